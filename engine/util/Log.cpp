@@ -1,0 +1,58 @@
+#include "engine/util/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "engine/util/StringUtil.h"
+
+namespace {
+std::string VFormat(const char* format, va_list args)
+{
+    char buf[2048];
+    int n = std::vsnprintf(buf, sizeof(buf), format, args);
+    if (n < 0)
+        return std::string(format);
+    return std::string(buf, static_cast<size_t>(n < static_cast<int>(sizeof(buf)) ? n : sizeof(buf) - 1));
+}
+
+void WriteLine(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+} // namespace
+
+void LogError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = VFormat(format, args);
+    va_end(args);
+    WriteLine(line);
+}
+
+void LogErrorOnce(const char* format, ...)
+{
+    static std::mutex mutex;
+    static std::set<std::string> seen;
+    va_list args;
+    va_start(args, format);
+    std::string line = VFormat(format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> guard(mutex);
+    if (seen.insert(line).second)
+        WriteLine(line);
+}
+
+void FatalError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = VFormat(format, args);
+    va_end(args);
+    WriteLine(line);
+    std::exit(1);
+}

@@ -1,0 +1,151 @@
+#include "engine/util/TMath.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/util/TRandom.h"
+
+float TVec2::Length() const { return std::pow(x * x + y * y, 0.5f); }
+
+TVec2 TVec2::Normalize()
+{
+    float len = Length();
+    if (static_cast<int>(len) != 0) {
+        x /= len;
+        y /= len;
+    }
+    return *this;
+}
+
+void TVec2::Rotate(float a)
+{
+    float c = std::cos(-a), s = std::sin(-a);
+    float nx = x * c + y * s;
+    float ny = -x * s + y * c;
+    x = nx;
+    y = ny;
+}
+
+void TMatrix4::Identity()
+{
+    std::memset(m, 0, sizeof(m));
+    m[0] = m[5] = m[10] = m[15] = 1.0f;
+}
+
+void TMatrix4::Multiply(TMatrix4& out, const TMatrix4& a, const TMatrix4& b)
+{
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[4 * i + k] * b.m[4 * k + j];
+            r[4 * i + j] = sum;
+        }
+    std::memcpy(out.m, r, sizeof(r));
+}
+
+TMatrix4 TMatrix4::operator*(const TMatrix4& b) const
+{
+    TMatrix4 out;
+    Multiply(out, *this, b);
+    return out;
+}
+
+void TMatrix4::Translate(float tx, float ty)
+{
+    TMatrix4 t;
+    t(3, 0) = tx;
+    t(3, 1) = ty;
+    Multiply(*this, *this, t);
+}
+
+void TMatrix4::Rotate(float a)
+{
+    TMatrix4 r;
+    float c = std::cos(a), s = std::sin(a);
+    r(0, 0) = c;
+    r(0, 1) = s;
+    r(1, 0) = -s;
+    r(1, 1) = c;
+    Multiply(*this, *this, r);
+}
+
+void TMatrix4::Scale(float sx, float sy)
+{
+    TMatrix4 s;
+    s(0, 0) = sx;
+    s(1, 1) = sy;
+    Multiply(*this, *this, s);
+}
+
+void TMatrix4::SetTransform(float angle, float tx, float ty, float sx, float sy)
+{
+    float c = std::cos(angle), s = std::sin(angle);
+    (*this)(0, 0) = sx * c;
+    (*this)(0, 1) = sx * s;
+    (*this)(1, 0) = -sy * s;
+    (*this)(1, 1) = sy * c;
+    (*this)(2, 2) = 1.0f;
+    (*this)(3, 0) = tx;
+    (*this)(3, 1) = ty;
+}
+
+void TMatrix4::TranslateScaleRotate(float s, float angle, float tx, float ty)
+{
+    TranslateScaleRotate(s, s, angle, tx, ty);
+}
+
+void TMatrix4::TranslateScaleRotate(float sx, float sy, float angle, float tx, float ty)
+{
+    Translate(tx, ty);
+    Scale(sx, sy);
+    Rotate(angle);
+}
+
+TVec4 TMatrix4::Transform(const TVec4& v) const
+{
+    TVec4 out;
+    float* o = &out.x;
+    for (int i = 0; i < 4; ++i)
+        o[i] = v.x * (*this)(0, i) + v.y * (*this)(1, i) + v.z * (*this)(2, i) + v.w * (*this)(3, i);
+    return out;
+}
+
+void TMatrix4::TransformRect(TRect& rect) const
+{
+    TVec4 a = Transform(TVec4(static_cast<float>(rect.left), static_cast<float>(rect.top), 0, 0));
+    TVec4 b = Transform(TVec4(static_cast<float>(rect.right), static_cast<float>(rect.bottom), 0, 0));
+    rect.left = static_cast<int>(a.x);
+    rect.top = static_cast<int>(a.y);
+    rect.right = static_cast<int>(b.x);
+    rect.bottom = static_cast<int>(b.y);
+}
+
+bool PointInQuad(const float ys[4], const float xs[4], float px, float py)
+{
+    static const int edges[4][2] = {{0, 3}, {1, 0}, {2, 1}, {3, 2}};
+    bool inside = false;
+    for (const auto& e : edges) {
+        float xa = xs[e[0]], ya = ys[e[0]], xb = xs[e[1]], yb = ys[e[1]];
+        bool inRange = (ya <= py && py < yb) || (yb <= py && py < ya);
+        if (!inRange)
+            continue;
+        float cross = xa + (py - ya) * (xb - xa) / (yb - ya);
+        if (cross < px)
+            inside = !inside;
+    }
+    return inside;
+}
+
+float RandomFloat(float lo, float hi)
+{
+    if (hi < lo)
+        return hi;
+    double step = (static_cast<double>(hi) - lo) / 10000.0;
+    return static_cast<float>(lo + (EngineRand() % 10000) * step);
+}
+
+int RandomInt(int n) { return static_cast<int>(RandomFloat(0.0f, static_cast<float>(n))); }
+
+float AngleFromCosine(float x) { return std::acos(x); }

@@ -1,0 +1,16 @@
+#include "engine/util/TRandom.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<uint32_t> randState{1};
+}
+
+int EngineRand()
+{
+    uint32_t next = randState.load(std::memory_order_relaxed) * 214013u + 2531011u;
+    randState.store(next, std::memory_order_relaxed);
+    return static_cast<int>((next >> 16) & 0x7fffu);
+}
+
+void EngineSrand(uint32_t seed) { randState.store(seed, std::memory_order_relaxed); }

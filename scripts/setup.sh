@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds it, and runs the game or the tests.
+#   scripts/setup.sh run    install, build (release) and run the game on data/
+#   scripts/setup.sh test   install, build (sanitizers on) and run every test
+#   scripts/setup.sh deps   install the Debian packages only
+#   scripts/setup.sh build  install and build the release tree only
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc 2>/dev/null || echo 2)
+
+install_deps() {
+    mapfile -t pkgs < <(grep -v '^#' scripts/packages.txt | grep -v '^$')
+    missing=()
+    for p in "${pkgs[@]}"; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_build() {  # dir, cmake options...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+headless() {  # runs a command with a virtual X display when none is there
+    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; fi
+}
+
+case "${1:-}" in
+    deps)
+        install_deps ;;
+    build)
+        install_deps
+        configure_build build/release -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF ;;
+    run)
+        install_deps
+        configure_build build/release -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF
+        shift
+        exec build/release/quillmoor "$@" ;;
+    test)
+        install_deps
+        configure_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON -DQM_BENCHMARKS=OFF
+        export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
+        cd build/test
+        headless ctest --output-on-failure -j "$jobs" ;;
+    *)
+        echo "usage: scripts/setup.sh run|test|deps|build" >&2
+        exit 2 ;;
+esac

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "engine/util/StringUtil.h"
+
+TEST(StringUtil, ReplaceAllStopsWhenReplacementContainsSearch)
+{
+    std::string a = "aXbXc";
+    ReplaceAll(a, "X", "-");
+    EXPECT_EQ(a, "a-b-c");
+    std::string b = "aXbX";
+    ReplaceAll(b, "X", "XX");
+    EXPECT_EQ(b, "aXXbX");
+}
+
+TEST(StringUtil, NumbersReadLikeAtofInTheCLocale)
+{
+    struct Case {
+        const char* text;
+        double value;
+        int truncated;
+    } cases[] = {
+        {"0.5", 0.5, 0}, {"-2.75", -2.75, -2}, {"  12abc", 12, 12}, {"", 0, 0}, {"abc", 0, 0}, {"1e3", 1000, 1000},
+    };
+    // A user locale with a decimal comma must not change how "0.5" reads.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(ParseDouble(c.text), c.value) << c.text;
+        EXPECT_EQ(StringToInt(c.text), c.truncated) << c.text;
+    }
+    EXPECT_EQ(Format("%.2f", 0.5), "0.50");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(StringUtil, FormatStringKeepsOutWhenTooLong)
+{
+    std::string out = "old";
+    EXPECT_EQ(FormatString(out, "%s-%i", "a", 5), "a-5");
+    EXPECT_EQ(out, "a-5");
+    std::string big(1023, 'x');
+    EXPECT_EQ(FormatString(out, "%s", big.c_str()), big);
+    std::string tooBig(1024, 'y');
+    out = "kept";
+    FormatString(out, "%s", tooBig.c_str());
+    EXPECT_EQ(out, "kept");
+    EXPECT_EQ(FindSubstring("abc", ""), 0);
+    EXPECT_EQ(FindSubstring("abc", "c"), 2);
+    EXPECT_EQ(FindSubstring("abc", "d"), -1);
+    EXPECT_EQ(StringFromCString(nullptr), "");
+}
