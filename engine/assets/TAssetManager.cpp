@@ -1,0 +1,187 @@
+#include "engine/assets/TAssetManager.h"
+
+#include <cstring>
+
+#include "engine/assets/AssetPath.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/audio/IAudioDevice.h"
+#include "engine/util/Log.h"
+#include "engine/util/Time.h"
+
+namespace {
+
+// The named global: set first thing by the constructor, so that maps created
+// during construction find the manager.
+TAssetManager* gAssetManager = nullptr;
+
+std::string ForwardSlashes(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+
+} // namespace
+
+TAssetManager* AssetManager() { return gAssetManager; }
+
+TAssetManager* CreateAssetManager()
+{
+    auto* manager = new TAssetManager();
+    manager->blankMap = std::make_unique<TAssetMap>();
+    manager->sharedMap = std::make_unique<TAssetMap>();
+    return manager;
+}
+
+void DestroyAssetManager() { delete gAssetManager; }
+
+TAssetManager::TAssetManager()
+{
+    gAssetManager = this;
+    if (IAudioDevice* audio = AudioDevice()) {
+        if (!audio->Start(44100))
+            LogError("assets: no audio device; running silent");
+    }
+    archives.Open();
+}
+
+TAssetManager::~TAssetManager()
+{
+    ReleaseAll();
+    if (IAudioDevice* audio = AudioDevice())
+        audio->Free();
+    if (gAssetManager == this)
+        gAssetManager = nullptr;
+}
+
+void TAssetManager::ReleaseAll()
+{
+    layerCache.clear();
+    textureCache.clear();
+    imageSizes.clear();
+    sharedMap.reset();
+    blankMap.reset();
+    // Maps of scenes and players are owned by them and normally gone by now;
+    // any left only lose their assets here, so their owners can still delete them.
+    std::set<TAssetMap*> left = maps;
+    for (TAssetMap* map : left)
+        map->Clear();
+    Update(0);
+    released = true;
+}
+
+void TAssetManager::Update(float dt)
+{
+    clockMs = GetTimeMs();
+    // A map may delete an asset that owns another map; walk a copy.
+    std::set<TAssetMap*> current = maps;
+    for (TAssetMap* map : current)
+        if (maps.count(map))
+            map->Update(dt);
+}
+
+void TAssetManager::Pause()
+{
+    if (inactive)
+        return;
+    inactive = true;
+    if (IAudioDevice* audio = AudioDevice())
+        audio->Pause();
+}
+
+void TAssetManager::Resume()
+{
+    if (!inactive)
+        return;
+    inactive = false;
+    if (IAudioDevice* audio = AudioDevice())
+        audio->Resume();
+}
+
+void TAssetManager::OnLostDevice()
+{
+    TLockGuard guard(deviceLock);
+    if (blankMap)
+        blankMap->Clear();
+    for (TAssetMap* map : maps)
+        if (map != blankMap.get())
+            map->UnloadTextures();
+}
+
+void TAssetManager::OnResetDevice()
+{
+    for (TAssetMap* map : maps)
+        map->ReloadTextures();
+}
+
+TLayeredImage* TAssetManager::FindLayers(const std::string& folder)
+{
+    auto it = layerCache.find(folder);
+    return it == layerCache.end() ? nullptr : it->second.get();
+}
+
+void TAssetManager::SetImageSize(const std::string& name, TVec2 size)
+{
+    imageSizes.try_emplace(ForwardSlashes(name), size);
+}
+
+TVec2 TAssetManager::LookupImageSize(const std::string& name) const
+{
+    auto it = imageSizes.find(ForwardSlashes(name));
+    return it == imageSizes.end() ? TVec2() : it->second;
+}
+
+TVec2 TAssetManager::GetImageSize(const std::string& name)
+{
+    std::string key = ForwardSlashes(name);
+    auto it = imageSizes.find(key);
+    if (it != imageSizes.end())
+        return it->second;
+    TSizeReader reader = pngSizeReader;
+    std::FILE* f = std::fopen(ResolveAssetPath(key).c_str(), "rb");
+    if (!f && key.size() >= 3) {
+        key.replace(key.size() - 3, 3, "jpg");
+        reader = jpegSizeReader;
+        f = std::fopen(ResolveAssetPath(key).c_str(), "rb");
+    }
+    if (!f)
+        return TVec2();
+    TVec2 size = reader ? reader(f) : TVec2();
+    std::fclose(f);
+    imageSizes.try_emplace(key, size);
+    return size;
+}
+
+const uint8_t* TAssetManager::GetDynData(const std::string& name, uint32_t& size)
+{
+    std::string key = ToIndexKey(name);
+    if (archives.HasDynArchive())
+        return archives.DynData(key, size);
+    auto it = looseCache.find(key);
+    if (it == looseCache.end()) {
+        std::vector<uint8_t> file;
+        if (!ReadWholeFile(ResolveAssetPath(key), file))
+            return nullptr;
+        // A loose dynamic-object file is a u32 byte count and then the bytes.
+        uint32_t count = 0;
+        if (file.size() >= 4)
+            std::memcpy(&count, file.data(), 4);
+        if (file.size() < 4 || count > file.size() - 4) {
+            LogError("assets: damaged dynamic-object file %s", key.c_str());
+            return nullptr;
+        }
+        it = looseCache.emplace(key, std::vector<uint8_t>(file.begin() + 4, file.begin() + 4 + count)).first;
+    }
+    size = static_cast<uint32_t>(it->second.size());
+    return it->second.data();
+}
+
+std::unique_ptr<uint8_t[]> TAssetManager::ReadPackedFile(const std::string& name, uint32_t& size)
+{
+    return archives.ReadPicture(ToIndexKey(name), size);
+}
+
+void TAssetManager::AddMap(TAssetMap* map) { maps.insert(map); }
+
+void TAssetManager::RemoveMap(TAssetMap* map) { maps.erase(map); }

@@ -1,0 +1,118 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/assets/TPackedArchives.h"
+#include "engine/util/TLock.h"
+#include "engine/util/TMath.h"
+#include "engine/util/TSafePointer.h"
+
+class TAsset;
+class TAssetMap;
+class TLayeredImage;
+class TTexture;
+
+// The engine's one door to game data (global AssetManager()): opens the audio
+// device, reads the packed archives and their index, serves the bytes of
+// packed descriptions, dynamic objects and pictures (falling back to loose
+// files under "assets/"), keeps picture sizes, owns the shared and blank
+// texture maps, updates every asset map once per frame and survives device
+// loss. Created once at engine start; ReleaseAll empties it at shutdown.
+class TAssetManager {
+public:
+    // Reads an image file header: the picture's size, or (0, 0). The texture
+    // kind provides the PNG and JPEG readers.
+    using TSizeReader = TVec2 (*)(std::FILE* file);
+
+    TAssetManager();
+    ~TAssetManager();
+    TAssetManager(const TAssetManager&) = delete;
+    TAssetManager& operator=(const TAssetManager&) = delete;
+
+    // Shutdown: deletes layered images and blank textures, clears every asset
+    // map, deletes the manager's own maps and runs one last update.
+    void ReleaseAll();
+    bool IsReleased() const { return released; }
+
+    // Once per frame: stamps the clock and updates every asset map.
+    void Update(float dt);
+    // Application deactivated / activated again: audio pauses and resumes.
+    void Pause();
+    void Resume();
+    bool IsInactive() const { return inactive; }
+    int GetClockMs() const { return clockMs; }
+
+    // Device loss: blank textures (render targets among them) are deleted and
+    // every other texture unloaded; after the reset every texture loads again.
+    void OnLostDevice();
+    void OnResetDevice();
+
+    // Implemented by the texture kind (engine/render): a blank texture of the
+    // given kind (0 managed, 1 render target, 2 dynamic), shared through
+    // textureCache when named; empty when a side is 0.
+    TSafePointer<TTexture*> CreateTexture(int width, int height, int kind, const std::string& name);
+    // Implemented by the sprite-sheet kind (engine/assets): the cached layered
+    // image of a folder, loading it on first request. Never null.
+    TLayeredImage* GetLayers(const std::string& folder);
+    // The cached layered image of a folder, or null, without loading.
+    TLayeredImage* FindLayers(const std::string& folder);
+
+    bool IsOverlayTexture(const std::string& name) const { return overlayNames.count(name) != 0; }
+    // Names use '/'; a name keeps the first size stored for it.
+    void SetImageSize(const std::string& name, TVec2 size);
+    // The stored size, else measured from the file header (trying the "jpg"
+    // form of the name when the file is missing) and stored; (0, 0) when
+    // neither file can be read.
+    TVec2 GetImageSize(const std::string& name);
+    TVec2 LookupImageSize(const std::string& name) const;
+
+    // The bytes of a dynamic-object file, valid for the life of the manager, or null.
+    const uint8_t* GetDynData(const std::string& name, uint32_t& size);
+    // A new copy of a packed picture, or null when the archives do not hold it.
+    std::unique_ptr<uint8_t[]> ReadPackedFile(const std::string& name, uint32_t& size);
+
+    // Maps add and remove themselves.
+    void AddMap(TAssetMap* map);
+    void RemoveMap(TAssetMap* map);
+    TLock& GetMapLock() { return mapLock; }
+    TLock& GetDeviceLock() { return deviceLock; }
+    TPackedArchives& Archives() { return archives; }
+
+    // The shared map: texture references, layered images and most requests of
+    // the game. The blank map holds every texture made by CreateTexture.
+    std::unique_ptr<TAssetMap> blankMap;
+    std::unique_ptr<TAssetMap> sharedMap;
+    // Named blank textures (CreateTexture).
+    std::map<std::string, TSafePointer<TAsset*>> textureCache;
+    // Layered images by folder (owned).
+    std::map<std::string, std::shared_ptr<TLayeredImage>> layerCache;
+    // Header readers for GetImageSize, set by the texture kind.
+    TSizeReader pngSizeReader = nullptr;
+    TSizeReader jpegSizeReader = nullptr;
+
+private:
+    std::set<TAssetMap*> maps;
+    TLock mapLock;
+    TLock deviceLock;
+    int clockMs = 0;
+    bool inactive = false;
+    bool released = false;
+    TPackedArchives archives;
+    std::set<std::string> overlayNames;
+    // Descriptions and dynamic-object files read from loose files, kept for the life of the manager.
+    std::map<std::string, std::vector<uint8_t>> looseCache;
+    std::map<std::string, TVec2> imageSizes;
+};
+
+// The asset manager, or null before CreateAssetManager.
+TAssetManager* AssetManager();
+// Start-up: creates the manager, opens the audio device and the archives and
+// creates the blank and shared maps.
+TAssetManager* CreateAssetManager();
+// Deletes the manager (tests; the game keeps it to the end of the process).
+void DestroyAssetManager();
