@@ -1,0 +1,129 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/util/TClassId.h"
+#include "engine/util/TMath.h"
+#include "engine/util/TSafePointer.h"
+
+struct TInputEvent;
+
+// A node of the on-screen tree: every screen, dialog, panel, view and the game
+// scene is one. It has a rectangle relative to its parent, owns its children,
+// is updated and drawn with them, and takes input routed from the topmost child
+// down. Without a camera its view space is its own window space.
+class TWindow {
+    QM_ROOT_CLASS(TWindow)
+public:
+    TWindow();
+    // Deletes every child; does not detach the window from its parent.
+    virtual ~TWindow();
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    virtual void Draw();
+    virtual void DrawOverlay();
+    virtual void Update(float dt);
+    // Takes ownership of w and makes it the topmost child (taking it from its
+    // previous parent). Adding a child twice does nothing.
+    virtual void AddChild(TWindow* w);
+    // Hands w back to the caller (not deleted); recomputes its rectangles.
+    virtual void RemoveChild(TWindow* w);
+    // Mouse handlers get the point in view coordinates; true consumes the event.
+    virtual bool OnRightMouseDown(int x, int y);
+    virtual bool OnMouseDown(int x, int y);
+    virtual bool OnMouseUp(int x, int y);
+    virtual bool OnMouseMove(int x, int y);
+    // Pre-handlers see a mouse event before the children do.
+    virtual bool OnPreMouseDown(int x, int y);
+    virtual bool OnPreMouseUp(int x, int y);
+    virtual bool OnPreMouseMove(int x, int y);
+    virtual bool OnKey(int key);
+    virtual bool OnChar(int key);
+    // Canvas point inside absRect (right and bottom excluded).
+    virtual bool HitTest(int x, int y);
+
+    std::string GetName() const { return name; }
+    void SetName(const std::string& n) { name = n; }
+    TWindow* GetParent() const { return parent; }
+    bool HasChildren() const { return !children.empty(); }
+    const std::vector<TWindow*>& GetChildren() const { return children; }
+    // The first direct child of that name; grandchildren are not searched.
+    TWindow* FindChild(const std::string& childName) const;
+
+    void BringToFront();
+    void PlaceAfter(TWindow* other);
+    void MoveTo(int x, int y);
+    void SetSize(int w, int h);
+    void SetRect(const TRect& r);
+    const TRect& GetRect() const { return rect; }
+    const TRect& GetAbsRect() const { return absRect; }
+    void UpdateRects();
+
+    void MarkChildrenChanged() { childrenChanged |= 1; }
+    void ClearChildrenChanged() { childrenChanged &= ~1; }
+    bool ChildrenChanged() const { return (childrenChanged & 1) != 0; }
+    // The child at the iteration cursor, advancing it; null at the end.
+    TWindow* NextChild();
+
+    void SetCapture(bool on) { capture = on; }
+    bool HasCapture() const { return capture; }
+
+    // Traversals: this window then its children (bottom first) for update and
+    // drawing; the topmost child first for input.
+    void UpdateTree(float dt);
+    void RenderTree();
+    bool Dispatch(const TInputEvent& event);
+
+    // Per-window drawing setup: transforms and clip through the window renderer.
+    void ApplyCamera();
+    void ApplyClip();
+    // Camera mappings between window space (relative to absRect's top-left) and
+    // view space; the identity without a camera.
+    TMatrix4 GetViewMatrix() const;
+    bool HasCameraTransform() const;
+    void ScreenToView(TPoint& p) const;
+    void ScreenToViewF(TVec2& p) const;
+    void ViewToScreen(TPoint& p) const;
+    void ViewToCanvas(TPoint& p) const;
+    void CanvasToView(TPoint& p) const;
+    void ViewToParent(TPoint& p) const;
+    void ParentToView(TPoint& p) const;
+
+    TSafePointerInterface<TWindow*>& GetSafeRegistry() { return safeRegistry; }
+
+protected:
+    // The window's own handler for a mouse event type; false for types without one.
+    bool CallMouseHandler(int type, int x, int y);
+
+    TRect rect{0, 0, 1280, 768};
+    TRect absRect{0, 0, 1280, 768};
+    TWindow* parent = nullptr;  // not owned
+    size_t childCursor = 0;
+    int childrenChanged = 0;
+    // Owned, bottom first. Raw because the window manager's list mirrors windows
+    // that the shown-window stack owns.
+    std::vector<TWindow*> children;
+    std::string name;
+    bool capture = false;
+
+private:
+    bool DispatchKey(const TInputEvent& event);
+    bool DispatchMouse(const TInputEvent& event);
+    bool IsChild(const TWindow* w) const;
+
+    TSafePointerInterface<TWindow*> safeRegistry;
+};
+
+// A clipping frame inside other objects: presses, releases and moves over it go
+// on to its parent; right-button presses are still consumed.
+class TClipper : public TWindow {
+    QM_CLASS(TClipper, TWindow)
+public:
+    bool OnMouseDown(int x, int y) override;
+    bool OnMouseUp(int x, int y) override;
+    bool OnMouseMove(int x, int y) override;
+};
+
+// The window whose content is being drawn, or null; cleared when it dies.
+extern TWindow* CurrentRenderWindow;

@@ -1,0 +1,172 @@
+#include "engine/window/TWindowManager.h"
+
+#include <algorithm>
+
+#include "engine/window/TInputEvent.h"
+
+TWindowManager* WindowManager = nullptr;
+std::vector<TWindow*> ShownWindows;
+std::vector<TWindow*> ClosedWindows;
+TPoint MousePos;
+
+namespace {
+bool Contains(const std::vector<TWindow*>& list, const TWindow* w)
+{
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+void Erase(std::vector<TWindow*>& list, const TWindow* w)
+{
+    list.erase(std::find(list.begin(), list.end(), w));
+}
+} // namespace
+
+TWindowManager::TWindowManager() { SetName("WindowManager"); }
+
+void TWindowManager::DrawOverlay() {}
+
+void TWindowManager::Update(float dt)
+{
+    DeleteClosedWindows();
+    // The manager's own content is not updated, only its children's trees.
+    for (size_t i = 0; i < children.size(); ++i) {
+        children[i]->UpdateTree(dt);
+        if (ChildrenChanged())
+            break;
+    }
+    ClearChildrenChanged();
+}
+
+void TWindowManager::DeleteClosedWindows()
+{
+    // Swapped out first: a destructor may close further windows, which then
+    // wait for the next update.
+    std::vector<TWindow*> closed;
+    closed.swap(ClosedWindows);
+    for (TWindow* w : closed)
+        delete w;
+}
+
+void TWindowManager::Render()
+{
+    for (size_t i = 0; i < children.size(); ++i)
+        children[i]->RenderTree();
+    CurrentRenderWindow = this;
+    ApplyCamera();
+    DrawOverlay();
+    CurrentRenderWindow = nullptr;
+}
+
+void TWindowManager::Show(TWindow* w)
+{
+    if (!w)
+        return;
+    // Shown again before its deletion: it must not be deleted under the stack.
+    if (Contains(ClosedWindows, w))
+        Erase(ClosedWindows, w);
+    if (!Contains(ShownWindows, w))
+        ShownWindows.push_back(w);
+    AddChild(w);
+}
+
+void TWindowManager::Close(TWindow* w)
+{
+    if (!w)
+        return;
+    Hide(w);
+    // Queued once only: a second close must not delete the window twice.
+    if (!Contains(ClosedWindows, w))
+        ClosedWindows.push_back(w);
+}
+
+void TWindowManager::Hide(TWindow* w)
+{
+    if (!Contains(ShownWindows, w))
+        return;
+    RemoveChild(w);
+    Erase(ShownWindows, w);
+    MarkChildrenChanged();
+}
+
+void TWindowManager::Switch(TWindow* newWindow, TWindow* oldWindow, bool close)
+{
+    Show(newWindow);
+    if (close)
+        Close(oldWindow);
+    else
+        Hide(oldWindow);
+}
+
+bool TWindowManager::IsFader(const TWindow* w) const { return faderClass && w->IsKindOf(faderClass); }
+
+TWindow* TWindowManager::TopWindow() const
+{
+    for (auto it = ShownWindows.rbegin(); it != ShownWindows.rend(); ++it)
+        if (!IsFader(*it))
+            return *it;
+    return nullptr;
+}
+
+TWindow* TWindowManager::GetTopFader() const
+{
+    if (ShownWindows.empty() || !IsFader(ShownWindows.back()))
+        return nullptr;
+    return ShownWindows.back();
+}
+
+void TWindowManager::HandleInput(const TInputEvent& event)
+{
+    TInputEvent e = event;
+    const bool mouse = e.type == kInputLeftDown || e.type == kInputLeftUp || e.type == kInputMouseMove ||
+                       e.type == kInputRightDown || e.type == kInputRightUp;
+    if (mouse) {
+        const TPoint p = ScreenToCanvas(mapping, e.x, e.y);
+        e.x = p.x;
+        e.y = p.y;
+        if (e.type == kInputLeftDown)
+            leftDown = true;
+        else if (e.type == kInputLeftUp)
+            leftDown = false;
+        else if (e.type == kInputRightDown)
+            rightDown = true;
+        else if (e.type == kInputRightUp)
+            rightDown = false;
+        else {
+            leftDown = (e.flags & kMouseLeftHeld) != 0;
+            rightDown = (e.flags & kMouseRightHeld) != 0;
+        }
+    }
+    if ((e.flags & kKeyShift) && e.type == kInputKeyDown)
+        shiftDown = true;
+    else if ((e.flags & kKeyShift) && e.type == kInputKeyUp)
+        shiftDown = false;
+    else if (e.type == kInputMouseMove)
+        MousePos = TPoint(e.x, e.y);
+    Dispatch(e);
+}
+
+void TWindowManager::DestroyAll(TWindowManager* manager)
+{
+    // The manager's list only mirrors the stack; the stack owns the windows.
+    if (manager)
+        manager->children.clear();
+    std::vector<TWindow*> shown;
+    shown.swap(ShownWindows);
+    for (TWindow* w : shown)
+        delete w;
+    // Windows closed in the last frame would otherwise never be deleted.
+    std::vector<TWindow*> closed;
+    closed.swap(ClosedWindows);
+    for (TWindow* w : closed)
+        delete w;
+    delete manager;
+}
+
+void CreateWindowManager() { WindowManager = new TWindowManager(); }
+
+void DestroyWindowManager()
+{
+    TWindowManager* manager = WindowManager;
+    WindowManager = nullptr;
+    TWindowManager::DestroyAll(manager);
+}
