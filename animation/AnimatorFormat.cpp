@@ -5,6 +5,7 @@
 #include "animation/CAnimator.h"
 #include "engine/data/SBinary.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/data/XmlSource.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 
@@ -443,6 +444,20 @@ bool ban::WriteAnimatorBody(TXmlNode& root, SBinary& body)
             WriteModel(*child, body);
         else if (child->IsName("ANIMATION"))
             WriteAnimation(*child, body);
+    }
+    return true;
+}
+
+bool ban::ConvertAnimatorFile(const std::string& xmlPath, const std::string& banPath)
+{
+    TXmlNode root;
+    ConvertXmlFile(xmlPath, root);
+    SBinary body;
+    if (!WriteAnimatorBody(root, body))
+        return false;
+    if (!body.SaveToFile(banPath)) {
+        LogError("banwrite: can't write %s", banPath.c_str());
+        return false;
     }
     return true;
 }

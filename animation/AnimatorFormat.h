@@ -63,4 +63,7 @@ void WriteOptShort(SBinary& out, bool present, int16_t value);
 // DEACTIVATE_ANIM and PUSH_MODEL items...) is reported, one line each, and
 // dropped. False when root holds no ANIMATOR element.
 bool WriteAnimatorBody(TXmlNode& root, SBinary& body);
+// Reads an animator XML file and writes it as a binary animator file (the u32
+// body length, then the body). False, with a message, when either step fails.
+bool ConvertAnimatorFile(const std::string& xmlPath, const std::string& banPath);
 } // namespace ban
