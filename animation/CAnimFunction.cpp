@@ -1,0 +1,79 @@
+#include "animation/CAnimFunction.h"
+
+#include "animation/CAnimator.h"
+
+CAnimFunction::CAnimFunction(CAnimator* owner_, const std::string& name_)
+    : CHandle(name_), owner(owner_), speed("speed_k")
+{
+    speed.Set(1);
+    speed.AttachTo(*this);
+}
+
+CAnimFunction::~CAnimFunction() { ForgetChildren(); }
+
+CHandle* CAnimFunction::TakeOver(TSafePointer<CHandle*>& watch)
+{
+    CHandle* h = owner ? owner->GetHandle(handlePath) : nullptr;
+    if (!h)
+        return nullptr;
+    // Every earlier function (and fan-out link) on h stops writing it: the newest wins.
+    h->GetSafeRegistry().ReleaseAll();
+    watch = h;
+    return h;
+}
+
+CAnimFunction1D::CAnimFunction1D(CAnimator* owner_, const std::string& name_) : CAnimFunction(owner_, name_) {}
+
+CHandle* CAnimFunction1D::Bind()
+{
+    CHandle* h = TakeOver(watch);
+    if (!h)
+        return target;
+    time = timeshift;
+    target = SafeCast<CFloatHandle>(h);
+    return target;
+}
+
+void CAnimFunction1D::Update(float dt)
+{
+    time = time + speed.Get() * dt;
+    float v = linear ? spline.EvaluateLinear(time) : spline.EvaluateSmooth(time);
+    if (target && watch.IsValid())
+        target->Set(v);
+    if (time > spline.GetEndTime()) {
+        if (cycle) {
+            time = 0;
+        } else {
+            target = nullptr;
+            watch = nullptr;
+        }
+    }
+}
+
+CAnimFunction2D::CAnimFunction2D(CAnimator* owner_, const std::string& name_) : CAnimFunction(owner_, name_) {}
+
+CHandle* CAnimFunction2D::Bind()
+{
+    CHandle* h = TakeOver(watch);
+    if (!h)
+        return target;
+    time = timeshift;
+    target = SafeCast<CVectorHandle>(h);
+    return target;
+}
+
+void CAnimFunction2D::Update(float dt)
+{
+    time = time + speed.Get() * dt;
+    TVec2 v = linear ? spline.EvaluateLinear(time) : spline.EvaluateSmooth(time);
+    if (target && watch.IsValid())
+        target->Set(v);
+    if (time > spline.GetEndTime()) {
+        if (cycle) {
+            time = 0;
+        } else {
+            target = nullptr;
+            watch = nullptr;
+        }
+    }
+}

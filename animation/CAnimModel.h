@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+
+#include "animation/CHandle.h"
+#include "engine/util/ICallBack.h"
+
+class CAnimator;
+
+// The abstract model: a drawable or audible thing in an animator's model list,
+// itself a node of the handle tree. The animator owns it.
+class CAnimModel : public CHandle, public ICallBack {
+    QM_CLASS(CAnimModel, CHandle)
+public:
+    CAnimModel();
+    CAnimModel(CAnimator* owner, const std::string& name);
+
+    void LoadXml(TXmlNode& node) override = 0;
+    virtual void Render() = 0;
+    virtual void Update(float dt) = 0;
+    std::string GetClassName() const { return "CAnimModel"; }
+    void OnEvent(void*) override {}
+
+    // Particle systems answer whether particles are alive (CAnimator::HasLiveParticles).
+    virtual bool HasLiveParticles() const { return false; }
+    // Fan-out models that feed other models answer true, so that the animator
+    // moves them to the front of its list (CAnimator::MoveCommonHandlesToFront).
+    virtual bool FeedsOtherModels() const { return false; }
+
+    CAnimator* GetOwner() const { return owner; }
+
+protected:
+    CAnimator* owner = nullptr;
+};
+
+// A model placed on the canvas, with the transform handles "pos", "center",
+// "scale", "trans" and "angle", a visible flag and a layer index for drawing order.
+class CSpriteTransformModel : public CAnimModel {
+    QM_CLASS(CSpriteTransformModel, CAnimModel)
+public:
+    CSpriteTransformModel(CAnimator* owner, const std::string& name);
+    ~CSpriteTransformModel() override;
+
+    virtual int GetWidth() const { return 0; }
+    virtual int GetHeight() const { return 0; }
+
+    bool visible = true;
+    // Models never placed on a layer sort as layer 0.
+    int layerIndex = 0;
+
+    CVectorHandle pos;
+    CVectorHandle center;
+    CFloatVectorHandle scale;
+    CFloatHandle trans;
+    CFloatHandle angle;
+};
+
+// A bare float value in a model list, addressed by name; never drawn or updated.
+class CFloatAnimModel : public CFloatHandle {
+public:
+    explicit CFloatAnimModel(const std::string& name) : CFloatHandle(name) {}
+};
+
+// A bare vector value in a model list, addressed by name; never drawn or updated.
+class CVectorAnimModel : public CVectorHandle {
+public:
+    explicit CVectorAnimModel(const std::string& name) : CVectorHandle(name) {}
+};

@@ -1,0 +1,427 @@
+#include "animation/CAnimator.h"
+
+#include <algorithm>
+
+#include "animation/CAnimModel.h"
+#include "engine/util/Log.h"
+
+namespace {
+// Animations that start each other from their start events would recurse
+// without end; deeper chains than this are cut with a message.
+constexpr int kMaxStartDepth = 32;
+// A safety net for event data that keeps re-arming itself within one update.
+constexpr int kMaxFiresPerUpdate = 100000;
+} // namespace
+
+CAnimator::CAnim::CAnim(CAnimator* owner_, const std::string& name_) : owner(owner_), name(name_) {}
+
+CAnimator::CAnim::~CAnim() = default;
+
+void CAnimator::CAnim::Start()
+{
+    for (auto& e : events)
+        e->done = false;
+    time = 0;
+    activeFunction = activeFunctionName.empty() ? nullptr : FindFunction(activeFunctionName);
+    playing = true;
+}
+
+void CAnimator::CAnim::Deactivate()
+{
+    activeFunction = nullptr;
+    playing = false;
+}
+
+bool CAnimator::CAnim::IsPlaying()
+{
+    if (!activeFunction)
+        return playing;
+    if (activeFunction->IsBound())
+        return true;
+    Deactivate();
+    return false;
+}
+
+void CAnimator::CAnim::Clear()
+{
+    playing = false;
+    activeFunction = nullptr;
+    functions.clear();
+    events.clear();
+}
+
+CAnimFunction* CAnimator::CAnim::AddFunction(const std::string& functionName, const std::string& type)
+{
+    CAnimFunction* f = CreateFunction(type, functionName, *owner);
+    if (f)
+        functions.emplace_back(f);
+    return f;
+}
+
+CAnimEvent* CAnimator::CAnim::AddEvent()
+{
+    events.push_back(std::make_unique<CAnimEvent>());
+    return events.back().get();
+}
+
+CAnimFunction* CAnimator::CAnim::FindFunction(const std::string& functionName)
+{
+    for (auto& f : functions)
+        if (f->GetName() == functionName)
+            return f.get();
+    return nullptr;
+}
+
+CAnimEvent* CAnimator::CAnim::FindEvent(const std::string& eventName)
+{
+    for (auto& e : events)
+        if (e->name == eventName)
+            return e.get();
+    return nullptr;
+}
+
+void CAnimator::CAnim::SortEvents()
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const std::unique_ptr<CAnimEvent>& a, const std::unique_ptr<CAnimEvent>& b) {
+                         return a->time < b->time;
+                     });
+}
+
+CAnimator::CAnimator() = default;
+
+CAnimator::~CAnimator() { Clear(); }
+
+void CAnimator::Clear()
+{
+    // Functions first: they watch handles of the models.
+    running.clear();
+    current = nullptr;
+    animations.clear();
+    for (auto& m : models) {
+        if (keepCamera && m->GetName() == "camera")
+            keptModels.push_back(std::move(m));
+    }
+    models.clear();
+    fileName.clear();
+}
+
+void CAnimator::AddModelBack(CHandle* model)
+{
+    if (model)
+        models.emplace_back(model);
+}
+
+void CAnimator::AddModelFront(CHandle* model)
+{
+    if (model)
+        models.emplace(models.begin(), model);
+}
+
+int CAnimator::FindModel(const std::string& name) const
+{
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i]->GetName() == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CAnimModel* CAnimator::GetModel(const std::string& name)
+{
+    int i = FindModel(name);
+    return i < 0 ? nullptr : SafeCast<CAnimModel>(models[static_cast<size_t>(i)].get());
+}
+
+CHandle* CAnimator::RemoveModel(const std::string& name, bool destroy)
+{
+    int i = FindModel(name);
+    if (i < 0)
+        return nullptr;
+    std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)]);
+    models.erase(models.begin() + i);
+    return destroy ? nullptr : model.release();
+}
+
+void CAnimator::PushModelFront(const std::string& name)
+{
+    int i = FindModel(name);
+    if (i < 0)
+        return;
+    std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)]);
+    models.erase(models.begin() + i);
+    models.insert(models.begin(), std::move(model));
+}
+
+void CAnimator::PushModelBack(const std::string& name)
+{
+    int i = FindModel(name);
+    if (i < 0)
+        return;
+    std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)]);
+    models.erase(models.begin() + i);
+    models.push_back(std::move(model));
+}
+
+void CAnimator::SortModelsByLayer()
+{
+    auto isTransform = [](const std::unique_ptr<CHandle>& m) {
+        return m->IsKindOf(CSpriteTransformModel::ClassId());
+    };
+    auto tail = std::stable_partition(models.begin(), models.end(),
+                                      [&](const std::unique_ptr<CHandle>& m) { return !isTransform(m); });
+    std::stable_sort(tail, models.end(), [](const std::unique_ptr<CHandle>& a, const std::unique_ptr<CHandle>& b) {
+        return static_cast<CSpriteTransformModel*>(a.get())->layerIndex <
+               static_cast<CSpriteTransformModel*>(b.get())->layerIndex;
+    });
+}
+
+void CAnimator::MoveCommonHandlesToFront()
+{
+    std::vector<std::unique_ptr<CHandle>> feeders;
+    std::vector<std::unique_ptr<CHandle>> others;
+    for (auto& m : models) {
+        CAnimModel* model = SafeCast<CAnimModel>(m.get());
+        if (model && model->FeedsOtherModels())
+            feeders.push_back(std::move(m));
+        else
+            others.push_back(std::move(m));
+    }
+    // Each is inserted before the first model in turn, so they end up reversed.
+    models.clear();
+    for (auto it = feeders.rbegin(); it != feeders.rend(); ++it)
+        models.push_back(std::move(*it));
+    for (auto& m : others)
+        models.push_back(std::move(m));
+}
+
+void CAnimator::Render()
+{
+    // By index: a model may add models while it draws.
+    for (size_t i = 0; i < models.size(); ++i)
+        if (CAnimModel* model = SafeCast<CAnimModel>(models[i].get()))
+            model->Render();
+}
+
+void CAnimator::RenderModel(const std::string& name)
+{
+    if (CAnimModel* model = GetModel(name))
+        model->Render();
+}
+
+bool CAnimator::HasLiveParticles() const
+{
+    for (const auto& m : models) {
+        const CAnimModel* model = SafeCast<CAnimModel>(m.get());
+        if (model && model->HasLiveParticles())
+            return true;
+    }
+    return false;
+}
+
+CHandle* CAnimator::GetHandle(const std::string& path)
+{
+    std::string rest;
+    std::string head = CHandle::SplitPath(path, rest);
+    for (auto& m : models)
+        if (m->GetName() == head)
+            return rest.empty() ? m.get() : m->FindByPath(rest);
+    for (CAnimFunction* f : running)
+        if (f->GetName() == head)
+            return rest.empty() ? f : f->FindByPath(rest);
+    return nullptr;
+}
+
+float CAnimator::GetFloat(const std::string& path)
+{
+    CFloatHandle* h = SafeCast<CFloatHandle>(GetHandle(path));
+    return h ? h->Get() : 0.0f;
+}
+
+TVec2 CAnimator::GetVector(const std::string& path)
+{
+    CVectorHandle* h = SafeCast<CVectorHandle>(GetHandle(path));
+    return h ? h->Get() : TVec2();
+}
+
+CAnimator::CAnim* CAnimator::AddAnimation(const std::string& name)
+{
+    auto [it, inserted] = animations.try_emplace(name, this, name);
+    return inserted ? &it->second : nullptr;
+}
+
+CAnimator::CAnim* CAnimator::GetAnimation(const std::string& name)
+{
+    auto it = animations.find(name);
+    return it == animations.end() ? nullptr : &it->second;
+}
+
+bool CAnimator::IsRunning(const CAnimFunction* function) const
+{
+    return std::find(running.begin(), running.end(), function) != running.end();
+}
+
+CAnimFunction* CAnimator::FindRunningFunction(const std::string& name)
+{
+    for (CAnimFunction* f : running)
+        if (f->GetName() == name)
+            return f;
+    return nullptr;
+}
+
+bool CAnimator::EnterStart(const std::string& name)
+{
+    if (startDepth >= kMaxStartDepth) {
+        LogErrorOnce("animator: animations start each other without end (at \"%s\")", name.c_str());
+        return false;
+    }
+    ++startDepth;
+    return true;
+}
+
+void CAnimator::StartFunctions(CAnim& anim)
+{
+    // By index: binding never changes the list, but keep it robust to that.
+    for (size_t i = 0; i < anim.functions.size(); ++i) {
+        CAnimFunction* f = anim.functions[i].get();
+        if (!IsRunning(f))
+            running.push_back(f);
+        f->Reset();
+        f->Bind();
+    }
+}
+
+void CAnimator::AfterFire(CAnim& anim, CAnimEvent& event)
+{
+    if (event.Repeats()) {
+        event.time += event.cycleTime;
+        anim.SortEvents();
+    } else {
+        event.done = true;
+    }
+}
+
+void CAnimator::FireStartEvents(CAnim* anim)
+{
+    for (int fired = 0; fired < kMaxFiresPerUpdate; ++fired) {
+        CAnim* list = anim ? anim : current;
+        if (!list)
+            return;
+        CAnimEvent* next = nullptr;
+        for (auto& e : list->events) {
+            if (!e->done && e->time == 0.0f) {
+                next = e.get();
+                break;
+            }
+        }
+        if (!next)
+            return;
+        next->Execute(*this);
+        AfterFire(*list, *next);
+    }
+}
+
+void CAnimator::SetAnimation(const std::string& name)
+{
+    CAnim* anim = GetAnimation(name);
+    if (!anim)
+        return;
+    if (anim->noSetCurrent) {
+        RunAnimation(name);
+        return;
+    }
+    if (!EnterStart(name))
+        return;
+    // The old animation's functions keep running until they end or lose their handles.
+    if (current)
+        current->Deactivate();
+    anim->Start();
+    current = anim;
+    StartFunctions(*anim);
+    FireStartEvents(nullptr);
+    --startDepth;
+}
+
+void CAnimator::RunAnimation(const std::string& name)
+{
+    CAnim* anim = GetAnimation(name);
+    if (!anim || !EnterStart(name))
+        return;
+    anim->Start();
+    StartFunctions(*anim);
+    FireStartEvents(anim);
+    --startDepth;
+}
+
+void CAnimator::Update(float dt)
+{
+    UpdateModels(dt);
+    UpdateAnimations(dt);
+}
+
+void CAnimator::UpdateModels(float dt)
+{
+    for (size_t i = 0; i < models.size(); ++i)
+        if (CAnimModel* model = SafeCast<CAnimModel>(models[i].get()))
+            model->Update(dt);
+}
+
+void CAnimator::UpdateAnimations(float dt)
+{
+    for (size_t i = 0; i < running.size(); ++i)
+        running[i]->Update(dt);
+    if (current) {
+        float prev = current->time;
+        current->time += dt;
+        // Each pass reads the current animation again: an item may have started another.
+        for (int fired = 0; current; ++fired) {
+            if (fired == kMaxFiresPerUpdate) {
+                LogErrorOnce("animator: events of \"%s\" keep firing; update cut short", current->name.c_str());
+                break;
+            }
+            CAnim* anim = current;
+            CAnimEvent* next = nullptr;
+            for (auto& e : anim->events) {
+                if (!e->done && prev <= e->time && e->time <= anim->time) {
+                    next = e.get();
+                    break;
+                }
+            }
+            if (!next)
+                break;
+            next->Execute(*this);
+            AfterFire(*anim, *next);
+        }
+    }
+    running.erase(std::remove_if(running.begin(), running.end(), [](CAnimFunction* f) { return !f->IsBound(); }),
+                  running.end());
+}
+
+void CAnimator::StopAnimation()
+{
+    if (!current)
+        return;
+    std::string name = current->name;
+    SetAnimation(name);
+    UpdateModels(0);
+    UpdateAnimations(0);
+    if (current)
+        current->Deactivate();
+    current = nullptr;
+    running.clear();
+}
+
+void CAnimator::FastForward()
+{
+    for (int i = 0; i <= 20 && current; ++i) {
+        CAnim* anim = current;
+        if (anim->activeFunction) {
+            if (!anim->activeFunction->IsBound()) {
+                anim->Deactivate();
+                return;
+            }
+        } else if (!anim->playing) {
+            return;
+        }
+        Update(0.5f);
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/CAnimEvent.h"
+#include "animation/CAnimFunction.h"
+#include "animation/CHandle.h"
+
+class CAnimModel;
+class SBinary;
+class TLayeredImage;
+class TXmlNode;
+
+// The animated picture of one owner (window, dialog, visual, entity, view...):
+// it owns a list of models, drawn and updated in list order, and named
+// animations of keyframe functions and timed events. Paths such as
+// "camera.pos" resolve here: the first segment names a model or a running
+// function, the rest is looked up in the handle tree.
+class CAnimator {
+public:
+    // A group of functions started together plus the events that fire while it
+    // is the current animation. Held by value in the animator's map.
+    class CAnim {
+    public:
+        CAnim(CAnimator* owner, const std::string& name);
+        virtual ~CAnim();
+        CAnim(const CAnim&) = delete;
+        CAnim& operator=(const CAnim&) = delete;
+
+        void Start();
+        void Deactivate();
+        // With an active function: true while it is bound (deactivates once it is not).
+        bool IsPlaying();
+        void Clear();
+        // Null (and nothing added) for a type the factory does not know.
+        CAnimFunction* AddFunction(const std::string& name, const std::string& type);
+        // Appends an event at time 0; the list is not re-sorted.
+        CAnimEvent* AddEvent();
+        CAnimFunction* FindFunction(const std::string& name);
+        CAnimEvent* FindEvent(const std::string& name);
+        bool GetNoSetCurrent() const { return noSetCurrent; }
+        const std::string& GetName() const { return name; }
+        void SortEvents();
+
+        void LoadXml(TXmlNode& node, CAnimator& owner);
+        // False when the body runs past the end of the buffer or holds a record
+        // that cannot be skipped; what was read stays.
+        bool LoadBinary(SBinary& in, CAnimator& owner, const std::string& name);
+
+        CAnimator* owner;
+        bool playing = false;
+        bool noSetCurrent = false;
+        std::string activeFunctionName;
+        CAnimFunction* activeFunction = nullptr;
+        std::vector<std::unique_ptr<CAnimFunction>> functions;
+        std::string name;
+        std::vector<std::unique_ptr<CAnimEvent>> events;
+        float time = 0;
+    };
+
+    CAnimator();
+    virtual ~CAnimator();
+    CAnimator(const CAnimator&) = delete;
+    CAnimator& operator=(const CAnimator&) = delete;
+
+    // Loading (animator XML or binary animator files).
+    void Load(const std::string& name, bool append);
+    void LoadXml(TXmlNode& element, bool append);
+    void LoadXmlFrom(TXmlNode& element, int first);
+    // False when the data ended inside a record or held a record that cannot be
+    // skipped; everything read before that point is kept.
+    bool LoadBinary(SBinary& in);
+    void Clear();
+
+    // Factories by type name or binary code; null for names and codes not known.
+    static CHandle* CreateModel(const std::string& type, const std::string& name, CAnimator& owner);
+    static CHandle* CreateBinaryModel(int code, const std::string& name, CAnimator& owner);
+    static CAnimFunction* CreateFunction(const std::string& type, const std::string& name, CAnimator& owner);
+    static CAnimFunction* CreateFunction(int code, const std::string& name, CAnimator& owner);
+
+    // Models (the animator owns them).
+    void AddModelBack(CHandle* model);
+    void AddModelFront(CHandle* model);
+    // Index of the first model of that name, or -1.
+    int FindModel(const std::string& name) const;
+    CAnimModel* GetModel(const std::string& name);
+    // Takes the first model of that name out of the list; deletes it when destroy
+    // is set (and returns null), else hands it to the caller.
+    CHandle* RemoveModel(const std::string& name, bool destroy);
+    void PushModelFront(const std::string& name);
+    void PushModelBack(const std::string& name);
+    void SortModelsByLayer();
+    void MoveCommonHandlesToFront();
+    void Render();
+    void RenderModel(const std::string& name);
+    bool HasLiveParticles() const;
+    int GetModelCount() const { return static_cast<int>(models.size()); }
+    CHandle* GetModelAt(int i) const { return models[static_cast<size_t>(i)].get(); }
+
+    // Handles.
+    CHandle* GetHandle(const std::string& path);
+    float GetFloat(const std::string& path);
+    TVec2 GetVector(const std::string& path);
+
+    // Animations.
+    CAnim* AddAnimation(const std::string& name);
+    CAnim* GetAnimation(const std::string& name);
+    void SetAnimation(const std::string& name);
+    void RunAnimation(const std::string& name);
+    void StopAnimation();
+    void FastForward();
+    CAnim* GetCurrentAnimation() const { return current; }
+    std::string GetCurrentAnimationName() const { return current ? current->name : std::string(); }
+    bool IsRunning(const CAnimFunction* function) const;
+    CAnimFunction* FindRunningFunction(const std::string& name);
+    const std::map<std::string, CAnim>& GetAnimations() const { return animations; }
+    const std::string& GetFileName() const { return fileName; }
+
+    void Update(float dt);
+    void UpdateModels(float dt);
+    void UpdateAnimations(float dt);
+
+    // Set by the owner; pictures of sprite models may come from its layers. Not owned.
+    TLayeredImage* layeredImage = nullptr;
+    // While set, Clear keeps the model named "camera" alive (it only leaves the list).
+    bool keepCamera = false;
+
+private:
+    void StartFunctions(CAnim& anim);
+    // Fires the not-done events at exactly time 0; anim null reads the current one.
+    void FireStartEvents(CAnim* anim);
+    // After an event fired: a repeating event moves on (its list re-sorted), others are done.
+    static void AfterFire(CAnim& anim, CAnimEvent& event);
+    bool EnterStart(const std::string& name);
+
+    std::vector<std::unique_ptr<CHandle>> models;
+    std::map<std::string, CAnim> animations;
+    std::vector<CAnimFunction*> running;
+    CAnim* current = nullptr;
+    std::string fileName;
+    // Cameras kept alive by Clear while keepCamera is set.
+    std::vector<std::unique_ptr<CHandle>> keptModels;
+    int startDepth = 0;
+};

@@ -1,0 +1,352 @@
+#include "engine/assets/SheetPacker.h"
+
+#include <lodepng.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/util/Log.h"
+
+namespace {
+
+struct SBox {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Contains(const SBox& o) const
+    {
+        return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h;
+    }
+    bool Overlaps(const SBox& o) const
+    {
+        return o.x < x + w && x < o.x + o.w && o.y < y + h && y < o.y + o.h;
+    }
+};
+
+// One sheet being filled: its free rectangles (maximal, possibly overlapping).
+struct SBin {
+    std::vector<SBox> free;
+    int usedW = 0, usedH = 0;
+};
+
+// A picture to place: a whole input or one half of a background.
+struct SPiece {
+    std::string id;
+    const std::vector<uint8_t>* source = nullptr;
+    std::vector<uint8_t> rotated;   // the stored right half of a background
+    int srcX = 0, width = 0, height = 0, srcWidth = 0;
+};
+
+// Best short side fit: the free rectangle that leaves the least on its tighter side.
+bool FindPlace(const SBin& bin, int w, int h, SBox& out)
+{
+    int bestShort = 1 << 30, bestLong = 1 << 30;
+    for (const SBox& f : bin.free) {
+        if (w > f.w || h > f.h)
+            continue;
+        int shortSide = std::min(f.w - w, f.h - h), longSide = std::max(f.w - w, f.h - h);
+        if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong)) {
+            bestShort = shortSide;
+            bestLong = longSide;
+            out = {f.x, f.y, w, h};
+        }
+    }
+    return bestShort != (1 << 30);
+}
+
+void SplitFree(SBin& bin, const SBox& used)
+{
+    std::vector<SBox> next;
+    for (const SBox& f : bin.free) {
+        if (!f.Overlaps(used)) {
+            next.push_back(f);
+            continue;
+        }
+        if (used.x > f.x)
+            next.push_back({f.x, f.y, used.x - f.x, f.h});
+        if (used.x + used.w < f.x + f.w)
+            next.push_back({used.x + used.w, f.y, f.x + f.w - used.x - used.w, f.h});
+        if (used.y > f.y)
+            next.push_back({f.x, f.y, f.w, used.y - f.y});
+        if (used.y + used.h < f.y + f.h)
+            next.push_back({f.x, used.y + used.h, f.w, f.y + f.h - used.y - used.h});
+    }
+    // Drop rectangles that another one contains (keeping one of equal pairs).
+    bin.free.clear();
+    for (size_t i = 0; i < next.size(); ++i) {
+        bool contained = false;
+        for (size_t j = 0; j < next.size() && !contained; ++j) {
+            if (i != j && next[j].Contains(next[i]))
+                contained = !next[i].Contains(next[j]) || j < i;
+        }
+        if (!contained)
+            bin.free.push_back(next[i]);
+    }
+}
+
+int PowerOfTwoAtLeast(int n)
+{
+    int p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+bool MakePieces(const std::vector<SSheetInput>& inputs, int maxSize, std::vector<SPiece>& pieces)
+{
+    std::set<std::string> names;
+    for (const SSheetInput& in : inputs) {
+        if (!names.insert(in.name).second) {
+            LogError("sheetpack: duplicate name %s", in.name.c_str());
+            return false;
+        }
+        if (in.rgba.empty())
+            continue;
+        if (in.height > maxSize || in.width > 2 * maxSize) {
+            LogError("sheetpack: %s (%d x %d) fits no sheet", in.name.c_str(), in.width, in.height);
+            return false;
+        }
+        int leftW = std::min(in.width, maxSize);
+        pieces.push_back({in.name, &in.rgba, {}, 0, leftW, in.height, in.width});
+        if (in.width > maxSize) {
+            SPiece right{in.name + "+", nullptr, {}, 0, in.height, in.width - maxSize, in.height};
+            std::vector<uint8_t> part(size_t(in.width - maxSize) * in.height * 4);
+            for (int row = 0; row < in.height; ++row)
+                std::memcpy(&part[size_t(row) * (in.width - maxSize) * 4],
+                            &in.rgba[(size_t(row) * in.width + maxSize) * 4], size_t(in.width - maxSize) * 4);
+            right.rotated = RotateClockwise(part, in.width - maxSize, in.height);
+            pieces.push_back(std::move(right));
+        }
+    }
+    return true;
+}
+
+void CopyPiece(const SPiece& p, const SBox& at, SSheet& sheet)
+{
+    const std::vector<uint8_t>& src = p.source ? *p.source : p.rotated;
+    int srcWidth = p.source ? p.srcWidth : p.width;
+    for (int row = 0; row < p.height; ++row)
+        std::memcpy(&sheet.rgba[(size_t(at.y + row) * sheet.width + at.x) * 4],
+                    &src[(size_t(row) * srcWidth + p.srcX) * 4], size_t(p.width) * 4);
+}
+
+std::string Escape(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}   // namespace
+
+std::vector<uint8_t> RotateClockwise(const std::vector<uint8_t>& rgba, int w, int h)
+{
+    // Source column x becomes row x; source row y becomes column h - 1 - y.
+    std::vector<uint8_t> out(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(&out[(size_t(x) * h + (h - 1 - y)) * 4], &rgba[(size_t(y) * w + x) * 4], 4);
+    return out;
+}
+
+bool PackSheets(const std::vector<SSheetInput>& inputs, const SSheetPackOptions& options, SSheetPack& out)
+{
+    out = SSheetPack();
+    std::vector<SPiece> pieces;
+    if (!MakePieces(inputs, options.maxSize, pieces))
+        return false;
+    std::stable_sort(pieces.begin(), pieces.end(), [](const SPiece& a, const SPiece& b) {
+        return std::max(a.width, a.height) > std::max(b.width, b.height);
+    });
+    // Each piece takes its size plus the gap; the bin is one gap larger so
+    // that pieces may touch the sheet's right and bottom edges.
+    int binSize = options.maxSize + options.padding;
+    std::vector<SBin> bins;
+    std::vector<std::pair<int, SBox>> places;
+    for (const SPiece& p : pieces) {
+        SBox at;
+        size_t b = 0;
+        while (b < bins.size() && !FindPlace(bins[b], p.width + options.padding, p.height + options.padding, at))
+            ++b;
+        if (b == bins.size()) {
+            bins.push_back({{{0, 0, binSize, binSize}}});
+            FindPlace(bins[b], p.width + options.padding, p.height + options.padding, at);
+        }
+        SplitFree(bins[b], at);
+        bins[b].usedW = std::max(bins[b].usedW, at.x + p.width);
+        bins[b].usedH = std::max(bins[b].usedH, at.y + p.height);
+        places.push_back({int(b), {at.x, at.y, p.width, p.height}});
+    }
+    for (size_t b = 0; b < bins.size(); ++b) {
+        SSheet sheet;
+        sheet.name = options.sheetPrefix + std::to_string(b);
+        sheet.width = PowerOfTwoAtLeast(bins[b].usedW);
+        sheet.height = PowerOfTwoAtLeast(bins[b].usedH);
+        sheet.rgba.assign(size_t(sheet.width) * sheet.height * 4, 0);
+        out.sheets.push_back(std::move(sheet));
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const SBox& at = places[i].second;
+        CopyPiece(pieces[i], at, out.sheets[places[i].first]);
+        out.regions.push_back({pieces[i].id, places[i].first, at.x, at.y, at.x + at.w, at.y + at.h});
+    }
+    std::stable_sort(out.regions.begin(), out.regions.end(),
+                     [](const SSheetRegion& a, const SSheetRegion& b) { return a.sheet < b.sheet; });
+    for (const SSheetInput& in : inputs) {
+        if (in.hasLayer)
+            out.layers.push_back({in.name, in.x, in.y, in.width, in.height});
+    }
+    return true;
+}
+
+std::string BatchXmlText(const SSheetPack& pack)
+{
+    std::ostringstream s;
+    for (size_t b = 0; b < pack.sheets.size(); ++b) {
+        const SSheet& sheet = pack.sheets[b];
+        s << "<BATCH name=\"" << Escape(sheet.name) << "\" w=\"" << sheet.width << "\" h=\"" << sheet.height << "\">\n";
+        for (const SSheetRegion& r : pack.regions) {
+            if (r.sheet == int(b))
+                s << "    <ITEM id=\"" << Escape(r.id) << "\" left=\"" << r.left << "\" top=\"" << r.top
+                  << "\" right=\"" << r.right << "\" bottom=\"" << r.bottom << "\"/>\n";
+        }
+        s << "</BATCH>\n";
+    }
+    return s.str();
+}
+
+std::string LayersXmlText(const SSheetPack& pack)
+{
+    std::ostringstream s;
+    for (const SSheetLayer& l : pack.layers)
+        s << "<LAYER tex=\"" << Escape(l.tex) << "\" x=\"" << l.x << "\" y=\"" << l.y << "\" w=\"" << l.w
+          << "\" h=\"" << l.h << "\"/>\n";
+    return s.str();
+}
+
+bool WriteSheetFolder(const SSheetPack& pack, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (const SSheet& sheet : pack.sheets) {
+        std::string path = (fs::path(folder) / (sheet.name + ".png")).string();
+        unsigned error = lodepng::encode(path, sheet.rgba, unsigned(sheet.width), unsigned(sheet.height));
+        if (error) {
+            LogError("sheetpack: cannot write %s: %s", path.c_str(), lodepng_error_text(error));
+            return false;
+        }
+    }
+    const std::pair<const char*, std::string> texts[] = {{"batch.xml", BatchXmlText(pack)},
+                                                         {"layers.xml", LayersXmlText(pack)}};
+    for (const auto& [file, text] : texts) {
+        std::ofstream outFile(fs::path(folder) / file, std::ios::binary);
+        outFile << text;
+        if (!outFile) {
+            LogError("sheetpack: cannot write %s in %s", file, folder.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool LoadPicture(const std::filesystem::path& path, SSheetInput& in)
+{
+    unsigned w = 0, h = 0;
+    unsigned error = lodepng::decode(in.rgba, w, h, path.string());
+    if (error) {
+        LogError("sheetpack: %s: %s", path.string().c_str(), lodepng_error_text(error));
+        return false;
+    }
+    in.width = int(w);
+    in.height = int(h);
+    return true;
+}
+
+// One line of "layers.txt" (not blank, not a comment) into an input.
+bool ParseSourceLine(const std::filesystem::path& folder, const std::string& line, SSheetInput& in)
+{
+    std::istringstream fields(line);
+    std::vector<std::string> parts;
+    for (std::string part; fields >> part;)
+        parts.push_back(part);
+    in.name = parts[0];
+    std::vector<int> numbers;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        char* end = nullptr;
+        long v = std::strtol(parts[i].c_str(), &end, 10);
+        if (*end != '\0')
+            parts.clear();
+        numbers.push_back(int(v));
+    }
+    if (parts.empty() || (numbers.size() != 0 && numbers.size() != 2 && numbers.size() != 4)) {
+        LogError("sheetpack: layers.txt: bad line: %s", line.c_str());
+        return false;
+    }
+    in.hasLayer = !numbers.empty();
+    if (in.hasLayer) {
+        in.x = numbers[0];
+        in.y = numbers[1];
+    }
+    if (numbers.size() == 4) {
+        in.width = numbers[2];
+        in.height = numbers[3];
+        return true;
+    }
+    return LoadPicture(folder / (in.name + ".png"), in);
+}
+
+}   // namespace
+
+bool ReadSheetSource(const std::string& folderName, std::vector<SSheetInput>& out)
+{
+    namespace fs = std::filesystem;
+    out.clear();
+    fs::path folder(folderName);
+    std::set<std::string> listed;
+    std::ifstream list(folder / "layers.txt");
+    for (std::string line; std::getline(list, line);) {
+        size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        SSheetInput in;
+        if (!ParseSourceLine(folder, line, in))
+            return false;
+        listed.insert(in.name);
+        out.push_back(std::move(in));
+    }
+    std::vector<std::string> rest;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".png" && !listed.count(stem))
+            rest.push_back(stem);
+    }
+    if (ec) {
+        LogError("sheetpack: cannot read folder %s", folderName.c_str());
+        return false;
+    }
+    std::sort(rest.begin(), rest.end());
+    for (const std::string& name : rest) {
+        SSheetInput in;
+        in.name = name;
+        if (!LoadPicture(folder / (name + ".png"), in))
+            return false;
+        out.push_back(std::move(in));
+    }
+    return true;
+}

@@ -1,0 +1,326 @@
+#include "engine/data/XmlNode.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+
+#include "engine/data/TXmlNode.h"
+#include "engine/util/Log.h"
+
+namespace {
+// Elements and text are content; comments, declarations and unknown markup are not.
+bool IsContent(const TiXmlNode* node)
+{
+    return node && (node->Type() == TiXmlNode::TINYXML_ELEMENT || node->Type() == TiXmlNode::TINYXML_TEXT);
+}
+
+const TiXmlNode* NextContent(const TiXmlNode* node)
+{
+    while (node && !IsContent(node))
+        node = node->NextSibling();
+    return node;
+}
+
+bool IsText(const TiXmlNode* node) { return node && node->Type() == TiXmlNode::TINYXML_TEXT; }
+
+// Deeper trees than this are not converted: the element image reader refuses them.
+constexpr int kMaxConvertDepth = TXmlNode::kMaxDepth - 1;
+} // namespace
+
+XmlNode::XmlNode()
+    : ownsDocument(true), ownsElement(true), document(new TiXmlDocument()), element(new TiXmlElement("ROOT"))
+{
+}
+
+XmlNode::XmlNode(TiXmlElement* wrapped) : element(wrapped) {}
+
+XmlNode::XmlNode(const std::string& name) : ownsElement(true), element(new TiXmlElement(name)) {}
+
+XmlNode::~XmlNode()
+{
+    iterated.clear();
+    added.clear();
+    if (ownsDocument)
+        delete document;
+    if (ownsElement)
+        delete element;
+}
+
+void XmlNode::ResetDocument()
+{
+    RestartChildren();
+    if (ownsDocument)
+        delete document;
+    document = new TiXmlDocument();
+    ownsDocument = true;
+    documentMode = true;
+    readWithBom = false;
+}
+
+bool XmlNode::LoadFile(const std::string& path)
+{
+    ResetDocument();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char head[3] = {0, 0, 0};
+    readWithBom = std::fread(head, 1, 3, file) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+    std::rewind(file);
+    bool ok = document->LoadFile(file);
+    std::fclose(file);
+    if (!ok && document->ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+        LogError("xml: %s:%d:%d: %s", path.c_str(), document->ErrorRow(), document->ErrorCol(), document->ErrorDesc());
+    // A document that failed to parse is read as empty, not as the part before the error.
+    if (!ok)
+        document->Clear();
+    return ok;
+}
+
+bool XmlNode::Parse(const std::string& text)
+{
+    ResetDocument();
+    readWithBom = text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+                  static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
+    document->Parse(text.c_str());
+    if (!document->Error())
+        return true;
+    if (document->ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+        LogError("xml: text:%d:%d: %s", document->ErrorRow(), document->ErrorCol(), document->ErrorDesc());
+    document->Clear();
+    return false;
+}
+
+TiXmlNode* XmlNode::Parent() const
+{
+    if (documentMode)
+        return document;
+    return element;
+}
+
+bool XmlNode::NextChild(XmlNode** out)
+{
+    *out = nullptr;
+    TiXmlNode* parent = Parent();
+    TiXmlNode* next = nullptr;
+    if (parent)
+        next = restartChildren ? parent->FirstChild() : (childCursor ? childCursor->NextSibling() : nullptr);
+    restartChildren = false;
+    next = const_cast<TiXmlNode*>(NextContent(next));
+    if (!next || IsText(next)) {
+        RestartChildren();
+        return false;
+    }
+    childCursor = next;
+    iterated.push_back(std::make_unique<XmlNode>(next->ToElement()));
+    *out = iterated.back().get();
+    return true;
+}
+
+void XmlNode::RestartChildren()
+{
+    iterated.clear();
+    childCursor = nullptr;
+    restartChildren = true;
+}
+
+XmlNode* XmlNode::Find(const std::string& tag, const std::string& attribute, const std::string& value)
+{
+    RestartChildren();
+    TiXmlNode* root = Parent();
+    if (!root)
+        return nullptr;
+    // Depth-first in document order without recursion: descend first, then
+    // the next sibling, then climb back up.
+    TiXmlNode* node = root->FirstChild();
+    while (node) {
+        TiXmlElement* e = node->ToElement();
+        if (e && e->ValueStr() == tag) {
+            const char* v = e->Attribute(attribute.c_str());
+            if (v && value == v) {
+                iterated.push_back(std::make_unique<XmlNode>(e));
+                return iterated.back().get();
+            }
+        }
+        if (node->FirstChild()) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node && node != root && !node->NextSibling())
+            node = node->Parent();
+        node = (node && node != root) ? node->NextSibling() : nullptr;
+    }
+    return nullptr;
+}
+
+bool XmlNode::NextAttribute(std::string& name, std::string& value)
+{
+    if (documentMode || !element)
+        return false;
+    attributeCursor = restartAttributes ? element->FirstAttribute() : (attributeCursor ? attributeCursor->Next() : nullptr);
+    restartAttributes = false;
+    if (!attributeCursor)
+        return false;
+    name = attributeCursor->Name();
+    value = attributeCursor->Value();
+    return true;
+}
+
+std::string XmlNode::GetAttribute(const std::string& name) const
+{
+    if (!element)
+        return std::string();
+    const char* v = element->Attribute(name.c_str());
+    return v ? std::string(v) : std::string();
+}
+
+std::string XmlNode::GetName() const
+{
+    if (documentMode)
+        return document ? document->ValueStr() : std::string();
+    return element ? element->ValueStr() : std::string();
+}
+
+std::string XmlNode::GetText() const
+{
+    TiXmlNode* parent = Parent();
+    const TiXmlNode* first = parent ? NextContent(parent->FirstChild()) : nullptr;
+    return IsText(first) ? first->ValueStr() : std::string();
+}
+
+bool XmlNode::HasChildElements() const
+{
+    TiXmlNode* parent = Parent();
+    const TiXmlNode* first = parent ? NextContent(parent->FirstChild()) : nullptr;
+    return first && !IsText(first);
+}
+
+void XmlNode::SetName(const std::string& name)
+{
+    documentMode = false;
+    if (element)
+        element->SetValue(name);
+}
+
+void XmlNode::SetAttribute(const std::string& name, const std::string& value)
+{
+    documentMode = false;
+    if (element)
+        element->SetAttribute(name, value);
+}
+
+void XmlNode::SetIntAttribute(const std::string& name, int value)
+{
+    documentMode = false;
+    if (element)
+        element->SetAttribute(name, value);
+}
+
+XmlNode* XmlNode::AddChild(const std::string& name)
+{
+    TiXmlNode* parent = element;
+    if (documentMode) {
+        if (!document) {
+            document = new TiXmlDocument();
+            ownsDocument = true;
+        }
+        parent = document;
+    }
+    if (!parent)
+        return nullptr;
+    TiXmlNode* linked = parent->LinkEndChild(new TiXmlElement(name));
+    added.push_back(std::make_unique<XmlNode>(linked->ToElement()));
+    return added.back().get();
+}
+
+void XmlNode::AddText(const std::string& text)
+{
+    if (text.empty())
+        return;
+    TiXmlNode* parent = Parent();
+    if (parent)
+        parent->LinkEndChild(new TiXmlText(text));
+}
+
+void XmlNode::DeleteChild(XmlNode* child)
+{
+    if (!child)
+        return;
+    for (auto* list : {&iterated, &added}) {
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if (it->get() != child)
+                continue;
+            TiXmlElement* e = child->element;
+            list->erase(it);
+            if (e && e->Parent())
+                e->Parent()->RemoveChild(e);
+            return;
+        }
+    }
+}
+
+void XmlNode::CopyFrom(const XmlNode& other)
+{
+    SetName(other.GetName());
+    if (!other.documentMode && other.element) {
+        for (const TiXmlAttribute* a = other.element->FirstAttribute(); a; a = a->Next())
+            SetAttribute(a->Name(), a->Value());
+    }
+    TiXmlNode* source = other.Parent();
+    if (!source)
+        return;
+    for (const TiXmlNode* n = NextContent(source->FirstChild()); n; n = NextContent(n->NextSibling())) {
+        if (IsText(n)) {
+            AddText(n->ValueStr());
+            continue;
+        }
+        XmlNode from(const_cast<TiXmlElement*>(n->ToElement()));
+        AddChild(n->ValueStr())->CopyFrom(from);
+    }
+}
+
+std::string XmlNode::PrintToString() const
+{
+    TiXmlPrinter printer;
+    if (documentMode && document) {
+        document->Accept(&printer);
+    } else if (element) {
+        TiXmlDocument copy;
+        copy.InsertEndChild(*element);
+        copy.Accept(&printer);
+    }
+    std::string text = readWithBom ? std::string("\xEF\xBB\xBF") : std::string();
+    return text + printer.CStr();
+}
+
+void XmlNode::ToBinary(TXmlNode& target) { ToBinaryAt(target, 0); }
+
+void XmlNode::ToBinaryAt(TXmlNode& target, int depth)
+{
+    std::string name, value;
+    if (!documentMode) {
+        ResetAttributes();
+        while (NextAttribute(name, value))
+            target.AddAttribute(name, value);
+    }
+    if (!HasChildElements()) {
+        if (GetName() == "SCRIPT")
+            target.AddContent(GetText());
+        return;
+    }
+    ConvertChildren(target, depth);
+}
+
+bool XmlNode::ConvertChildren(TXmlNode& target, int depth)
+{
+    if (depth >= kMaxConvertDepth) {
+        LogError("xml: elements nested deeper than %d levels are not converted", kMaxConvertDepth);
+        return false;
+    }
+    XmlNode* child;
+    while (NextChild(&child)) {
+        TXmlNode* into = target.AddChild(child->GetName());
+        if (into)
+            child->ToBinaryAt(*into, depth + 1);
+    }
+    return true;
+}

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include "AnimTestModels.h"
+
+namespace {
+// An animator with one model "m" and a log of fired event ids.
+struct Fixture {
+    CAnimator animator;
+    TRecordingModel* model;
+    std::vector<std::string> log;
+    Fixture()
+    {
+        model = new TRecordingModel(&animator, "m", &log);
+        animator.AddModelBack(model);
+    }
+};
+
+// Records each firing through a custom item.
+struct TLogItem : CAnimEvent::CEventItem {
+    TLogItem(std::vector<std::string>* log, const std::string& id) : CEventItem(id), log(log) {}
+    void Execute(CAnimator&) override { log->push_back(name); }
+    std::vector<std::string>* log;
+};
+
+CAnimEvent* AddLogEvent(CAnimator::CAnim& anim, std::vector<std::string>& log, const std::string& id, float t)
+{
+    CAnimEvent* e = anim.AddEvent();
+    e->name = id;
+    e->time = t;
+    e->items.push_back(std::make_unique<TLogItem>(&log, id));
+    return e;
+}
+} // namespace
+
+TEST(CAnimator, StartEventFiresOnceOnSetNotOnFirstUpdate)
+{
+    CAnimator animator;
+    std::vector<std::string> log;
+    CAnimator::CAnim* a = animator.AddAnimation("a");
+    AddLogEvent(*a, log, "start", 0);
+    animator.SetAnimation("a");
+    animator.Update(0.1f);
+    animator.Update(0.1f);
+    EXPECT_EQ(log, std::vector<std::string>{"start"});
+}
+
+TEST(CAnimator, EventsFireOnClosedIntervalInListOrder)
+{
+    CAnimator animator;
+    std::vector<std::string> log;
+    CAnimator::CAnim* a = animator.AddAnimation("a");
+    AddLogEvent(*a, log, "late", 2.0f);
+    AddLogEvent(*a, log, "A", 1.0f);
+    AddLogEvent(*a, log, "B", 1.0f);
+    AddLogEvent(*a, log, "edge", 0.5f);
+    AddLogEvent(*a, log, "end", 1.5f);
+    a->SortEvents();
+    animator.SetAnimation("a");
+    animator.Update(0.5f);
+    EXPECT_EQ(log, std::vector<std::string>{"edge"});
+    log.clear();
+    animator.Update(1.0f);
+    // The event at the previous time (0.5) is done; the one at the new time fires.
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "end"}));
+}
+
+TEST(CAnimator, ShortCycleFiresSeveralTimesInOneUpdate)
+{
+    CAnimator animator;
+    std::vector<std::string> log;
+    CAnimator::CAnim* a = animator.AddAnimation("a");
+    CAnimEvent* e = AddLogEvent(*a, log, "tick", 1.0f);
+    e->cycle = true;
+    e->cycleTime = 0.25f;
+    animator.SetAnimation("a");
+    animator.Update(2.0f);
+    EXPECT_EQ(log.size(), 5u);
+    EXPECT_FLOAT_EQ(e->time, 2.25f);
+    // Not restored on restart.
+    animator.SetAnimation("a");
+    EXPECT_FLOAT_EQ(e->time, 2.25f);
+}
+
+TEST(CAnimator, NonPositiveCycleTimeFiresOnceWithoutHanging)
+{
+    for (float cycleTime : {0.0f, -1.0f}) {
+        CAnimator animator;
+        std::vector<std::string> log;
+        CAnimator::CAnim* a = animator.AddAnimation("a");
+        for (float t : {0.0f, 1.0f}) {
+            CAnimEvent* e = AddLogEvent(*a, log, "e", t);
+            e->cycle = true;
+            e->cycleTime = cycleTime;
+        }
+        animator.SetAnimation("a");
+        animator.Update(5);
+        EXPECT_EQ(log.size(), 2u);
+    }
+}
+
+TEST(CAnimator, RunAnimationFiresOnlyStartEventsAndKeepsCurrent)
+{
+    CAnimator animator;
+    std::vector<std::string> log;
+    AddLogEvent(*animator.AddAnimation("main"), log, "main0", 0);
+    CAnimator::CAnim* side = animator.AddAnimation("side");
+    AddLogEvent(*side, log, "side0", 0);
+    AddLogEvent(*side, log, "side1", 1);
+    animator.SetAnimation("main");
+    animator.RunAnimation("side");
+    animator.Update(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"main0", "side0"}));
+    EXPECT_EQ(animator.GetCurrentAnimationName(), "main");
+    EXPECT_EQ(animator.GetAnimation("nothing"), nullptr);
+    animator.RunAnimation("nothing");
+    animator.SetAnimation("nothing");
+    EXPECT_EQ(animator.GetCurrentAnimationName(), "main");
+}
+
+TEST(CAnimator, NoSetCurrentAnimationRunsWithoutBecomingCurrent)
+{
+    CAnimator animator;
+    std::vector<std::string> log;
+    animator.AddAnimation("main");
+    AddLogEvent(*animator.AddAnimation("side"), log, "s", 0);
+    animator.GetAnimation("side")->noSetCurrent = true;
+    animator.SetAnimation("main");
+    animator.SetAnimation("side");
+    EXPECT_EQ(animator.GetCurrentAnimationName(), "main");
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST(CAnimator, NewAnimationSilencesOldFunctionsOnSharedHandlesOnly)
+{
+    Fixture fx;
+    CAnimator::CAnim* a = fx.animator.AddAnimation("a");
+    AddLine(*a, "fa1", "m.angle", {{0, 0}, {1, 1}}, true);
+    AddLine(*a, "fa2", "m.trans", {{0, 0}, {1, 1}}, true);
+    CAnimator::CAnim* b = fx.animator.AddAnimation("b");
+    AddLine(*b, "fb", "m.trans", {{0, 50}, {10, 50}});
+    fx.animator.SetAnimation("a");
+    fx.animator.Update(0.5f);
+    fx.animator.SetAnimation("b");
+    fx.animator.Update(0.25f);
+    EXPECT_FLOAT_EQ(fx.model->angle.Get(), 0.75f);
+    EXPECT_FLOAT_EQ(fx.model->trans.Get(), 50);
+    EXPECT_TRUE(fx.animator.IsRunning(a->FindFunction("fa2")));
+}
+
+TEST(CAnimator, ItemsRunInOrderAndSetValueReadsSourceWhenFiring)
+{
+    Fixture fx;
+    auto* source = new CFloatAnimModel("src");
+    fx.animator.AddModelBack(source);
+    CAnimator::CAnim* a = fx.animator.AddAnimation("a");
+    CAnimEvent* e = a->AddEvent();
+    e->time = 1;
+    e->AddSetValueFrom("m.angle", "src", "copy");
+    e->AddSetValue("m.scale", 3, "");
+    e->AddSetValue2d("m.pos", "", 4, 5);
+    e->AddSetValue("m.pos", 9, "");  // not a float handle: skipped
+    fx.animator.SetAnimation("a");
+    source->Set(7);
+    fx.animator.Update(1);
+    EXPECT_EQ(fx.model->angle.Get(), 7);
+    EXPECT_EQ(fx.model->scale.GetVector(), TVec2(3, 3));
+    EXPECT_EQ(fx.model->pos.Get(), TVec2(4, 5));
+    EXPECT_NE(e->FindSetValue("copy"), nullptr);
+    EXPECT_EQ(e->FindSetAnimation("copy"), nullptr);
+}
+
+TEST(CAnimator, UnhandleFreezesAHandleForGood)
+{
+    Fixture fx;
+    CAnimator::CAnim* a = fx.animator.AddAnimation("a");
+    CAnimFunction1D* f = AddLine(*a, "f", "m.angle", {{0, 0}, {1, 10}}, true);
+    CAnimEvent* e = a->AddEvent();
+    e->time = 0.5f;
+    e->AddUnhandle("m.angle");
+    fx.animator.SetAnimation("a");
+    fx.animator.Update(0.5f);
+    float frozen = fx.model->angle.Get();
+    fx.animator.Update(0.3f);
+    fx.animator.Update(0.9f);
+    EXPECT_EQ(fx.model->angle.Get(), frozen);
+    EXPECT_TRUE(f->IsBound());
+}
+
+TEST(CAnimator, DeactivateKeepsTheAnimationCurrent)
+{
+    CAnimator animator;
+    CAnimator::CAnim* a = animator.AddAnimation("a");
+    a->AddEvent()->AddDeactivate();
+    a->events[0]->time = 1;
+    animator.SetAnimation("a");
+    EXPECT_TRUE(a->IsPlaying());
+    animator.Update(1);
+    EXPECT_FALSE(a->IsPlaying());
+    EXPECT_EQ(animator.GetCurrentAnimationName(), "a");
+}
+
+TEST(CAnimator, FastForwardStopsAtActiveFunctionEnd)
+{
+    Fixture fx;
+    CAnimator::CAnim* a = fx.animator.AddAnimation("a");
+    AddLine(*a, "f", "m.angle", {{0, 0}, {2, 10}});
+    a->activeFunctionName = "f";
+    fx.animator.SetAnimation("a");
+    fx.animator.FastForward();
+    EXPECT_EQ(fx.model->updates, 5);
+    EXPECT_FALSE(a->playing);
+    EXPECT_EQ(fx.model->angle.Get(), 10);
+}
+
+TEST(CAnimator, FastForwardIsCappedAtTwentyOneUpdates)
+{
+    Fixture fx;
+    fx.animator.AddAnimation("a");
+    fx.animator.SetAnimation("a");
+    fx.animator.FastForward();
+    EXPECT_EQ(fx.model->updates, 21);
+    EXPECT_FLOAT_EQ(fx.animator.GetCurrentAnimation()->time, 10.5f);
+    EXPECT_TRUE(fx.animator.GetCurrentAnimation()->playing);
+}
+
+TEST(CAnimator, StopAnimationLeavesStartValues)
+{
+    Fixture fx;
+    CAnimator::CAnim* a = fx.animator.AddAnimation("a");
+    CAnimFunction1D* f = AddLine(*a, "f", "m.angle", {{0, 0}, {2, 10}});
+    f->timeshift = 1;
+    fx.animator.SetAnimation("a");
+    fx.animator.Update(0.7f);
+    fx.animator.StopAnimation();
+    EXPECT_FLOAT_EQ(fx.model->angle.Get(), 5);
+    EXPECT_EQ(fx.animator.GetCurrentAnimationName(), "");
+    EXPECT_FALSE(fx.animator.IsRunning(f));
+    fx.animator.Update(1);
+    EXPECT_FLOAT_EQ(fx.model->angle.Get(), 5);
+}
+
+TEST(CAnimator, HandleLookupPrefersModelsOverRunningFunctions)
+{
+    Fixture fx;
+    CAnimator::CAnim* a = fx.animator.AddAnimation("a");
+    CAnimFunction1D* f = AddLine(*a, "spin", "m.angle", {{0, 0}, {1, 1}}, true);
+    fx.animator.SetAnimation("a");
+    EXPECT_EQ(fx.animator.GetHandle("spin.speed_k"), &f->Speed());
+    fx.animator.AddModelBack(new TRecordingModel(&fx.animator, "spin"));
+    EXPECT_EQ(fx.animator.GetHandle("spin.speed_k"), nullptr);
+    EXPECT_NE(fx.animator.GetHandle("spin.pos"), nullptr);
+    fx.animator.AddModelBack(new TTestCamera());
+    EXPECT_EQ(fx.animator.GetVector("camera.pos"), TVec2(640, 384));
+    EXPECT_EQ(fx.animator.GetFloat("m.scale"), 1);
+    EXPECT_EQ(fx.animator.GetVector("m.scale"), TVec2(0, 0));
+    EXPECT_EQ(fx.animator.GetModel("camera"), nullptr);
+}
+
+TEST(CAnimator, SpeedOfARunningFunctionIsDrivable)
+{
+    Fixture fx;
+    CAnimator::CAnim* a = fx.animator.AddAnimation("a");
+    AddLine(*a, "spin", "m.angle", {{0, 0}, {10, 10}});
+    CAnimEvent* e = a->AddEvent();
+    e->time = 1;
+    e->AddSetValue("spin.speed_k", 0, "");
+    fx.animator.SetAnimation("a");
+    fx.animator.Update(1);
+    fx.animator.Update(1);
+    EXPECT_FLOAT_EQ(fx.model->angle.Get(), 1);
+}
+
+TEST(CAnimator, OnlyModelsAreUpdatedAndDrawnInListOrder)
+{
+    Fixture fx;
+    fx.animator.AddModelBack(new CFloatAnimModel("value"));
+    fx.animator.AddModelFront(new TRecordingModel(&fx.animator, "first", &fx.log));
+    fx.animator.AddModelBack(new TRecordingModel(&fx.animator, "last", &fx.log));
+    fx.animator.Update(0);
+    fx.animator.Render();
+    EXPECT_EQ(fx.log, (std::vector<std::string>{"update first", "update m", "update last", "render first",
+                                                "render m", "render last"}));
+    fx.log.clear();
+    fx.animator.PushModelBack("first");
+    fx.animator.PushModelFront("last");
+    fx.animator.RenderModel("value");
+    fx.animator.Render();
+    EXPECT_EQ(fx.log, (std::vector<std::string>{"render last", "render m", "render first"}));
+}
+
+TEST(CAnimator, SortByLayerIsStableAndKeepsOtherModelsInFront)
+{
+    CAnimator animator;
+    auto add = [&](const char* name, int layer) {
+        auto* m = new TRecordingModel(&animator, name);
+        m->layerIndex = layer;
+        animator.AddModelBack(m);
+    };
+    add("b2", 2);
+    animator.AddModelBack(new CFloatAnimModel("value"));
+    add("a1", 1);
+    add("c2", 2);
+    add("z0", 0);
+    animator.SortModelsByLayer();
+    std::vector<std::string> names;
+    for (int i = 0; i < animator.GetModelCount(); ++i)
+        names.push_back(animator.GetModelAt(i)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"value", "z0", "a1", "b2", "c2"}));
+}
+
+TEST(CAnimator, ClearKeepsCameraAliveWhenAsked)
+{
+    CAnimator animator;
+    auto* camera = new TTestCamera();
+    TSafePointer<CHandle*> watch(camera);
+    animator.AddModelBack(camera);
+    animator.AddModelBack(new TRecordingModel(&animator, "m"));
+    animator.AddAnimation("a");
+    animator.keepCamera = true;
+    animator.Clear();
+    EXPECT_TRUE(watch.IsValid());
+    EXPECT_EQ(animator.GetModelCount(), 0);
+    EXPECT_EQ(animator.GetAnimation("a"), nullptr);
+    animator.keepCamera = false;
+    animator.AddModelBack(new TTestCamera());
+    TSafePointer<CHandle*> second(animator.GetModelAt(0));
+    animator.Clear();
+    EXPECT_FALSE(second.IsValid());
+}
+
+TEST(CAnimator, AddAnimationKeepsTheFirstOfAName)
+{
+    CAnimator animator;
+    CAnimator::CAnim* a = animator.AddAnimation("a");
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(animator.AddAnimation("a"), nullptr);
+    EXPECT_EQ(a->AddFunction("f", "3d"), nullptr);
+    EXPECT_TRUE(a->functions.empty());
+}
+
+TEST(CAnimator, AnimationsStartingEachOtherAreCut)
+{
+    CAnimator animator;
+    animator.AddAnimation("a")->AddEvent()->AddSetAnimation("b", false, "");
+    animator.AddAnimation("b")->AddEvent()->AddSetAnimation("a", false, "");
+    animator.SetAnimation("a");
+    EXPECT_NE(animator.GetCurrentAnimation(), nullptr);
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlNode.h"
+
+namespace {
+std::string Dump(TXmlNode& node)
+{
+    std::string out = node.GetName() + "(";
+    std::string n, v;
+    node.ResetAttributes();
+    while (node.NextAttribute(n, v))
+        out += n + "=" + v + ",";
+    out += ")[";
+    TXmlNode* child;
+    while (node.NextChild(&child))
+        out += Dump(*child);
+    return out + "]";
+}
+
+std::string Convert(const std::string& text)
+{
+    XmlNode doc;
+    EXPECT_TRUE(doc.Parse(text));
+    TXmlNode root("file");
+    doc.ToBinary(root);
+    root.Flush();
+    return Dump(root);
+}
+} // namespace
+
+TEST(XmlNode, ConversionKeepsAttributesChildrenAndScriptText)
+{
+    struct Case {
+        const char* xml;
+        const char* image;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"?><!-- c --><VIEW b=\"2\" a=\"1\"><E x=\"\"/><!-- skip --><F/></VIEW>",
+         "file()[VIEW(b=2,a=1,)[E(x=,)[]F()[]]]"},
+        {"<E><SCRIPT>PlaySound(\"pick\")</SCRIPT><TEXT>lost</TEXT></E>",
+         "file()[E()[SCRIPT(content=PlaySound(\"pick\"),)[]TEXT()[]]]"},
+        // Mixed content: the elements behind the first text are not converted.
+        {"<E><A/>text<B/></E>", "file()[E()[A()[]]]"},
+        {"<E>text<B/></E>", "file()[E()[]]"},
+        {"<A/><B/>", "file()[A()[]B()[]]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Convert(c.xml), c.image) << c.xml;
+}
+
+TEST(XmlNode, CdataScriptKeepsItsLines)
+{
+    XmlNode doc;
+    ASSERT_TRUE(doc.Parse("<SCRIPT><![CDATA[-- note\nfunction Pick() end]]></SCRIPT>"));
+    TXmlNode root("file");
+    doc.ToBinary(root);
+    root.Flush();
+    TXmlNode* script;
+    ASSERT_TRUE(root.NextChild(&script));
+    EXPECT_EQ(script->GetContent(), "-- note\nfunction Pick() end");
+}
+
+TEST(XmlNode, ChildIterationStopsAtTextAndRestarts)
+{
+    XmlNode doc;
+    ASSERT_TRUE(doc.Parse("<R><A/><!-- c --><B/></R>"));
+    XmlNode* root;
+    ASSERT_TRUE(doc.NextChild(&root));
+    EXPECT_EQ(root->GetName(), "R");
+    EXPECT_TRUE(root->HasChildElements());
+    XmlNode* a;
+    XmlNode* b;
+    ASSERT_TRUE(root->NextChild(&a));
+    ASSERT_TRUE(root->NextChild(&b));
+    // Both wrappers stay valid until the iteration ends.
+    EXPECT_EQ(a->GetName(), "A");
+    EXPECT_EQ(b->GetName(), "B");
+    EXPECT_FALSE(root->NextChild(&b));
+    ASSERT_TRUE(root->NextChild(&a));
+    EXPECT_EQ(a->GetName(), "A");
+}
+
+TEST(XmlNode, FindSearchesDepthFirstInDocumentOrder)
+{
+    XmlNode doc;
+    ASSERT_TRUE(doc.Parse("<R><A><T k=\"v\" n=\"1\"/></A><T k=\"v\" n=\"2\"/></R>"));
+    XmlNode* found = doc.Find("T", "k", "v");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetAttribute("n"), "1");
+    EXPECT_EQ(doc.Find("T", "k", "w"), nullptr);
+    EXPECT_EQ(doc.Find("R", "k", "v"), nullptr);
+}
+
+TEST(XmlNode, BuildsCopiesAndPrintsElements)
+{
+    XmlNode root("ROOT");
+    root.SetAttribute("a", "1");
+    root.SetIntAttribute("n", 7);
+    XmlNode* child = root.AddChild("CHILD");
+    child->AddText("hello");
+    XmlNode* gone = root.AddChild("GONE");
+    root.DeleteChild(gone);
+    EXPECT_EQ(root.PrintToString(), "<ROOT a=\"1\" n=\"7\">\n    <CHILD>hello</CHILD>\n</ROOT>\n");
+
+    XmlNode copy;
+    copy.CopyFrom(root);
+    EXPECT_EQ(copy.PrintToString(), root.PrintToString());
+    EXPECT_EQ(child->GetText(), "hello");
+    EXPECT_FALSE(child->HasChildElements());
+}
+
+TEST(XmlNode, PrintKeepsTheByteOrderMarkItWasReadWith)
+{
+    XmlNode doc;
+    ASSERT_TRUE(doc.Parse("\xEF\xBB\xBF<A/>"));
+    EXPECT_EQ(doc.PrintToString(), "\xEF\xBB\xBF<A />\n");
+    ASSERT_TRUE(doc.Parse("<A/>"));
+    EXPECT_EQ(doc.PrintToString(), "<A />\n");
+}
+
+TEST(XmlNode, MalformedTextIsReportedAndYieldsNoChildren)
+{
+    XmlNode doc;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.Parse("<A><B></A>"));
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    TXmlNode root("file");
+    doc.ToBinary(root);
+    root.Flush();
+    TXmlNode* child;
+    EXPECT_FALSE(root.NextChild(&child));
+}
