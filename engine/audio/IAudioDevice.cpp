@@ -7,3 +7,9 @@ IAudioDevice* currentDevice = nullptr;
 IAudioDevice* AudioDevice() { return currentDevice; }
 
 void SetAudioDevice(IAudioDevice* device) { currentDevice = device; }
+
+void DeliverAudioNotices()
+{
+    if (currentDevice)
+        currentDevice->DeliverNotices();
+}

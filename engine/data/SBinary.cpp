@@ -233,17 +233,6 @@ bool SBinary::ReadBytes(void* dst, uint32_t count)
     return true;
 }
 
-bool SBinary::Skip(uint32_t count)
-{
-    if (count > Remaining()) {
-        Overrun("skip", count);
-        return false;
-    }
-    position += count;
-    cursor = data + position;
-    return true;
-}
-
 void SBinary::Seek(uint32_t offset)
 {
     position = offset < size ? offset : size;

@@ -67,7 +67,16 @@ public:
     // Copies count bytes from the cursor; false (dst zeroed) when fewer remain.
     bool ReadBytes(void* dst, uint32_t count);
     // Moves the cursor forward; false (cursor at the end) when fewer remain.
-    bool Skip(uint32_t count);
+    bool Skip(uint32_t count)
+    {
+        if (count > Remaining()) {
+            Overrun("skip", count);
+            return false;
+        }
+        position += count;
+        cursor = data + position;
+        return true;
+    }
     // Moves the cursor to an absolute offset (clamped to the size).
     void Seek(uint32_t offset);
     void Rewind() { Seek(0); }

@@ -84,11 +84,33 @@ bool CheckEntries(const uint8_t* p, uint32_t pos, uint32_t end)
     return true;
 }
 
-// The text of a stored string of `length` bytes (NUL counted) at p.
+// The string at the buffer's cursor, assigned into out; false past the end.
+bool ReadStringInto(SBinary& in, std::string& out)
+{
+    uint32_t left = in.Remaining();
+    const uint8_t* p = in.GetData() + in.GetPosition();
+    uint32_t length = left >= 2 ? LoadU16(p) : 0;
+    if (left < 2 || left - 2 < length) {
+        in.Skip(left + 1);   // reports the overrun once and parks the cursor at the end
+        out.clear();
+        return false;
+    }
+    out.assign(reinterpret_cast<const char*>(p + 2), length > 0 ? length - 1 : 0);
+    in.Skip(2 + length);
+    return true;
+}
+
+void SkipString(SBinary& in)
+{
+    uint32_t left = in.Remaining();
+    in.Skip(left >= 2 ? 2u + LoadU16(in.GetData() + in.GetPosition()) : left + 1);
+}
+
+// The text of a stored string of `length` bytes (NUL counted) at p. Our writers
+// never store a NUL inside a text, so the length alone delimits it.
 std::string StoredText(const uint8_t* p, uint32_t length)
 {
-    const char* text = reinterpret_cast<const char*>(p);
-    return std::string(text, length > 0 ? strnlen(text, length - 1) : 0);
+    return std::string(reinterpret_cast<const char*>(p), length > 0 ? length - 1 : 0);
 }
 } // namespace
 
@@ -267,7 +289,8 @@ std::string TXmlNode::GetAttribute(const std::string& key) const
         uint32_t valueLength = LoadU16(p + valuePos);
         if (end - valuePos - 2 < valueLength)
             break;
-        if (keyLength == key.size() + 1 && std::memcmp(p + pos + 2, key.data(), key.size()) == 0)
+        if (keyLength == key.size() + 1 && (key.empty() || p[pos + 2] == static_cast<uint8_t>(key[0])) &&
+            std::memcmp(p + pos + 2, key.data(), key.size()) == 0)
             return StoredText(p + valuePos + 2, valueLength);
         pos = valuePos + 2 + valueLength;
     }
@@ -283,16 +306,22 @@ bool TXmlNode::NextChild(TXmlNode** out)
         if (hookCallback)
             hookCallback->OnEvent(CallBackFlag(false));
     }
+    // Most elements are leaves: they end here without making an iteration object.
+    if (!HasChildren()) {
+        iterChild.reset();
+        *out = nullptr;
+        return false;
+    }
     if (!iterChild) {
         content.Rewind();
         iterChild = std::make_unique<TXmlNode>();
     }
     *out = iterChild.get();
-    while (HasChildren() && content.Remaining() >= 4) {
+    while (content.Remaining() >= 4) {
         const uint8_t* entry = content.GetData() + content.GetPosition();
         if (LoadU32(entry) != 0) {
-            content.ReadString();
-            content.ReadString();
+            SkipString(content);
+            SkipString(content);
             continue;
         }
         uint32_t total = LoadU32(entry + 4);
@@ -325,9 +354,8 @@ bool TXmlNode::NextAttribute(std::string& attrName, std::string& value)
                 return false;
             continue;
         }
-        attrName = content.ReadString();
-        value = content.ReadString();
-        return !content.Failed();
+        // Assigned in place, so that a loop reuses the callers' string storage.
+        return ReadStringInto(content, attrName) && ReadStringInto(content, value);
     }
     return false;
 }

@@ -324,3 +324,38 @@ bool XmlNode::ConvertChildren(TXmlNode& target, int depth)
     }
     return true;
 }
+
+void XmlNode::FromBinary(TXmlNode& source)
+{
+    documentMode = false;
+    if (!element) {
+        element = new TiXmlElement("");
+        ownsElement = true;
+    }
+    CopyImageInto(source, *element);
+}
+
+void XmlNode::CopyImageInto(TXmlNode& source, TiXmlElement& into)
+{
+    into.SetValue(source.GetName());
+    const bool script = source.IsName("SCRIPT");
+    std::string name, value;
+    source.ResetAttributes();
+    while (source.NextAttribute(name, value)) {
+        if (script && name == "content") {
+            auto* text = new TiXmlText(value);
+            text->SetCDATA(value.find('\n') != std::string::npos);
+            into.LinkEndChild(text);
+        } else {
+            into.SetAttribute(name, value);
+        }
+    }
+    source.ResetAttributes();
+    TXmlNode* child;
+    // Images are at most TXmlNode::kMaxDepth deep, so the recursion is bounded.
+    while (source.NextChild(&child)) {
+        auto* childElement = new TiXmlElement(child->GetName());
+        into.LinkEndChild(childElement);
+        CopyImageInto(*child, *childElement);
+    }
+}

@@ -80,12 +80,17 @@ public:
     // text of a SCRIPT element as its attribute "content", child elements
     // recursively (up to the first text child).
     void ToBinary(TXmlNode& target);
+    // The reverse, for printing images: this wrapper's element takes the
+    // source's name, attributes and children (a SCRIPT element's "content"
+    // becomes its text, in a CDATA section when it holds a line break).
+    void FromBinary(TXmlNode& source);
 
 private:
     TiXmlNode* Parent() const;
     void ResetDocument();
     bool ConvertChildren(TXmlNode& target, int depth);
     void ToBinaryAt(TXmlNode& target, int depth);
+    static void CopyImageInto(TXmlNode& source, TiXmlElement& into);
 
     const TiXmlAttribute* attributeCursor = nullptr;
     std::vector<std::unique_ptr<XmlNode>> iterated;

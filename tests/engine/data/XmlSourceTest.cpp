@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data/TXmlNode.h"
+#include "engine/util/ICallBack.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -121,4 +122,52 @@ TEST(LoadXmlNode, PathHookRedirectsLooseFiles)
     LoadXmlNode("d.xml", node);
     EXPECT_EQ(Dump(node), "file()[MOVED()[]]");
     EXPECT_EQ(NativeFilePath("assets\\\\a\\b.xml"), "assets/a/b.xml");
+}
+
+TEST(LoadXmlNode, SeedImagesMatchTheConverter)
+{
+    // The fuzz seeds were made from these fixtures by tools/xmlimage; a change of
+    // the converter or the layout shows here first.
+    for (const char* name : {"animator", "view", "playlist"}) {
+        TXmlNode converted;
+        ConvertXmlFile((SourceDir() / "tests/data/xml" / (std::string(name) + ".xml")).string(), converted);
+        std::vector<uint8_t> image = converted.GetImage();
+        std::string seed = ReadFileBytes(SourceDir() / "tests/fuzz/corpus/XmlImage" / (std::string(name) + ".img"));
+        EXPECT_EQ(std::string(image.begin(), image.end()), seed) << name;
+        std::string raw = ReadFileBytes(SourceDir() / "tests/fuzz/corpus/XmlImage" / (std::string(name) + ".xmla"));
+        EXPECT_EQ(raw, seed.substr(19)) << name;
+    }
+}
+
+TEST(LoadXmlNode, ViewFixtureWalksWithTheMiniHook)
+{
+    TSandbox sandbox;
+    std::filesystem::create_directories(sandbox.Dir().Path() / "assets");
+    std::filesystem::copy_file(SourceDir() / "tests/data/xml/view.xml", sandbox.Dir().Path() / "assets/view.xml");
+    TXmlNode file;
+    LoadXmlNode("view.xml", file);
+    TXmlNode* view;
+    ASSERT_TRUE(file.NextChild(&view));
+    ASSERT_TRUE(view->IsName("VIEW"));
+    // Keep the view: the hook and the walk below must not depend on file's iteration.
+    TXmlNode kept;
+    kept.Assign(*view);
+    struct TInside : ICallBack {
+        bool inside = false;
+        void OnEvent(void* sender) override { inside = CallBackFlagValue(sender); }
+    } hook;
+    kept.SetChildHook("MINI", &hook);
+    std::vector<std::string> seen;
+    TXmlNode* child;
+    while (kept.NextChild(&child))
+        seen.push_back(child->GetName() + (hook.inside ? "*" : "") + ":" + child->GetAttribute("name"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ENTITY:gate", "MINI*:sacks_puzzle", "ENTITY*:sack_1",
+                                              "ENTITY*:sack_2", "LINK:", "SCRIPT:"}));
+    kept.RestartChildren();
+    kept.SetChildHook("", nullptr);
+    while (kept.NextChild(&child)) {
+        if (child->IsName("SCRIPT")) {
+            EXPECT_NE(child->GetContent().find("\nfunction OnOpen()\n"), std::string::npos);
+        }
+    }
 }

@@ -1,0 +1,29 @@
+#include "animation/ProgressFill.h"
+
+SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, bool vertical)
+{
+    int w = full.Width();
+    int h = full.Height();
+    SProgressSprite out;
+    if (vertical) {
+        out.position = TVec2(pos.x, pos.y + h / 2 - h * degree * 0.5f);
+        out.source = TRect(full.left, full.bottom - static_cast<int>(degree * h), full.right, full.bottom);
+    } else {
+        out.position = TVec2(pos.x - w / 2 + w * degree * 0.5f, pos.y);
+        out.source = TRect(full.left, full.top, full.left + static_cast<int>(degree * w), full.bottom);
+    }
+    return out;
+}
+
+TRect ProgressClipRect(const TRect& full, float degree, TVec2 pos, bool vertical)
+{
+    int w = full.Width();
+    int h = full.Height();
+    int x0 = static_cast<int>(pos.x - w / 2);
+    if (vertical) {
+        int y1 = static_cast<int>(pos.y + h / 2);
+        return TRect(x0, static_cast<int>(y1 - h * degree), x0 + w, y1);
+    }
+    int y0 = static_cast<int>(pos.y - h / 2);
+    return TRect(x0, y0, static_cast<int>(x0 + w * degree), y0 + h);
+}

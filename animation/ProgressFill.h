@@ -1,0 +1,19 @@
+#pragma once
+#include "engine/util/TMath.h"
+
+// The geometry of pictures and texts that show only a fraction ("degree", 0 to
+// 1) of themselves: horizontal bars grow from the left, vertical ones from the
+// bottom, and the shown part stays where it lies in the whole picture, which
+// is centred on the model's position.
+
+// Where a sprite drawing part of its picture goes and which part it draws.
+struct SProgressSprite {
+    TVec2 position;
+    TRect source;
+};
+
+// `full` is the whole picture's source rectangle in texture pixels.
+SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, bool vertical);
+// The canvas rectangle that uncovers the fraction of a text of the size of
+// `full` centred on `pos`.
+TRect ProgressClipRect(const TRect& full, float degree, TVec2 pos, bool vertical);

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+
+struct TMatrix4;
+
+// One vertex of every drawn primitive: position, colour (bytes B, G, R, A in
+// memory, that is 0xAARRGGBB as a number) and texture coordinates.
+struct SVertex {
+    float x = 0, y = 0, z = 0;
+    uint32_t color = 0xFFFFFFFF;
+    float u = 0, v = 0;
+};
+static_assert(sizeof(SVertex) == 24, "the vertex layout is 24 bytes");
+
+// A texture of the device; 0 is "none" (and, as a render target, the screen).
+using TTextureHandle = uint32_t;
+
+// Kinds of device texture: made from a picture or blank, drawn into, or
+// rewritten often (video frames).
+enum : int { kTextureManaged = 0, kTextureTarget = 1, kTextureDynamic = 2 };
+
+// Primitive modes of Draw.
+enum : int { kTriangleList = 0, kTriangleStrip = 1 };
+
+// The GPU as the render context sees it: the only door from engine code to the
+// graphics machine. platform/gl implements it on OpenGL, platform/headless in
+// memory for tests. Coordinates follow the engine's conventions: y of the
+// screen and of every texture points down, row 0 is the top row, pixel centres
+// lie on whole coordinates and texels are stored B, G, R, A.
+class IRenderDevice {
+public:
+    virtual ~IRenderDevice() = default;
+
+    // Shows the frame drawn since the last call; false: the device is lost.
+    virtual bool Present() = 0;
+    // Re-creates the screen at a new size or mode (a mode switch or a lost
+    // device); textures survive. False when the device could not be restored.
+    virtual bool Reset(int width, int height, bool fullscreen) = 0;
+    virtual void GetScreenSize(int& width, int& height) const = 0;
+    // Fills the whole current target with one colour (0xAARRGGBB).
+    virtual void Clear(uint32_t argb) = 0;
+
+    // A blank texture of width × height texels (all zero); 0 on failure.
+    virtual TTextureHandle CreateTexture(int width, int height, int kind) = 0;
+    virtual void ReleaseTexture(TTextureHandle texture) = 0;
+    // False for an unknown handle.
+    virtual bool GetTextureSize(TTextureHandle texture, int& width, int& height) const = 0;
+    // The texels, rows from the top, B, G, R, A each; pitch in bytes. Null when
+    // the texture is unknown or cannot be read. Every Lock is paired with Unlock,
+    // which sends written texels to the GPU.
+    virtual uint8_t* LockTexture(TTextureHandle texture, int& pitch, bool write) = 0;
+    virtual void UnlockTexture(TTextureHandle texture) = 0;
+
+    // States used by the next draws.
+    virtual void SetTexture(TTextureHandle texture) = 0;
+    // Texture coordinates become (u·su + ou, v·sv + ov).
+    virtual void SetTextureTransform(float su, float sv, float ou, float ov) = 0;
+    // 0: source alpha over, 1: additive; the alpha channel accumulates as
+    // src + dst·(1 − src alpha) in both, so targets keep a usable alpha.
+    virtual void SetBlendMode(int mode) = 0;
+    // 0: nearest texel, 1: linear.
+    virtual void SetFilter(int mode) = 0;
+    // Positions are row vectors: p·world·view·projection.
+    virtual void SetTransforms(const TMatrix4& world, const TMatrix4& projection,
+                               const TMatrix4& view) = 0;
+    // Up to four planes (a, b, c, d) in world space: a point p is kept when
+    // a·p.x + b·p.y + c·p.z + d ≥ 0 for every plane whose bit is in mask.
+    virtual void SetClipPlanes(const float planes[4][4], int mask) = 0;
+    // Draws into the texture from now on; 0 returns to the screen.
+    virtual void SetRenderTarget(TTextureHandle target) = 0;
+    virtual TTextureHandle GetRenderTarget() const = 0;
+
+    // Draws with the current states; the vertices are copied before returning.
+    virtual void Draw(const SVertex* vertices, int count, int mode) = 0;
+    // Reads a rectangle of the current target, rows from the top, B, G, R, A.
+    virtual bool ReadPixels(int x, int y, int width, int height, uint8_t* bgra) = 0;
+};

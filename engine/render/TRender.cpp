@@ -1,0 +1,399 @@
+#include "engine/render/TRender.h"
+
+#include <algorithm>
+
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
+#include "engine/util/Time.h"
+#include "engine/window/TCanvasMapping.h"
+#include "engine/window/TWindow.h"
+
+TRender* RenderContext = nullptr;
+
+TClipQuad::TClipQuad(float left, float top, float right, float bottom)
+    : p{{left, top}, {left, bottom}, {right, top}, {right, bottom}}
+{
+}
+
+void TClipQuad::ClampTo(float left, float top, float right, float bottom)
+{
+    for (TVec2& c : p) {
+        c.x = std::clamp(c.x, left, right);
+        c.y = std::clamp(c.y, top, bottom);
+    }
+}
+
+TVec2 TClipQuad::GetCenter() const { return (p[0] + p[3]) * 0.5f; }
+
+TClipQuad& TClipQuad::operator+=(const TVec2& d)
+{
+    for (TVec2& c : p)
+        c += d;
+    return *this;
+}
+
+TClipQuad& TClipQuad::operator-=(const TVec2& d)
+{
+    for (TVec2& c : p)
+        c -= d;
+    return *this;
+}
+
+bool TVertexBuffer::Create(int n)
+{
+    storage.assign(static_cast<size_t>(std::max(n, 0)), SVertex{});
+    data = storage.data();
+    count = n;
+    return true;
+}
+
+void TVertexBuffer::Draw(int firstVertex, int mode, int primitiveCount)
+{
+    if (!RenderContext || !data)
+        return;
+    RenderContext->BeginScene(mode);
+    int n = mode == kTriangleList ? primitiveCount * 3 : mode == kTriangleStrip ? primitiveCount + 2 : 0;
+    if (n > 0 && primitiveCount > 0 && firstVertex >= 0 && firstVertex + n <= count)
+        RenderContext->DrawVertices(data + firstVertex, n, mode);
+    RenderContext->EndScene();
+}
+
+void TVertexBuffer::Release()
+{
+    storage.clear();
+    storage.shrink_to_fit();
+    data = nullptr;
+    count = 0;
+}
+
+TRender* TRender::Create()
+{
+    TRender* r = new TRender();
+    r->lastFrameMs = GetTimeMs();
+    r->previousFrameMs = 0;
+    r->modeSwitching = false;
+    RenderContext = r;
+    WindowRenderer = r;
+    InstallPictureReaders();
+    return r;
+}
+
+void TRender::Destroy()
+{
+    if (WindowRenderer == RenderContext)
+        WindowRenderer = nullptr;
+    delete RenderContext;
+    RenderContext = nullptr;
+}
+
+TRender::~TRender()
+{
+    // Device textures go with the device; the capture texture goes first.
+    captureTexture = nullptr;
+    ownedCaptureTexture.reset();
+}
+
+void TRender::CreateDevice(std::unique_ptr<IRenderDevice> newDevice)
+{
+    device = std::move(newDevice);
+    ApplyDefaultStates();
+}
+
+void TRender::ApplyDefaultStates()
+{
+    if (!device)
+        return;
+    device->SetBlendMode(0);
+    device->SetFilter(state.filter);
+    device->SetTextureTransform(1, 1, 0, 0);
+    device->SetTransforms(state.world, state.projection, state.view);
+    SetClip(state.clip);
+}
+
+void TRender::Reset(bool toggle)
+{
+    if (!device)
+        return;
+    bool newFullscreen = toggle ? !fullscreen : fullscreen;
+    // Text renderings look at this while the device is re-created for full screen.
+    modeSwitching = newFullscreen;
+    fullscreen = newFullscreen;
+    int w = fullscreen ? static_cast<int>(displaySize.x) : 1280;
+    int h = fullscreen ? static_cast<int>(displaySize.y) : 768;
+    device->Reset(w, h, fullscreen);
+    modeSwitching = false;
+    ApplyDefaultStates();
+}
+
+void TRender::SetCanvasMapping(float sx, float sy, const TRect& view, float displayW, float displayH)
+{
+    scaleX = sx;
+    scaleY = sy;
+    viewport = view;
+    displaySize = {displayW, displayH};
+}
+
+TMatrix4 TRender::GetCanvasProjection() const
+{
+    TCanvasMapping mapping;
+    mapping.scaleX = scaleX;
+    mapping.scaleY = scaleY;
+    mapping.viewport = viewport;
+    return CanvasProjection(mapping, displaySize.x, displaySize.y);
+}
+
+TMatrix4 TRender::GetWindowProjection() const
+{
+    return state.renderingToTexture ? state.projection : GetCanvasProjection();
+}
+
+bool TRender::CurrentWindowHasCamera() const
+{
+    return CurrentRenderWindow && CurrentRenderWindow->HasCameraTransform();
+}
+
+bool TRender::Present() { return device ? device->Present() : false; }
+
+void TRender::ClearFrame()
+{
+    if (device)
+        device->Clear(0xFF000000u);
+}
+
+void TRender::PushState() { stateStack.push_back(state); }
+
+bool TRender::PopState()
+{
+    if (stateStack.empty())
+        return false;
+    TRenderState r = stateStack.back();
+    stateStack.pop_back();
+    SetTransforms(r.world, r.projection, r.view);
+    SetClip(r.clip);
+    if (r.sceneOpen && !state.sceneOpen)
+        BeginScene(r.primitiveMode);
+    else if (!r.sceneOpen && state.sceneOpen)
+        EndScene();
+    state = r;
+    return true;
+}
+
+void TRender::SetTransforms(const TMatrix4& world, const TMatrix4& projection, const TMatrix4& view)
+{
+    state.world = world;
+    state.projection = projection;
+    state.view = view;
+    if (device)
+        device->SetTransforms(world, projection, view);
+}
+
+TMatrix4 TRender::GetTransform(int kind) const
+{
+    switch (kind) {
+    case 0: return state.projection;
+    case 1: return state.view;
+    case 2: return state.world;
+    default: return TMatrix4();
+    }
+}
+
+void MakeClipPlane(const TVec2& p, const TVec2& q, const TVec2& c, float out[4])
+{
+    float dx = q.x - p.x, dy = q.y - p.y;
+    float h = dx * q.y - dy * q.x;
+    out[0] = out[1] = out[2] = 0;
+    out[3] = 1;
+    if (h == 0)
+        return;
+    float a = -dy / h, b = dx / h;
+    out[0] = a;
+    out[1] = b;
+    out[3] = -1;
+    if (a * c.x + b * c.y - 1 < 0) {
+        out[0] = -a;
+        out[1] = -b;
+        out[3] = 1;
+    }
+}
+
+void TRender::SetClip(const TClipQuad& quad)
+{
+    state.clip = quad;
+    float planes[4][4] = {};
+    int mask = 0;
+    const TVec2* p = quad.p;
+    if (p[3].x == p[0].x || p[3].y == p[0].y) {
+        // No area: one plane that rejects every point.
+        planes[0][3] = -1;
+        mask = 1;
+    } else {
+        TVec2 c = quad.GetCenter();
+        static const int edges[4][2] = {{0, 1}, {0, 2}, {2, 3}, {1, 3}};
+        for (int i = 0; i < 4; ++i) {
+            MakeClipPlane(p[edges[i][0]], p[edges[i][1]], c, planes[i]);
+            if (planes[i][0] != 0 || planes[i][1] != 0)
+                mask |= 1 << i;
+        }
+    }
+    if (device)
+        device->SetClipPlanes(planes, mask);
+}
+
+void TRender::SetFilter(int mode)
+{
+    state.filter = mode;
+    if (device && (mode == 0 || mode == 1))
+        device->SetFilter(mode);
+}
+
+void TRender::SetBlendMode(int mode)
+{
+    state.blendMode = mode;
+    if (device && (mode == 0 || mode == 1))
+        device->SetBlendMode(mode);
+}
+
+void TRender::BeginScene(int primitiveMode)
+{
+    state.primitiveMode = primitiveMode;
+    state.sceneOpen = true;
+}
+
+void TRender::EndScene() { state.sceneOpen = false; }
+
+void TRender::SetClip(const TVec2 corners[4])
+{
+    SetClip(TClipQuad(corners[0], corners[1], corners[2], corners[3]));
+}
+
+void TRender::PushNoCameraState()
+{
+    PushState();
+    SetTransforms(state.world, state.projection, TMatrix4());
+    TRect r = CurrentRenderWindow ? CurrentRenderWindow->GetAbsRect() : TRect(0, 0, 1280, 768);
+    SetClip(TClipQuad(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                      static_cast<float>(r.bottom)));
+}
+
+// Depth is never used by the game; the device has no depth buffer to switch.
+void TRender::SetDepthTest(bool) {}
+
+void TRender::DisableClipPlanes()
+{
+    float planes[4][4] = {};
+    if (device)
+        device->SetClipPlanes(planes, 0);
+}
+
+bool TRender::PushRenderTarget(const TSafePointer<TTexture*>& texture)
+{
+    TTexture* t = texture.GetRaw();
+    if (!t)
+        return false;
+    // The tagged region's size when the pointer carries one.
+    texture.Get();
+    return PushRenderTargetHandle(t->GetHandle(), t->kind, t->GetWidth(), t->GetHeight());
+}
+
+bool TRender::PushRenderTargetHandle(TTextureHandle texture, int kind, int w, int h)
+{
+    PushState();
+    state.renderingToTexture = true;
+    TRenderTarget target;
+    target.kind = kind;
+    target.surface = texture;
+
+    float ox = 0, oy = 0;
+    float dw = displaySize.x, dh = displaySize.y;
+    float vw = static_cast<float>(viewport.Width()), vh = static_cast<float>(viewport.Height());
+    if (state.capturing && (vw > dw || vh > dh)) {
+        ox = -(vw - dw) / 2;
+        oy = -(vh - dh) / 2;
+    }
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    TMatrix4 projection;
+    projection(0, 0) = 2 / fw;
+    projection(1, 1) = -2 / fh;
+    projection(2, 2) = -1;
+    projection(3, 0) = 2 * ox / fw - 1;
+    projection(3, 1) = 2 * oy / fh + 1;
+    TMatrix4 world;
+    world(3, 0) = -0.5f;
+    world(3, 1) = -0.5f;
+    SetTransforms(world, projection, TMatrix4());
+    SetClip(TClipQuad(0, 0, dw, dh));
+
+    target.savedTarget = device ? device->GetRenderTarget() : 0;
+    renderTargets.push_back(target);
+    if (device)
+        device->SetRenderTarget(texture);
+    state.primitiveMode = kTriangleStrip;
+    state.sceneOpen = true;
+    if (device)
+        device->Clear(0);
+    return true;
+}
+
+void TRender::PopRenderTarget()
+{
+    if (renderTargets.empty())
+        return;
+    TRenderTarget target = renderTargets.back();
+    state.sceneOpen = false;
+    if (device)
+        device->SetRenderTarget(target.savedTarget);
+    renderTargets.pop_back();
+    PopState();
+}
+
+void TRender::DrawVertices(const SVertex* vertices, int count, int mode)
+{
+    if (device)
+        device->Draw(vertices, count, mode);
+}
+
+bool TRender::BeginCapture(const TSafePointer<TTexture*>& out1, const TSafePointer<TTexture*>& out2)
+{
+    captureActive = true;
+    if (!out1.GetRaw() || !out2.GetRaw())
+        return false;
+    if (!captureTexture.GetRaw()) {
+        ownedCaptureTexture = std::make_unique<TTexture>(static_cast<int>(displaySize.x),
+                                                         static_cast<int>(displaySize.y), kTextureTarget);
+        captureTexture = ownedCaptureTexture.get();
+    }
+    state.capturing = true;
+    if (!PushRenderTarget(captureTexture))
+        return false;
+    captureOutputs[0] = out1;
+    captureOutputs[1] = out2;
+    return true;
+}
+
+void TRender::EndCapture()
+{
+    PopRenderTarget();
+    state.capturing = false;
+    if (!captureActive)
+        return;
+    captureActive = false;
+    float ox = 0, oy = 0;
+    float vw = static_cast<float>(viewport.Width()), vh = static_cast<float>(viewport.Height());
+    if (vw < displaySize.x || vh < displaySize.y) {
+        ox = (vw - displaySize.x) / 2;
+        oy = (vh - displaySize.y) / 2;
+    }
+    TSprite sprite;
+    sprite.SetTexture(captureTexture);
+    // Output 1 holds canvas columns 0..1023, output 2 columns 256..1279.
+    const float centres[2] = {640, 384};
+    for (int i = 0; i < 2; ++i) {
+        sprite.x = centres[i] - ox;
+        sprite.y = 384 - oy;
+        sprite.Transform();
+        if (PushRenderTarget(captureOutputs[i])) {
+            sprite.Draw();
+            PopRenderTarget();
+        }
+    }
+}

@@ -1,0 +1,166 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/IRenderDevice.h"
+#include "engine/util/TMath.h"
+#include "engine/util/TSafePointer.h"
+#include "engine/window/IWindowRenderer.h"
+
+class TTexture;
+
+// A clip quadrilateral: corners (left, top), (left, bottom), (right, top),
+// (right, bottom), in the coordinates of the world transform.
+struct TClipQuad {
+    TVec2 p[4];
+
+    TClipQuad() = default;
+    TClipQuad(float left, float top, float right, float bottom);
+    TClipQuad(const TVec2& a, const TVec2& b, const TVec2& c, const TVec2& d) : p{a, b, c, d} {}
+
+    // Every corner's x clamped into [left, right] and y into [top, bottom].
+    void ClampTo(float left, float top, float right, float bottom);
+    // The midpoint of the first and last corner.
+    TVec2 GetCenter() const;
+    TClipQuad& operator+=(const TVec2& d);
+    TClipQuad& operator-=(const TVec2& d);
+};
+
+// Everything that decides how the next draw lands; saved whole by PushState.
+struct TRenderState {
+    bool sceneOpen = false;
+    bool renderingToTexture = false;
+    bool capturing = false;
+    int primitiveMode = kTriangleList;
+    TMatrix4 projection, view, world;
+    TClipQuad clip;
+    int filter = 0;     // 0 nearest, 1 linear
+    int blendMode = 0;  // 0 normal, 1 additive
+};
+
+// One level of drawing into a texture.
+struct TRenderTarget {
+    TTextureHandle savedTarget = 0;  // the target that was current before
+    TTextureHandle surface = 0;      // the texture drawn into
+    int kind = kTextureManaged;
+};
+
+// The vertex store of a sprite: `data` stays valid for the buffer's life and
+// the owner writes vertices through it; each Draw sends what is there now.
+class TVertexBuffer {
+public:
+    bool Create(int count);
+    // mode 0 triangle list, 1 triangle strip; any other mode draws nothing.
+    void Draw(int firstVertex, int mode, int primitiveCount);
+    void Release();
+
+    SVertex* data = nullptr;
+    int count = 0;
+
+private:
+    std::vector<SVertex> storage;
+};
+
+// The render context (one instance, `RenderContext`): the device, the canvas
+// mapping, the drawing state and its stack, render targets and screen capture.
+// It serves the window tree as its WindowRenderer.
+class TRender : public IWindowRenderer {
+public:
+    // Makes the context without a device and stores it in RenderContext.
+    static TRender* Create();
+    // Deletes the context (and its device) and clears RenderContext.
+    static void Destroy();
+    ~TRender() override;
+
+    // Takes the device made by the platform layer and sets the default states.
+    void CreateDevice(std::unique_ptr<IRenderDevice> newDevice);
+    // Re-creates the screen: in the other mode when toggle is true, else in the
+    // current one (after a lost device or a new display mode).
+    void Reset(bool toggle);
+    IRenderDevice* GetDevice() const { return device.get(); }
+
+    // The canvas mapping decided by the main window: a canvas point (x, y) is
+    // drawn at screen pixel (left + x·scaleX, top + y·scaleY).
+    void SetCanvasMapping(float sx, float sy, const TRect& view, float displayW, float displayH);
+    const TRect& GetViewport() const { return viewport; }
+    TVec2 GetDisplaySize() const { return displaySize; }
+    // The projection that maps the canvas onto the screen.
+    TMatrix4 GetCanvasProjection() const;
+
+    // Frame steps: present the last frame (false: device lost), then clear to
+    // opaque black for the next.
+    bool Present();
+    void ClearFrame();
+
+    void PushState();
+    bool PopState();
+    void SetTransforms(const TMatrix4& world, const TMatrix4& projection, const TMatrix4& view) override;
+    // kind: 0 projection, 1 view, 2 world; identity for anything else.
+    TMatrix4 GetTransform(int kind) const;
+    void SetClip(const TClipQuad& quad);
+    void SetFilter(int mode);
+    void SetBlendMode(int mode);
+    void BeginScene(int primitiveMode);
+    void EndScene();
+    // Draws over the window being drawn ignoring its camera, clipped to its
+    // canvas rectangle; closed with PopState.
+    void PushNoCameraState();
+    void PopNoCameraState() { PopState(); }
+    void SetDepthTest(bool on);
+    void DisableClipPlanes();
+
+    // Drawing goes into the texture until the matching PopRenderTarget; false
+    // (nothing pushed) for an empty pointer.
+    bool PushRenderTarget(const TSafePointer<TTexture*>& texture);
+    // The same for a device texture of that kind and size.
+    bool PushRenderTargetHandle(TTextureHandle texture, int kind, int width, int height);
+    void PopRenderTarget();
+    // Starts drawing the screen into the capture texture; EndCapture copies
+    // canvas columns 0..1023 into out1 and 256..1279 into out2.
+    bool BeginCapture(const TSafePointer<TTexture*>& out1, const TSafePointer<TTexture*>& out2);
+    void EndCapture();
+
+    // True while the window being drawn has a camera scale or angle: pictures
+    // are then smoothed.
+    bool CurrentWindowHasCamera() const;
+
+    // The window tree's view of the context.
+    bool IsRenderingToTexture() const override { return state.renderingToTexture; }
+    TMatrix4 GetWindowProjection() const override;
+    void SetClip(const TVec2 corners[4]) override;
+
+    // Sends vertices to the device under the current state.
+    void DrawVertices(const SVertex* vertices, int count, int mode);
+
+    int lastFrameMs = 0;
+    int previousFrameMs = 0;
+    float scaleX = 1, scaleY = 1;
+    TRect viewport{0, 0, 1280, 768};
+    TVec2 displaySize{1280, 768};
+    bool fullscreen = false;
+    bool modeSwitching = false;
+
+    TRenderState state;
+    std::vector<TRenderState> stateStack;
+    std::vector<TRenderTarget> renderTargets;
+
+    bool captureActive = false;
+    TSafePointer<TTexture*> captureTexture;
+    TSafePointer<TTexture*> captureOutputs[2];
+
+private:
+    TRender() = default;
+    void ApplyDefaultStates();
+
+    std::unique_ptr<IRenderDevice> device;
+    // The screen copy behind captures; owned here rather than by an asset map.
+    std::unique_ptr<TTexture> ownedCaptureTexture;
+};
+
+// The render context; null before TRender::Create and after TRender::Destroy.
+extern TRender* RenderContext;
+
+// Builds the clip plane through the edge P–Q that keeps C; (0, 0, 0, 1) when
+// the edge's line passes through the origin (such an edge never clips).
+void MakeClipPlane(const TVec2& p, const TVec2& q, const TVec2& c, float out[4]);

@@ -1,0 +1,428 @@
+#include "platform/gl/TGLDevice.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "engine/util/Log.h"
+
+namespace {
+
+const char* const kVertexShader = R"(#version 330 core
+in vec3 aPos;
+in vec4 aColor;
+in vec2 aUV;
+uniform mat4 uMatrix;
+uniform mat4 uWorld;
+uniform vec4 uPlanes[4];
+uniform vec4 uTexTransform;
+uniform vec4 uPixel;
+out vec4 vColor;
+out vec2 vUV;
+out float gl_ClipDistance[4];
+void main()
+{
+    vec4 w = uWorld * vec4(aPos, 1.0);
+    for (int i = 0; i < 4; ++i)
+        gl_ClipDistance[i] = dot(uPlanes[i], w);
+    vec4 p = uMatrix * vec4(aPos, 1.0);
+    // Pixel centres lie on whole coordinates in the rasteriser the game was
+    // made for, half a pixel off OpenGL's; targets are drawn upside down so
+    // that their row 0 is the top row, as in every texture.
+    p.x += uPixel.x * p.w;
+    p.y = uPixel.z * (p.y - uPixel.y * p.w);
+    gl_Position = p;
+    vColor = aColor;
+    vUV = aUV * uTexTransform.xy + uTexTransform.zw;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+uniform sampler2D uSampler;
+in vec4 vColor;
+in vec2 vUV;
+out vec4 outColor;
+void main()
+{
+    outColor = texture(uSampler, vUV) * vColor;
+}
+)";
+
+const char* const kAttributes[] = {"aPos", "aColor", "aUV"};
+
+}  // namespace
+
+std::unique_ptr<TGLDevice> TGLDevice::Create(SDL_Window* window)
+{
+    std::unique_ptr<TGLDevice> device(new TGLDevice());
+    if (!device->Init(window))
+        return nullptr;
+    return device;
+}
+
+bool TGLDevice::Init(SDL_Window* w)
+{
+    window = w;
+    if (!gl.Load())
+        return false;
+    program = BuildGLProgram(gl, kVertexShader, kFragmentShader, kAttributes, 3);
+    if (!program)
+        return false;
+    gl.UseProgram(program);
+    uMatrix = gl.GetUniformLocation(program, "uMatrix");
+    uWorld = gl.GetUniformLocation(program, "uWorld");
+    uPlanes = gl.GetUniformLocation(program, "uPlanes");
+    uTexTransform = gl.GetUniformLocation(program, "uTexTransform");
+    uPixel = gl.GetUniformLocation(program, "uPixel");
+    uSampler = gl.GetUniformLocation(program, "uSampler");
+    gl.Uniform1i(uSampler, 0);
+
+    gl.GenVertexArrays(1, &vertexArray);
+    gl.BindVertexArray(vertexArray);
+    gl.GenBuffers(1, &vertexBuffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(0));
+    gl.EnableVertexAttribArray(1);
+    // GL_BGRA as the size reads the colour bytes B, G, R, A into r, g, b, a.
+    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SVertex),
+                           reinterpret_cast<void*>(12));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(16));
+
+    gl.GenSamplers(2, samplers);
+    for (int i = 0; i < 2; ++i) {
+        GLint f = i == 0 ? GL_NEAREST : GL_LINEAR;
+        gl.SamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER, f);
+        gl.SamplerParameteri(samplers[i], GL_TEXTURE_MAG_FILTER, f);
+        gl.SamplerParameteri(samplers[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl.SamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindSampler(0, samplers[0]);
+
+    // Drawing without a texture shows the vertex colours.
+    const uint32_t white = 0xFFFFFFFFu;
+    gl.GenTextures(1, &whiteTexture);
+    gl.BindTexture(GL_TEXTURE_2D, whiteTexture);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+    for (int i = 0; i < 4; ++i)
+        gl.Enable(GL_CLIP_DISTANCE0 + i);
+    gl.Enable(GL_BLEND);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    SetBlendMode(0);
+    for (auto& p : planes)
+        p[3] = 1;
+    if (window)
+        SDL_GL_GetDrawableSize(window, &screenWidth, &screenHeight);
+    else
+        screenWidth = 1280, screenHeight = 768;
+    ApplyTarget();
+    return true;
+}
+
+TGLDevice::~TGLDevice()
+{
+    for (auto& [handle, t] : textures) {
+        if (t.framebuffer)
+            gl.DeleteFramebuffers(1, &t.framebuffer);
+        gl.DeleteTextures(1, &t.name);
+    }
+    if (whiteTexture)
+        gl.DeleteTextures(1, &whiteTexture);
+    if (samplers[0])
+        gl.DeleteSamplers(2, samplers);
+    if (vertexBuffer)
+        gl.DeleteBuffers(1, &vertexBuffer);
+    if (vertexArray)
+        gl.DeleteVertexArrays(1, &vertexArray);
+    if (program)
+        gl.DeleteProgram(program);
+}
+
+bool TGLDevice::Present()
+{
+    Flush();
+    if (window)
+        SDL_GL_SwapWindow(window);
+    return true;
+}
+
+bool TGLDevice::Reset(int width, int height, bool)
+{
+    Flush();
+    screenWidth = width;
+    screenHeight = height;
+    if (window)
+        SDL_GL_GetDrawableSize(window, &screenWidth, &screenHeight);
+    ApplyTarget();
+    return true;
+}
+
+void TGLDevice::GetScreenSize(int& width, int& height) const
+{
+    width = screenWidth;
+    height = screenHeight;
+}
+
+void TGLDevice::Clear(uint32_t argb)
+{
+    Flush();
+    gl.ClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                  (argb >> 24) / 255.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+}
+
+TGLDevice::STexture* TGLDevice::Find(TTextureHandle handle)
+{
+    auto it = textures.find(handle);
+    return it == textures.end() ? nullptr : &it->second;
+}
+
+TTextureHandle TGLDevice::CreateTexture(int width, int height, int kind)
+{
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return 0;
+    STexture t;
+    t.width = width;
+    t.height = height;
+    t.kind = kind;
+    gl.GenTextures(1, &t.name);
+    gl.BindTexture(GL_TEXTURE_2D, t.name);
+    std::vector<uint8_t> zeros(static_cast<size_t>(width) * height * 4, 0);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    STexture* current = Find(texture);
+    gl.BindTexture(GL_TEXTURE_2D, current ? current->name : whiteTexture);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &t.name);
+        LogError("gl: cannot create a texture of %d x %d", width, height);
+        return 0;
+    }
+    TTextureHandle handle = nextHandle++;
+    textures[handle] = std::move(t);
+    return handle;
+}
+
+void TGLDevice::ReleaseTexture(TTextureHandle handle)
+{
+    STexture* t = Find(handle);
+    if (!t)
+        return;
+    Flush();
+    if (target == handle)
+        SetRenderTarget(0);
+    if (texture == handle)
+        SetTexture(0);
+    if (t->framebuffer)
+        gl.DeleteFramebuffers(1, &t->framebuffer);
+    gl.DeleteTextures(1, &t->name);
+    textures.erase(handle);
+}
+
+bool TGLDevice::GetTextureSize(TTextureHandle handle, int& width, int& height) const
+{
+    auto it = textures.find(handle);
+    if (it == textures.end())
+        return false;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+}
+
+uint8_t* TGLDevice::LockTexture(TTextureHandle handle, int& pitch, bool write)
+{
+    STexture* t = Find(handle);
+    if (!t)
+        return nullptr;
+    Flush();
+    size_t size = static_cast<size_t>(t->width) * t->height * 4;
+    // Textures that are drawn into change on the GPU; the others only through
+    // Lock, so their copy stays true once made.
+    if (t->shadow.size() != size || t->kind == kTextureTarget || t->framebuffer) {
+        t->shadow.resize(size);
+        gl.BindTexture(GL_TEXTURE_2D, t->name);
+        gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, t->shadow.data());
+        STexture* current = Find(texture);
+        gl.BindTexture(GL_TEXTURE_2D, current ? current->name : whiteTexture);
+    }
+    t->writeLocked = write;
+    pitch = t->width * 4;
+    return t->shadow.data();
+}
+
+void TGLDevice::UnlockTexture(TTextureHandle handle)
+{
+    STexture* t = Find(handle);
+    if (!t || !t->writeLocked)
+        return;
+    t->writeLocked = false;
+    gl.BindTexture(GL_TEXTURE_2D, t->name);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_BGRA, GL_UNSIGNED_BYTE,
+                     t->shadow.data());
+    STexture* current = Find(texture);
+    gl.BindTexture(GL_TEXTURE_2D, current ? current->name : whiteTexture);
+}
+
+void TGLDevice::SetTexture(TTextureHandle handle)
+{
+    if (handle == texture)
+        return;
+    Flush();
+    texture = handle;
+    STexture* t = Find(handle);
+    gl.BindTexture(GL_TEXTURE_2D, t ? t->name : whiteTexture);
+}
+
+void TGLDevice::SetTextureTransform(float su, float sv, float ou, float ov)
+{
+    float v[4] = {su, sv, ou, ov};
+    if (std::memcmp(v, texTransform, sizeof(v)) == 0)
+        return;
+    Flush();
+    std::memcpy(texTransform, v, sizeof(v));
+    uniformsDirty = true;
+}
+
+void TGLDevice::SetBlendMode(int mode)
+{
+    if (mode == blendMode)
+        return;
+    Flush();
+    blendMode = mode;
+    // Alpha accumulates the same way in both modes so targets keep coverage.
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, mode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                         GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void TGLDevice::SetFilter(int mode)
+{
+    mode = mode == 1 ? 1 : 0;
+    if (mode == filter)
+        return;
+    Flush();
+    filter = mode;
+    gl.BindSampler(0, samplers[mode]);
+}
+
+void TGLDevice::SetTransforms(const TMatrix4& w, const TMatrix4& projection, const TMatrix4& view)
+{
+    TMatrix4 c = w * view * projection;
+    if (std::memcmp(c.m, combined.m, sizeof(c.m)) == 0 && std::memcmp(w.m, world.m, sizeof(w.m)) == 0)
+        return;
+    Flush();
+    combined = c;
+    world = w;
+    uniformsDirty = true;
+}
+
+void TGLDevice::SetClipPlanes(const float newPlanes[4][4], int mask)
+{
+    float p[4][4];
+    for (int i = 0; i < 4; ++i) {
+        bool on = (mask >> i) & 1;
+        for (int k = 0; k < 4; ++k)
+            p[i][k] = on ? newPlanes[i][k] : (k == 3 ? 1.0f : 0.0f);
+    }
+    if (std::memcmp(p, planes, sizeof(p)) == 0)
+        return;
+    Flush();
+    std::memcpy(planes, p, sizeof(p));
+    uniformsDirty = true;
+}
+
+void TGLDevice::SetRenderTarget(TTextureHandle handle)
+{
+    if (handle == target)
+        return;
+    Flush();
+    target = Find(handle) ? handle : 0;
+    ApplyTarget();
+}
+
+void TGLDevice::ApplyTarget()
+{
+    STexture* t = Find(target);
+    if (t && !t->framebuffer) {
+        gl.GenFramebuffers(1, &t->framebuffer);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
+        if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            LogErrorOnce("gl: a texture cannot be drawn into");
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer : 0);
+    int w = t ? t->width : screenWidth, h = t ? t->height : screenHeight;
+    gl.Viewport(0, 0, w, h);
+    // Slightly less than half a pixel, so that no edge on a whole coordinate
+    // falls exactly on a pixel centre and the result does not depend on the
+    // rasteriser's tie rule.
+    const float shift = 1.0f - 2.0f / 256;
+    gl.Uniform4f(uPixel, shift / w, shift / h, t ? -1.0f : 1.0f, 0);
+}
+
+void TGLDevice::ApplyUniforms()
+{
+    // Row-vector matrices read column-major are their transposes, which is
+    // what the shader's column-vector products need.
+    gl.UniformMatrix4fv(uMatrix, 1, GL_FALSE, combined.m);
+    gl.UniformMatrix4fv(uWorld, 1, GL_FALSE, world.m);
+    gl.Uniform4fv(uPlanes, 4, &planes[0][0]);
+    gl.Uniform4fv(uTexTransform, 1, texTransform);
+    uniformsDirty = false;
+}
+
+void TGLDevice::Draw(const SVertex* vertices, int count, int mode)
+{
+    if (count < 3)
+        return;
+    if (mode == kTriangleList) {
+        batch.insert(batch.end(), vertices, vertices + count - count % 3);
+    } else if (mode == kTriangleStrip) {
+        for (int i = 0; i + 2 < count; ++i) {
+            batch.push_back(vertices[i]);
+            batch.push_back(vertices[i + 1]);
+            batch.push_back(vertices[i + 2]);
+        }
+    }
+}
+
+void TGLDevice::Flush()
+{
+    if (batch.empty())
+        return;
+    if (uniformsDirty)
+        ApplyUniforms();
+    GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.size() * sizeof(SVertex));
+    // Orphaning the store lets the driver keep drawing from the previous one.
+    gl.BufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch.data());
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
+    ++drawCalls;
+    batch.clear();
+}
+
+bool TGLDevice::ReadPixels(int x, int y, int width, int height, uint8_t* bgra)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    Flush();
+    if (target) {
+        gl.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+        return gl.GetError() == GL_NO_ERROR;
+    }
+    // The screen's rows run bottom-up in OpenGL.
+    gl.ReadPixels(x, screenHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int i = 0; i < height / 2; ++i) {
+        uint8_t* a = bgra + i * row;
+        uint8_t* b = bgra + (height - 1 - i) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return gl.GetError() == GL_NO_ERROR;
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "animation/CTalkBubble.h"
+
+namespace {
+
+// A 64 × 64 texture cut at 16 and 48 both ways, the tail's left border from 16 down to 40.
+SBubbleCuts Cuts64()
+{
+    SBubbleCuts c;
+    c.leftOut = 0;
+    c.leftCent = 16 / 64.0f;
+    c.rightCent = 48 / 64.0f;
+    c.rightOut = 1;
+    c.topOut = 0;
+    c.topCent = 16 / 64.0f;
+    c.bottomCent = 48 / 64.0f;
+    c.bottomOut = 1;
+    c.angleTop = 40 / 64.0f;
+    c.angleBottom = 56 / 64.0f;
+    c.angleLeft = 4 / 64.0f;
+    return c;
+}
+
+void ExpectRect(const SBubbleRect& r, float x, float y, float w, float h, const char* what)
+{
+    EXPECT_FLOAT_EQ(r.x, x) << what;
+    EXPECT_FLOAT_EQ(r.y, y) << what;
+    EXPECT_FLOAT_EQ(r.w, w) << what;
+    EXPECT_FLOAT_EQ(r.h, h) << what;
+}
+
+} // namespace
+
+TEST(CTalkBubble, CornersKeepTheirPixelSizeWhileEdgesAndCentreStretch)
+{
+    for (TVec2 size : {TVec2(0, 0), TVec2(100, 50), TVec2(300, 20)}) {
+        auto quads = BubbleQuads(Cuts64(), 64, 64, TVec2(400, 300), size);
+        float l = 400 - size.x / 2, t = 300 - size.y / 2;
+        ExpectRect(quads[0].rect, l - 16, t - 16, 16, 16, "top-left");
+        ExpectRect(quads[1].rect, l + size.x, t - 16, 16, 16, "top-right");
+        ExpectRect(quads[2].rect, l + size.x, t + size.y, 16, 16, "bottom-right");
+        ExpectRect(quads[3].rect, l - 16, t + size.y, 16, 16, "bottom-left");
+        ExpectRect(quads[4].rect, l, t - 16, size.x, 16, "top edge");
+        ExpectRect(quads[5].rect, l, t + size.y, size.x, 16, "bottom edge");
+        ExpectRect(quads[6].rect, l - 16, t, 16, size.y, "left edge");
+        ExpectRect(quads[7].rect, l + size.x, t, 16, size.y, "right edge");
+        ExpectRect(quads[8].rect, l, t, size.x, size.y, "centre");
+    }
+}
+
+TEST(CTalkBubble, QuadsUseThePieceOfTheSameName)
+{
+    auto quads = BubbleQuads(Cuts64(), 64, 64, TVec2(0, 0), TVec2(10, 10));
+    const EBubblePiece order[] = {kBubbleTopLeft,    kBubbleTopRight,  kBubbleBottomRight,
+                                  kBubbleBottomLeft, kBubbleTopEdge,   kBubbleBottomEdge,
+                                  kBubbleLeftEdge,   kBubbleRightEdge, kBubbleCentre};
+    for (int i = 0; i < kBubbleQuadCount; ++i)
+        EXPECT_EQ(quads[i].piece, order[i]) << i;
+}
+
+TEST(CTalkBubble, PiecesCutTheTextureAtTheGivenLines)
+{
+    auto p = BubblePieces(Cuts64());
+    ExpectRect(p[kBubbleTopLeft], 0, 0, 0.25f, 0.25f, "top-left");
+    ExpectRect(p[kBubbleTopEdge], 0.25f, 0, 0.5f, 0.25f, "top edge");
+    ExpectRect(p[kBubbleBottomRight], 0.75f, 0.75f, 0.25f, 0.25f, "bottom-right");
+    ExpectRect(p[kBubbleCentre], 0.25f, 0.25f, 0.5f, 0.5f, "centre");
+    ExpectRect(p[kBubbleRightEdge], 0.75f, 0.25f, 0.25f, 0.5f, "right edge");
+    // The left edge stops where the tail begins.
+    ExpectRect(p[kBubbleLeftEdge], 0, 0.25f, 0.25f, 24 / 64.0f, "left edge");
+}

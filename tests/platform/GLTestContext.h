@@ -1,0 +1,33 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/TRender.h"
+#include "platform/gl/TGLDevice.h"
+
+// A hidden 1280 × 768 window with an OpenGL 3.3 core context and a render
+// context on the GL device, for tests that read drawn pixels back.
+class TGLTestContext {
+public:
+    TGLTestContext();
+    ~TGLTestContext();
+    bool Ok() const { return device != nullptr; }
+
+    // The canvas state the frame starts with: canvas projection, identity
+    // world and view, the whole canvas as clip, cleared to opaque black.
+    void BeginFrame();
+    // Pixel (x, y) of the current target as 0xAARRGGBB.
+    uint32_t Pixel(int x, int y);
+
+    TGLDevice* device = nullptr;
+
+private:
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+// A solid quad from (x0, y0) to (x1, y1) in the current world units.
+void DrawSolidQuad(float x0, float y0, float x1, float y1, uint32_t argb);

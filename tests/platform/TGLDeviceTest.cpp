@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/platform/GLTestContext.h"
+
+namespace {
+
+class TGLDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.Ok());
+        gl.BeginFrame();
+    }
+    TGLTestContext gl;
+};
+
+}  // namespace
+
+TEST_F(TGLDeviceTest, QuadCoversWholePixelsFromItsCorner)
+{
+    DrawSolidQuad(10, 20, 30, 40, 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(10, 20), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(29, 39), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(30, 39), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(29, 40), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(9, 20), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(10, 19), 0xFF000000u);
+}
+
+TEST_F(TGLDeviceTest, NormalAndAdditiveBlending)
+{
+    DrawSolidQuad(0, 0, 100, 100, 0xFFFFFFFFu);
+    DrawSolidQuad(0, 0, 50, 100, 0x80FF0000u);  // half-transparent red over white
+    DrawSolidQuad(200, 0, 300, 100, 0xFF640000u);
+    RenderContext->SetBlendMode(1);
+    DrawSolidQuad(200, 0, 300, 100, 0xFF643200u);  // adds (100, 50, 0)
+    DrawSolidQuad(400, 0, 500, 100, 0x80C80000u);  // adds half of 200
+    uint32_t over = gl.Pixel(10, 10);
+    EXPECT_EQ((over >> 16) & 0xFF, 255u);
+    EXPECT_NEAR(static_cast<int>((over >> 8) & 0xFF), 127, 1);
+    EXPECT_EQ(gl.Pixel(60, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(gl.Pixel(210, 10), 0xFFC83200u);
+    EXPECT_NEAR(static_cast<int>((gl.Pixel(410, 10) >> 16) & 0xFF), 100, 1);
+}
+
+TEST_F(TGLDeviceTest, ClipQuadLimitsDrawing)
+{
+    RenderContext->SetClip(TClipQuad(100, 100, 200, 150));
+    DrawSolidQuad(0, 0, 1280, 768, 0xFF00FF00u);
+    EXPECT_EQ(gl.Pixel(100, 100), 0xFF00FF00u);
+    EXPECT_EQ(gl.Pixel(199, 149), 0xFF00FF00u);
+    EXPECT_EQ(gl.Pixel(99, 120), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(200, 120), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(150, 99), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(150, 150), 0xFF000000u);
+
+    RenderContext->SetClip(TClipQuad(300, 300, 300, 400));
+    DrawSolidQuad(0, 0, 1280, 768, 0xFF0000FFu);
+    EXPECT_EQ(gl.Pixel(300, 350), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(600, 600), 0xFF000000u);
+}
+
+TEST_F(TGLDeviceTest, ClipEdgeOnZeroDoesNotClipButOnePercentDoes)
+{
+    // The view moves world (−80..−20) onto screen pixels 20..79.
+    TMatrix4 view;
+    view.Translate(100, 100);
+    RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), view);
+    RenderContext->SetClip(TClipQuad(0, 0, 50, 50));
+    DrawSolidQuad(-80, -80, -20, -20, 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(30, 30), 0xFFFF0000u);
+
+    gl.BeginFrame();
+    RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), view);
+    RenderContext->SetClip(TClipQuad(0.01f, 0.01f, 50, 50));
+    DrawSolidQuad(-80, -80, -20, -20, 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(30, 30), 0xFF000000u);
+}
+
+TEST_F(TGLDeviceTest, TexelsAreBgraAndRowZeroIsTheTop)
+{
+    TTextureHandle t = gl.device->CreateTexture(2, 2, kTextureManaged);
+    ASSERT_NE(t, 0u);
+    int pitch = 0;
+    uint8_t* p = gl.device->LockTexture(t, pitch, true);
+    ASSERT_NE(p, nullptr);
+    const uint8_t texels[16] = {0, 0, 255, 255, 0, 255, 0, 255,     // top: red, green
+                                255, 0, 0, 255, 255, 255, 255, 255};  // bottom: blue, white
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(p + row * pitch, texels + row * 8, 8);
+    gl.device->UnlockTexture(t);
+
+    gl.device->SetTexture(t);
+    SVertex v[4];
+    const float xy[4][2] = {{0, 20}, {0, 0}, {20, 20}, {20, 0}};
+    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = xy[i][0] + 100;
+        v[i].y = xy[i][1] + 100;
+        v[i].u = uv[i][0];
+        v[i].v = uv[i][1];
+    }
+    RenderContext->DrawVertices(v, 4, kTriangleStrip);
+    EXPECT_EQ(gl.Pixel(102, 102), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(117, 102), 0xFF00FF00u);
+    EXPECT_EQ(gl.Pixel(102, 117), 0xFF0000FFu);
+    EXPECT_EQ(gl.Pixel(117, 117), 0xFFFFFFFFu);
+    gl.device->SetTexture(0);
+    gl.device->ReleaseTexture(t);
+}
+
+TEST_F(TGLDeviceTest, NestedTargetsRestoreTargetTransformsAndClip)
+{
+    TTextureHandle outer = gl.device->CreateTexture(64, 32, kTextureTarget);
+    TTextureHandle inner = gl.device->CreateTexture(16, 16, kTextureTarget);
+    RenderContext->SetClip(TClipQuad(0.01f, 0.01f, 640, 768));
+    ASSERT_TRUE(RenderContext->PushRenderTargetHandle(outer, kTextureTarget, 64, 32));
+    DrawSolidQuad(0, 0, 8, 4, 0xFFFF0000u);
+    ASSERT_TRUE(RenderContext->PushRenderTargetHandle(inner, kTextureTarget, 16, 16));
+    DrawSolidQuad(0, 0, 16, 16, 0xFF00FF00u);
+    RenderContext->PopRenderTarget();
+    DrawSolidQuad(60, 28, 64, 32, 0xFF0000FFu);  // back in the outer target's pixels
+    RenderContext->PopRenderTarget();
+    DrawSolidQuad(600, 0, 700, 10, 0xFFFFFFFFu);  // the screen's clip ends at 640
+
+    int pitch = 0;
+    const uint8_t* o = gl.device->LockTexture(outer, pitch, false);
+    ASSERT_NE(o, nullptr);
+    auto texel = [&](int x, int y) {
+        const uint8_t* q = o + y * pitch + x * 4;
+        return static_cast<uint32_t>(q[3]) << 24 | q[2] << 16 | q[1] << 8 | q[0];
+    };
+    EXPECT_EQ(texel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(texel(7, 3), 0xFFFF0000u);
+    EXPECT_EQ(texel(8, 0), 0u);  // targets start transparent
+    EXPECT_EQ(texel(63, 31), 0xFF0000FFu);
+    EXPECT_EQ(texel(20, 20), 0u);
+    gl.device->UnlockTexture(outer);
+    const uint8_t* i = gl.device->LockTexture(inner, pitch, false);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i[4 * 17 + 1], 255);
+    gl.device->UnlockTexture(inner);
+
+    EXPECT_EQ(gl.Pixel(639, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(gl.Pixel(640, 5), 0xFF000000u);
+}
+
+TEST_F(TGLDeviceTest, TargetsKeepAlphaOfBlendedDrawing)
+{
+    TTextureHandle t = gl.device->CreateTexture(4, 4, kTextureTarget);
+    ASSERT_TRUE(RenderContext->PushRenderTargetHandle(t, kTextureTarget, 4, 4));
+    DrawSolidQuad(0, 0, 4, 4, 0x80FF0000u);
+    RenderContext->PopRenderTarget();
+    int pitch = 0;
+    const uint8_t* p = gl.device->LockTexture(t, pitch, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p[3], 128, 1);  // src alpha + 0 · (1 − src alpha)
+    EXPECT_NEAR(p[2], 128, 1);  // red weighted by its alpha
+    gl.device->UnlockTexture(t);
+}
