@@ -15,6 +15,8 @@ public:
     CAnimFunction(CAnimator* owner, const std::string& name);
     ~CAnimFunction() override;
 
+    void LoadBinary(SBinary& in) override;
+    void LoadXml(TXmlNode& node) override;
     // Resolves the path and takes the handle over from every earlier watcher.
     // Null path: the earlier binding stays. Returns the bound handle, or null.
     virtual CHandle* Bind() = 0;
@@ -43,6 +45,8 @@ class CAnimFunction1D : public CAnimFunction {
 public:
     CAnimFunction1D(CAnimator* owner, const std::string& name);
 
+    void LoadBinary(SBinary& in) override;
+    void LoadXml(TXmlNode& node) override;
     CHandle* Bind() override;
     void Update(float dt) override;
     void Reset() override { time = timeshift; }
@@ -66,6 +70,8 @@ class CAnimFunction2D : public CAnimFunction {
 public:
     CAnimFunction2D(CAnimator* owner, const std::string& name);
 
+    void LoadBinary(SBinary& in) override;
+    void LoadXml(TXmlNode& node) override;
     CHandle* Bind() override;
     void Update(float dt) override;
     void Reset() override { time = 0; }

@@ -40,6 +40,7 @@ public:
     CSpriteTransformModel(CAnimator* owner, const std::string& name);
     ~CSpriteTransformModel() override;
 
+    void LoadXml(TXmlNode& node) override;
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }
 
@@ -58,10 +59,12 @@ public:
 class CFloatAnimModel : public CFloatHandle {
 public:
     explicit CFloatAnimModel(const std::string& name) : CFloatHandle(name) {}
+    void LoadXml(TXmlNode& node) override;
 };
 
 // A bare vector value in a model list, addressed by name; never drawn or updated.
 class CVectorAnimModel : public CVectorHandle {
 public:
     explicit CVectorAnimModel(const std::string& name) : CVectorHandle(name) {}
+    void LoadXml(TXmlNode& node) override;
 };

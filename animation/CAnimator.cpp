@@ -315,6 +315,8 @@ void CAnimator::FireStartEvents(CAnim* anim)
         }
         if (!next)
             return;
+        if (eventObserver)
+            eventObserver(*list, *next);
         next->Execute(*this);
         AfterFire(*list, *next);
     }
@@ -388,6 +390,8 @@ void CAnimator::UpdateAnimations(float dt)
             }
             if (!next)
                 break;
+            if (eventObserver)
+                eventObserver(*anim, *next);
             next->Execute(*this);
             AfterFire(*anim, *next);
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -126,6 +127,8 @@ public:
     TLayeredImage* layeredImage = nullptr;
     // While set, Clear keeps the model named "camera" alive (it only leaves the list).
     bool keepCamera = false;
+    // Told of every event just before it fires (tracing tools and tests).
+    std::function<void(const CAnim& anim, const CAnimEvent& event)> eventObserver;
 
 private:
     void StartFunctions(CAnim& anim);

@@ -1,5 +1,141 @@
+// The factories of animator files: models by type name or binary code, and
+// keyframe functions by type name or code.
+#include "animation/ModelFactory.h"
+
+#include <algorithm>
+
+#include "animation/AnimatorFormat.h"
 #include "animation/CAnimFunction.h"
+#include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
+#include "engine/util/Log.h"
+
+namespace {
+using TModelMaker = CHandle* (*)(const std::string& name, CAnimator& owner);
+
+// The makers installed by later folders; the named global of this seam.
+std::vector<TExternalModelMaker>& ExternalMakers()
+{
+    static std::vector<TExternalModelMaker> makers;
+    return makers;
+}
+
+CHandle* MakeExternal(const std::string& type, const std::string& name, CAnimator& owner)
+{
+    for (TExternalModelMaker maker : ExternalMakers())
+        if (CHandle* model = maker(type, name, owner))
+            return model;
+    LogErrorOnce("animator: no maker is installed for models of type \"%s\"", type.c_str());
+    return nullptr;
+}
+
+template <class T>
+CHandle* MakeNamed(const std::string& name, CAnimator&)
+{
+    return new T(name);
+}
+
+struct SModelType {
+    const char* name;
+    // Null: not made here (see external).
+    TModelMaker make;
+    // Made by a later folder through the external makers.
+    bool external = false;
+};
+
+// The order is the order of the tests; the first exact match decides.
+const SModelType kModelTypes[] = {
+    {"fog", nullptr, true},
+    {"video", nullptr, true},
+    {"insect_strekoza", nullptr},
+    {"aloner", nullptr},
+    {"part_system", nullptr, true},
+    {"sprite", nullptr},
+    {"hog_sprite", nullptr},
+    {"sky_cloud", nullptr},
+    {"sky_layer", nullptr},
+    {"flash_light", nullptr},
+    {"sprite_line", nullptr},
+    {"3dsprite", nullptr},
+    {"cell_tree", nullptr},
+    {"cell_sprite", nullptr},
+    {"flex_sprite", nullptr},
+    {"sprite_fader", nullptr},
+    {"back_sprite", nullptr},
+    {"camera", nullptr},
+    {"leaf", nullptr},
+    {"sound", nullptr},
+    {"dynamic_object", nullptr, true},
+    {"talk_bubble", nullptr},
+    {"sprite_progress", nullptr},
+    {"text", nullptr},
+    {"input_text", nullptr},
+    {"f_comm_handle", nullptr},
+    {"v2_comm_handle", nullptr},
+    {"v2_sh_comm_handle", nullptr},
+    {"v2_sh_mul_comm_handle", nullptr},
+    {"v2_trans_comm_handle", nullptr},
+    {"f_sh_comm_handle", nullptr},
+    {"f_mul_comm_handle", nullptr},
+    {"v2_mul_comm_handle", nullptr},
+    {"vector", MakeNamed<CVectorAnimModel>},
+    {"float", MakeNamed<CFloatAnimModel>},
+};
+} // namespace
+
+void AddExternalModelMaker(TExternalModelMaker maker)
+{
+    auto& makers = ExternalMakers();
+    if (std::find(makers.begin(), makers.end(), maker) == makers.end())
+        makers.push_back(maker);
+}
+
+void RemoveExternalModelMaker(TExternalModelMaker maker)
+{
+    auto& makers = ExternalMakers();
+    makers.erase(std::remove(makers.begin(), makers.end(), maker), makers.end());
+}
+
+std::vector<std::string> ModelTypeNames()
+{
+    std::vector<std::string> names;
+    for (const SModelType& t : kModelTypes)
+        names.push_back(t.name);
+    return names;
+}
+
+CHandle* CAnimator::CreateModel(const std::string& type, const std::string& name, CAnimator& owner)
+{
+    // "input_text" names a model that is never made: its elements are skipped.
+    if (type == "input_text")
+        return nullptr;
+    for (const SModelType& t : kModelTypes) {
+        if (type != t.name)
+            continue;
+        if (t.make)
+            return t.make(name, owner);
+        if (t.external)
+            return MakeExternal(type, name, owner);
+        LogErrorOnce("animator: models of type \"%s\" are not available in this build", type.c_str());
+        return nullptr;
+    }
+    LogError("animator: unknown model type \"%s\" (model \"%s\") skipped", type.c_str(), name.c_str());
+    return nullptr;
+}
+
+CHandle* CAnimator::CreateBinaryModel(int code, const std::string& name, CAnimator& owner)
+{
+    switch (code) {
+    case ban::kModelSprite:
+        return CreateModel("sprite", name, owner);
+    case ban::kModelText:
+        return CreateModel("text", name, owner);
+    case ban::kModelDynamicObject:
+        return CreateModel("dynamic_object", name, owner);
+    default:
+        return nullptr;
+    }
+}
 
 CAnimFunction* CAnimator::CreateFunction(const std::string& type, const std::string& name, CAnimator& owner)
 {

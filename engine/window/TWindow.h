@@ -2,11 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "animation/CAnimator.h"
 #include "engine/util/TClassId.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
 
 struct TInputEvent;
+class TLayeredImage;
 
 // A node of the on-screen tree: every screen, dialog, panel, view and the game
 // scene is one. It has a rectangle relative to its parent, owns its children,
@@ -91,6 +93,20 @@ public:
     void ParentToView(TPoint& p) const;
 
     TSafePointerInterface<TWindow*>& GetSafeRegistry() { return safeRegistry; }
+
+    // Replaces the content with an animator file (layers may be null) and binds
+    // the camera of its "camera" model, if any.
+    void LoadAnimator(const std::string& fileName, TLayeredImage* layers);
+    // Points the camera at the animator's "camera.pos", "camera.scale" and
+    // "camera.angle" (each null when absent). Call it again after changing the
+    // animator's models by other means: the pointers are not watched.
+    void BindCamera();
+
+    // The window's content, drawn and advanced by the default Draw and Update.
+    CAnimator animator;
+    CVectorHandle* cameraPos = nullptr;
+    CFloatHandle* cameraScale = nullptr;
+    CFloatHandle* cameraAngle = nullptr;
 
 protected:
     // The window's own handler for a mouse event type; false for types without one.

@@ -1,0 +1,463 @@
+#include "animation/AnimatorFormat.h"
+
+#include <memory>
+
+#include "animation/CAnimator.h"
+#include "engine/data/SBinary.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlSource.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+
+namespace ban {
+
+bool ReadOptString(SBinary& in, std::string& out)
+{
+    if (in.Read<uint8_t>() != kPresent || in.Failed())
+        return false;
+    out = in.ReadString();
+    return true;
+}
+
+bool ReadOptFloat(SBinary& in, float& out)
+{
+    if (in.Read<uint8_t>() != kPresent || in.Failed())
+        return false;
+    out = in.Read<float>();
+    return true;
+}
+
+bool ReadOptByte(SBinary& in, uint8_t& out)
+{
+    if (in.Read<uint8_t>() != kPresent || in.Failed())
+        return false;
+    out = in.Read<uint8_t>();
+    return true;
+}
+
+bool ReadOptShort(SBinary& in, int16_t& out)
+{
+    if (in.Read<uint8_t>() != kPresent || in.Failed())
+        return false;
+    out = in.Read<int16_t>();
+    return true;
+}
+
+void StopAtUnknownCode(SBinary& in, const char* what, int code)
+{
+    LogError("animator: unknown %s code %d at byte %u of binary animator data; the rest is not read", what, code,
+             in.GetPosition() - 1);
+    in.Seek(in.GetSize());
+}
+
+void WriteOptString(SBinary& out, bool present, const std::string& value)
+{
+    out.Write<uint8_t>(present ? kPresent : kAbsent);
+    if (present)
+        out.WriteString(value);
+}
+
+void WriteOptFloat(SBinary& out, bool present, float value)
+{
+    out.Write<uint8_t>(present ? kPresent : kAbsent);
+    if (present)
+        out.Write<float>(value);
+}
+
+void WriteOptByte(SBinary& out, bool present, uint8_t value)
+{
+    out.Write<uint8_t>(present ? kPresent : kAbsent);
+    if (present)
+        out.Write<uint8_t>(value);
+}
+
+void WriteOptShort(SBinary& out, bool present, int16_t value)
+{
+    out.Write<uint8_t>(present ? kPresent : kAbsent);
+    if (present)
+        out.Write<int16_t>(value);
+}
+
+} // namespace ban
+
+// ---- reading ----
+
+void CAnimFunction::LoadBinary(SBinary& in)
+{
+    handlePath = in.ReadString();
+    speed.Set(1);
+}
+
+void CAnimFunction1D::LoadBinary(SBinary& in)
+{
+    CAnimFunction::LoadBinary(in);
+    uint8_t flag = 0;
+    if (ban::ReadOptByte(in, flag))
+        linear = flag != 0;
+    if (ban::ReadOptByte(in, flag))
+        cycle = flag != 0;
+    while (!in.AtEnd()) {
+        uint8_t code = in.Read<uint8_t>();
+        if (code == 0)
+            return;
+        if (code != ban::kKey) {
+            ban::StopAtUnknownCode(in, "key", code);
+            return;
+        }
+        float t = in.Read<float>();
+        float v = in.Read<float>();
+        float k = 0.5f;
+        ban::ReadOptFloat(in, k);
+        if (in.Failed())
+            return;
+        spline.AddKey(t, v, k);
+    }
+}
+
+void CAnimFunction2D::LoadBinary(SBinary& in)
+{
+    CAnimFunction::LoadBinary(in);
+    uint8_t flag = 0;
+    if (ban::ReadOptByte(in, flag))
+        linear = flag != 0;
+    // The binary form never sets the spline's wrap flag.
+    if (ban::ReadOptByte(in, flag))
+        cycle = flag != 0;
+    while (!in.AtEnd()) {
+        uint8_t code = in.Read<uint8_t>();
+        if (code == 0)
+            return;
+        if (code != ban::kKey) {
+            ban::StopAtUnknownCode(in, "key", code);
+            return;
+        }
+        float t = in.Read<float>();
+        float x = in.Read<float>();
+        float y = in.Read<float>();
+        float k = 0.5f;
+        ban::ReadOptFloat(in, k);
+        if (in.Failed())
+            return;
+        spline.AddKey(t, TVec2(x, y), k);
+    }
+}
+
+bool CAnimEvent::LoadBinary(SBinary& in)
+{
+    time = in.Read<float>();
+    ban::ReadOptString(in, name);
+    while (!in.AtEnd()) {
+        uint8_t code = in.Read<uint8_t>();
+        std::string id;
+        if (code == 0) {
+            return !in.Failed();
+        } else if (code == ban::kItemSetValue) {
+            std::string path = in.ReadString();
+            ban::ReadOptString(in, id);
+            uint8_t kind = in.Read<uint8_t>();
+            if (kind == ban::kValue1d) {
+                float v = in.Read<float>();
+                AddSetValue(path, v, id);
+            } else if (kind == ban::kValue2d) {
+                float x = in.Read<float>();
+                float y = in.Read<float>();
+                AddSetValue2d(path, id, x, y);
+            }
+        } else if (code == ban::kItemSetAnimation) {
+            std::string anim = in.ReadString();
+            ban::ReadOptString(in, id);
+            uint8_t noSet = 0;
+            ban::ReadOptByte(in, noSet);
+            AddSetAnimation(anim, noSet != 0, id);
+        } else if (code == ban::kItemUnhandle) {
+            std::string path = in.ReadString();
+            ban::ReadOptString(in, id);
+            AddUnhandle(path)->name = id;
+        } else {
+            ban::StopAtUnknownCode(in, "event item", code);
+            return false;
+        }
+        if (in.Failed())
+            return false;
+    }
+    return false;
+}
+
+bool CAnimator::CAnim::LoadBinary(SBinary& in, CAnimator& animator, const std::string& animName)
+{
+    name = animName;
+    ban::ReadOptString(in, activeFunctionName);
+    uint8_t flag = 0;
+    if (ban::ReadOptByte(in, flag))
+        noSetCurrent = flag != 0;
+    bool ok = false;
+    while (!in.AtEnd() && !in.Failed()) {
+        uint8_t code = in.Read<uint8_t>();
+        if (code == ban::kAnimEnd) {
+            ok = !in.Failed();
+            break;
+        }
+        if (code == ban::kAnimEvent) {
+            auto event = std::make_unique<CAnimEvent>();
+            bool complete = event->LoadBinary(in);
+            events.push_back(std::move(event));
+            if (!complete)
+                break;
+        } else if (code == ban::kAnimFunc) {
+            std::string functionName = in.ReadString();
+            uint8_t type = in.Read<uint8_t>();
+            CAnimFunction* f = in.Failed() ? nullptr : CreateFunction(type, functionName, animator);
+            if (!f) {
+                if (!in.Failed())
+                    ban::StopAtUnknownCode(in, "function type", type);
+                break;
+            }
+            functions.emplace_back(f);
+            f->LoadBinary(in);
+        } else {
+            ban::StopAtUnknownCode(in, "animation record", code);
+            break;
+        }
+    }
+    SortEvents();
+    return ok;
+}
+
+bool CAnimator::LoadBinary(SBinary& in)
+{
+    while (!in.AtEnd() && !in.Failed()) {
+        uint8_t code = in.Read<uint8_t>();
+        if (code == ban::kRecordModel) {
+            uint8_t modelCode = in.Read<uint8_t>();
+            std::string modelName = in.ReadString();
+            if (in.Failed())
+                break;
+            CHandle* model = CreateBinaryModel(modelCode, modelName, *this);
+            if (!model) {
+                ban::StopAtUnknownCode(in, "model", modelCode);
+                return false;
+            }
+            AddModelBack(model);
+            model->LoadBinary(in);
+        } else if (code == ban::kRecordAnimation) {
+            std::string animName = in.ReadString();
+            if (in.Failed())
+                break;
+            CAnim* anim = AddAnimation(animName);
+            // A second definition of a name is read into a scratch animation and
+            // dropped, so that the records behind it are read in step.
+            CAnim scratch(this, animName);
+            if (!(anim ? anim : &scratch)->LoadBinary(in, *this, animName))
+                return false;
+        } else {
+            ban::StopAtUnknownCode(in, "record", code);
+            return false;
+        }
+    }
+    return !in.Failed();
+}
+
+// ---- writing ----
+
+namespace {
+using ban::WriteOptByte;
+using ban::WriteOptFloat;
+using ban::WriteOptShort;
+using ban::WriteOptString;
+
+float Num(const std::string& text) { return StringToFloat(text); }
+
+void Drop(const TXmlNode& where, const char* what)
+{
+    LogError("banwrite: %s \"%s\": %s can't be stored in a binary animator file; dropped", where.GetName().c_str(),
+             (where.GetAttribute("id") + where.GetAttribute("name")).c_str(), what);
+}
+
+void WriteSpriteBody(TXmlNode& model, SBinary& out)
+{
+    std::string texture = model.GetAttribute("texture");
+    WriteOptString(out, !texture.empty(), texture);
+    for (const char* key : {"x", "y", "scale", "angle", "trans"}) {
+        std::string v = model.GetAttribute(key);
+        WriteOptFloat(out, !v.empty(), Num(v));
+    }
+    out.Write<uint8_t>(0);
+    // The XML form reads the pivot only with a texture and a "cent_x".
+    std::string cx = model.GetAttribute("cent_x");
+    bool centre = !texture.empty() && !cx.empty();
+    WriteOptShort(out, centre, static_cast<int16_t>(StringToInt(cx)));
+    WriteOptShort(out, centre, static_cast<int16_t>(StringToInt(model.GetAttribute("cent_y"))));
+    for (const char* key : {"rend_type", "twice", "hor_flip", "vert_flip"})
+        if (!model.GetAttribute(key).empty())
+            Drop(model, key);
+}
+
+void WriteModel(TXmlNode& model, SBinary& out)
+{
+    std::string type = model.GetAttribute("type");
+    if (type != "sprite" && type != "3dsprite") {
+        Drop(model, ("a model of type \"" + type + "\"").c_str());
+        return;
+    }
+    out.Write<uint8_t>(ban::kRecordModel);
+    out.Write<uint8_t>(ban::kModelSprite);
+    out.WriteString(model.GetAttribute("id"));
+    WriteSpriteBody(model, out);
+}
+
+void WriteFunction(TXmlNode& func, SBinary& out)
+{
+    std::string type = func.GetAttribute("type");
+    bool is2d = type == "2d";
+    if (type != "1d" && !is2d) {
+        Drop(func, ("a function of type \"" + type + "\"").c_str());
+        return;
+    }
+    for (const char* key : {"speed_k", "timeshift"})
+        if (!func.GetAttribute(key).empty())
+            Drop(func, key);
+    bool cycle = func.GetAttribute("cycle") == "true";
+    if (is2d && cycle)
+        Drop(func, "the wrap of a repeating 2d spline");
+    out.Write<uint8_t>(ban::kAnimFunc);
+    out.WriteString(func.GetAttribute("name"));
+    out.Write<uint8_t>(is2d ? 2 : 1);
+    out.WriteString(func.GetAttribute("handle"));
+    std::string linear = func.GetAttribute("linear");
+    WriteOptByte(out, true, is2d ? !linear.empty() : linear == "true");
+    WriteOptByte(out, true, cycle);
+    TXmlNode* point = nullptr;
+    while (func.NextChild(&point)) {
+        if (!point->IsName("POINT"))
+            continue;
+        out.Write<uint8_t>(ban::kKey);
+        out.Write<float>(Num(point->GetAttribute("t")));
+        if (is2d) {
+            out.Write<float>(Num(point->GetAttribute("x")));
+            out.Write<float>(Num(point->GetAttribute("y")));
+        } else {
+            out.Write<float>(Num(point->GetAttribute("val")));
+        }
+        std::string k = point->GetAttribute("k");
+        WriteOptFloat(out, !k.empty(), Num(k));
+    }
+    out.Write<uint8_t>(0);
+}
+
+void WriteSetValue(TXmlNode& item, SBinary& out)
+{
+    std::string path = item.GetAttribute("handler");
+    if (path.empty())
+        path = item.GetAttribute("handle");
+    if (path.empty())
+        path = item.GetAttribute("h");
+    std::string text = item.GetAttribute("value");
+    bool is2d = item.GetAttribute("type") == "2d";
+    float v = Num(text);
+    // An empty value copies the empty path, which reads 0: the same as 0.
+    if (!is2d && v == 0 && !text.empty() && text != "0" && text != "0.0") {
+        Drop(item, "a value copied from another handle");
+        return;
+    }
+    out.Write<uint8_t>(ban::kItemSetValue);
+    out.WriteString(path);
+    std::string id = item.GetAttribute("id");
+    WriteOptString(out, !id.empty(), id);
+    out.Write<uint8_t>(is2d ? ban::kValue2d : ban::kValue1d);
+    if (is2d) {
+        out.Write<float>(Num(item.GetAttribute("x")));
+        out.Write<float>(Num(item.GetAttribute("y")));
+    } else {
+        out.Write<float>(v);
+    }
+}
+
+void WriteEvent(TXmlNode& event, SBinary& out)
+{
+    if (event.GetAttribute("cycle") == "true")
+        Drop(event, "repetition");
+    out.Write<uint8_t>(ban::kAnimEvent);
+    out.Write<float>(Num(event.GetAttribute("t")));
+    std::string id = event.GetAttribute("id");
+    WriteOptString(out, !id.empty(), id);
+    TXmlNode* item = nullptr;
+    while (event.NextChild(&item)) {
+        std::string itemId = item->GetAttribute("id");
+        if (item->IsName("SET_VALUE")) {
+            WriteSetValue(*item, out);
+        } else if (item->IsName("SET_ANIMATION")) {
+            out.Write<uint8_t>(ban::kItemSetAnimation);
+            out.WriteString(item->GetAttribute("anim"));
+            WriteOptString(out, !itemId.empty(), itemId);
+            WriteOptByte(out, true, !item->GetAttribute("no_set").empty());
+        } else if (item->IsName("UNHANDLE")) {
+            out.Write<uint8_t>(ban::kItemUnhandle);
+            out.WriteString(item->GetAttribute("handler"));
+            WriteOptString(out, !itemId.empty(), itemId);
+        } else if (item->IsName("DEACTIVATE_ANIM") || item->IsName("PUSH_MODEL")) {
+            Drop(*item, "this item");
+        }
+    }
+    out.Write<uint8_t>(0);
+}
+
+void WriteAnimation(TXmlNode& anim, SBinary& out)
+{
+    out.Write<uint8_t>(ban::kRecordAnimation);
+    out.WriteString(anim.GetAttribute("name"));
+    std::string active = anim.GetAttribute("active_func");
+    WriteOptString(out, !active.empty(), active);
+    WriteOptByte(out, !anim.GetAttribute("no_set_curr").empty(), 1);
+    TXmlNode* child = nullptr;
+    while (anim.NextChild(&child)) {
+        if (child->IsName("FUNC"))
+            WriteFunction(*child, out);
+        else if (child->IsName("EVENT"))
+            WriteEvent(*child, out);
+    }
+    out.Write<uint8_t>(ban::kAnimEnd);
+}
+} // namespace
+
+bool ban::WriteAnimatorBody(TXmlNode& root, SBinary& body)
+{
+    // Without append each ANIMATOR replaces the one before: only the last counts.
+    std::vector<uint8_t> last;
+    int count = 0;
+    TXmlNode* child = nullptr;
+    while (root.NextChild(&child)) {
+        if (child->IsName("ANIMATOR")) {
+            last = child->GetImage();
+            ++count;
+        }
+    }
+    if (count == 0) {
+        LogError("banwrite: no ANIMATOR element");
+        return false;
+    }
+    if (count > 1)
+        LogError("banwrite: %d ANIMATOR elements; only the last one is loaded, so only it is written", count);
+    TXmlNode animator;
+    animator.Attach(last.data(), static_cast<uint32_t>(last.size()));
+    while (animator.NextChild(&child)) {
+        if (child->IsName("MODEL"))
+            WriteModel(*child, body);
+        else if (child->IsName("ANIMATION"))
+            WriteAnimation(*child, body);
+    }
+    return true;
+}
+
+bool ban::ConvertAnimatorFile(const std::string& xmlPath, const std::string& banPath)
+{
+    TXmlNode root;
+    ConvertXmlFile(xmlPath, root);
+    SBinary body;
+    if (!WriteAnimatorBody(root, body))
+        return false;
+    if (!body.SaveToFile(banPath)) {
+        LogError("banwrite: can't write %s", banPath.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,470 @@
+#include "engine/data/ProfileFiles.h"
+
+#include <fcntl.h>
+#include <md5.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/data/SBinary.h"
+#include "engine/data/TProfileStore.h"
+#include "engine/util/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kDigestSize = 16;
+// Pieces in which a section file is written; each piece is one step for the test hook.
+constexpr size_t kWriteChunk = 4096;
+
+enum ERecordTag : uint8_t { kTagInt = 1, kTagFloat = 2, kTagString = 3, kTagBlock = 4 };
+
+// Test-only interruption point (see SetProfileFileHookForTest).
+std::function<void()>& FileHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void Step()
+{
+    if (FileHook())
+        FileHook()();
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PutBytes(std::vector<uint8_t>& out, const void* p, size_t n)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+}
+
+void PutKey(std::vector<uint8_t>& out, uint8_t tag, const std::string& key)
+{
+    out.push_back(tag);
+    PutU32(out, static_cast<uint32_t>(key.size()));
+    PutBytes(out, key.data(), key.size());
+}
+
+// Bounds-checked reader over the bytes of a section file.
+struct SRecordReader {
+    const uint8_t* p;
+    size_t left;
+
+    bool U32(uint32_t& v)
+    {
+        if (left < 4)
+            return false;
+        std::memcpy(&v, p, 4);
+        p += 4;
+        left -= 4;
+        return true;
+    }
+    bool Bytes(uint32_t n, const uint8_t*& out)
+    {
+        if (n > left)
+            return false;
+        out = p;
+        p += n;
+        left -= n;
+        return true;
+    }
+    bool Text(std::string& out)
+    {
+        uint32_t n = 0;
+        const uint8_t* b = nullptr;
+        if (!U32(n) || !Bytes(n, b))
+            return false;
+        // A NUL among the characters ends the string, as the file helpers read it.
+        out.assign(reinterpret_cast<const char*>(b), strnlen(reinterpret_cast<const char*>(b), n));
+        return true;
+    }
+};
+
+bool ReadRecord(SRecordReader& in, uint8_t tag, TProfileSection& section)
+{
+    std::string key;
+    if (!in.Text(key))
+        return false;
+    uint32_t n = 0;
+    const uint8_t* b = nullptr;
+    switch (tag) {
+    case kTagInt:
+        if (!in.U32(n))
+            return false;
+        section.ints[key] = static_cast<int32_t>(n);
+        return true;
+    case kTagFloat: {
+        if (!in.U32(n))
+            return false;
+        float f;
+        std::memcpy(&f, &n, 4);
+        section.floats[key] = f;
+        return true;
+    }
+    case kTagString:
+        return in.Text(section.strings[key]);
+    default:
+        if (!in.U32(n) || !in.Bytes(n, b))
+            return false;
+        auto block = std::make_unique<SBinary>();
+        block->WriteBytes(n, b);
+        block->Rewind();
+        section.binaries[key] = std::move(block);
+        return true;
+    }
+}
+
+bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
+{
+    out.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+void Digest(const std::vector<uint8_t>& bytes, uint8_t out[kDigestSize])
+{
+    MD5_CTX ctx;
+    MD5Init(&ctx);
+    MD5Update(&ctx, bytes.data(), bytes.size());
+    MD5Final(out, &ctx);
+}
+
+// Whether the file exists and its MD5 equals the digest.
+bool FileMatches(const std::string& path, const std::vector<uint8_t>& digest)
+{
+    std::vector<uint8_t> bytes;
+    if (digest.size() != kDigestSize || !ReadAll(path, bytes))
+        return false;
+    uint8_t d[kDigestSize];
+    Digest(bytes, d);
+    return std::memcmp(d, digest.data(), kDigestSize) == 0;
+}
+
+// Writes a whole file and pushes it to the disk; false when any step fails.
+bool WriteWhole(const std::string& path, const uint8_t* bytes, size_t size)
+{
+    Step();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < size; done += kWriteChunk) {
+        size_t n = std::min(kWriteChunk, size - done);
+        ok = std::fwrite(bytes + done, 1, n, f) == n && std::fflush(f) == 0;
+        Step();
+    }
+    ok = ok && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+// What the files of one section look like, and which version a load keeps.
+struct SSectionFiles {
+    std::string set, bak, bac, md5, newSet, newMd5;
+    std::vector<uint8_t> digest; // empty when there is no whole digest
+
+    explicit SSectionFiles(const std::string& path)
+        : set(path), bak(CompanionPath(path, "bak")), bac(CompanionPath(path, "bac")),
+          md5(CompanionPath(path, "md5")), newSet(path + ".new"), newMd5(CompanionPath(path, "md5") + ".new")
+    {
+        if (!ReadAll(md5, digest) || digest.size() != kDigestSize)
+            digest.clear();
+    }
+    bool HasDigest() const { return !digest.empty(); }
+    // The new file was written whole and its digest is in place: the save
+    // got past its point of no return.
+    bool NewFileCommitted() const { return FileExists(newSet) && FileMatches(newSet, digest); }
+    bool SetCommitted() const { return FileExists(bak) && FileExists(set) && FileMatches(set, digest); }
+    // The file that the next load keeps, or "" when there is none.
+    std::string Survivor() const
+    {
+        if (NewFileCommitted())
+            return newSet;
+        if (SetCommitted())
+            return set;
+        if (FileExists(bak))
+            return bak;
+        return FileExists(set) ? set : "";
+    }
+};
+
+bool HoldsWholeRecords(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadAll(path, bytes))
+        return false;
+    TProfileSection probe("probe");
+    return ReadSectionRecords(bytes.data(), bytes.size(), probe);
+}
+
+} // namespace
+
+void SetProfileFileHookForTest(std::function<void()> hook) { FileHook() = std::move(hook); }
+
+void WriteSectionRecords(const TProfileSection& section, std::vector<uint8_t>& out)
+{
+    for (const auto& [key, v] : section.ints) {
+        PutKey(out, kTagInt, key);
+        PutU32(out, static_cast<uint32_t>(v));
+    }
+    for (const auto& [key, v] : section.floats) {
+        PutKey(out, kTagFloat, key);
+        PutBytes(out, &v, 4);
+    }
+    for (const auto& [key, v] : section.strings) {
+        PutKey(out, kTagString, key);
+        PutU32(out, static_cast<uint32_t>(v.size()));
+        PutBytes(out, v.data(), v.size());
+    }
+    for (const auto& [key, block] : section.binaries) {
+        PutKey(out, kTagBlock, key);
+        PutU32(out, block->GetSize());
+        PutBytes(out, block->GetData(), block->GetSize());
+    }
+}
+
+bool ReadSectionRecords(const uint8_t* bytes, size_t size, TProfileSection& section)
+{
+    SRecordReader in{bytes, size};
+    while (in.left > 0) {
+        uint8_t tag = *in.p++;
+        --in.left;
+        if (tag < kTagInt || tag > kTagBlock)
+            continue;
+        if (!ReadRecord(in, tag, section))
+            return false;
+    }
+    return true;
+}
+
+std::string ProfileDataFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    else
+        base = ".";
+    return base + "/Quillmoor.Sablemere";
+}
+
+void CreateProfileDataFolder()
+{
+    std::error_code ec;
+    fs::create_directories(ProfileDataFolder(), ec);
+}
+
+std::string CompanionPath(const std::string& setPath, const char* extension)
+{
+    return fs::path(setPath).replace_extension(extension).string();
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool MoveFileNoReplace(const std::string& from, const std::string& to)
+{
+    Step();
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool MoveFileReplace(const std::string& from, const std::string& to)
+{
+    Step();
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CopyFileReplace(const std::string& from, const std::string& to)
+{
+    Step();
+    std::error_code ec;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+bool DeleteFileIfAny(const std::string& path)
+{
+    Step();
+    return std::remove(path.c_str()) == 0;
+}
+
+bool WriteSectionFiles(const std::string& setPath, const std::vector<uint8_t>& bytes)
+{
+    SSectionFiles files(setPath);
+    uint8_t digest[kDigestSize];
+    Digest(bytes, digest);
+    // The new file first, whole, under its own name; then its digest by one
+    // rename; from then on a load finishes this save rather than undoing it.
+    if (!WriteWhole(files.newSet, bytes.data(), bytes.size())) {
+        LogError("profile: could not write %s", files.newSet.c_str());
+        DeleteFileIfAny(files.newSet);
+        return false;
+    }
+    if (!WriteWhole(files.newMd5, digest, kDigestSize) || !MoveFileReplace(files.newMd5, files.md5)) {
+        LogError("profile: could not write %s", files.md5.c_str());
+        DeleteFileIfAny(files.newMd5);
+        DeleteFileIfAny(files.newSet);
+        return false;
+    }
+    if (!MoveFileReplace(files.newSet, files.set)) {
+        // The digest already names the new file; a load finishes the move.
+        LogError("profile: could not replace %s", files.set.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RecoverSectionFiles(const std::string& setPath)
+{
+    SSectionFiles files(setPath);
+    if (FileExists(files.newSet)) {
+        if (files.NewFileCommitted())
+            MoveFileReplace(files.newSet, files.set);
+        else
+            DeleteFileIfAny(files.newSet);
+    }
+    DeleteFileIfAny(files.newMd5);
+    if (!FileExists(files.bak))
+        return;
+    if (FileExists(files.set) && FileMatches(files.set, files.digest)) {
+        // The new version was complete; only the rotation of the old one was left.
+        DeleteFileIfAny(files.bac);
+        MoveFileNoReplace(files.bak, files.bac);
+        return;
+    }
+    CopyFileReplace(files.bak, files.bac);
+    DeleteFileIfAny(files.set);
+    MoveFileNoReplace(files.bak, files.set);
+}
+
+bool CheckSectionFiles(const std::string& setPath)
+{
+    SSectionFiles files(setPath);
+    std::string survivor = files.Survivor();
+    if (survivor.empty())
+        return !FileExists(files.md5);
+    if (!files.HasDigest() || !FileMatches(survivor, files.digest))
+        return false;
+    if (!HoldsWholeRecords(survivor)) {
+        LogError("profile: damaged section file %s", survivor.c_str());
+        return false;
+    }
+    return true;
+}
+
+void DeleteSectionFiles(const std::string& setPath)
+{
+    SSectionFiles files(setPath);
+    for (const std::string* p : {&files.set, &files.bak, &files.bac, &files.md5, &files.newSet, &files.newMd5})
+        DeleteFileIfAny(*p);
+}
+
+// The file side of the profile store.
+
+std::string TProfileStore::FilePath(const std::string& section) const
+{
+    CreateProfileDataFolder();
+    std::string number = section == "default" ? "0" : GetString(section + "_path", "");
+    if (number.empty())
+        return "";
+    return ProfileDataFolder() + "/" + number + ".set";
+}
+
+bool TProfileStore::SaveSection(const std::string& name)
+{
+    TProfileSection* section = FindSection(name);
+    if (!section || !section->dirty)
+        return true;
+    std::string path = FilePath(name);
+    if (path.empty())
+        return true;
+    RecoverSectionFiles(path);
+    std::vector<uint8_t> bytes;
+    WriteSectionRecords(*section, bytes);
+    return WriteSectionFiles(path, bytes);
+}
+
+bool TProfileStore::SaveAll(bool force)
+{
+    if (loading)
+        return true;
+    // The marker suppresses saving altogether: the files stay as they are.
+    if (!force && FileExists(ProfileDataFolder() + "/nosave.txt"))
+        return true;
+    bool ok = true;
+    for (const std::string& name : {std::string("default"), currentUser}) {
+        TProfileSection* section = FindSection(name);
+        std::string path = section && section->dirty ? FilePath(name) : "";
+        if (path.empty())
+            continue;
+        RecoverSectionFiles(path);
+        std::string bak = CompanionPath(path, "bak"), bac = CompanionPath(path, "bac");
+        bool moved = MoveFileNoReplace(path, bak);
+        std::vector<uint8_t> bytes;
+        WriteSectionRecords(*section, bytes);
+        if (!WriteSectionFiles(path, bytes)) {
+            if (moved)
+                MoveFileNoReplace(bak, path);
+            ok = false;
+            continue;
+        }
+        if (moved) {
+            DeleteFileIfAny(bac);
+            MoveFileNoReplace(bak, bac);
+        }
+        if (currentUser == "default")
+            break;
+    }
+    return ok;
+}
+
+bool TProfileStore::LoadSection(const std::string& name)
+{
+    TProfileSection& section = Section(name);
+    section.Clear();
+    section.dirty = true;
+    std::string path = FilePath(name);
+    if (path.empty())
+        return true;
+    RecoverSectionFiles(path);
+    std::vector<uint8_t> bytes;
+    if (!ReadAll(path, bytes))
+        return true;
+    if (!ReadSectionRecords(bytes.data(), bytes.size(), section)) {
+        LogError("profile: damaged section file %s", path.c_str());
+        section.Clear();
+        section.dirty = true;
+        return false;
+    }
+    return true;
+}
+
+bool TProfileStore::VerifySection(const std::string& name) const
+{
+    std::string path = FilePath(name);
+    return path.empty() || CheckSectionFiles(path);
+}
