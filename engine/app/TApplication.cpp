@@ -13,6 +13,9 @@
 #include "engine/app/TDisplay.h"
 #include "engine/app/TFrameClock.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/audio/CMusicPlayer.h"
+#include "engine/audio/IAudioDevice.h"
+#include "engine/data/TStringTable.h"
 #include "engine/util/Log.h"
 #include "engine/util/TLock.h"
 #include "engine/util/TRandom.h"
@@ -61,11 +64,16 @@ void EngineInit()
     AppParams = new TAppParams();
     if (!AssetManager())
         CreateAssetManager();
+    if (!MusicPlayer())
+        CreateMusicPlayer();
     FrameClock.Start(GetTimeMs());
     CreateWindowManager();
     if (GameFlow)
         WindowManager->SetFaderClass(GameFlow->FaderClassId());
     WindowManager->SetCanvasMapping(Display.GetMapping());
+    AppParams->stringTable = std::make_unique<TStringTable>();
+    LoadStringTable(*AppParams->stringTable);
+    SetStringTable(AppParams->stringTable.get());
 }
 
 void AppInit()
@@ -109,10 +117,14 @@ void RunFrameStep()
 
 void FrameTick()
 {
+    // Sounds that ended since the last frame tell their listeners first, here on the main thread.
+    DeliverAudioNotices();
     const float dt = FrameClock.Tick(GetTimeMs());
     WindowManager->Update(dt);
     if (AssetManager())
         AssetManager()->Update(dt);
+    if (MusicPlayer())
+        MusicPlayer()->Update(dt);
     FrameClock.EndUpdates();
     if (!FrameRenderer)
         return;
@@ -211,8 +223,10 @@ void EngineShutdown()
         assets->GetDeviceLock().Enter();
     GlobalLock().Enter();
     DestroyWindowManager();
+    DestroyMusicPlayer();
     if (assets)
         assets->ReleaseAll();
+    SetStringTable(nullptr);
     delete AppParams;
     AppParams = nullptr;
     if (assets)

@@ -10,7 +10,9 @@
 #include "engine/app/IMainWindow.h"
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
+#include "engine/audio/IAudioDevice.h"
 #include "engine/util/Log.h"
+#include "platform/audio/TSdlAudioDevice.h"
 #include "platform/sdl/TSdlMainWindow.h"
 #include "platform/sdl/TSdlMessageLoop.h"
 #include "platform/sdl/TSdlSelfTest.h"
@@ -60,6 +62,9 @@ int main(int argc, char** argv)
     if (!window.Init())
         return 1;
     CGameFlow game;
+    // Started, paused and resumed by the asset manager; silent when no output opens.
+    TSdlAudioDevice audio;
+    SetAudioDevice(&audio);
     MainWindow = &window;
     FrameRenderer = &window;
     GameFlow = &game;
@@ -78,6 +83,8 @@ int main(int argc, char** argv)
     RunMessageLoop(window, testing ? [&] { selfTest.AfterFrame(); } : std::function<void()>());
     if (testing)
         LogError("selftest: ended in order");
+    audio.Free();
+    SetAudioDevice(nullptr);
     window.Shutdown();
     MainWindow = nullptr;
     FrameRenderer = nullptr;
