@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
 #include "engine/util/Time.h"
+#include "engine/window/TCanvasMapping.h"
+#include "engine/window/TWindow.h"
 
 TRender* RenderContext = nullptr;
 
@@ -69,13 +73,24 @@ TRender* TRender::Create()
     r->previousFrameMs = 0;
     r->modeSwitching = false;
     RenderContext = r;
+    WindowRenderer = r;
+    InstallPictureReaders();
     return r;
 }
 
 void TRender::Destroy()
 {
+    if (WindowRenderer == RenderContext)
+        WindowRenderer = nullptr;
     delete RenderContext;
     RenderContext = nullptr;
+}
+
+TRender::~TRender()
+{
+    // Device textures go with the device; the capture texture goes first.
+    captureTexture = nullptr;
+    ownedCaptureTexture.reset();
 }
 
 void TRender::CreateDevice(std::unique_ptr<IRenderDevice> newDevice)
@@ -120,14 +135,21 @@ void TRender::SetCanvasMapping(float sx, float sy, const TRect& view, float disp
 
 TMatrix4 TRender::GetCanvasProjection() const
 {
-    TMatrix4 p;
-    float dw = displaySize.x, dh = displaySize.y;
-    p(0, 0) = scaleX * 2 / dw;
-    p(1, 1) = -scaleY * 2 / dh;
-    p(2, 2) = -1;
-    p(3, 0) = viewport.left * 2 / dw - 1;
-    p(3, 1) = 1 - viewport.top * 2 / dh;
-    return p;
+    TCanvasMapping mapping;
+    mapping.scaleX = scaleX;
+    mapping.scaleY = scaleY;
+    mapping.viewport = viewport;
+    return CanvasProjection(mapping, displaySize.x, displaySize.y);
+}
+
+TMatrix4 TRender::GetWindowProjection() const
+{
+    return state.renderingToTexture ? state.projection : GetCanvasProjection();
+}
+
+bool TRender::CurrentWindowHasCamera() const
+{
+    return CurrentRenderWindow && CurrentRenderWindow->HasCameraTransform();
 }
 
 bool TRender::Present() { return device ? device->Present() : false; }
@@ -239,12 +261,18 @@ void TRender::BeginScene(int primitiveMode)
 
 void TRender::EndScene() { state.sceneOpen = false; }
 
-void TRender::PushNoCameraState(const TRect& windowRect)
+void TRender::SetClip(const TVec2 corners[4])
+{
+    SetClip(TClipQuad(corners[0], corners[1], corners[2], corners[3]));
+}
+
+void TRender::PushNoCameraState()
 {
     PushState();
     SetTransforms(state.world, state.projection, TMatrix4());
-    SetClip(TClipQuad(static_cast<float>(windowRect.left), static_cast<float>(windowRect.top),
-                      static_cast<float>(windowRect.right), static_cast<float>(windowRect.bottom)));
+    TRect r = CurrentRenderWindow ? CurrentRenderWindow->GetAbsRect() : TRect(0, 0, 1280, 768);
+    SetClip(TClipQuad(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                      static_cast<float>(r.bottom)));
 }
 
 // Depth is never used by the game; the device has no depth buffer to switch.
@@ -255,6 +283,16 @@ void TRender::DisableClipPlanes()
     float planes[4][4] = {};
     if (device)
         device->SetClipPlanes(planes, 0);
+}
+
+bool TRender::PushRenderTarget(const TSafePointer<TTexture*>& texture)
+{
+    TTexture* t = texture.GetRaw();
+    if (!t)
+        return false;
+    // The tagged region's size when the pointer carries one.
+    texture.Get();
+    return PushRenderTargetHandle(t->GetHandle(), t->kind, t->GetWidth(), t->GetHeight());
 }
 
 bool TRender::PushRenderTargetHandle(TTextureHandle texture, int kind, int w, int h)
@@ -312,4 +350,50 @@ void TRender::DrawVertices(const SVertex* vertices, int count, int mode)
 {
     if (device)
         device->Draw(vertices, count, mode);
+}
+
+bool TRender::BeginCapture(const TSafePointer<TTexture*>& out1, const TSafePointer<TTexture*>& out2)
+{
+    captureActive = true;
+    if (!out1.GetRaw() || !out2.GetRaw())
+        return false;
+    if (!captureTexture.GetRaw()) {
+        ownedCaptureTexture = std::make_unique<TTexture>(static_cast<int>(displaySize.x),
+                                                         static_cast<int>(displaySize.y), kTextureTarget);
+        captureTexture = ownedCaptureTexture.get();
+    }
+    state.capturing = true;
+    if (!PushRenderTarget(captureTexture))
+        return false;
+    captureOutputs[0] = out1;
+    captureOutputs[1] = out2;
+    return true;
+}
+
+void TRender::EndCapture()
+{
+    PopRenderTarget();
+    state.capturing = false;
+    if (!captureActive)
+        return;
+    captureActive = false;
+    float ox = 0, oy = 0;
+    float vw = static_cast<float>(viewport.Width()), vh = static_cast<float>(viewport.Height());
+    if (vw < displaySize.x || vh < displaySize.y) {
+        ox = (vw - displaySize.x) / 2;
+        oy = (vh - displaySize.y) / 2;
+    }
+    TSprite sprite;
+    sprite.SetTexture(captureTexture);
+    // Output 1 holds canvas columns 0..1023, output 2 columns 256..1279.
+    const float centres[2] = {640, 384};
+    for (int i = 0; i < 2; ++i) {
+        sprite.x = centres[i] - ox;
+        sprite.y = 384 - oy;
+        sprite.Transform();
+        if (PushRenderTarget(captureOutputs[i])) {
+            sprite.Draw();
+            PopRenderTarget();
+        }
+    }
 }

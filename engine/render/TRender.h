@@ -6,6 +6,7 @@
 #include "engine/render/IRenderDevice.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
+#include "engine/window/IWindowRenderer.h"
 
 class TTexture;
 
@@ -63,12 +64,14 @@ private:
 
 // The render context (one instance, `RenderContext`): the device, the canvas
 // mapping, the drawing state and its stack, render targets and screen capture.
-class TRender {
+// It serves the window tree as its WindowRenderer.
+class TRender : public IWindowRenderer {
 public:
     // Makes the context without a device and stores it in RenderContext.
     static TRender* Create();
     // Deletes the context (and its device) and clears RenderContext.
     static void Destroy();
+    ~TRender() override;
 
     // Takes the device made by the platform layer and sets the default states.
     void CreateDevice(std::unique_ptr<IRenderDevice> newDevice);
@@ -92,7 +95,7 @@ public:
 
     void PushState();
     bool PopState();
-    void SetTransforms(const TMatrix4& world, const TMatrix4& projection, const TMatrix4& view);
+    void SetTransforms(const TMatrix4& world, const TMatrix4& projection, const TMatrix4& view) override;
     // kind: 0 projection, 1 view, 2 world; identity for anything else.
     TMatrix4 GetTransform(int kind) const;
     void SetClip(const TClipQuad& quad);
@@ -100,17 +103,32 @@ public:
     void SetBlendMode(int mode);
     void BeginScene(int primitiveMode);
     void EndScene();
-    // Draws over a window ignoring its camera, clipped to the window's canvas
-    // rectangle; closed with PopState.
-    void PushNoCameraState(const TRect& windowRect);
+    // Draws over the window being drawn ignoring its camera, clipped to its
+    // canvas rectangle; closed with PopState.
+    void PushNoCameraState();
     void PopNoCameraState() { PopState(); }
     void SetDepthTest(bool on);
     void DisableClipPlanes();
 
     // Drawing goes into the texture until the matching PopRenderTarget; false
     // (nothing pushed) for an empty pointer.
+    bool PushRenderTarget(const TSafePointer<TTexture*>& texture);
+    // The same for a device texture of that kind and size.
     bool PushRenderTargetHandle(TTextureHandle texture, int kind, int width, int height);
     void PopRenderTarget();
+    // Starts drawing the screen into the capture texture; EndCapture copies
+    // canvas columns 0..1023 into out1 and 256..1279 into out2.
+    bool BeginCapture(const TSafePointer<TTexture*>& out1, const TSafePointer<TTexture*>& out2);
+    void EndCapture();
+
+    // True while the window being drawn has a camera scale or angle: pictures
+    // are then smoothed.
+    bool CurrentWindowHasCamera() const;
+
+    // The window tree's view of the context.
+    bool IsRenderingToTexture() const override { return state.renderingToTexture; }
+    TMatrix4 GetWindowProjection() const override;
+    void SetClip(const TVec2 corners[4]) override;
 
     // Sends vertices to the device under the current state.
     void DrawVertices(const SVertex* vertices, int count, int mode);
@@ -127,11 +145,17 @@ public:
     std::vector<TRenderState> stateStack;
     std::vector<TRenderTarget> renderTargets;
 
+    bool captureActive = false;
+    TSafePointer<TTexture*> captureTexture;
+    TSafePointer<TTexture*> captureOutputs[2];
+
 private:
     TRender() = default;
     void ApplyDefaultStates();
 
     std::unique_ptr<IRenderDevice> device;
+    // The screen copy behind captures; owned here rather than by an asset map.
+    std::unique_ptr<TTexture> ownedCaptureTexture;
 };
 
 // The render context; null before TRender::Create and after TRender::Destroy.

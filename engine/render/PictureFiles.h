@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/util/TMath.h"
+
+// The size in a PNG header: the first "IHDR" after the 8-byte signature, then
+// width and height as big-endian u32. (0, 0) when the file ends first.
+TVec2 ReadPngSize(std::FILE* file);
+// The size in the first start-of-frame segment of a JPEG file; (0, 0) when the
+// file does not start with FF D8, the scan starts first or the file ends.
+TVec2 ReadJpegSize(std::FILE* file);
+
+// A decoded picture: width × height pixels, bytes R, G, B, A, rows from the top.
+struct SPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Decodes PNG or JPEG bytes (told apart by their signature); false with one
+// message naming the picture when the bytes cannot be decoded.
+bool DecodePicture(const uint8_t* bytes, size_t size, const std::string& name, SPicture& out);

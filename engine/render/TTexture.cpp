@@ -1,0 +1,308 @@
+#include "engine/render/TTexture.h"
+
+#include "engine/render/TApngReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/assets/AssetPath.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TPackedArchives.h"
+#include "engine/render/PictureFiles.h"
+#include "engine/render/TRender.h"
+#include "engine/util/Log.h"
+#include "engine/util/Time.h"
+
+namespace {
+
+IRenderDevice* Device() { return RenderContext ? RenderContext->GetDevice() : nullptr; }
+
+// The picture's bytes: packed first, the loose file when the archives lack it;
+// loose first for pictures listed as overlays.
+bool ReadPictureBytes(const std::string& name, bool looseFirst, std::vector<uint8_t>& out)
+{
+    std::string path = ResolveAssetPath(name);
+    if (looseFirst && ReadWholeFile(path, out))
+        return true;
+    if (TAssetManager* manager = AssetManager()) {
+        uint32_t size = 0;
+        if (std::unique_ptr<uint8_t[]> packed = manager->ReadPackedFile(name, size)) {
+            out.assign(packed.get(), packed.get() + size);
+            return true;
+        }
+    }
+    return !looseFirst && ReadWholeFile(path, out);
+}
+
+bool LoadPicture(const std::string& name, bool looseFirst, SPicture& picture)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadPictureBytes(name, looseFirst, bytes)) {
+        LogError("render: picture not found: %s", name.c_str());
+        return false;
+    }
+    return DecodePicture(bytes.data(), bytes.size(), name, picture);
+}
+
+}  // namespace
+
+TTexture::TTexture(int w, int h, int textureKind) : width(w), height(h), kind(textureKind)
+{
+    name = std::to_string(reinterpret_cast<uintptr_t>(this));
+    if (CreateDeviceTexture(w, h, textureKind))
+        SetFlags(kAssetLoaded);
+    else
+        SetFlags(kAssetLoadFailed);
+}
+
+TTexture::~TTexture() { Unload(); }
+
+bool TTexture::CreateDeviceTexture(int w, int h, int textureKind)
+{
+    IRenderDevice* device = Device();
+    handle = device ? device->CreateTexture(w, h, textureKind) : 0;
+    return handle != 0;
+}
+
+void TTexture::Update(float dt)
+{
+    int32_t now = GetTimeMs();
+    if (lastUse != 0 && static_cast<uint32_t>(now - lastUse) > 1000u)
+        SetFlags(kAssetIdle);
+    else
+        ClearFlags(kAssetIdle);
+    StepAnimation(dt);
+}
+
+bool TTexture::Open(const std::string& path)
+{
+    InstallPictureReaders();
+    TAssetManager* manager = AssetManager();
+    TVec2 size = manager ? manager->GetImageSize(path) : TVec2();
+    if (std::sqrt(size.x * size.x + size.y * size.y) == 0)
+        return false;
+    width = static_cast<int>(size.x);
+    height = static_cast<int>(size.y);
+    name = path;
+    return true;
+}
+
+void TTexture::Load()
+{
+    if (TestFlags(kAssetLoaded | kAssetLoadFailed))
+        return;
+    if (TestFlags(kAssetAnimated)) {
+        // After a device loss the animation starts again from its file.
+        if (!LoadAnimated(name))
+            SetFlags(kAssetLoadFailed | kAssetUnreferenced);
+        return;
+    }
+    if (usedRect.right != usedRect.left) {
+        // A padded picture: the device texture first, the picture copied in.
+        if (!CreateDeviceTexture(width, height, kTextureManaged)) {
+            SetFlags(kAssetLoadFailed | kAssetUnreferenced);
+            return;
+        }
+        SetFlags(kAssetLoaded);
+        SPicture picture;
+        // Undecodable: the texture keeps its blank content.
+        if (LoadPicture(name, false, picture))
+            CopyImageToRect(picture.rgba.data(), usedRect.left, usedRect.top,
+                            usedRect.left + picture.width, usedRect.top + picture.height);
+        return;
+    }
+    TAssetManager* manager = AssetManager();
+    bool overlay = manager && manager->IsOverlayTexture(ResolveAssetPath(name));
+    SPicture picture;
+    if (kind != kTextureManaged || !LoadPicture(name, overlay, picture) ||
+        !CreateDeviceTexture(picture.width, picture.height, kTextureManaged)) {
+        SetFlags(kAssetLoadFailed | kAssetUnreferenced);
+        return;
+    }
+    SetFlags(kAssetLoaded);
+    CopyImageToRect(picture.rgba.data(), 0, 0, picture.width, picture.height);
+}
+
+void TTexture::Unload()
+{
+    if (!TestFlags(kAssetLoaded))
+        return;
+    ClearFlags(kAssetLoaded);
+    if (IRenderDevice* device = Device(); device && handle)
+        device->ReleaseTexture(handle);
+    handle = 0;
+    animation.reset();
+}
+
+const TRect* TTexture::SelectedRegion() const
+{
+    return ActiveRegionTexture == static_cast<const void*>(this) ? ActiveTextureRegion : nullptr;
+}
+
+int TTexture::GetWidth() const
+{
+    const TRect* r = SelectedRegion();
+    return r ? r->Width() : width;
+}
+
+int TTexture::GetHeight() const
+{
+    const TRect* r = SelectedRegion();
+    return r ? r->Height() : height;
+}
+
+void TTexture::Bind()
+{
+    if (!TestFlags(kAssetLoaded))
+        return;
+    lastUse = GetTimeMs();
+    if (RenderContext && !TestFlags(kAssetKeepFilter) && RenderContext->CurrentWindowHasCamera())
+        RenderContext->SetFilter(1);
+    IRenderDevice* device = Device();
+    if (!device || !handle)
+        return;
+    if (const TRect* r = SelectedRegion()) {
+        float w = static_cast<float>(static_cast<unsigned>(width));
+        float h = static_cast<float>(static_cast<unsigned>(height));
+        device->SetTextureTransform((r->right - r->left) / w, (r->bottom - r->top) / h, r->left / w,
+                                    r->top / h);
+    } else {
+        device->SetTextureTransform(1, 1, 0, 0);
+    }
+    device->SetTexture(handle);
+}
+
+uint8_t* TTexture::Lock(int* pitch, bool write)
+{
+    if (!TestFlags(kAssetLoaded))
+        return nullptr;
+    SetFlags(kAssetLocked);
+    IRenderDevice* device = Device();
+    int p = 0;
+    uint8_t* bits = device ? device->LockTexture(handle, p, write) : nullptr;
+    if (pitch)
+        *pitch = bits ? p : 0;
+    return bits;
+}
+
+void TTexture::Unlock()
+{
+    if (!TestFlags(kAssetLoaded))
+        return;
+    if (IRenderDevice* device = Device())
+        device->UnlockTexture(handle);
+    ClearFlags(kAssetLocked);
+}
+
+void TTexture::CopyImageToRect(const uint8_t* rgba, int left, int top, int right, int bottom)
+{
+    int w = right - left, h = bottom - top;
+    int pitch = 0;
+    uint8_t* bits = Lock(&pitch, true);
+    if (!bits)
+        return;
+    int tw = 0, th = 0;
+    Device()->GetTextureSize(handle, tw, th);
+    for (int i = 0; i < h; ++i) {
+        if (top + i < 0 || top + i >= th)
+            continue;
+        for (int j = 0; j < w; ++j) {
+            if (left + j < 0 || left + j >= tw)
+                continue;
+            const uint8_t* s = rgba + (static_cast<size_t>(i) * w + j) * 4;
+            uint8_t* d = bits + static_cast<size_t>(top + i) * pitch + static_cast<size_t>(left + j) * 4;
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            d[3] = s[3];
+        }
+    }
+    Unlock();
+}
+
+// Reads one texel into lastPixel; false when the texture cannot be locked.
+bool TTexture::ReadTexel(float x, float y)
+{
+    float px = x, py = y;
+    if (x >= 0 && x <= 1 && y >= 0 && y <= 1) {
+        px = x * GetWidth();
+        py = y * GetHeight();
+    }
+    int ix = static_cast<int>(px), iy = static_cast<int>(py);
+    if (const TRect* r = SelectedRegion()) {
+        ix += r->left;
+        iy += r->top;
+    }
+    int tw = 0, th = 0;
+    Device()->GetTextureSize(handle, tw, th);
+    ix = std::clamp(ix, 0, std::max(tw - 1, 0));
+    iy = std::clamp(iy, 0, std::max(th - 1, 0));
+    int pitch = 0;
+    const uint8_t* bits = Lock(&pitch, false);
+    if (!bits)
+        return false;
+    std::memcpy(&lastPixel, bits + static_cast<size_t>(iy) * pitch + static_cast<size_t>(ix) * 4, 4);
+    Unlock();
+    return true;
+}
+
+bool TTexture::IsOpaqueAt(float x, float y)
+{
+    if (!TestFlags(kAssetLoaded) || !Device())
+        return true;
+    return ReadTexel(x, y) && (lastPixel >> 24) != 0;
+}
+
+int TTexture::GetAlphaAt(float x, float y)
+{
+    if (!TestFlags(kAssetLoaded) || !Device())
+        return 1;
+    return ReadTexel(x, y) ? static_cast<int>(lastPixel >> 24) : 0;
+}
+
+void TTexture::GetPixelAt(float x, float y, uint32_t& out)
+{
+    if (TestFlags(kAssetLoaded) && Device() && ReadTexel(x, y))
+        out = lastPixel;
+}
+
+namespace {
+
+// The next power of two above n, or n itself when it is one.
+int PaddedSide(int n)
+{
+    int p = static_cast<int>(std::pow(2.0f, static_cast<int>(std::log(static_cast<float>(n)) /
+                                                            std::log(2.0f)) + 1));
+    return p / n >= 2 ? n : p;
+}
+
+}  // namespace
+
+std::unique_ptr<TTexture> PadToPowerOfTwo(const TTexture& picture)
+{
+    std::string pictureName = picture.GetName();
+    SPicture decoded;
+    if (picture.width <= 0 || picture.height <= 0 || !LoadPicture(pictureName, false, decoded))
+        return nullptr;
+    auto padded = std::make_unique<TTexture>();
+    padded->width = PaddedSide(picture.width);
+    padded->height = PaddedSide(picture.height);
+    padded->usedRect = TRect(0, 0, picture.width, picture.height);
+    padded->name = pictureName;
+    if (!padded->CreateDeviceTexture(padded->width, padded->height, kTextureManaged))
+        return nullptr;
+    padded->SetFlags(kAssetLoaded);
+    padded->CopyImageToRect(decoded.rgba.data(), 0, 0, decoded.width, decoded.height);
+    return padded;
+}
+
+void InstallPictureReaders()
+{
+    if (TAssetManager* manager = AssetManager()) {
+        manager->pngSizeReader = ReadPngSize;
+        manager->jpegSizeReader = ReadJpegSize;
+    }
+}

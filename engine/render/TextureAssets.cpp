@@ -1,0 +1,63 @@
+// The texture side of the asset maps and the asset manager: how a picture
+// name becomes a shared texture, padded to powers of two where needed, and how
+// blank textures are made.
+#include <memory>
+
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/render/PictureFiles.h"
+#include "engine/render/TTexture.h"
+
+namespace {
+
+bool IsTextureSide(int n)
+{
+    for (int p = 2; p <= 1024; p *= 2)
+        if (n == p)
+            return true;
+    return false;
+}
+
+TSafePointer<TTexture*> PointerTo(TTexture* t)
+{
+    TSafePointer<TTexture*> p(t);
+    if (t && t->usedRect.right != t->usedRect.left)
+        p.tag = &t->usedRect;
+    return p;
+}
+
+}  // namespace
+
+TSafePointer<TTexture*> TAssetMap::GetTexture(const std::string& textureName)
+{
+    std::string path = TexturePath(textureName);
+    TAsset* asset = Acquire(path, [](const std::string& p) -> std::unique_ptr<TAsset> {
+        auto texture = std::make_unique<TTexture>();
+        if (p.size() > 5 && p.compare(p.size() - 5, 5, ".apng") == 0)
+            return texture->LoadAnimated(p) ? std::move(texture) : nullptr;
+        if (!texture->Open(p))
+            return nullptr;
+        if (IsTextureSide(texture->width) && IsTextureSide(texture->height)) {
+            texture->Load();
+            return texture;
+        }
+        return PadToPowerOfTwo(*texture);
+    });
+    return PointerTo(SafeCast<TTexture>(asset));
+}
+
+TSafePointer<TTexture*> TAssetManager::CreateTexture(int width, int height, int kind,
+                                                     const std::string& textureName)
+{
+    if (width <= 0 || height <= 0 || !blankMap)
+        return {};
+    if (!textureName.empty()) {
+        auto it = textureCache.find(textureName);
+        if (it != textureCache.end() && it->second.GetRaw())
+            return PointerTo(SafeCast<TTexture>(it->second.GetRaw()));
+    }
+    TAsset* kept = blankMap->Add(std::make_unique<TTexture>(width, height, kind));
+    if (!textureName.empty())
+        textureCache[textureName] = kept;
+    return PointerTo(SafeCast<TTexture>(kept));
+}
