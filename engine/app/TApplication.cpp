@@ -16,6 +16,7 @@
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/data/TStringTable.h"
+#include "engine/render/TRender.h"
 #include "engine/util/Log.h"
 #include "engine/util/TLock.h"
 #include "engine/util/TRandom.h"
@@ -66,6 +67,7 @@ void EngineInit()
         CreateAssetManager();
     if (!MusicPlayer())
         CreateMusicPlayer();
+    TRender::Create();
     FrameClock.Start(GetTimeMs());
     CreateWindowManager();
     if (GameFlow)
@@ -227,6 +229,7 @@ void EngineShutdown()
     if (assets)
         assets->ReleaseAll();
     SetStringTable(nullptr);
+    TRender::Destroy();
     delete AppParams;
     AppParams = nullptr;
     if (assets)

@@ -10,6 +10,7 @@
 #include "engine/app/IMainWindow.h"
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
+#include "engine/app/TContextFrameRenderer.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/util/Log.h"
 #include "platform/audio/TSdlAudioDevice.h"
@@ -65,8 +66,9 @@ int main(int argc, char** argv)
     // Started, paused and resumed by the asset manager; silent when no output opens.
     TSdlAudioDevice audio;
     SetAudioDevice(&audio);
+    TContextFrameRenderer renderer;
     MainWindow = &window;
-    FrameRenderer = &window;
+    FrameRenderer = &renderer;
     GameFlow = &game;
 
     EngineInit();
