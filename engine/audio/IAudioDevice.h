@@ -40,7 +40,8 @@ public:
     virtual void PauseStream(TAudioStream) {}
     // A looping stream wraps at its end (each wrap still queues an end notice).
     virtual void SetStreamLoop(TAudioStream, bool /*loop*/) {}
-    // Slides the volume from where it is to the given value over ms milliseconds.
+    // Slides the volume from where it is to the given value over ms milliseconds
+    // (a slide of 1 ms or less that is still running counts as finished).
     virtual void SlideVolume(TAudioStream, float /*volume*/, int /*ms*/) {}
     virtual bool IsSliding(TAudioStream) { return false; }
     virtual float GetVolume(TAudioStream) { return 0.0f; }

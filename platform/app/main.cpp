@@ -1,8 +1,86 @@
-// The game's entry point: picks the machine layer and hands over to the engine.
-#include <cstdio>
+// The game's entry point: picks the machine layer and the game, then hands
+// over to the application shell.
+#include <unistd.h>
 
-int main()
+#include <cstring>
+#include <string>
+
+#include "engine/app/IFrameRenderer.h"
+#include "engine/app/IGameFlow.h"
+#include "engine/app/IMainWindow.h"
+#include "engine/app/TAppParams.h"
+#include "engine/app/TApplication.h"
+#include "engine/util/Log.h"
+#include "platform/sdl/TSdlMainWindow.h"
+#include "platform/sdl/TSdlMessageLoop.h"
+#include "platform/sdl/TSdlSelfTest.h"
+#include "quest/CGameFlow.h"
+
+namespace {
+const char* const kExecutableName = "quillmoor";
+
+// The game reads its data from the executable's folder. Under another name
+// (a test or tool linking the same code) the working folder stays as it is.
+void EnterExecutableFolder()
 {
-    std::fprintf(stderr, "quillmoor: the engine does not start yet\n");
-    return 1;
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return;
+    path[n] = '\0';
+    std::string exe(path);
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos || exe.substr(slash + 1) != kExecutableName)
+        return;
+    if (chdir(exe.substr(0, slash + 1).c_str()) != 0)
+        LogError("app: cannot enter %s", exe.substr(0, slash + 1).c_str());
+}
+
+std::string CommandLine(int argc, char** argv)
+{
+    std::string cmd;
+    for (int i = 1; i < argc; ++i)
+        cmd += (i > 1 ? " " : "") + std::string(argv[i]);
+    return cmd;
+}
+
+bool HasSwitch(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EnterExecutableFolder();
+    TSdlMainWindow window;
+    if (!window.Init())
+        return 1;
+    CGameFlow game;
+    MainWindow = &window;
+    FrameRenderer = &window;
+    GameFlow = &game;
+
+    EngineInit();
+    SetParam("cmd", CommandLine(argc, argv));
+    AppInit();
+    if (!CreateMainWindow()) {
+        EngineShutdown();
+        return 1;
+    }
+    TSdlSelfTest selfTest(window);
+    const bool testing = HasSwitch(argc, argv, "--self-test");
+    if (testing)
+        selfTest.Start();
+    RunMessageLoop(window, testing ? [&] { selfTest.AfterFrame(); } : std::function<void()>());
+    if (testing)
+        LogError("selftest: ended in order");
+    window.Shutdown();
+    MainWindow = nullptr;
+    FrameRenderer = nullptr;
+    GameFlow = nullptr;
+    return 0;
 }

@@ -118,6 +118,11 @@ void TMixer::SlideVolume(TAudioStream stream, float volume, int ms)
         return;
     volume = std::clamp(volume, 0.0f, 1.0f);
     int64_t frames = ms > 0 ? static_cast<int64_t>(ms) * rate / 1000 : 0;
+    // A step of a millisecond or less (a volume set at once, without a click)
+    // counts as done when the next slide starts: the main thread makes its
+    // calls far quicker than the mixer pulls frames.
+    if (s->slideLeft > 0 && s->slideLeft <= rate / 1000)
+        s->volume = s->target;
     s->target = volume;
     if (frames <= 0) {
         s->volume = volume;

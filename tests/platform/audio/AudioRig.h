@@ -13,13 +13,15 @@
 
 // The mixer as the audio device, pulled by hand: its frames are the program
 // clock. Runs in a sandbox whose "assets/" holds the test sounds under the
-// names back (2 s), music (1 s) and beep (0.5 s).
+// names back (2 s), ambient (1.7 s), music (1 s), beep (0.5 s) and
+// sfx/event1 (0.5 s), sfx/event2 (1 s).
 class TAudioRig {
 public:
     TAudioRig()
     {
         std::filesystem::create_directories("assets/sfx");
         Copy("tone_2s_22k.ogg", "assets/back.ogg");
+        Copy("tone_1700ms_22k.ogg", "assets/ambient.ogg");
         Copy("tone_1s_22k.ogg", "assets/music.ogg");
         Copy("beep_half_44k.ogg", "assets/beep.ogg");
         Copy("beep_half_44k.ogg", "assets/sfx/event1.ogg");

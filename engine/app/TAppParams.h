@@ -1,0 +1,20 @@
+#pragma once
+#include <map>
+#include <string>
+
+// The start parameters ("cmd", "GameName", "Fullscreen"), reached through the
+// global AppParams from EngineInit to EngineShutdown.
+struct TAppParams {
+    std::map<std::string, std::string> params;
+};
+
+extern TAppParams* AppParams;
+
+// Inserts or assigns; does nothing while AppParams does not exist.
+void SetParam(const std::string& key, const std::string& value);
+// The value, "" when absent or while AppParams does not exist.
+std::string GetParam(const std::string& key);
+
+// The player data folder: "$XDG_DATA_HOME/Quillmoor.Sablemere", falling back to
+// "~/.local/share" for the data home. No trailing slash.
+std::string AppDataFolder();

@@ -1,0 +1,230 @@
+#include "engine/app/TApplication.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "engine/app/IFrameRenderer.h"
+#include "engine/app/IGameFlow.h"
+#include "engine/app/IMainWindow.h"
+#include "engine/app/TAppParams.h"
+#include "engine/app/TDisplay.h"
+#include "engine/app/TFrameClock.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/util/Log.h"
+#include "engine/util/TLock.h"
+#include "engine/util/TRandom.h"
+#include "engine/util/Time.h"
+#include "engine/window/TInputEvent.h"
+#include "engine/window/TWindowManager.h"
+
+IMainWindow* MainWindow = nullptr;
+IFrameRenderer* FrameRenderer = nullptr;
+IGameFlow* GameFlow = nullptr;
+
+namespace {
+const char* const kDefaultTitle = "Quillmoor: Sablemere";
+
+// The terminal's standard error, kept when standard error moves into the log file.
+int& TerminalErrorFd()
+{
+    static int fd = -1;
+    return fd;
+}
+
+void RedirectErrorsToFile()
+{
+    const std::string folder = AppDataFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::fflush(stderr);
+    if (TerminalErrorFd() < 0)
+        TerminalErrorFd() = dup(STDERR_FILENO);
+    if (!std::freopen((folder + "/errors.txt").c_str(), "a+", stderr)) {
+        // Standard error is closed by a failed reopen: put the terminal's back.
+        if (TerminalErrorFd() >= 0)
+            dup2(TerminalErrorFd(), STDERR_FILENO);
+        LogError("app: cannot append to %s/errors.txt", folder.c_str());
+    }
+}
+
+bool IsAltEnter(const TInputEvent& e)
+{
+    return e.type == kInputKeyDown && (e.flags & kKeyAltEnter) && e.key == kVkReturn;
+}
+} // namespace
+
+void EngineInit()
+{
+    AppParams = new TAppParams();
+    if (!AssetManager())
+        CreateAssetManager();
+    FrameClock.Start(GetTimeMs());
+    CreateWindowManager();
+    if (GameFlow)
+        WindowManager->SetFaderClass(GameFlow->FaderClassId());
+    WindowManager->SetCanvasMapping(Display.GetMapping());
+}
+
+void AppInit()
+{
+    EngineSrand(static_cast<uint32_t>(std::time(nullptr)));
+    SetParam("GameName", kDefaultTitle);
+    SetParam("Fullscreen", "0");
+}
+
+bool CreateMainWindow()
+{
+    RedirectErrorsToFile();
+    if (!MainWindow) {
+        ReportStartupFailure("app: no machine window to create");
+        return false;
+    }
+    Display.ChooseDisplayMode(MainWindow->GetDesktopMode(), MainWindow->GetDisplayModes());
+    // A desktop too small for the canvas leaves no room for a window.
+    if (!Display.fullscreen && !Display.DesktopFitsCanvas()) {
+        Display.fullscreen = true;
+        Display.UpdateViewport();
+    }
+    if (!MainWindow->Create(GetParam("GameName"), Display.fullscreen, Display.fullscreenMode, Display.UsesBlackBars())) {
+        ReportStartupFailure("app: the main window or its drawing context could not be created");
+        return false;
+    }
+    if (FrameRenderer)
+        FrameRenderer->OnDisplayChanged();
+    if (GameFlow)
+        GameFlow->CreateStartWindows();
+    MainWindow->Show();
+    return true;
+}
+
+void RunFrameStep()
+{
+    TLockGuard guard(GlobalLock());
+    if (WindowManager)
+        FrameTick();
+}
+
+void FrameTick()
+{
+    const float dt = FrameClock.Tick(GetTimeMs());
+    WindowManager->Update(dt);
+    if (AssetManager())
+        AssetManager()->Update(dt);
+    FrameClock.EndUpdates();
+    if (!FrameRenderer)
+        return;
+    if (!FrameRenderer->Present()) {
+        FrameRenderer->RecoverDevice();
+        return;
+    }
+    FrameRenderer->ClearFrame();
+    WindowManager->Render();
+}
+
+void HandleInputEvent(const TInputEvent& event)
+{
+    TLockGuard guard(GlobalLock());
+    if (IsAltEnter(event)) {
+        if (!GameFlow || !GameFlow->BlocksFullscreenSwitch())
+            ToggleFullscreen();
+    } else if (event.type == kInputClose) {
+        QuitApplication();
+    } else if (event.type != kInputQuit && WindowManager) {
+        WindowManager->HandleInput(event);
+    }
+}
+
+void OnCloseRequest()
+{
+    if (GameFlow && GameFlow->DeferCloseRequest())
+        return;
+    TInputEvent close;
+    close.type = kInputClose;
+    HandleInputEvent(close);
+}
+
+void SetAppActive(bool active)
+{
+    TAssetManager* assets = AssetManager();
+    if (!assets)
+        return;
+    if (active && assets->IsInactive())
+        assets->Resume();
+    else if (!active && !assets->IsInactive())
+        assets->Pause();
+}
+
+bool IsAppInactive()
+{
+    TAssetManager* assets = AssetManager();
+    return assets && assets->IsInactive();
+}
+
+void ToggleFullscreen()
+{
+    if (Display.DesktopFitsCanvas())
+        SwitchFullscreen(!Display.fullscreen);
+}
+
+void SwitchToFullscreen()
+{
+    if (!Display.fullscreen)
+        SwitchFullscreen(true);
+}
+
+void SwitchFullscreen(bool fullscreen)
+{
+    TLockGuard guard(GlobalLock());
+    Display.fullscreen = fullscreen;
+    Display.UpdateViewport();
+    if (MainWindow && !MainWindow->SetFullscreen(fullscreen, Display.fullscreenMode, Display.UsesBlackBars()))
+        LogError("app: the switch to %s failed", fullscreen ? "full screen" : "a window");
+    if (FrameRenderer)
+        FrameRenderer->OnDisplayChanged();
+    if (GameFlow)
+        GameFlow->OnFullscreenSwitched();
+}
+
+void QuitApplication()
+{
+    TLockGuard guard(GlobalLock());
+    // A second request while the quit message is on its way finds nothing to release.
+    if (!WindowManager && !AppParams)
+        return;
+    if (GameFlow && WindowManager)
+        GameFlow->SaveOnQuit(WindowManager->TopWindow());
+    EngineShutdown();
+    TInputEvent quit;
+    quit.type = kInputQuit;
+    HandleInputEvent(quit);
+    if (MainWindow)
+        MainWindow->PostQuit();
+}
+
+void EngineShutdown()
+{
+    TAssetManager* assets = AssetManager();
+    if (assets)
+        assets->GetDeviceLock().Enter();
+    GlobalLock().Enter();
+    DestroyWindowManager();
+    if (assets)
+        assets->ReleaseAll();
+    delete AppParams;
+    AppParams = nullptr;
+    if (assets)
+        assets->GetDeviceLock().Leave();
+    GlobalLock().Leave();
+}
+
+void ReportStartupFailure(const std::string& message)
+{
+    LogError("%s", message.c_str());
+    if (TerminalErrorFd() >= 0) {
+        const std::string line = message + "\n";
+        [[maybe_unused]] ssize_t written = write(TerminalErrorFd(), line.data(), line.size());
+    }
+}

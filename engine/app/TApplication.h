@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+
+struct TInputEvent;
+
+// The application shell: start-up, the frame tick, the event entry and the
+// orderly end. Everything runs on the main thread; the machine layer runs the
+// message loop and calls in here.
+//
+// Start-up, in order: EngineInit, SetParam("cmd", ...), AppInit,
+// CreateMainWindow; then the machine's message loop runs RunFrameStep whenever
+// no message waits and the application is active, and hands every input
+// message to HandleInputEvent (a close button to OnCloseRequest). Quitting runs
+// QuitApplication, which releases the engine and posts the quit message.
+
+// Creates the global services: AppParams, the asset manager, the frame clock,
+// the window manager.
+void EngineInit();
+// Seeds the random generator with the time; stores "GameName" and "Fullscreen".
+void AppInit();
+// Appends standard error to "errors.txt" in the player data folder, chooses the
+// display mode, creates the machine window and its context, creates the start
+// windows and shows the window. False (with a message on standard error and on
+// the terminal) when the window or its context cannot be made.
+bool CreateMainWindow();
+
+// Takes the global lock and runs one frame tick while the window manager exists.
+void RunFrameStep();
+// One frame: dt from the clock (at most 0.1 s), the updates, then the drawing
+// through the frame renderer. Call with GlobalLock held and a window manager.
+void FrameTick();
+
+// The single entry of input into the engine (takes GlobalLock): Alt+Enter
+// switches full screen, a close event quits, everything else goes to the
+// window manager.
+void HandleInputEvent(const TInputEvent& event);
+// The window's close button: deferred while a script runs, else a close event.
+void OnCloseRequest();
+// Activation of the application: while inactive no frame runs and input is dropped.
+void SetAppActive(bool active);
+bool IsAppInactive();
+// Alt+Enter: switches between windowed and full screen when the desktop holds the canvas.
+void ToggleFullscreen();
+// A maximised window: switches to full screen when windowed.
+void SwitchToFullscreen();
+// Applies the mode: the setting, the canvas mapping, the machine window.
+void SwitchFullscreen(bool fullscreen);
+
+// The orderly end: saves what the top window and the game scene must save,
+// releases the engine and posts the quit message.
+void QuitApplication();
+// Releases the global services under the asset manager's device lock and GlobalLock.
+void EngineShutdown();
+
+// Writes a start-up failure to standard error and to the terminal the program
+// was started from (standard error may already point into "errors.txt").
+void ReportStartupFailure(const std::string& message);

@@ -1,0 +1,168 @@
+#include "platform/sdl/TSdlMainWindow.h"
+
+#include "engine/util/Log.h"
+#include "engine/window/TCanvasMapping.h"
+
+namespace {
+const unsigned kGlColorBufferBit = 0x00004000;
+
+SDisplayMode FromSdl(const SDL_DisplayMode& m)
+{
+    return SDisplayMode{m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format) == 24 ? 32 : SDL_BITSPERPIXEL(m.format))};
+}
+} // namespace
+
+TSdlMainWindow::~TSdlMainWindow() { Shutdown(); }
+
+bool TSdlMainWindow::Init()
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        LogError("window: SDL could not start: %s", SDL_GetError());
+        return false;
+    }
+    started = true;
+    quitEvent = SDL_RegisterEvents(1);
+    return quitEvent != static_cast<uint32_t>(-1);
+}
+
+void TSdlMainWindow::Shutdown()
+{
+    if (context)
+        SDL_GL_DeleteContext(context);
+    if (window)
+        SDL_DestroyWindow(window);
+    context = nullptr;
+    window = nullptr;
+    if (started)
+        SDL_Quit();
+    started = false;
+}
+
+SDisplayMode TSdlMainWindow::GetDesktopMode()
+{
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) {
+        LogError("window: no desktop mode: %s", SDL_GetError());
+        return SDisplayMode{kCanvasWidth, kCanvasHeight, 32};
+    }
+    return FromSdl(m);
+}
+
+std::vector<SDisplayMode> TSdlMainWindow::GetDisplayModes()
+{
+    std::vector<SDisplayMode> modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0)
+            modes.push_back(FromSdl(m));
+    }
+    return modes;
+}
+
+bool TSdlMainWindow::Create(const std::string& title, bool fullscreen, const SDisplayMode& mode, bool desktopMode)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasWidth,
+                              kCanvasHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        LogError("window: the main window could not be created: %s", SDL_GetError());
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        LogError("window: no OpenGL 3.3 core context: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1);
+    glClearColorFn = reinterpret_cast<decltype(glClearColorFn)>(SDL_GL_GetProcAddress("glClearColor"));
+    glClearFn = reinterpret_cast<decltype(glClearFn)>(SDL_GL_GetProcAddress("glClear"));
+    glViewportFn = reinterpret_cast<decltype(glViewportFn)>(SDL_GL_GetProcAddress("glViewport"));
+    if (fullscreen)
+        EnterFullscreen(mode, desktopMode);
+    else
+        PlaceWindowed();
+    return true;
+}
+
+void TSdlMainWindow::Show()
+{
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+}
+
+void TSdlMainWindow::PlaceWindowed()
+{
+    SDL_SetWindowSize(window, kCanvasWidth, kCanvasHeight);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    const SDisplayMode desktop = GetDesktopMode();
+    const int frameWidth = kCanvasWidth + left + right, frameHeight = kCanvasHeight + top + bottom;
+    SDL_SetWindowPosition(window, (desktop.width - frameWidth) / 2 + left, (desktop.height - frameHeight) / 4 + top);
+}
+
+bool TSdlMainWindow::EnterFullscreen(const SDisplayMode& mode, bool desktopMode)
+{
+    if (desktopMode)
+        return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    SDL_DisplayMode wanted{};
+    wanted.w = mode.width;
+    wanted.h = mode.height;
+    SDL_DisplayMode closest;
+    if (!SDL_GetClosestDisplayMode(0, &wanted, &closest) || SDL_SetWindowDisplayMode(window, &closest) != 0)
+        return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+bool TSdlMainWindow::SetFullscreen(bool fullscreen, const SDisplayMode& mode, bool desktopMode)
+{
+    if (!window)
+        return false;
+    if (fullscreen)
+        return EnterFullscreen(mode, desktopMode);
+    if (SDL_SetWindowFullscreen(window, 0) != 0)
+        return false;
+    PlaceWindowed();
+    return true;
+}
+
+bool TSdlMainWindow::IsFullscreen() const
+{
+    return window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void TSdlMainWindow::PostQuit()
+{
+    SDL_Event e{};
+    e.type = quitEvent;
+    SDL_PushEvent(&e);
+}
+
+void TSdlMainWindow::PostClose()
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = window ? SDL_GetWindowID(window) : 0;
+    SDL_PushEvent(&e);
+}
+
+bool TSdlMainWindow::Present()
+{
+    SDL_GL_SwapWindow(window);
+    return true;
+}
+
+void TSdlMainWindow::ClearFrame()
+{
+    if (!glClearFn || !glClearColorFn || !glViewportFn)
+        return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    glViewportFn(0, 0, w, h);
+    glClearColorFn(0, 0, 0, 1);
+    glClearFn(kGlColorBufferBit);
+}

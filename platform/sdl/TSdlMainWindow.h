@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+
+#include <SDL2/SDL.h>
+
+#include "engine/app/IFrameRenderer.h"
+#include "engine/app/IMainWindow.h"
+
+// The main window over SDL2 with its OpenGL 3.3 core context. It also serves
+// as the bare frame renderer (clear to black, swap) until the render context
+// takes over drawing.
+class TSdlMainWindow : public IMainWindow, public IFrameRenderer {
+public:
+    TSdlMainWindow() = default;
+    ~TSdlMainWindow() override;
+    TSdlMainWindow(const TSdlMainWindow&) = delete;
+    TSdlMainWindow& operator=(const TSdlMainWindow&) = delete;
+
+    // Starts SDL's video and event subsystems; false with a message on failure.
+    bool Init();
+    // Destroys the context and the window and stops SDL.
+    void Shutdown();
+
+    SDisplayMode GetDesktopMode() override;
+    std::vector<SDisplayMode> GetDisplayModes() override;
+    bool Create(const std::string& title, bool fullscreen, const SDisplayMode& mode, bool desktopMode) override;
+    void Show() override;
+    bool SetFullscreen(bool fullscreen, const SDisplayMode& mode, bool desktopMode) override;
+    void PostQuit() override;
+    void PostClose() override;
+
+    bool Present() override;
+    void RecoverDevice() override {}
+    void ClearFrame() override;
+    void OnDisplayChanged() override {}
+
+    // The event type of the quit message that ends the message loop.
+    uint32_t QuitEventType() const { return quitEvent; }
+    SDL_Window* GetSdlWindow() const { return window; }
+    SDL_GLContext GetGlContext() const { return context; }
+    bool IsFullscreen() const;
+
+private:
+    // Windowed: 1280 × 768, centred across, a quarter of the free height from the top.
+    void PlaceWindowed();
+    bool EnterFullscreen(const SDisplayMode& mode, bool desktopMode);
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    uint32_t quitEvent = 0;
+    bool started = false;
+    // Two GL calls of the bare renderer, looked up once the context exists.
+    void (*glClearColorFn)(float, float, float, float) = nullptr;
+    void (*glClearFn)(unsigned) = nullptr;
+    void (*glViewportFn)(int, int, int, int) = nullptr;
+};

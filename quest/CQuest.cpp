@@ -1,0 +1,3 @@
+#include "quest/CQuest.h"
+
+CQuest* CurrentQuest = nullptr;

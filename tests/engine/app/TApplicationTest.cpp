@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/IFrameRenderer.h"
+#include "engine/app/IGameFlow.h"
+#include "engine/app/IMainWindow.h"
+#include "engine/app/TAppParams.h"
+#include "engine/app/TApplication.h"
+#include "engine/app/TDisplay.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/util/TLock.h"
+#include "engine/util/Time.h"
+#include "engine/window/TInputEvent.h"
+#include "engine/window/TWindowManager.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+// Records what the shell asks of the machine window and the frame renderer.
+class TFakeMachine : public IMainWindow, public IFrameRenderer {
+public:
+    SDisplayMode GetDesktopMode() override { return desktop; }
+    std::vector<SDisplayMode> GetDisplayModes() override { return {desktop, {1024, 768, 32}}; }
+    bool Create(const std::string& title, bool fullscreen, const SDisplayMode& mode, bool desktopMode) override
+    {
+        log.push_back("create " + title + (fullscreen ? " full " : " window ") + std::to_string(mode.width) +
+                      (desktopMode ? " desktop" : ""));
+        return createWorks;
+    }
+    void Show() override { log.push_back("show"); }
+    bool SetFullscreen(bool fullscreen, const SDisplayMode&, bool) override
+    {
+        log.push_back(fullscreen ? "full" : "window");
+        return true;
+    }
+    void PostQuit() override { log.push_back("quit posted"); }
+    void PostClose() override {}
+    bool Present() override
+    {
+        log.push_back("present");
+        return !deviceLost;
+    }
+    void RecoverDevice() override { log.push_back("recover"); }
+    void ClearFrame() override { log.push_back("clear"); }
+    void OnDisplayChanged() override {}
+
+    SDisplayMode desktop{1920, 1080, 32};
+    bool createWorks = true;
+    bool deviceLost = false;
+    std::vector<std::string> log;
+};
+
+// A shown window that logs updates, keys and its deletion into the machine log.
+class TLogWindow : public TWindow {
+public:
+    explicit TLogWindow(std::vector<std::string>& log) : log(log) {}
+    ~TLogWindow() override { log.push_back("window deleted"); }
+    void Update(float dt) override { log.push_back("update " + std::to_string(static_cast<int>(dt * 1000))); }
+    bool OnKey(int key) override
+    {
+        log.push_back("key " + std::to_string(key));
+        return true;
+    }
+
+private:
+    std::vector<std::string>& log;
+};
+
+class TFakeFlow : public IGameFlow {
+public:
+    TClassId FaderClassId() override { return nullptr; }
+    void CreateStartWindows() override { WindowManager->Show(new TLogWindow(log)); }
+    bool DeferCloseRequest() override { return scriptRunning; }
+    bool BlocksFullscreenSwitch() override { return false; }
+    void OnFullscreenSwitched() override {}
+    void SaveOnQuit(TWindow* top) override { log.push_back(top ? "save on quit" : "nothing to save"); }
+    bool GameSceneExists() override { return false; }
+    bool scriptRunning = false;
+    std::vector<std::string>& log;
+    explicit TFakeFlow(std::vector<std::string>& l) : log(l) {}
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Display = TDisplay();
+        MainWindow = &machine;
+        FrameRenderer = &machine;
+        GameFlow = &flow;
+        SetTimeSourceForTest([this] { return now; });
+        EngineInit();
+        AppInit();
+    }
+    void TearDown() override
+    {
+        if (WindowManager)
+            EngineShutdown();
+        DestroyAssetManager();
+        SetTimeSourceForTest(nullptr);
+        MainWindow = nullptr;
+        FrameRenderer = nullptr;
+        GameFlow = nullptr;
+        Display = TDisplay();
+    }
+    static TInputEvent Key(int key, int flags)
+    {
+        TInputEvent e;
+        e.type = kInputKeyDown;
+        e.key = key;
+        e.flags = flags;
+        return e;
+    }
+
+    TSandbox sandbox;
+    TFakeMachine machine;
+    TFakeFlow flow{machine.log};
+    int32_t now = 1000;
+};
+} // namespace
+
+TEST_F(ApplicationTest, StartUpCreatesTheWindowThenTheStartWindowsThenShows)
+{
+    EXPECT_EQ(GetParam("GameName"), "Quillmoor: Sablemere");
+    EXPECT_EQ(GetParam("Fullscreen"), "0");
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(machine.log, (std::vector<std::string>{"create Quillmoor: Sablemere full 1920 desktop", "show"}));
+    EXPECT_EQ(ShownWindows.size(), 1u);
+    EXPECT_EQ(WindowManager->GetCanvasMapping().viewport, TRect(320, 156, 1600, 924));
+}
+
+TEST_F(ApplicationTest, FailedWindowCreationIsReported)
+{
+    machine.createWorks = false;
+    EXPECT_FALSE(CreateMainWindow());
+    const std::string errors = ReadFileBytes(sandbox.Dir().Path() / "xdg/Quillmoor.Sablemere/errors.txt");
+    EXPECT_NE(errors.find("could not be created"), std::string::npos);
+    EXPECT_TRUE(ShownWindows.empty());
+}
+
+TEST_F(ApplicationTest, FrameTickUpdatesPresentsClearsAndDraws)
+{
+    ASSERT_TRUE(CreateMainWindow());
+    machine.log.clear();
+    now += 40;
+    RunFrameStep();
+    now += 5000;
+    machine.deviceLost = true;
+    RunFrameStep();
+    EXPECT_EQ(machine.log, (std::vector<std::string>{"update 40", "present", "clear", "update 100", "present", "recover"}));
+    EXPECT_EQ(GlobalLock().Depth(), 0);
+}
+
+TEST_F(ApplicationTest, AltEnterSwitchesFullScreenAndBackWithoutReachingWindows)
+{
+    ASSERT_TRUE(CreateMainWindow());
+    machine.log.clear();
+    HandleInputEvent(Key(kVkReturn, kKeyAltEnter));
+    EXPECT_FALSE(Display.fullscreen);
+    EXPECT_EQ(WindowManager->GetCanvasMapping().viewport, TRect(0, 0, 1280, 768));
+    HandleInputEvent(Key(kVkReturn, kKeyAltEnter));
+    EXPECT_TRUE(Display.fullscreen);
+    // Plain Enter goes to the windows.
+    HandleInputEvent(Key(kVkReturn, 0));
+    EXPECT_EQ(machine.log, (std::vector<std::string>{"window", "full", "key 13"}));
+}
+
+TEST_F(ApplicationTest, AltEnterOnASmallDesktopDoesNothing)
+{
+    machine.desktop = {1024, 768, 32};
+    Display.fullscreen = false;
+    ASSERT_TRUE(CreateMainWindow());
+    // Too small for a window: started full screen instead.
+    EXPECT_EQ(machine.log.front(), "create Quillmoor: Sablemere full 1024");
+    machine.log.clear();
+    HandleInputEvent(Key(kVkReturn, kKeyAltEnter));
+    EXPECT_TRUE(Display.fullscreen);
+    EXPECT_TRUE(machine.log.empty());
+}
+
+TEST_F(ApplicationTest, CloseRequestShutsDownInOrderAndPostsQuit)
+{
+    ASSERT_TRUE(CreateMainWindow());
+    machine.log.clear();
+    flow.scriptRunning = true;
+    OnCloseRequest();
+    EXPECT_NE(WindowManager, nullptr);
+    flow.scriptRunning = false;
+    OnCloseRequest();
+    EXPECT_EQ(machine.log, (std::vector<std::string>{"save on quit", "window deleted", "quit posted"}));
+    EXPECT_EQ(WindowManager, nullptr);
+    EXPECT_EQ(AppParams, nullptr);
+    EXPECT_EQ(GlobalLock().Depth(), 0);
+    // Frames stop once the manager is gone; a late close finds nothing to do.
+    RunFrameStep();
+    OnCloseRequest();
+    EXPECT_EQ(machine.log.size(), 3u);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+std::string Program()
+{
+    const char* bin = std::getenv("QM_BINARY_DIR");
+    return std::string(bin ? bin : ".") + "/quillmoor";
+}
+
+// Runs the program from the sandbox with its data home there, on the X display
+// (the test tree's offscreen driver has no desktop to switch on); the exit code.
+// Leak reports are off: the X and D-Bus libraries keep allocations until exit.
+int RunProgram(const TSandbox& sandbox, const std::string& environment, const std::string& args)
+{
+    const std::string cmd = "cd '" + sandbox.Dir().Str() + "' && timeout 120 env -u SDL_VIDEODRIVER " +
+                            "ASAN_OPTIONS=detect_leaks=0 " + environment + " XDG_DATA_HOME='" +
+                            sandbox.Dir().Str() + "/xdg' '" + Program() + "' " + args + " 2>'" +
+                            sandbox.Dir().Str() + "/terminal.txt'";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ErrorsFile(const TSandbox& sandbox)
+{
+    return ReadFileBytes(sandbox.Dir().Path() / "xdg/Quillmoor.Sablemere/errors.txt");
+}
+
+// The lines in order: each must follow the one before it.
+void ExpectInOrder(const std::string& text, std::initializer_list<const char*> lines)
+{
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
+        at = found;
+    }
+}
+} // namespace
+
+TEST(Quillmoor, ClickKeyFullScreenSwitchAndCloseRunInOrder)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (the test command runs under xvfb-run)";
+    TSandbox sandbox;
+    ASSERT_EQ(RunProgram(sandbox, "", "--self-test"), 0) << ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
+    const std::string log = ErrorsFile(sandbox);
+    ExpectInOrder(log, {
+        "selftest: started",
+        "selftest: mode fullscreen",
+        "selftest: probe mouse down at 100,100",
+        "selftest: probe mouse up at 100,100",
+        "selftest: probe key 65",
+        "selftest: probe char 97",
+        "selftest: mode windowed window 1280x768 viewport 0,0,1280,768",
+        "selftest: mode fullscreen",
+        "selftest: probe mouse down at 20,16",
+        "selftest: closing",
+        "selftest: probe deleted",
+        "selftest: ended in order",
+    });
+    EXPECT_EQ(log.find("gave up"), std::string::npos);
+}
+
+TEST(Quillmoor, WindowFailureEndsWithAMessageAndNonZeroExit)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (the test command runs under xvfb-run)";
+    TSandbox sandbox;
+    // No OpenGL library: the window cannot be made.
+    EXPECT_EQ(RunProgram(sandbox, "SDL_OPENGL_LIBRARY=/nonexistent/libGL.so", ""), 1);
+    EXPECT_NE(ErrorsFile(sandbox).find("could not be created"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(sandbox.Dir().Path() / "terminal.txt").find("could not be created"), std::string::npos);
+    // No video driver at all.
+    EXPECT_EQ(RunProgram(sandbox, "SDL_VIDEODRIVER=nosuchdriver", ""), 1);
+    EXPECT_NE(ReadFileBytes(sandbox.Dir().Path() / "terminal.txt").find("SDL could not start"), std::string::npos);
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/sdl/SdlInput.h"
+
+namespace {
+SDL_Event Key(Uint32 type, SDL_Scancode scan, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = scan;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+
+std::vector<SAppMessage> Translate(const SDL_Event& e)
+{
+    std::vector<SAppMessage> out;
+    TranslateSdlEvent(e, out);
+    return out;
+}
+} // namespace
+
+TEST(SdlInput, KeysCarryVirtualCodesStatusWordsAndFlags)
+{
+    struct Case {
+        SDL_Event event;
+        int type, key, status, flags;
+        const char* what;
+    };
+    const Case cases[] = {
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), kInputKeyDown, 13, 0x201C, kKeyAltEnter, "Alt+Enter"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, 1), kInputKeyDown, 13, 0x601C, 0, "Alt+Enter repeat"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, SDLK_RCTRL), kInputKeyDown, kVkControl, 0x011D, kKeyRightCtrl, "right Ctrl"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), kInputKeyDown, kVkShift, 0x002A, kKeyShift, "left Shift"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT), kInputKeyDown, kVkShift, 0x0036, kKeyShift, "right Shift"},
+        {Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), kInputKeyUp, kVkShift, 0xC02A, kKeyShift, "Shift released"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q), kInputKeyDown, 'Q', 0x0010, 0, "a letter"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1), kInputKeyDown, 0x70, 0x003B, 0, "F1"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT), kInputKeyDown, 0x25, 0x014B, 0, "left arrow"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LALT), kInputKeyDown, ' ', 0x2039, 0, "Alt+Space"},
+    };
+    for (const Case& c : cases) {
+        std::vector<SAppMessage> out = Translate(c.event);
+        ASSERT_FALSE(out.empty()) << c.what;
+        const TInputEvent& e = out[0].event;
+        EXPECT_EQ(e.type, c.type) << c.what;
+        EXPECT_EQ(e.key, c.key) << c.what;
+        EXPECT_EQ(e.y, c.status) << c.what;
+        EXPECT_EQ(e.flags, c.flags) << c.what;
+        EXPECT_EQ(e.x, 1) << c.what;
+    }
+    // A release with Alt held is a system message: nothing.
+    EXPECT_TRUE(Translate(Key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)).empty());
+}
+
+TEST(SdlInput, ControlKeysAndTextBecomeCharacters)
+{
+    std::vector<SAppMessage> out = Translate(Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].event.type, kInputChar);
+    EXPECT_EQ(out[1].event.key, 8);
+
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::strcpy(t.text.text, "a\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD");  // a, é, €, and a character with no code
+    out = Translate(t);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].event.key, 'a');
+    EXPECT_EQ(out[1].event.key, 0xE9);
+    EXPECT_EQ(out[2].event.key, 0x80);
+    for (const SAppMessage& m : out)
+        EXPECT_EQ(m.event.type, kInputChar);
+}
+
+TEST(SdlInput, MouseAndWindowEventsBecomeMessages)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 10;
+    e.motion.y = 20;
+    e.motion.state = SDL_BUTTON_LMASK | SDL_BUTTON_RMASK;
+    std::vector<SAppMessage> out = Translate(e);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].event.type, kInputMouseMove);
+    EXPECT_EQ(out[0].event.flags, kMouseLeftHeld | kMouseRightHeld);
+    EXPECT_EQ(out[0].event.x, 10);
+    EXPECT_EQ(out[0].event.y, 20);
+
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_RIGHT;
+    EXPECT_TRUE(Translate(e).empty());
+    e.type = SDL_MOUSEBUTTONDOWN;
+    EXPECT_EQ(Translate(e).at(0).event.type, kInputRightDown);
+
+    struct Case {
+        Uint8 window;
+        EAppMessage kind;
+    };
+    for (Case c : {Case{SDL_WINDOWEVENT_CLOSE, EAppMessage::Close}, Case{SDL_WINDOWEVENT_FOCUS_LOST, EAppMessage::Deactivate},
+                   Case{SDL_WINDOWEVENT_FOCUS_GAINED, EAppMessage::Activate},
+                   Case{SDL_WINDOWEVENT_MAXIMIZED, EAppMessage::Maximize}}) {
+        e = SDL_Event{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = c.window;
+        ASSERT_EQ(Translate(e).size(), 1u);
+        EXPECT_EQ(Translate(e)[0].kind, c.kind);
+    }
+    e.window.event = SDL_WINDOWEVENT_LEAVE;
+    EXPECT_EQ(Translate(e).at(0).event.type, kInputMouseLeave);
+}

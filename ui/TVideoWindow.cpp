@@ -1,0 +1,3 @@
+#include "ui/TVideoWindow.h"
+
+TVideoWindow* CurrentVideoWindow = nullptr;
