@@ -445,9 +445,8 @@ void TGLDevice::Flush()
     if (p.dirty)
         ApplyUniforms(p);
     GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.size() * sizeof(SVertex));
-    // Orphaning the store lets the driver keep drawing from the previous one.
-    gl.BufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch.data());
+    // A fresh store each time lets the driver keep drawing from the previous one.
+    gl.BufferData(GL_ARRAY_BUFFER, bytes, batch.data(), GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     ++drawCalls;
     batch.clear();
