@@ -515,7 +515,9 @@ bool TXmlNode::AppendBytes(const void* src, uint32_t count)
     uint32_t total = GetTotal();
     if (!block->Reserve(static_cast<uint64_t>(imageOffset) + total + count))
         return false;
-    std::memcpy(block->bytes + imageOffset + total, src, count);
+    // An empty ".xmla" file gives no bytes and possibly no source pointer at all.
+    if (count)
+        std::memcpy(block->bytes + imageOffset + total, src, count);
     SetTotal(total + count);
     return true;
 }

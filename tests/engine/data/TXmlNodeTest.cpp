@@ -225,6 +225,12 @@ TEST(TXmlNode, WrapContentMakesARootFile)
     file.WrapContent(r.content.GetData(), r.content.GetSize());
     EXPECT_EQ(file.GetTotal(), r.content.GetSize() + 19);
     EXPECT_EQ(Dump(file), "file(a=1,z=3,)[A(x=1,)[]B(y=2,)[C()[]]]");
+
+    // An empty raw file (no bytes, no pointer) makes an empty root.
+    TXmlNode empty;
+    empty.WrapContent(nullptr, 0);
+    EXPECT_EQ(empty.GetTotal(), 19u);
+    EXPECT_EQ(Dump(empty), "file()[]");
 }
 
 TEST(TXmlNode, WriterGrowsPastTheOldFixedBlock)
