@@ -37,6 +37,7 @@ struct SPiece {
     const std::vector<uint8_t>* source = nullptr;
     std::vector<uint8_t> rotated;   // the stored right half of a background
     int srcX = 0, width = 0, height = 0, srcWidth = 0;
+    bool splitHalf = false;   // one half of a background
 };
 
 // Best short side fit: the free rectangle that leaves the least on its tighter side.
@@ -109,9 +110,10 @@ bool MakePieces(const std::vector<SSheetInput>& inputs, int maxSize, std::vector
             return false;
         }
         int leftW = std::min(in.width, maxSize);
-        pieces.push_back({in.name, &in.rgba, {}, 0, leftW, in.height, in.width});
-        if (in.width > maxSize) {
-            SPiece right{in.name + "+", nullptr, {}, 0, in.height, in.width - maxSize, in.height};
+        bool split = in.width > maxSize;
+        pieces.push_back({in.name, &in.rgba, {}, 0, leftW, in.height, in.width, split});
+        if (split) {
+            SPiece right{in.name + "+", nullptr, {}, 0, in.height, in.width - maxSize, in.height, true};
             std::vector<uint8_t> part(size_t(in.width - maxSize) * in.height * 4);
             for (int row = 0; row < in.height; ++row)
                 std::memcpy(&part[size_t(row) * (in.width - maxSize) * 4],
@@ -187,11 +189,16 @@ bool PackSheets(const std::vector<SSheetInput>& inputs, const SSheetPackOptions&
         bins[b].usedH = std::max(bins[b].usedH, at.y + p.height);
         places.push_back({int(b), {at.x, at.y, p.width, p.height}});
     }
+    // The background sprite takes texture coordinates over the full sheet
+    // size, so a sheet holding a background half is never made smaller.
+    std::vector<bool> fullSize(bins.size(), false);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        fullSize[places[i].first] = fullSize[places[i].first] || pieces[i].splitHalf;
     for (size_t b = 0; b < bins.size(); ++b) {
         SSheet sheet;
         sheet.name = options.sheetPrefix + std::to_string(b);
-        sheet.width = PowerOfTwoAtLeast(bins[b].usedW);
-        sheet.height = PowerOfTwoAtLeast(bins[b].usedH);
+        sheet.width = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedW);
+        sheet.height = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedH);
         sheet.rgba.assign(size_t(sheet.width) * sheet.height * 4, 0);
         out.sheets.push_back(std::move(sheet));
     }

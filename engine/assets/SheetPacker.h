@@ -49,7 +49,9 @@ struct SSheetPackOptions {
 // A picture wider than maxSize (at most twice as wide) is a background: its
 // left maxSize columns become the region "name" and the rest the region
 // "name+", stored turned 90 degrees clockwise, as the background sprite
-// expects; its layer keeps the full width. False, with a message, for a
+// expects; its layer keeps the full width, and the sheets holding the halves
+// are maxSize square (the background sprite maps regions over 1024 pixels,
+// so backgrounds want the default maxSize). False, with a message, for a
 // duplicate name or a picture that fits no sheet.
 bool PackSheets(const std::vector<SSheetInput>& inputs, const SSheetPackOptions& options, SSheetPack& out);
 

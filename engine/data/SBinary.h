@@ -103,6 +103,21 @@ public:
     bool attached = false;
 
 protected:
+    friend class TXmlNode;
+    // Points a buffer that holds no owned bytes at borrowed ones, keeping the
+    // read position when it still lies inside them. The element reader
+    // re-points its views for every child it hands out.
+    void Borrow(const uint8_t* bytes, uint32_t count, uint32_t keepPosition)
+    {
+        data = const_cast<uint8_t*>(bytes);
+        size = capacity = count;
+        position = keepPosition < count ? keepPosition : count;
+        cursor = data + position;
+        lastWrite = nullptr;
+        attached = true;
+        failed = false;
+    }
+
     // Reports an overrun once per buffer and parks the cursor at the end.
     void Overrun(const char* what, uint32_t wanted);
 

@@ -84,26 +84,42 @@ bool CheckEntries(const uint8_t* p, uint32_t pos, uint32_t end)
     return true;
 }
 
-// The string at the buffer's cursor, assigned into out; false past the end.
-bool ReadStringInto(SBinary& in, std::string& out)
+// One entry of an element's content, located without copying anything.
+struct TEntry {
+    bool child;
+    uint32_t next;                 // offset behind the entry
+    uint32_t nameAt, nameLength;   // attribute: offsets of the texts and their lengths (NUL counted)
+    uint32_t valueAt, valueLength;
+};
+
+// The entry at pos inside [.., end); false when it does not fit (which a checked image never does).
+bool ReadEntry(const uint8_t* p, uint32_t pos, uint32_t end, TEntry& e)
 {
-    uint32_t left = in.Remaining();
-    const uint8_t* p = in.GetData() + in.GetPosition();
-    uint32_t length = left >= 2 ? LoadU16(p) : 0;
-    if (left < 2 || left - 2 < length) {
-        in.Skip(left + 1);   // reports the overrun once and parks the cursor at the end
-        out.clear();
+    if (end - pos < 4)
         return false;
+    e.child = LoadU32(p + pos) == 0;
+    if (e.child) {
+        uint32_t total = LoadU32(p + pos + 4);
+        e.next = pos + total;
+        return total >= kMinHeader && total <= end - pos;
     }
-    out.assign(reinterpret_cast<const char*>(p + 2), length > 0 ? length - 1 : 0);
-    in.Skip(2 + length);
+    e.nameLength = LoadU16(p + pos);
+    e.nameAt = pos + 2;
+    if (end - e.nameAt < e.nameLength || end - e.nameAt - e.nameLength < 2)
+        return false;
+    uint32_t valuePos = e.nameAt + e.nameLength;
+    e.valueLength = LoadU16(p + valuePos);
+    e.valueAt = valuePos + 2;
+    if (end - e.valueAt < e.valueLength)
+        return false;
+    e.next = e.valueAt + e.valueLength;
     return true;
 }
 
-void SkipString(SBinary& in)
+// Text of `length` bytes (NUL counted) at p, assigned in place to reuse the caller's storage.
+void AssignText(std::string& out, const uint8_t* p, uint32_t length)
 {
-    uint32_t left = in.Remaining();
-    in.Skip(left >= 2 ? 2u + LoadU16(in.GetData() + in.GetPosition()) : left + 1);
+    out.assign(reinterpret_cast<const char*>(p), length > 0 ? length - 1 : 0);
 }
 
 // The text of a stored string of `length` bytes (NUL counted) at p. Our writers
@@ -228,24 +244,32 @@ void TXmlNode::BindViews(uint8_t* image)
 {
     uint32_t headerSize = LoadU16(image + 8);
     uint32_t nameLength = LoadU16(image + 10);
-    uint32_t keep = content.GetPosition();
-    SBinary::Attach(image, headerSize);
+    // Both views only ever borrow: the bytes belong to a block or to the lender.
+    // (Bytes a caller loaded into a view through the SBinary interface are released.)
+    if (!attached)
+        SBinary::Clear();
+    if (!content.attached)
+        content.Clear();
+    Borrow(image, headerSize, 0);
     totalField = image + 4;
     headerSizeField = image + 8;
     flagsField = image + headerSize - 2;
-    content.Attach(image + headerSize, LoadU32(totalField) - headerSize);
-    content.Seek(keep);
+    content.Borrow(image + headerSize, LoadU32(totalField) - headerSize, content.GetPosition());
     if (name.size() + 1 != nameLength || std::memcmp(name.data(), image + 12, name.size()) != 0)
         name = StoredText(image + 12, nameLength);
 }
 
 void TXmlNode::AttachTrusted(const uint8_t* image)
 {
-    ResetIteration();
-    pending.clear();
-    ownBlock.reset();
+    if (iterChild || activeChild)
+        ResetIteration();
+    restartAttributes = false;
+    if (!pending.empty())
+        pending.clear();
+    if (ownBlock)
+        ownBlock.reset();
     block = nullptr;
-    content.Clear();
+    content.Seek(0);
     BindViews(const_cast<uint8_t*>(image));
 }
 
@@ -271,34 +295,20 @@ void TXmlNode::Attach(const void* image, uint32_t count)
 std::string TXmlNode::GetAttribute(const std::string& key) const
 {
     const uint8_t* p = content.GetData();
-    uint32_t end = content.GetSize();
-    uint32_t pos = 0;
-    // The image was checked when attached; the bounds are kept here all the same.
-    while (end - pos >= 4) {
-        if (LoadU32(p + pos) == 0) {
-            uint32_t total = LoadU32(p + pos + 4);
-            if (total < kMinHeader || total > end - pos)
-                break;
-            pos += total;
-            continue;
-        }
-        uint32_t keyLength = LoadU16(p + pos);
-        uint32_t valuePos = pos + 2 + keyLength;
-        if (end - pos - 2 < keyLength || end - valuePos < 2)
-            break;
-        uint32_t valueLength = LoadU16(p + valuePos);
-        if (end - valuePos - 2 < valueLength)
-            break;
-        if (keyLength == key.size() + 1 && (key.empty() || p[pos + 2] == static_cast<uint8_t>(key[0])) &&
-            std::memcmp(p + pos + 2, key.data(), key.size()) == 0)
-            return StoredText(p + valuePos + 2, valueLength);
-        pos = valuePos + 2 + valueLength;
+    const uint32_t end = content.GetSize();
+    TEntry e;
+    for (uint32_t pos = 0; pos < end && ReadEntry(p, pos, end, e); pos = e.next) {
+        if (!e.child && e.nameLength == key.size() + 1 && (key.empty() || p[e.nameAt] == static_cast<uint8_t>(key[0])) &&
+            std::memcmp(p + e.nameAt, key.data(), key.size()) == 0)
+            return StoredText(p + e.valueAt, e.valueLength);
     }
     return std::string();
 }
 
 bool TXmlNode::NextChild(TXmlNode** out)
 {
+    // Children still being written are folded in first, so that they are seen.
+    Flush();
     if (activeChild) {
         if (activeChild->NextChild(out))
             return true;
@@ -317,17 +327,14 @@ bool TXmlNode::NextChild(TXmlNode** out)
         iterChild = std::make_unique<TXmlNode>();
     }
     *out = iterChild.get();
-    while (content.Remaining() >= 4) {
-        const uint8_t* entry = content.GetData() + content.GetPosition();
-        if (LoadU32(entry) != 0) {
-            SkipString(content);
-            SkipString(content);
+    const uint8_t* p = content.GetData();
+    const uint32_t end = content.GetSize();
+    TEntry e;
+    for (uint32_t pos = content.GetPosition(); pos < end && ReadEntry(p, pos, end, e); pos = e.next) {
+        if (!e.child)
             continue;
-        }
-        uint32_t total = LoadU32(entry + 4);
-        if (total < kMinHeader || !content.Skip(total))
-            break;
-        iterChild->AttachTrusted(entry);
+        content.Seek(e.next);
+        iterChild->AttachTrusted(p + pos);
         if (!hookName.empty() && iterChild->name == hookName) {
             activeChild = iterChild.get();
             if (hookCallback)
@@ -335,6 +342,7 @@ bool TXmlNode::NextChild(TXmlNode** out)
         }
         return true;
     }
+    content.Seek(end);
     iterChild.reset();
     *out = nullptr;
     return false;
@@ -342,21 +350,23 @@ bool TXmlNode::NextChild(TXmlNode** out)
 
 bool TXmlNode::NextAttribute(std::string& attrName, std::string& value)
 {
+    Flush();
     if (restartAttributes) {
         content.Rewind();
         restartAttributes = false;
     }
-    while (content.Remaining() >= 4) {
-        const uint8_t* entry = content.GetData() + content.GetPosition();
-        if (LoadU32(entry) == 0) {
-            uint32_t total = LoadU32(entry + 4);
-            if (total < kMinHeader || !content.Skip(total))
-                return false;
+    const uint8_t* p = content.GetData();
+    const uint32_t end = content.GetSize();
+    TEntry e;
+    for (uint32_t pos = content.GetPosition(); pos < end && ReadEntry(p, pos, end, e); pos = e.next) {
+        if (e.child)
             continue;
-        }
-        // Assigned in place, so that a loop reuses the callers' string storage.
-        return ReadStringInto(content, attrName) && ReadStringInto(content, value);
+        content.Seek(e.next);
+        AssignText(attrName, p + e.nameAt, e.nameLength);
+        AssignText(value, p + e.valueAt, e.valueLength);
+        return true;
     }
+    content.Seek(end);
     return false;
 }
 
@@ -482,9 +492,7 @@ void TXmlNode::SetTotal(uint32_t total)
 {
     StoreU32(totalField, total);
     uint32_t headerSize = LoadU16(headerSizeField);
-    uint32_t keep = content.GetPosition();
-    content.Attach(GetData() + headerSize, total - headerSize);
-    content.Seek(keep);
+    content.Borrow(GetData() + headerSize, total - headerSize, content.GetPosition());
 }
 
 bool TXmlNode::AppendBytes(const void* src, uint32_t count)
@@ -543,10 +551,8 @@ TXmlNode* TXmlNode::AddChild(const std::string& childName)
     return pending.back().get();
 }
 
-void TXmlNode::Flush()
+void TXmlNode::FlushPending()
 {
-    if (pending.empty())
-        return;
     uint32_t total = GetTotal();
     for (auto& child : pending) {
         child->Flush();

@@ -68,7 +68,9 @@ public:
     // current child, and once this returns false (*out null) the object is gone.
     // Keep a child by copying it with Assign. With a child hook set, the child
     // named by the hook is handed out, then its own children as if they were
-    // this element's, bracketed by the hook's callback with 1 and 0.
+    // this element's, bracketed by the hook's callback with 1 and 0. Flushes
+    // children still being written (as NextAttribute does) so they are seen;
+    // GetAttribute doesn't: it sees only flushed children.
     bool NextChild(TXmlNode** out);
     // The next attribute from the same cursor as NextChild (children are stepped
     // over); false at the end, where it stays until ResetAttributes.
@@ -103,7 +105,11 @@ public:
     // message, when the name is too long or the node can't be written.
     TXmlNode* AddChild(const std::string& childName);
     // Folds the finished children into this element's total.
-    void Flush();
+    void Flush()
+    {
+        if (!pending.empty())
+            FlushPending();
+    }
 
     // Copy of the element name (changing it does not change the image).
     std::string name;
@@ -139,6 +145,7 @@ private:
     bool AppendBytes(const void* src, uint32_t count);
     void SetTotal(uint32_t total);
     bool HasChildren() const;
+    void FlushPending();
 
     std::unique_ptr<TBlock> ownBlock;
     TBlock* block = nullptr;

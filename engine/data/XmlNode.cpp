@@ -201,18 +201,28 @@ void XmlNode::SetName(const std::string& name)
         element->SetValue(name);
 }
 
+// TinyXML cannot hold an attribute without a name: with one present, adding any
+// other attribute trips its internal consistency check.
+static bool UsableAttributeName(const std::string& name)
+{
+    if (!name.empty() && name[0] != '\0')
+        return true;
+    LogError("xml: attribute without a name ignored");
+    return false;
+}
+
 void XmlNode::SetAttribute(const std::string& name, const std::string& value)
 {
     documentMode = false;
-    if (element)
-        element->SetAttribute(name, value);
+    if (element && UsableAttributeName(name))
+        element->SetAttribute(name.c_str(), value.c_str());
 }
 
 void XmlNode::SetIntAttribute(const std::string& name, int value)
 {
     documentMode = false;
-    if (element)
-        element->SetAttribute(name, value);
+    if (element && UsableAttributeName(name))
+        element->SetAttribute(name.c_str(), value);
 }
 
 XmlNode* XmlNode::AddChild(const std::string& name)
@@ -337,24 +347,26 @@ void XmlNode::FromBinary(TXmlNode& source)
 
 void XmlNode::CopyImageInto(TXmlNode& source, TiXmlElement& into)
 {
-    into.SetValue(source.GetName());
+    // TinyXML keeps names as C strings (a crafted image may hide a NUL in one):
+    // everything goes in as C strings, so two names never differ only behind a NUL.
+    into.SetValue(source.GetName().c_str());
     const bool script = source.IsName("SCRIPT");
     std::string name, value;
     source.ResetAttributes();
     while (source.NextAttribute(name, value)) {
         if (script && name == "content") {
-            auto* text = new TiXmlText(value);
+            auto* text = new TiXmlText(value.c_str());
             text->SetCDATA(value.find('\n') != std::string::npos);
             into.LinkEndChild(text);
-        } else {
-            into.SetAttribute(name, value);
+        } else if (!name.empty() && name[0] != '\0') {
+            into.SetAttribute(name.c_str(), value.c_str());
         }
     }
     source.ResetAttributes();
     TXmlNode* child;
     // Images are at most TXmlNode::kMaxDepth deep, so the recursion is bounded.
     while (source.NextChild(&child)) {
-        auto* childElement = new TiXmlElement(child->GetName());
+        auto* childElement = new TiXmlElement(child->GetName().c_str());
         into.LinkEndChild(childElement);
         CopyImageInto(*child, *childElement);
     }

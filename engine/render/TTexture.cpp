@@ -1,5 +1,7 @@
 #include "engine/render/TTexture.h"
 
+#include "engine/render/TApngReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -65,13 +67,14 @@ bool TTexture::CreateDeviceTexture(int w, int h, int textureKind)
     return handle != 0;
 }
 
-void TTexture::Update(float)
+void TTexture::Update(float dt)
 {
     int32_t now = GetTimeMs();
     if (lastUse != 0 && static_cast<uint32_t>(now - lastUse) > 1000u)
         SetFlags(kAssetIdle);
     else
         ClearFlags(kAssetIdle);
+    StepAnimation(dt);
 }
 
 bool TTexture::Open(const std::string& path)
@@ -91,6 +94,12 @@ void TTexture::Load()
 {
     if (TestFlags(kAssetLoaded | kAssetLoadFailed))
         return;
+    if (TestFlags(kAssetAnimated)) {
+        // After a device loss the animation starts again from its file.
+        if (!LoadAnimated(name))
+            SetFlags(kAssetLoadFailed | kAssetUnreferenced);
+        return;
+    }
     if (usedRect.right != usedRect.left) {
         // A padded picture: the device texture first, the picture copied in.
         if (!CreateDeviceTexture(width, height, kTextureManaged)) {
@@ -125,6 +134,7 @@ void TTexture::Unload()
     if (IRenderDevice* device = Device(); device && handle)
         device->ReleaseTexture(handle);
     handle = 0;
+    animation.reset();
 }
 
 const TRect* TTexture::SelectedRegion() const

@@ -7,6 +7,7 @@
 #include "engine/render/IRenderDevice.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
+#include "engine/render/TApngReader.h"
 
 // The texture asset: one device texture (texels B, G, R, A) and the pixel size
 // of the picture it shows. Made by an asset map from a picture name, or blank
@@ -56,6 +57,12 @@ public:
     int GetHeight() const;
     TTextureHandle GetHandle() const { return handle; }
 
+    // An animated picture (APNG): a dynamic texture of the animation's canvas
+    // showing its first frame; false when the file cannot be read or the
+    // device texture not made. StepAnimation moves it on by dt seconds.
+    bool LoadAnimated(const std::string& name);
+    void StepAnimation(float dt);
+
     int width = 0, height = 0;
     int kind = kTextureManaged;
     void* atlas = nullptr;      // never set: no texture lives in a runtime atlas
@@ -63,12 +70,15 @@ public:
     // For a picture padded to powers of two: (0, 0, picture width, height);
     // empty for an ordinary texture.
     TRect usedRect;
+    // The frames of an animated picture; null for a still one.
+    std::unique_ptr<TApngReader> animation;
 
 private:
     // The region selected for this texture, or null.
     const TRect* SelectedRegion() const;
     bool ReadTexel(float x, float y);
     bool CreateDeviceTexture(int w, int h, int textureKind);
+    void ShowFrame(const TApngFrame& frame);
 
     TTextureHandle handle = 0;
 

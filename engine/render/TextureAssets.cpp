@@ -33,6 +33,8 @@ TSafePointer<TTexture*> TAssetMap::GetTexture(const std::string& textureName)
     std::string path = TexturePath(textureName);
     TAsset* asset = Acquire(path, [](const std::string& p) -> std::unique_ptr<TAsset> {
         auto texture = std::make_unique<TTexture>();
+        if (p.size() > 5 && p.compare(p.size() - 5, 5, ".apng") == 0)
+            return texture->LoadAnimated(p) ? std::move(texture) : nullptr;
         if (!texture->Open(p))
             return nullptr;
         if (IsTextureSide(texture->width) && IsTextureSide(texture->height)) {

@@ -96,7 +96,10 @@ TEST(SheetPacker, WideBackgroundSplitsIntoLeftAndTurnedRightRegions)
     EXPECT_EQ(right->bottom - right->top, 256);
     // Screen pixel (sx, sy) of the right part lies at sheet
     // (R.left + (H - 1 - sy), R.top + sx): the sheet's x axis runs up the screen.
+    EXPECT_EQ(pack.sheets[left->sheet].height, 1024);
     const SSheet& s = pack.sheets[right->sheet];
+    EXPECT_EQ(s.width, 1024);
+    EXPECT_EQ(s.height, 1024);
     for (auto [sx, sy] : {std::pair{0, 0}, {255, 0}, {0, 767}, {100, 300}}) {
         const uint8_t* p = SheetPixel(s, right->left + (767 - sy), right->top + sx);
         EXPECT_EQ(p[0], uint8_t(1024 + sx)) << sx << "," << sy;

@@ -133,3 +133,21 @@ TEST(XmlNode, MalformedTextIsReportedAndYieldsNoChildren)
     TXmlNode* child;
     EXPECT_FALSE(root.NextChild(&child));
 }
+
+TEST(XmlNode, ImagesPrintBackAsXml)
+{
+    TXmlNode w("VIEW");
+    w.AddAttribute("name", "yard");
+    w.AddAttribute("", "nameless");   // an image may hold it; XML cannot
+    w.AddAttribute("after", "kept");
+    w.AddChild("SCRIPT")->AddContent("a()\nb()");
+    w.AddChild("E")->AddAttribute("x", "1");
+    XmlNode printed;
+    printed.FromBinary(w);
+    testing::internal::CaptureStderr();
+    printed.SetAttribute("", "refused");
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(printed.PrintToString(),
+              "<VIEW name=\"yard\" after=\"kept\">\n    <SCRIPT>\n        <![CDATA[a()\nb()]]>\n    </SCRIPT>\n"
+              "    <E x=\"1\" />\n</VIEW>\n");
+}

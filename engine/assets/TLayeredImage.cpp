@@ -1,0 +1,133 @@
+#include "engine/assets/TLayeredImage.h"
+
+#include "engine/assets/TAsset.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TTexture.h"
+#include "engine/util/StringUtil.h"
+
+TLayerItem::TLayerItem(const std::string& name_, int index_, int left_, int top_, int right_, int bottom_, bool flag_)
+    : name(name_), index(index_), left(left_), top(top_), right(right_), bottom(bottom_), flag(flag_)
+{
+}
+
+TLayeredImage::TLayeredImage(TAssetMap* owner_) : owner(owner_) {}
+
+TLayeredImage::~TLayeredImage() = default;
+
+void TLayeredImage::Load(const std::string& folder)
+{
+    {
+        TXmlNode root;
+        LoadXmlNode(folder + "batch.xml", root);
+        root.RestartChildren();
+        TXmlNode* child = nullptr;
+        while (root.NextChild(&child)) {
+            if (child->IsName("BATCH"))
+                ReadBatch(*child, folder);
+        }
+    }
+    TXmlNode root;
+    LoadXmlNode(folder + "layers.xml", root);
+    root.RestartChildren();
+    TXmlNode* child = nullptr;
+    while (root.NextChild(&child)) {
+        if (!child->IsName("LAYER"))
+            continue;
+        int x = StringToInt(child->GetAttribute("x"));
+        int y = StringToInt(child->GetAttribute("y"));
+        int w = StringToInt(child->GetAttribute("w"));
+        int h = StringToInt(child->GetAttribute("h"));
+        layers.emplace_back(child->GetAttribute("tex"), int(layers.size()), x, y, x + w, y + h, false);
+    }
+}
+
+// One sheet: its picture from the owner map and a region per ITEM. The sheet
+// size in the file is not registered: packed sheets have their sizes from the
+// archive index and loose ones are measured from their own headers, which
+// cannot go stale the way a written size can.
+void TLayeredImage::ReadBatch(TXmlNode& batch, const std::string& folder)
+{
+    std::string sheet = batch.GetAttribute("name");
+    if (sheet.find('.') == std::string::npos)
+        sheet += ".png";
+    TSafePointer<TTexture*> texture;
+    if (owner)
+        texture = owner->GetTexture(folder + sheet);
+    batch.RestartChildren();
+    TXmlNode* item = nullptr;
+    while (batch.NextChild(&item)) {
+        if (!item->IsName("ITEM"))
+            continue;
+        std::string id = item->GetAttribute("id");
+        // The first definition of an id wins, also across sheets.
+        auto [it, added] = regions.try_emplace(id);
+        if (!added)
+            continue;
+        TTextureRegion& region = it->second;
+        region.texture = texture;
+        region.left = StringToInt(item->GetAttribute("left"));
+        region.top = StringToInt(item->GetAttribute("top"));
+        region.right = StringToInt(item->GetAttribute("right"));
+        region.bottom = StringToInt(item->GetAttribute("bottom"));
+        region.name = folder + sheet;
+        region.id = id;
+    }
+}
+
+TTextureRegion* TLayeredImage::FindRegion(const std::string& id)
+{
+    auto it = regions.find(id);
+    return it == regions.end() ? nullptr : &it->second;
+}
+
+TLayerItem* TLayeredImage::FindLayer(const std::string& name)
+{
+    for (TLayerItem& layer : layers)
+        if (layer.name == name)
+            return &layer;
+    return nullptr;
+}
+
+bool TLayeredImage::IsReady()
+{
+    for (auto& [id, region] : regions) {
+        TTexture* t = region.texture.GetRaw();
+        if (t && !t->TestFlags(kAssetLoaded | kAssetLoadFailed))
+            return false;
+    }
+    return true;
+}
+
+void TLayeredImage::ClearRegions()
+{
+    regions.clear();
+}
+
+void TLayeredImage::DropRegionTextures()
+{
+    for (auto& [id, region] : regions)
+        region.texture = nullptr;
+}
+
+SLayerPlacement PlaceOnLayer(TLayeredImage* image, const TLayerItem& item)
+{
+    SLayerPlacement placement;
+    placement.region = image ? image->FindRegion(item.name) : nullptr;
+    placement.takeTexture = placement.region && (item.name.empty() || item.name[0] != '_');
+    TPoint centre = item.GetCenter();
+    placement.position = TVec2(float(centre.x), float(centre.y));
+    placement.layerIndex = item.index;
+    return placement;
+}
+
+TLayeredImage* TAssetManager::GetLayers(const std::string& folder)
+{
+    if (TLayeredImage* found = FindLayers(folder))
+        return found;
+    auto image = std::make_shared<TLayeredImage>(sharedMap.get());
+    image->Load(folder);
+    layerCache[folder] = image;
+    return image.get();
+}
