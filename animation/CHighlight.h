@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/TTexture.h"
 #include "engine/util/TSafePointer.h"
 
-class TTexture;
 class TVertexBuffer;
 
 // One piece of geometry a glow draws: the owner's vertex buffer (not owned) and

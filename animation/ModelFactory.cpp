@@ -8,6 +8,7 @@
 #include "animation/CAnimFunction.h"
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
+#include "animation/CSpriteAnimModel.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -29,6 +30,16 @@ CHandle* MakeExternal(const std::string& type, const std::string& name, CAnimato
     return nullptr;
 }
 
+CHandle* MakeSprite(const std::string& name, CAnimator& owner) { return new CSpriteAnimModel(&owner, name, true, false); }
+
+CHandle* MakeAloner(const std::string& name, CAnimator& owner) { return new CSpriteAloner(&owner, name, true); }
+
+template <class T>
+CHandle* MakeOwned(const std::string& name, CAnimator& owner)
+{
+    return new T(&owner, name);
+}
+
 template <class T>
 CHandle* MakeNamed(const std::string& name, CAnimator&)
 {
@@ -48,15 +59,15 @@ const SModelType kModelTypes[] = {
     {"fog", nullptr, true},
     {"video", nullptr, true},
     {"insect_strekoza", nullptr},
-    {"aloner", nullptr},
+    {"aloner", MakeAloner},
     {"part_system", nullptr, true},
-    {"sprite", nullptr},
+    {"sprite", MakeSprite},
     {"hog_sprite", nullptr},
     {"sky_cloud", nullptr},
     {"sky_layer", nullptr},
     {"flash_light", nullptr},
-    {"sprite_line", nullptr},
-    {"3dsprite", nullptr},
+    {"sprite_line", MakeOwned<CLineSprite>},
+    {"3dsprite", MakeSprite},
     {"cell_tree", nullptr},
     {"cell_sprite", nullptr},
     {"flex_sprite", nullptr},
