@@ -8,6 +8,8 @@
 #include "animation/CAnimFunction.h"
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
+#include "animation/CCellSpriteModel.h"
+#include "animation/CHogSpriteModel.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/util/Log.h"
 
@@ -62,17 +64,17 @@ const SModelType kModelTypes[] = {
     {"aloner", MakeAloner},
     {"part_system", nullptr, true},
     {"sprite", MakeSprite},
-    {"hog_sprite", nullptr},
+    {"hog_sprite", MakeOwned<CHogSpriteModel>},
     {"sky_cloud", nullptr},
     {"sky_layer", nullptr},
     {"flash_light", nullptr},
     {"sprite_line", MakeOwned<CLineSprite>},
     {"3dsprite", MakeSprite},
     {"cell_tree", nullptr},
-    {"cell_sprite", nullptr},
+    {"cell_sprite", MakeOwned<CCellSpriteModel>},
     {"flex_sprite", nullptr},
     {"sprite_fader", nullptr},
-    {"back_sprite", nullptr},
+    {"back_sprite", MakeOwned<CBackSpriteAnimModel>},
     {"camera", nullptr},
     {"leaf", nullptr},
     {"sound", nullptr},
