@@ -8,8 +8,10 @@
 #include "animation/CAnimFunction.h"
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
+#include "animation/CCamera.h"
 #include "animation/CCellSpriteModel.h"
 #include "animation/CHogSpriteModel.h"
+#include "animation/CSoundModel.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/util/Log.h"
 
@@ -75,9 +77,9 @@ const SModelType kModelTypes[] = {
     {"flex_sprite", nullptr},
     {"sprite_fader", nullptr},
     {"back_sprite", MakeOwned<CBackSpriteAnimModel>},
-    {"camera", nullptr},
+    {"camera", MakeNamed<CCamera>},
     {"leaf", nullptr},
-    {"sound", nullptr},
+    {"sound", MakeOwned<CSoundModel>},
     {"dynamic_object", nullptr, true},
     {"talk_bubble", nullptr},
     {"sprite_progress", nullptr},

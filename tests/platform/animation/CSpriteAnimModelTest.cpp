@@ -13,15 +13,18 @@ namespace {
 struct TSpriteFixture {
     TRenderSandbox render;
     CAnimator animator;
+    int loads = 0;
     TSpriteFixture()
     {
         render.WritePng("pic.png", 20, 10, [](int, int) { return 0xFF0000FFu; });
     }
     CSpriteAnimModel* Load(const std::string& attributes)
     {
-        render.sandbox.Dir().Write("assets/s.xml",
+        // A new name each time: the asset manager keeps what it has read.
+        std::string file = "s" + std::to_string(++loads) + ".xml";
+        render.sandbox.Dir().Write("assets/" + file,
                                    "<ANIMATOR><MODEL type=\"sprite\" id=\"s\" " + attributes + "/></ANIMATOR>");
-        animator.Load("s.xml", false);
+        animator.Load(file, false);
         return SafeCast<CSpriteAnimModel>(animator.GetModel("s"));
     }
 };
