@@ -8,6 +8,8 @@
 #include "animation/CAnimFunction.h"
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
+#include "animation/CTalkBubble.h"
+#include "engine/text/CText.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -33,6 +35,12 @@ template <class T>
 CHandle* MakeNamed(const std::string& name, CAnimator&)
 {
     return new T(name);
+}
+
+template <class T>
+CHandle* MakeOwned(const std::string& name, CAnimator& owner)
+{
+    return new T(&owner, name);
 }
 
 struct SModelType {
@@ -66,9 +74,9 @@ const SModelType kModelTypes[] = {
     {"leaf", nullptr},
     {"sound", nullptr},
     {"dynamic_object", nullptr, true},
-    {"talk_bubble", nullptr},
+    {"talk_bubble", MakeOwned<CTalkBubble>},
     {"sprite_progress", nullptr},
-    {"text", nullptr},
+    {"text", MakeOwned<CText>},
     {"input_text", nullptr},
     {"f_comm_handle", nullptr},
     {"v2_comm_handle", nullptr},
