@@ -8,6 +8,8 @@
 #include "animation/CAnimFunction.h"
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
+#include "animation/CCamera.h"
+#include "animation/CSoundModel.h"
 #include "animation/CTalkBubble.h"
 #include "engine/text/CText.h"
 #include "engine/util/Log.h"
@@ -70,9 +72,9 @@ const SModelType kModelTypes[] = {
     {"flex_sprite", nullptr},
     {"sprite_fader", nullptr},
     {"back_sprite", nullptr},
-    {"camera", nullptr},
+    {"camera", MakeNamed<CCamera>},
     {"leaf", nullptr},
-    {"sound", nullptr},
+    {"sound", MakeOwned<CSoundModel>},
     {"dynamic_object", nullptr, true},
     {"talk_bubble", MakeOwned<CTalkBubble>},
     {"sprite_progress", nullptr},

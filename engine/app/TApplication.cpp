@@ -13,6 +13,7 @@
 #include "engine/app/TDisplay.h"
 #include "engine/app/TFrameClock.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/render/TRender.h"
 #include "engine/util/Log.h"
 #include "engine/util/TLock.h"
 #include "engine/util/TRandom.h"
@@ -61,6 +62,7 @@ void EngineInit()
     AppParams = new TAppParams();
     if (!AssetManager())
         CreateAssetManager();
+    TRender::Create();
     FrameClock.Start(GetTimeMs());
     CreateWindowManager();
     if (GameFlow)
@@ -213,6 +215,7 @@ void EngineShutdown()
     DestroyWindowManager();
     if (assets)
         assets->ReleaseAll();
+    TRender::Destroy();
     delete AppParams;
     AppParams = nullptr;
     if (assets)

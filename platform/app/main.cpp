@@ -10,6 +10,7 @@
 #include "engine/app/IMainWindow.h"
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
+#include "engine/app/TContextFrameRenderer.h"
 #include "engine/util/Log.h"
 #include "platform/sdl/TSdlMainWindow.h"
 #include "platform/sdl/TSdlMessageLoop.h"
@@ -60,8 +61,9 @@ int main(int argc, char** argv)
     if (!window.Init())
         return 1;
     CGameFlow game;
+    TContextFrameRenderer renderer;
     MainWindow = &window;
-    FrameRenderer = &window;
+    FrameRenderer = &renderer;
     GameFlow = &game;
 
     EngineInit();
