@@ -13,6 +13,8 @@
 #include "animation/CHogSpriteModel.h"
 #include "animation/CSoundModel.h"
 #include "animation/CSpriteAnimModel.h"
+#include "animation/CTalkBubble.h"
+#include "engine/text/CText.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -81,9 +83,9 @@ const SModelType kModelTypes[] = {
     {"leaf", nullptr},
     {"sound", MakeOwned<CSoundModel>},
     {"dynamic_object", nullptr, true},
-    {"talk_bubble", nullptr},
+    {"talk_bubble", MakeOwned<CTalkBubble>},
     {"sprite_progress", nullptr},
-    {"text", nullptr},
+    {"text", MakeOwned<CText>},
     {"input_text", nullptr},
     {"f_comm_handle", nullptr},
     {"v2_comm_handle", nullptr},

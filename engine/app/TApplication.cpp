@@ -13,6 +13,9 @@
 #include "engine/app/TDisplay.h"
 #include "engine/app/TFrameClock.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/audio/CMusicPlayer.h"
+#include "engine/audio/IAudioDevice.h"
+#include "engine/data/TStringTable.h"
 #include "engine/render/TRender.h"
 #include "engine/util/Log.h"
 #include "engine/util/TLock.h"
@@ -62,12 +65,17 @@ void EngineInit()
     AppParams = new TAppParams();
     if (!AssetManager())
         CreateAssetManager();
+    if (!MusicPlayer())
+        CreateMusicPlayer();
     TRender::Create();
     FrameClock.Start(GetTimeMs());
     CreateWindowManager();
     if (GameFlow)
         WindowManager->SetFaderClass(GameFlow->FaderClassId());
     WindowManager->SetCanvasMapping(Display.GetMapping());
+    AppParams->stringTable = std::make_unique<TStringTable>();
+    LoadStringTable(*AppParams->stringTable);
+    SetStringTable(AppParams->stringTable.get());
 }
 
 void AppInit()
@@ -111,10 +119,14 @@ void RunFrameStep()
 
 void FrameTick()
 {
+    // Sounds that ended since the last frame tell their listeners first, here on the main thread.
+    DeliverAudioNotices();
     const float dt = FrameClock.Tick(GetTimeMs());
     WindowManager->Update(dt);
     if (AssetManager())
         AssetManager()->Update(dt);
+    if (MusicPlayer())
+        MusicPlayer()->Update(dt);
     FrameClock.EndUpdates();
     if (!FrameRenderer)
         return;
@@ -213,8 +225,10 @@ void EngineShutdown()
         assets->GetDeviceLock().Enter();
     GlobalLock().Enter();
     DestroyWindowManager();
+    DestroyMusicPlayer();
     if (assets)
         assets->ReleaseAll();
+    SetStringTable(nullptr);
     TRender::Destroy();
     delete AppParams;
     AppParams = nullptr;

@@ -11,7 +11,9 @@
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
 #include "engine/app/TContextFrameRenderer.h"
+#include "engine/audio/IAudioDevice.h"
 #include "engine/util/Log.h"
+#include "platform/audio/TSdlAudioDevice.h"
 #include "platform/sdl/TSdlMainWindow.h"
 #include "platform/sdl/TSdlMessageLoop.h"
 #include "platform/sdl/TSdlSelfTest.h"
@@ -61,6 +63,9 @@ int main(int argc, char** argv)
     if (!window.Init())
         return 1;
     CGameFlow game;
+    // Started, paused and resumed by the asset manager; silent when no output opens.
+    TSdlAudioDevice audio;
+    SetAudioDevice(&audio);
     TContextFrameRenderer renderer;
     MainWindow = &window;
     FrameRenderer = &renderer;
@@ -80,6 +85,8 @@ int main(int argc, char** argv)
     RunMessageLoop(window, testing ? [&] { selfTest.AfterFrame(); } : std::function<void()>());
     if (testing)
         LogError("selftest: ended in order");
+    audio.Free();
+    SetAudioDevice(nullptr);
     window.Shutdown();
     MainWindow = nullptr;
     FrameRenderer = nullptr;
