@@ -12,11 +12,13 @@
 #include "engine/app/TAppParams.h"
 #include "engine/app/TDisplay.h"
 #include "engine/app/TFrameClock.h"
+#include "engine/app/TStartupResources.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/util/Log.h"
 #include "engine/util/TLock.h"
 #include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 
@@ -94,8 +96,7 @@ bool CreateMainWindow()
     }
     if (FrameRenderer)
         FrameRenderer->OnDisplayChanged();
-    if (GameFlow)
-        GameFlow->CreateStartWindows();
+    RegisterResources();
     MainWindow->Show();
     return true;
 }
@@ -116,7 +117,10 @@ void FrameTick()
     FrameClock.EndUpdates();
     if (!FrameRenderer)
         return;
-    if (!FrameRenderer->Present()) {
+    const bool presented = FrameRenderer->Present();
+    if (CursorManager)
+        CursorManager->SyncHardwareCursor();
+    if (!presented) {
         FrameRenderer->RecoverDevice();
         return;
     }
