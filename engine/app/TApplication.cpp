@@ -14,6 +14,8 @@
 #include "engine/app/TFrameClock.h"
 #include "engine/app/TStartupResources.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/data/TStringTable.h"
+#include "engine/text/TFontManager.h"
 #include "engine/util/Log.h"
 #include "engine/util/TLock.h"
 #include "engine/util/TRandom.h"
@@ -64,7 +66,15 @@ void EngineInit()
     if (!AssetManager())
         CreateAssetManager();
     FrameClock.Start(GetTimeMs());
+    if (!FontManager) {
+        CreateFontManager();
+        FontManager->LoadFonts();
+    }
     CreateWindowManager();
+    if (!StringTable()) {
+        SetStringTable(new TStringTable());
+        LoadStringTable(*StringTable());
+    }
     if (GameFlow)
         WindowManager->SetFaderClass(GameFlow->FaderClassId());
     WindowManager->SetCanvasMapping(Display.GetMapping());
@@ -73,7 +83,8 @@ void EngineInit()
 void AppInit()
 {
     EngineSrand(static_cast<uint32_t>(std::time(nullptr)));
-    SetParam("GameName", kDefaultTitle);
+    const std::string title = GetString("windowtitle");
+    SetParam("GameName", title.empty() ? kDefaultTitle : title);
     SetParam("Fullscreen", "0");
 }
 
@@ -215,8 +226,11 @@ void EngineShutdown()
         assets->GetDeviceLock().Enter();
     GlobalLock().Enter();
     DestroyWindowManager();
+    DestroyFontManager();
     if (assets)
         assets->ReleaseAll();
+    delete StringTable();
+    SetStringTable(nullptr);
     delete AppParams;
     AppParams = nullptr;
     if (assets)
