@@ -1,5 +1,33 @@
 #include "animation/CTalkBubble.h"
 
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TTexture.h"
+#include "engine/util/StringUtil.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBubbleVertexCount = kBubbleQuadCount * 6;
+
+// Two triangles of a quad with its piece of the texture.
+void WriteQuad(SVertex* v, const SBubbleRect& q, const SBubbleRect& t, uint32_t color)
+{
+    const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
+    const float u0 = t.x, v0 = t.y, u1 = t.x + t.w, v1 = t.y + t.h;
+    v[0] = {x0, y1, 0, color, u0, v1};
+    v[1] = {x0, y0, 0, color, u0, v0};
+    v[2] = {x1, y0, 0, color, u1, v0};
+    v[3] = {x1, y0, 0, color, u1, v0};
+    v[4] = {x1, y1, 0, color, u1, v1};
+    v[5] = {x0, y1, 0, color, u0, v1};
+}
+
+} // namespace
+
 std::array<SBubbleRect, kBubblePieceCount> BubblePieces(const SBubbleCuts& c)
 {
     std::array<SBubbleRect, kBubblePieceCount> p;
@@ -38,4 +66,106 @@ std::array<SBubbleQuad, kBubbleQuadCount> BubbleQuads(const SBubbleCuts& c, floa
         {{r, t, xr - r, b - t}, kBubbleRightEdge},
         {{l, t, r - l, b - t}, kBubbleCentre},
     }};
+}
+
+CTalkBubble::CTalkBubble() : CAnimModel(), pos("pos"), size("size"), dir("dir"), angleYPers("angle_y_pers"), trans("trans")
+{
+    AttachHandles();
+}
+
+CTalkBubble::CTalkBubble(CAnimator* owner_, const std::string& name_)
+    : CAnimModel(owner_, name_), vertexBuffer(std::make_unique<TVertexBuffer>()), pos("pos"), size("size"),
+      dir("dir"), angleYPers("angle_y_pers"), trans("trans")
+{
+    AttachHandles();
+    vertexBuffer->Create(kBubbleVertexCount);
+}
+
+CTalkBubble::~CTalkBubble() { ForgetChildren(); }
+
+void CTalkBubble::AttachHandles()
+{
+    for (CHandle* h : std::initializer_list<CHandle*>{&pos, &size, &dir, &angleYPers, &trans})
+        h->AttachTo(*this);
+    pos.Set(TVec2(400, 300));
+    angleYPers.Set(0.5f);
+    trans.Set(0);
+}
+
+void CTalkBubble::LoadXml(TXmlNode& node)
+{
+    TAssetManager* assets = AssetManager();
+    if (assets && assets->sharedMap)
+        texture = assets->sharedMap->GetTexture(node.GetAttribute("tex"));
+    trans.Set(StringToFloat(node.GetAttribute("trans")));
+    texWidth = texture ? static_cast<float>(texture->GetWidth()) : 0;
+    texHeight = texture ? static_cast<float>(texture->GetHeight()) : 0;
+    // Cut lines are given in pixels; a missing texture leaves them all at 0.
+    auto cut = [&node](const char* key, float side) {
+        return side > 0 ? StringToFloat(node.GetAttribute(key)) / side : 0.0f;
+    };
+    cuts.leftOut = cut("left_out", texWidth);
+    cuts.leftCent = cut("left_cent", texWidth);
+    cuts.rightCent = cut("right_cent", texWidth);
+    cuts.rightOut = cut("right_out", texWidth);
+    cuts.angleLeft = cut("angle_left", texWidth);
+    cuts.topCent = cut("top_cent", texHeight);
+    cuts.topOut = cut("top_out", texHeight);
+    cuts.bottomCent = cut("bottom_cent", texHeight);
+    cuts.bottomOut = cut("bottom_out", texHeight);
+    cuts.angleTop = cut("angle_top", texHeight);
+    cuts.angleBottom = cut("angle_bottom", texHeight);
+    pieces = BubblePieces(cuts);
+    Rebuild();
+}
+
+void CTalkBubble::Update(float)
+{
+    TVec2 s = size.Get(), p = pos.Get();
+    if (s.x == builtSize.x && s.y == builtSize.y && p.x == builtPos.x && p.y == builtPos.y
+        && trans.Get() == builtTrans)
+        return;
+    Rebuild();
+}
+
+void CTalkBubble::Rebuild()
+{
+    TVec2 s = size.Get();
+    s.x = std::max(s.x, 0.0f);
+    s.y = std::max(s.y, 0.0f);
+    size.Set(s);
+    if (vertexBuffer && vertexBuffer->data) {
+        uint32_t alpha = static_cast<uint32_t>(static_cast<int>(trans.Get() * 255)) & 0xFF;
+        uint32_t color = (alpha << 24) | 0x00FFFFFFu;
+        auto quads = BubbleQuads(cuts, texWidth, texHeight, pos.Get(), s);
+        for (int i = 0; i < kBubbleQuadCount; ++i)
+            WriteQuad(vertexBuffer->data + i * 6, quads[i].rect, pieces[quads[i].piece], color);
+    }
+    builtSize = s;
+    builtPos = pos.Get();
+    builtTrans = trans.Get();
+}
+
+void CTalkBubble::Render()
+{
+    if (!texture || !vertexBuffer || !RenderContext)
+        return;
+    texture->Bind();
+    RenderContext->SetFilter(0);
+    RenderContext->SetBlendMode(0);
+    vertexBuffer->Draw(0, kTriangleList, kBubbleQuadCount * 2);
+}
+
+TVec2 CTalkBubble::GetOuterSize() const
+{
+    TVec2 s = size.Get();
+    return TVec2(s.x + texWidth * (cuts.leftCent - cuts.leftOut) + texWidth * (cuts.rightOut - cuts.rightCent),
+                 s.y + texHeight * (cuts.topCent - cuts.topOut) + texHeight * (cuts.bottomOut - cuts.bottomCent));
+}
+
+TRect CTalkBubble::GetOuterRect() const
+{
+    TVec2 outer = GetOuterSize(), p = pos.Get();
+    return TRect(static_cast<int>(p.x - outer.x / 2), static_cast<int>(p.y - outer.y / 2),
+                 static_cast<int>(p.x + outer.x / 2), static_cast<int>(p.y + outer.y / 2));
 }

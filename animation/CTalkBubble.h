@@ -1,7 +1,14 @@
 #pragma once
 #include <array>
+#include <memory>
+#include <string>
 
+#include "animation/CAnimModel.h"
 #include "engine/util/TMath.h"
+#include "engine/util/TSafePointer.h"
+
+class TTexture;
+class TVertexBuffer;
 
 // Nine-slice geometry of the speech bubble: four corners keep their pixel size,
 // the edges stretch along one axis and the centre both ways.
@@ -51,3 +58,42 @@ std::array<SBubbleRect, kBubblePieceCount> BubblePieces(const SBubbleCuts& cuts)
 // texWidth × texHeight pixels.
 std::array<SBubbleQuad, kBubbleQuadCount> BubbleQuads(const SBubbleCuts& cuts, float texWidth,
                                                       float texHeight, TVec2 pos, TVec2 size);
+
+// The speech-bubble panel (model type "talk_bubble"): one texture cut into nine
+// pieces, laid around an inner rectangle of "size" centred on "pos" and faded
+// by "trans". The geometry is rebuilt only when one of those three changes.
+class CTalkBubble : public CAnimModel {
+public:
+    CTalkBubble();
+    CTalkBubble(CAnimator* owner, const std::string& name);
+    ~CTalkBubble() override;
+
+    void LoadXml(TXmlNode& node) override;
+    void Render() override;
+    void Update(float dt) override;
+    std::string GetClassName() const { return "CTalkBubble"; }
+
+    // "size" plus the borders' pixel sizes, and that size centred on "pos".
+    TVec2 GetOuterSize() const;
+    TRect GetOuterRect() const;
+
+    std::array<SBubbleRect, kBubblePieceCount> pieces{};
+    TSafePointer<TTexture*> texture;
+    TVec2 builtSize, builtPos;
+    float builtTrans = 0;
+    std::unique_ptr<TVertexBuffer> vertexBuffer;
+
+    CVectorHandle pos;
+    CVectorHandle size;
+    CFloatHandle dir;
+    CFloatHandle angleYPers;
+    CFloatHandle trans;
+
+private:
+    void AttachHandles();
+    void Rebuild();
+
+    SBubbleCuts cuts;
+    // The texture's size in pixels when the cuts were read.
+    float texWidth = 0, texHeight = 0;
+};

@@ -8,6 +8,8 @@
 #include "animation/CAnimFunction.h"
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
+#include "animation/CCamera.h"
+#include "animation/CSoundModel.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -33,6 +35,12 @@ template <class T>
 CHandle* MakeNamed(const std::string& name, CAnimator&)
 {
     return new T(name);
+}
+
+template <class T>
+CHandle* MakeOwned(const std::string& name, CAnimator& owner)
+{
+    return new T(&owner, name);
 }
 
 struct SModelType {
@@ -62,9 +70,9 @@ const SModelType kModelTypes[] = {
     {"flex_sprite", nullptr},
     {"sprite_fader", nullptr},
     {"back_sprite", nullptr},
-    {"camera", nullptr},
+    {"camera", MakeNamed<CCamera>},
     {"leaf", nullptr},
-    {"sound", nullptr},
+    {"sound", MakeOwned<CSoundModel>},
     {"dynamic_object", nullptr, true},
     {"talk_bubble", nullptr},
     {"sprite_progress", nullptr},

@@ -15,6 +15,7 @@
 #include "engine/app/TStartupResources.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/data/TStringTable.h"
+#include "engine/render/TRender.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/Log.h"
 #include "engine/util/TLock.h"
@@ -65,6 +66,7 @@ void EngineInit()
     AppParams = new TAppParams();
     if (!AssetManager())
         CreateAssetManager();
+    TRender::Create();
     FrameClock.Start(GetTimeMs());
     if (!FontManager) {
         CreateFontManager();
@@ -229,6 +231,7 @@ void EngineShutdown()
     DestroyFontManager();
     if (assets)
         assets->ReleaseAll();
+    TRender::Destroy();
     delete StringTable();
     SetStringTable(nullptr);
     delete AppParams;

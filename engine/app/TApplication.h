@@ -13,8 +13,9 @@ struct TInputEvent;
 // message to HandleInputEvent (a close button to OnCloseRequest). Quitting runs
 // QuitApplication, which releases the engine and posts the quit message.
 
-// Creates the global services: AppParams, the asset manager, the frame clock,
-// the window manager.
+// Creates the global services: AppParams, the asset manager, the render
+// context (its device comes with the main window), the frame clock, the window
+// manager.
 void EngineInit();
 // Seeds the random generator with the time; stores "GameName" and "Fullscreen".
 void AppInit();

@@ -5,7 +5,10 @@
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/audio/IAudioDevice.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlSource.h"
 #include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
 #include "engine/util/Time.h"
 
 namespace {
@@ -20,6 +23,12 @@ std::string ForwardSlashes(std::string name)
         if (c == '\\')
             c = '/';
     return name;
+}
+
+// The description loader's door to the packed descriptions.
+const void* PackedXmlImage(const std::string& name, uint32_t& size)
+{
+    return gAssetManager ? gAssetManager->GetXmlData(name, size) : nullptr;
 }
 
 } // namespace
@@ -44,6 +53,9 @@ TAssetManager::TAssetManager()
             LogError("assets: no audio device; running silent");
     }
     archives.Open();
+    SetXmlAssetPathHook(&ResolveAssetPath);
+    SetXmlImageSource(&PackedXmlImage);
+    LoadIndex();
 }
 
 TAssetManager::~TAssetManager()
@@ -51,8 +63,11 @@ TAssetManager::~TAssetManager()
     ReleaseAll();
     if (IAudioDevice* audio = AudioDevice())
         audio->Free();
-    if (gAssetManager == this)
+    if (gAssetManager == this) {
+        SetXmlImageSource(nullptr);
+        SetXmlAssetPathHook(nullptr);
         gAssetManager = nullptr;
+    }
 }
 
 void TAssetManager::ReleaseAll()
@@ -153,13 +168,40 @@ TVec2 TAssetManager::GetImageSize(const std::string& name)
     return size;
 }
 
+void TAssetManager::LoadIndex()
+{
+    TXmlNode index;
+    LoadXmlNode("global.xmla", index);
+    archives.ReadIndex(index, [this](const std::string& name, float w, float h) { SetImageSize(name, TVec2(w, h)); });
+    TXmlNode overlay;
+    LoadXmlNode("overlay.xml", overlay);
+    TXmlNode* texture = nullptr;
+    while (overlay.NextChild(&texture))
+        if (texture->IsName("TEXTURE"))
+            overlayNames.insert(texture->GetAttribute("name"));
+}
+
+const uint8_t* TAssetManager::GetXmlData(const std::string& name, uint32_t& size)
+{
+    if (archives.HasXmlArchive())
+        return archives.XmlData(name, size);
+    auto it = looseXml.find(name);
+    if (it == looseXml.end()) {
+        TXmlNode image;
+        ConvertXmlFile(ResolveAssetPath("assets/" + name), image);
+        it = looseXml.emplace(name, image.GetImage()).first;
+    }
+    size = static_cast<uint32_t>(it->second.size());
+    return it->second.data();
+}
+
 const uint8_t* TAssetManager::GetDynData(const std::string& name, uint32_t& size)
 {
     std::string key = ToIndexKey(name);
     if (archives.HasDynArchive())
         return archives.DynData(key, size);
-    auto it = looseCache.find(key);
-    if (it == looseCache.end()) {
+    auto it = looseDyn.find(key);
+    if (it == looseDyn.end()) {
         std::vector<uint8_t> file;
         if (!ReadWholeFile(ResolveAssetPath(key), file))
             return nullptr;
@@ -171,7 +213,7 @@ const uint8_t* TAssetManager::GetDynData(const std::string& name, uint32_t& size
             LogError("assets: damaged dynamic-object file %s", key.c_str());
             return nullptr;
         }
-        it = looseCache.emplace(key, std::vector<uint8_t>(file.begin() + 4, file.begin() + 4 + count)).first;
+        it = looseDyn.emplace(key, std::vector<uint8_t>(file.begin() + 4, file.begin() + 4 + count)).first;
     }
     size = static_cast<uint32_t>(it->second.size());
     return it->second.data();

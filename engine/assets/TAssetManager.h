@@ -71,10 +71,18 @@ public:
     TVec2 GetImageSize(const std::string& name);
     TVec2 LookupImageSize(const std::string& name) const;
 
+    // The element image of a description (the name as the description loader
+    // gives it, with backslashes), valid for the life of the manager, or null.
+    // Without the description archive, the loose ".xml" file converted once
+    // (a missing one gives an empty root "file").
+    const uint8_t* GetXmlData(const std::string& name, uint32_t& size);
     // The bytes of a dynamic-object file, valid for the life of the manager, or null.
     const uint8_t* GetDynData(const std::string& name, uint32_t& size);
     // A new copy of a packed picture, or null when the archives do not hold it.
     std::unique_ptr<uint8_t[]> ReadPackedFile(const std::string& name, uint32_t& size);
+
+    // Reads the index "global.xmla" and "overlay.xml" (part of construction).
+    void LoadIndex();
 
     // Maps add and remove themselves.
     void AddMap(TAssetMap* map);
@@ -105,7 +113,8 @@ private:
     TPackedArchives archives;
     std::set<std::string> overlayNames;
     // Descriptions and dynamic-object files read from loose files, kept for the life of the manager.
-    std::map<std::string, std::vector<uint8_t>> looseCache;
+    std::map<std::string, std::vector<uint8_t>> looseXml;
+    std::map<std::string, std::vector<uint8_t>> looseDyn;
     std::map<std::string, TVec2> imageSizes;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/assets/TPackedArchives.h"
 
 #include "engine/assets/AssetPath.h"
+#include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 
@@ -13,6 +14,14 @@ constexpr int64_t kMaxEntryBytes = int64_t(1) << 30;
 bool FitsInside(int64_t entry, int64_t len, int64_t extent)
 {
     return entry >= 0 && len >= 0 && len <= kMaxEntryBytes && entry <= extent && len <= extent - entry;
+}
+
+// Index numbers are decimal text truncated toward zero; text that is no
+// number in range gives -1, which matches no entry.
+int64_t IndexNumber(const TXmlNode& node, const char* attribute)
+{
+    double v = ParseDouble(node.GetAttribute(attribute));
+    return v >= 0 && v < 9.0e18 ? static_cast<int64_t>(v) : -1;
 }
 
 } // namespace
@@ -43,6 +52,33 @@ TPackedArchives::~TPackedArchives()
         std::fclose(v.file);
 }
 
+void TPackedArchives::AddVolume(std::FILE* f)
+{
+    SVolume volume{f, 0};
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        volume.size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    volumes.push_back(volume);
+}
+
+void TPackedArchives::ReadIndex(TXmlNode& root, const std::function<void(const std::string&, float, float)>& pictureSize)
+{
+    TXmlNode* group = nullptr;
+    while (root.NextChild(&group)) {
+        if (!group->IsName("GLOBAL"))
+            continue;
+        TXmlNode* file = nullptr;
+        while (group->NextChild(&file)) {
+            std::string name = file->GetAttribute("name");
+            bool picture = file->IsName("PNG");
+            if (picture)
+                pictureSize(name, StringToFloat(file->GetAttribute("w")), StringToFloat(file->GetAttribute("h")));
+            if (!(picture && name.find("assets\\logo") != std::string::npos))
+                AddIndexEntry(name, IndexNumber(*file, "entry"), IndexNumber(*file, "len"));
+        }
+    }
+}
+
 void TPackedArchives::Open()
 {
     ReadWholeFile(ResolveAssetPath("assets/globalxml.dat"), xmlArchive);
@@ -52,11 +88,7 @@ void TPackedArchives::Open()
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f)
             break;
-        SVolume volume{f, 0};
-        if (std::fseek(f, 0, SEEK_END) == 0)
-            volume.size = std::ftell(f);
-        std::fseek(f, 0, SEEK_SET);
-        volumes.push_back(volume);
+        AddVolume(f);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 // names (with backslashes) to (offset, length). Owned by the asset manager.
 // Every offset and length from the index is checked against the bytes that
 // are really there: a damaged entry gives null and one line on stderr.
+class TXmlNode;
+
 class TPackedArchives {
 public:
     struct SEntry {
@@ -32,6 +35,14 @@ public:
     void SetXmlArchive(std::vector<uint8_t> bytes) { xmlArchive = std::move(bytes); }
     void SetDynArchive(std::vector<uint8_t> bytes) { dynArchive = std::move(bytes); }
 
+    // Adds a volume behind the others (takes the file; tests and fuzzing).
+    void AddVolume(std::FILE* file);
+
+    // Reads the index tree: every child of every "GLOBAL" element is a packed
+    // file with "name", "entry" and "len"; a "PNG" child is a picture whose "w"
+    // and "h" go to pictureSize. Pictures under "assets\logo" stay loose: only
+    // their size is passed on.
+    void ReadIndex(TXmlNode& root, const std::function<void(const std::string& name, float w, float h)>& pictureSize);
     // A name listed twice keeps its first entry. Offsets and lengths come as
     // the index text gives them (decimal, truncated); negative ones never match.
     void AddIndexEntry(const std::string& name, int64_t entry, int64_t len);
@@ -42,7 +53,7 @@ public:
     bool HasXmlArchive() const { return !xmlArchive.empty(); }
     bool HasDynArchive() const { return !dynArchive.empty(); }
     int VolumeCount() const { return static_cast<int>(volumes.size()); }
-    size_t IndexSize() const { return index.size(); }
+    const std::map<std::string, SEntry>& Index() const { return index; }
 
     // The bytes of a packed description or dynamic-object file inside its
     // archive (valid while the archives live), or null when the name is not

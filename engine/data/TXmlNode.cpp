@@ -287,7 +287,16 @@ void TXmlNode::Attach(const void* image, uint32_t count)
         LogError("xml: malformed element image (%u bytes); read as an empty element", count);
         return;
     }
-    AttachTrusted(static_cast<const uint8_t*>(image));
+    const uint8_t* p = static_cast<const uint8_t*>(image);
+    if (ownBlock && !ownBlock->borrowed && ownBlock->bytes) {
+        auto at = reinterpret_cast<uintptr_t>(p);
+        auto start = reinterpret_cast<uintptr_t>(ownBlock->bytes);
+        if (at >= start && at - start < ownBlock->capacity) {
+            OwnCopy(p, LoadU32(p + 4));
+            return;
+        }
+    }
+    AttachTrusted(p);
 }
 
 // ---- reading ----
@@ -404,8 +413,14 @@ void TXmlNode::Assign(const TXmlNode& other)
         Reset();
         return;
     }
-    // The other node may own the bytes we are about to release: copy first.
-    std::vector<uint8_t> copy(other.GetData(), other.GetData() + total);
+    OwnCopy(other.GetData(), total);
+}
+
+void TXmlNode::OwnCopy(const uint8_t* image, uint32_t total)
+{
+    // The image may lie in the block about to be released (a child of this
+    // node, or of the node it was copied from): copy it out first.
+    std::vector<uint8_t> copy(image, image + total);
     StartOwnedBlock(total);
     if (!block->bytes) {
         Reset();

@@ -49,7 +49,8 @@ public:
     TXmlNode& operator=(const TXmlNode&) = delete;
 
     // ---- reading ----
-    // Reads the image at `image` in place (borrowed); `count` bounds it.
+    // Reads the image at `image` in place (borrowed); `count` bounds it. An
+    // image inside this node's own block (one of its children) is copied first.
     void Attach(const void* image, uint32_t count) override;
     // The value of the first attribute named key, "" when there is none. Leaves
     // the iteration cursor alone, so it may be called inside a loop.
@@ -141,6 +142,7 @@ private:
     void Rebind();
     bool Writable();
     void StartOwnedBlock(uint32_t capacity);
+    void OwnCopy(const uint8_t* image, uint32_t total);
     void InitWrite(const std::string& elementName, TBlock* into, uint32_t offset);
     bool AppendBytes(const void* src, uint32_t count);
     void SetTotal(uint32_t total);

@@ -5,6 +5,7 @@
 #include "engine/text/BftFormat.h"
 #include "engine/text/TTextLayout.h"
 #include "engine/text/TTextStyle.h"
+#include "engine/render/TTexture.h"
 
 TFontPage::TFontPage() = default;
 TFontPage::~TFontPage() = default;
@@ -12,6 +13,7 @@ TFontPage::~TFontPage() = default;
 void TFontPage::Load(const SBftPage& source, int pageId)
 {
     textureLoaded = 0;
+    texture = nullptr;
     id = pageId;
     textureName = source.textureName;
     lineHeight = source.lineHeight;

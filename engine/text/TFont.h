@@ -5,8 +5,11 @@
 #include <set>
 #include <string>
 
+#include "engine/util/TSafePointer.h"
+
 struct SBftFile;
 struct SBftPage;
+class TTexture;
 class TTextStyle;
 class TTextLayout;
 
@@ -35,6 +38,7 @@ public:
     uint8_t textureLoaded = 0;
     int id = 0;
     std::string textureName;
+    TSafePointer<TTexture*> texture;
     std::map<uint16_t, TGlyph> glyphs;
     uint16_t lineHeight = 0;
 };

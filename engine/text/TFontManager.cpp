@@ -163,3 +163,13 @@ std::unique_ptr<TTextLayout> TFontManager::LayoutStyled(const std::string& text,
     }
     return layout;
 }
+
+bool TFontManager::Resolve(TSafePointer<TTexture*>& target, const std::string& text, TTextStyle& style)
+{
+    TFontPage* page = nullptr;
+    std::unique_ptr<TTextLayout> layout = LayoutStyled(text, style, page);
+    if (!layout)
+        return false;
+    layout->RenderToTexture(*page, target, text);
+    return true;
+}

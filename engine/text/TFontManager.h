@@ -41,6 +41,10 @@ public:
     // is usable; `usedPage` is the page drawn from.
     std::unique_ptr<TTextLayout> LayoutStyled(const std::string& text, TTextStyle& style,
                                               TFontPage*& usedPage);
+    // LayoutStyled, then draws the text into `target` (creating or replacing it).
+    // False when nothing fitted: the target keeps its picture and the style its
+    // measurements.
+    bool Resolve(TSafePointer<TTexture*>& target, const std::string& text, TTextStyle& style);
 
     std::map<std::string, std::unique_ptr<TFont>> fonts;
     std::map<std::string, TTextStyle> styles;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TTexture.h"
 #include "engine/text/TFont.h"
 
 namespace {
@@ -159,4 +163,50 @@ void TTextLayout::MakeGlyphQuad(const TGlyph& glyph, int x, int y, uint32_t colo
     quad.vBottom = glyph.vBottom;
     quad.color = color;
     quads.push_back(quad);
+}
+
+void TTextLayout::DrawAll()
+{
+    std::vector<SVertex> vertices;
+    vertices.reserve(quads.size() * 6);
+    for (const SGlyphQuad& q : quads) {
+        SVertex bottomLeft{q.x, q.y + q.h, 0, q.color, q.uLeft, q.vBottom};
+        SVertex topLeft{q.x, q.y, 0, q.color, q.uLeft, q.vTop};
+        SVertex bottomRight{q.x + q.w, q.y + q.h, 0, q.color, q.uRight, q.vBottom};
+        SVertex topRight{q.x + q.w, q.y, 0, q.color, q.uRight, q.vTop};
+        vertices.insert(vertices.end(), {bottomLeft, topLeft, bottomRight, bottomRight, topLeft, topRight});
+    }
+    if (vertices.empty())
+        return;
+    // Glyph texels are copied, never filtered: cells sit on whole pixels.
+    RenderContext->SetFilter(0);
+    RenderContext->BeginScene(kTriangleList);
+    RenderContext->DrawVertices(vertices.data(), static_cast<int>(vertices.size()), kTriangleList);
+    RenderContext->EndScene();
+}
+
+void TTextLayout::RenderToTexture(TFontPage& page, TSafePointer<TTexture*>& target, const std::string& text)
+{
+    TAssetManager* assets = AssetManager();
+    if (!page.textureLoaded && assets && assets->sharedMap) {
+        page.texture = assets->sharedMap->GetTexture("fonts/" + page.textureName);
+        page.textureLoaded = 1;
+    }
+    if (text.empty() && !target)
+        return;
+    std::string cacheName = style.textureId == "auto" ? text : style.textureId;
+    if (assets && (!target || target->width != textureWidth || target->height != textureHeight)) {
+        target = assets->CreateTexture(textureWidth, textureHeight, kTextureTarget, cacheName);
+        if (target)
+            target->SetFlags(kAssetKeepFilter);
+    }
+    if (!target || !RenderContext)
+        return;
+    if (RenderContext->PushRenderTargetHandle(target->GetHandle(), kTextureTarget, textureWidth, textureHeight)) {
+        if (page.texture) {
+            page.texture->Bind();
+            DrawAll();
+        }
+        RenderContext->PopRenderTarget();
+    }
 }

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/text/TTextStyle.h"
+#include "engine/util/TSafePointer.h"
 
 class TFontPage;
+class TTexture;
 struct TGlyph;
 
 // One glyph cell placed in the text's texture: the rectangle in texture pixels,
@@ -35,6 +37,12 @@ public:
     // A word of exactly the four units "<br>".
     static bool IsBreakTag(const STextWord& word);
 
+    // Fetches the page picture on first use, then draws the quads into
+    // `target`, (re)made as a render target of the texture size when it is
+    // empty or of another size. Its cache name is the style's texture id, or
+    // the text itself for "auto".
+    void RenderToTexture(TFontPage& page, TSafePointer<TTexture*>& target, const std::string& text);
+
     int textureWidth = 0, textureHeight = 0;
     int originX = 0, originY = 0;
     int penX = 0, penY = 0;
@@ -54,4 +62,6 @@ private:
     void TrimLeadingSpaces(std::vector<int>& line);
     void PlaceLine(const std::vector<int>& line, const TFontPage& page, int16_t lineStep);
     void MakeGlyphQuad(const TGlyph& glyph, int x, int y, uint32_t color);
+    // Every quad, unfiltered, in one draw.
+    void DrawAll();
 };

@@ -1,5 +1,6 @@
 #include "engine/text/TTextStyle.h"
 
+#include "engine/render/TRender.h"
 #include "engine/text/TTextLayout.h"
 #include "engine/text/TextEncoding.h"
 
@@ -13,6 +14,8 @@ int TextTextureSide(int box)
 
 std::unique_ptr<TTextLayout> TTextStyle::LayoutText(const TFontPage& page, const std::string& text) const
 {
+    if (RenderContext && RenderContext->modeSwitching)
+        return nullptr;
     auto layout = std::make_unique<TTextLayout>(*this);
     layout->textureWidth = TextTextureSide(width);
     layout->textureHeight = TextTextureSide(height);

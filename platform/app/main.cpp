@@ -10,6 +10,7 @@
 #include "engine/app/IMainWindow.h"
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
+#include "engine/app/TContextFrameRenderer.h"
 #include "engine/app/TCrashReport.h"
 #include "engine/app/TStartupResources.h"
 #include "engine/util/Log.h"
@@ -76,8 +77,9 @@ int main(int argc, char** argv)
     TSdlCursors cursors;
     SystemCursor = &cursors;
     CGameFlow game;
+    TContextFrameRenderer renderer;
     MainWindow = &window;
-    FrameRenderer = &window;
+    FrameRenderer = &renderer;
     GameFlow = &game;
 
     EngineInit();

@@ -1,11 +1,11 @@
 #include "platform/sdl/TSdlMainWindow.h"
 
+#include "engine/render/TRender.h"
 #include "engine/util/Log.h"
 #include "engine/window/TCanvasMapping.h"
+#include "platform/gl/TGLDevice.h"
 
 namespace {
-const unsigned kGlColorBufferBit = 0x00004000;
-
 SDisplayMode FromSdl(const SDL_DisplayMode& m)
 {
     return SDisplayMode{m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format) == 24 ? 32 : SDL_BITSPERPIXEL(m.format))};
@@ -78,9 +78,12 @@ bool TSdlMainWindow::Create(const std::string& title, bool fullscreen, const SDi
         return false;
     }
     SDL_GL_SetSwapInterval(1);
-    glClearColorFn = reinterpret_cast<decltype(glClearColorFn)>(SDL_GL_GetProcAddress("glClearColor"));
-    glClearFn = reinterpret_cast<decltype(glClearFn)>(SDL_GL_GetProcAddress("glClear"));
-    glViewportFn = reinterpret_cast<decltype(glViewportFn)>(SDL_GL_GetProcAddress("glViewport"));
+    if (RenderContext) {
+        std::unique_ptr<TGLDevice> device = TGLDevice::Create(window);
+        if (!device)
+            return false;
+        RenderContext->CreateDevice(std::move(device));
+    }
     if (fullscreen)
         EnterFullscreen(mode, desktopMode);
     else
@@ -148,21 +151,4 @@ void TSdlMainWindow::PostClose()
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     e.window.windowID = window ? SDL_GetWindowID(window) : 0;
     SDL_PushEvent(&e);
-}
-
-bool TSdlMainWindow::Present()
-{
-    SDL_GL_SwapWindow(window);
-    return true;
-}
-
-void TSdlMainWindow::ClearFrame()
-{
-    if (!glClearFn || !glClearColorFn || !glViewportFn)
-        return;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    glViewportFn(0, 0, w, h);
-    glClearColorFn(0, 0, 0, 1);
-    glClearFn(kGlColorBufferBit);
 }

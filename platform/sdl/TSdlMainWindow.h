@@ -3,13 +3,11 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/app/IFrameRenderer.h"
 #include "engine/app/IMainWindow.h"
 
-// The main window over SDL2 with its OpenGL 3.3 core context. It also serves
-// as the bare frame renderer (clear to black, swap) until the render context
-// takes over drawing.
-class TSdlMainWindow : public IMainWindow, public IFrameRenderer {
+// The main window over SDL2 with its OpenGL 3.3 core context; the OpenGL
+// render device made on that context goes to the render context.
+class TSdlMainWindow : public IMainWindow {
 public:
     TSdlMainWindow() = default;
     ~TSdlMainWindow() override;
@@ -29,11 +27,6 @@ public:
     void PostQuit() override;
     void PostClose() override;
 
-    bool Present() override;
-    void RecoverDevice() override {}
-    void ClearFrame() override;
-    void OnDisplayChanged() override {}
-
     // The event type of the quit message that ends the message loop.
     uint32_t QuitEventType() const { return quitEvent; }
     SDL_Window* GetSdlWindow() const { return window; }
@@ -49,8 +42,4 @@ private:
     SDL_GLContext context = nullptr;
     uint32_t quitEvent = 0;
     bool started = false;
-    // Two GL calls of the bare renderer, looked up once the context exists.
-    void (*glClearColorFn)(float, float, float, float) = nullptr;
-    void (*glClearFn)(unsigned) = nullptr;
-    void (*glViewportFn)(int, int, int, int) = nullptr;
 };

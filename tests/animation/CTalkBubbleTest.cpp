@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "animation/CTalkBubble.h"
+#include "engine/render/TRender.h"
 
 namespace {
 
@@ -69,4 +70,32 @@ TEST(CTalkBubble, PiecesCutTheTextureAtTheGivenLines)
     ExpectRect(p[kBubbleRightEdge], 0.75f, 0.25f, 0.25f, 0.5f, "right edge");
     // The left edge stops where the tail begins.
     ExpectRect(p[kBubbleLeftEdge], 0, 0.25f, 0.25f, 24 / 64.0f, "left edge");
+}
+
+TEST(CTalkBubble, RebuildsOnlyForSizePositionOrOpacity)
+{
+    CTalkBubble bubble(nullptr, "bubble");
+    ASSERT_NE(bubble.FindByPath("angle_y_pers"), nullptr);
+    EXPECT_EQ(bubble.pos.Get().x, 400);
+    bubble.Update(0);
+    EXPECT_EQ(bubble.builtPos.x, 400);
+
+    bubble.size.Set(TVec2(-20, 30));
+    bubble.trans.Set(0.5f);
+    bubble.Update(0);
+    // A negative size is clamped and written back.
+    EXPECT_EQ(bubble.size.Get().x, 0);
+    EXPECT_EQ(bubble.builtSize.y, 30);
+    // 0.5 × 255 = 127.5, truncated; white otherwise.
+    for (int i = 0; i < 54; ++i)
+        ASSERT_EQ(bubble.vertexBuffer->data[i].color, 0x7FFFFFFFu) << i;
+
+    bubble.vertexBuffer->data[0].color = 0;
+    bubble.dir.Set(1);
+    bubble.angleYPers.Set(2);
+    bubble.Update(0);
+    EXPECT_EQ(bubble.vertexBuffer->data[0].color, 0u);
+    bubble.pos.Set(TVec2(10, 10));
+    bubble.Update(0);
+    EXPECT_EQ(bubble.vertexBuffer->data[0].color, 0x7FFFFFFFu);
 }

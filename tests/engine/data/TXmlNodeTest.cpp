@@ -359,3 +359,18 @@ TEST(TXmlNode, NestingBeyondTheLimitIsRefused)
     EXPECT_EQ(LineCount(testing::internal::GetCapturedStderr()), 1);
     EXPECT_FALSE(r.IsValid());
 }
+
+TEST(TXmlNode, AttachingToAChildOfItsOwnBlockKeepsTheBytes)
+{
+    Bytes image = SampleImage();
+    TXmlNode owner;
+    owner.Attach(image.data(), static_cast<uint32_t>(image.size()));
+    TXmlNode copy;
+    copy.Assign(owner);
+    TXmlNode* child;
+    ASSERT_TRUE(copy.NextChild(&child));
+    ASSERT_TRUE(copy.NextChild(&child));
+    // The child's bytes lie in the block copy is about to give up.
+    copy.Attach(child->GetData(), child->GetTotal());
+    EXPECT_EQ(Dump(copy), "B(y=2,)[C()[]]");
+}
