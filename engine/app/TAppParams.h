@@ -1,11 +1,16 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
+
+#include "engine/data/TStringTable.h"
 
 // The start parameters ("cmd", "GameName", "Fullscreen"), reached through the
 // global AppParams from EngineInit to EngineShutdown.
 struct TAppParams {
     std::map<std::string, std::string> params;
+    // The localised texts (GetString), loaded by EngineInit.
+    std::unique_ptr<TStringTable> stringTable;
 };
 
 extern TAppParams* AppParams;

@@ -14,6 +14,8 @@
 #include "engine/app/TFrameClock.h"
 #include "engine/app/TStartupResources.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/audio/CMusicPlayer.h"
+#include "engine/audio/IAudioDevice.h"
 #include "engine/data/TStringTable.h"
 #include "engine/render/TRender.h"
 #include "engine/text/TFontManager.h"
@@ -66,6 +68,8 @@ void EngineInit()
     AppParams = new TAppParams();
     if (!AssetManager())
         CreateAssetManager();
+    if (!MusicPlayer())
+        CreateMusicPlayer();
     TRender::Create();
     FrameClock.Start(GetTimeMs());
     if (!FontManager) {
@@ -73,13 +77,12 @@ void EngineInit()
         FontManager->LoadFonts();
     }
     CreateWindowManager();
-    if (!StringTable()) {
-        SetStringTable(new TStringTable());
-        LoadStringTable(*StringTable());
-    }
     if (GameFlow)
         WindowManager->SetFaderClass(GameFlow->FaderClassId());
     WindowManager->SetCanvasMapping(Display.GetMapping());
+    AppParams->stringTable = std::make_unique<TStringTable>();
+    LoadStringTable(*AppParams->stringTable);
+    SetStringTable(AppParams->stringTable.get());
 }
 
 void AppInit()
@@ -123,10 +126,14 @@ void RunFrameStep()
 
 void FrameTick()
 {
+    // Sounds that ended since the last frame tell their listeners first, here on the main thread.
+    DeliverAudioNotices();
     const float dt = FrameClock.Tick(GetTimeMs());
     WindowManager->Update(dt);
     if (AssetManager())
         AssetManager()->Update(dt);
+    if (MusicPlayer())
+        MusicPlayer()->Update(dt);
     FrameClock.EndUpdates();
     if (!FrameRenderer)
         return;
@@ -229,11 +236,11 @@ void EngineShutdown()
     GlobalLock().Enter();
     DestroyWindowManager();
     DestroyFontManager();
+    DestroyMusicPlayer();
     if (assets)
         assets->ReleaseAll();
-    TRender::Destroy();
-    delete StringTable();
     SetStringTable(nullptr);
+    TRender::Destroy();
     delete AppParams;
     AppParams = nullptr;
     if (assets)

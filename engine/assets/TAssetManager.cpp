@@ -17,6 +17,14 @@ namespace {
 // during construction find the manager.
 TAssetManager* gAssetManager = nullptr;
 
+bool FileExistsForReading(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
+}
+
 std::string ForwardSlashes(std::string name)
 {
     for (char& c : name)
@@ -188,7 +196,11 @@ const uint8_t* TAssetManager::GetXmlData(const std::string& name, uint32_t& size
     auto it = looseXml.find(name);
     if (it == looseXml.end()) {
         TXmlNode image;
-        ConvertXmlFile(ResolveAssetPath("assets/" + name), image);
+        std::string path = ResolveAssetPath("assets/" + name);
+        // A missing description is an empty tree, as the loader promises; say so once.
+        if (!FileExistsForReading(path))
+            LogErrorOnce("assets: description not found: %s", path.c_str());
+        ConvertXmlFile(path, image);
         it = looseXml.emplace(name, image.GetImage()).first;
     }
     size = static_cast<uint32_t>(it->second.size());

@@ -233,12 +233,6 @@ bool SBinary::ReadBytes(void* dst, uint32_t count)
     return true;
 }
 
-void SBinary::Seek(uint32_t offset)
-{
-    position = offset < size ? offset : size;
-    cursor = data ? data + position : nullptr;
-}
-
 std::string SBinary::ReadString()
 {
     if (Remaining() < 2) {

@@ -78,7 +78,11 @@ public:
         return true;
     }
     // Moves the cursor to an absolute offset (clamped to the size).
-    void Seek(uint32_t offset);
+    void Seek(uint32_t offset)
+    {
+        position = offset < size ? offset : size;
+        cursor = data ? data + position : nullptr;
+    }
     void Rewind() { Seek(0); }
 
     bool AtEnd() const { return position >= size; }

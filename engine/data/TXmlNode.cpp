@@ -301,7 +301,7 @@ void TXmlNode::Attach(const void* image, uint32_t count)
 
 // ---- reading ----
 
-std::string TXmlNode::GetAttribute(const std::string& key) const
+std::string TXmlNode::GetAttribute(std::string_view key) const
 {
     const uint8_t* p = content.GetData();
     const uint32_t end = content.GetSize();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/data/SBinary.h"
@@ -54,7 +55,7 @@ public:
     void Attach(const void* image, uint32_t count) override;
     // The value of the first attribute named key, "" when there is none. Leaves
     // the iteration cursor alone, so it may be called inside a loop.
-    std::string GetAttribute(const std::string& key) const;
+    std::string GetAttribute(std::string_view key) const;
     // The attribute "content": the text of a SCRIPT element.
     std::string GetContent() const { return GetAttribute("content"); }
     bool IsName(const std::string& text) const { return name == text; }

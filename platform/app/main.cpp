@@ -13,7 +13,9 @@
 #include "engine/app/TContextFrameRenderer.h"
 #include "engine/app/TCrashReport.h"
 #include "engine/app/TStartupResources.h"
+#include "engine/audio/IAudioDevice.h"
 #include "engine/util/Log.h"
+#include "platform/audio/TSdlAudioDevice.h"
 #include "platform/crash/TSignalCrashFilter.h"
 #include "platform/sdl/TSdlCursors.h"
 #include "platform/sdl/TSdlMainWindow.h"
@@ -77,6 +79,9 @@ int main(int argc, char** argv)
     TSdlCursors cursors;
     SystemCursor = &cursors;
     CGameFlow game;
+    // Started, paused and resumed by the asset manager; silent when no output opens.
+    TSdlAudioDevice audio;
+    SetAudioDevice(&audio);
     TContextFrameRenderer renderer;
     MainWindow = &window;
     FrameRenderer = &renderer;
@@ -99,6 +104,8 @@ int main(int argc, char** argv)
     if (testing)
         LogError("selftest: ended in order");
     SystemCursor = nullptr;
+    audio.Free();
+    SetAudioDevice(nullptr);
     window.Shutdown();
     MainWindow = nullptr;
     FrameRenderer = nullptr;

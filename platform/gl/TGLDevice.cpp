@@ -3,12 +3,16 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/util/Log.h"
 
 namespace {
 
-const char* const kVertexShader = R"(#version 330 core
+// Both shaders are compiled twice: with vertex colours, and without them for
+// batches whose vertices are all opaque white (most pictures), which spares the
+// software rasteriser one interpolated value and a product per pixel.
+const char* const kVertexShader = R"(
 in vec3 aPos;
 in vec4 aColor;
 in vec2 aUV;
@@ -17,7 +21,9 @@ uniform mat4 uWorld;
 uniform vec4 uPlanes[4];
 uniform vec4 uTexTransform;
 uniform vec4 uPixel;
+#ifdef WITH_COLOR
 out vec4 vColor;
+#endif
 out vec2 vUV;
 out float gl_ClipDistance[4];
 void main()
@@ -32,21 +38,31 @@ void main()
     p.x += uPixel.x * p.w;
     p.y = uPixel.z * (p.y - uPixel.y * p.w);
     gl_Position = p;
+#ifdef WITH_COLOR
     vColor = aColor;
+#endif
     vUV = aUV * uTexTransform.xy + uTexTransform.zw;
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+const char* const kFragmentShader = R"(
 uniform sampler2D uSampler;
+#ifdef WITH_COLOR
 in vec4 vColor;
+#endif
 in vec2 vUV;
 out vec4 outColor;
 void main()
 {
+#ifdef WITH_COLOR
     outColor = texture(uSampler, vUV) * vColor;
+#else
+    outColor = texture(uSampler, vUV);
+#endif
 }
 )";
+
+const char* const kHeaders[2] = {"#version 330 core\n", "#version 330 core\n#define WITH_COLOR\n"};
 
 const char* const kAttributes[] = {"aPos", "aColor", "aUV"};
 
@@ -65,17 +81,22 @@ bool TGLDevice::Init(SDL_Window* w)
     window = w;
     if (!gl.Load())
         return false;
-    program = BuildGLProgram(gl, kVertexShader, kFragmentShader, kAttributes, 3);
-    if (!program)
-        return false;
-    gl.UseProgram(program);
-    uMatrix = gl.GetUniformLocation(program, "uMatrix");
-    uWorld = gl.GetUniformLocation(program, "uWorld");
-    uPlanes = gl.GetUniformLocation(program, "uPlanes");
-    uTexTransform = gl.GetUniformLocation(program, "uTexTransform");
-    uPixel = gl.GetUniformLocation(program, "uPixel");
-    uSampler = gl.GetUniformLocation(program, "uSampler");
-    gl.Uniform1i(uSampler, 0);
+    for (int i = 0; i < 2; ++i) {
+        std::string vs = std::string(kHeaders[i]) + kVertexShader;
+        std::string fs = std::string(kHeaders[i]) + kFragmentShader;
+        SProgram& p = programs[i];
+        p.id = BuildGLProgram(gl, vs.c_str(), fs.c_str(), kAttributes, 3);
+        if (!p.id)
+            return false;
+        gl.UseProgram(p.id);
+        p.uMatrix = gl.GetUniformLocation(p.id, "uMatrix");
+        p.uWorld = gl.GetUniformLocation(p.id, "uWorld");
+        p.uPlanes = gl.GetUniformLocation(p.id, "uPlanes");
+        p.uTexTransform = gl.GetUniformLocation(p.id, "uTexTransform");
+        p.uPixel = gl.GetUniformLocation(p.id, "uPixel");
+        gl.Uniform1i(gl.GetUniformLocation(p.id, "uSampler"), 0);
+    }
+    current = &programs[1];
 
     gl.GenVertexArrays(1, &vertexArray);
     gl.BindVertexArray(vertexArray);
@@ -139,8 +160,9 @@ TGLDevice::~TGLDevice()
         gl.DeleteBuffers(1, &vertexBuffer);
     if (vertexArray)
         gl.DeleteVertexArrays(1, &vertexArray);
-    if (program)
-        gl.DeleteProgram(program);
+    for (SProgram& p : programs)
+        if (p.id)
+            gl.DeleteProgram(p.id);
 }
 
 bool TGLDevice::Present()
@@ -293,9 +315,19 @@ void TGLDevice::SetBlendMode(int mode)
         return;
     Flush();
     blendMode = mode;
-    // Alpha accumulates the same way in both modes so targets keep coverage.
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, mode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
-                         GL_ONE_MINUS_SRC_ALPHA);
+    ApplyBlend();
+}
+
+void TGLDevice::ApplyBlend()
+{
+    GLenum dst = blendMode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
+    // In a target alpha accumulates as src + dst·(1 − src alpha) in both modes,
+    // so the target keeps its coverage. The screen's alpha is never read, and
+    // the rasteriser blends faster with one function for all channels.
+    if (target)
+        gl.BlendFuncSeparate(GL_SRC_ALPHA, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        gl.BlendFunc(GL_SRC_ALPHA, dst);
 }
 
 void TGLDevice::SetFilter(int mode)
@@ -354,30 +386,38 @@ void TGLDevice::ApplyTarget()
             LogErrorOnce("gl: a texture cannot be drawn into");
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer : 0);
+    if (blendMode >= 0)
+        ApplyBlend();
     int w = t ? t->width : screenWidth, h = t ? t->height : screenHeight;
     gl.Viewport(0, 0, w, h);
     // Slightly less than half a pixel, so that no edge on a whole coordinate
     // falls exactly on a pixel centre and the result does not depend on the
     // rasteriser's tie rule.
     const float shift = 1.0f - 2.0f / 256;
-    gl.Uniform4f(uPixel, shift / w, shift / h, t ? -1.0f : 1.0f, 0);
+    pixel[0] = shift / w;
+    pixel[1] = shift / h;
+    pixel[2] = t ? -1.0f : 1.0f;
+    uniformsDirty = true;
 }
 
-void TGLDevice::ApplyUniforms()
+void TGLDevice::ApplyUniforms(SProgram& p)
 {
     // Row-vector matrices read column-major are their transposes, which is
     // what the shader's column-vector products need.
-    gl.UniformMatrix4fv(uMatrix, 1, GL_FALSE, combined.m);
-    gl.UniformMatrix4fv(uWorld, 1, GL_FALSE, world.m);
-    gl.Uniform4fv(uPlanes, 4, &planes[0][0]);
-    gl.Uniform4fv(uTexTransform, 1, texTransform);
-    uniformsDirty = false;
+    gl.UniformMatrix4fv(p.uMatrix, 1, GL_FALSE, combined.m);
+    gl.UniformMatrix4fv(p.uWorld, 1, GL_FALSE, world.m);
+    gl.Uniform4fv(p.uPlanes, 4, &planes[0][0]);
+    gl.Uniform4fv(p.uTexTransform, 1, texTransform);
+    gl.Uniform4fv(p.uPixel, 1, pixel);
+    p.dirty = false;
 }
 
 void TGLDevice::Draw(const SVertex* vertices, int count, int mode)
 {
     if (count < 3)
         return;
+    for (int i = 0; i < count; ++i)
+        batchWhite = batchWhite && vertices[i].color == 0xFFFFFFFFu;
     if (mode == kTriangleList) {
         batch.insert(batch.end(), vertices, vertices + count - count % 3);
     } else if (mode == kTriangleStrip) {
@@ -393,15 +433,24 @@ void TGLDevice::Flush()
 {
     if (batch.empty())
         return;
-    if (uniformsDirty)
-        ApplyUniforms();
+    if (uniformsDirty) {
+        programs[0].dirty = programs[1].dirty = true;
+        uniformsDirty = false;
+    }
+    SProgram& p = programs[batchWhite ? 0 : 1];
+    if (current != &p) {
+        gl.UseProgram(p.id);
+        current = &p;
+    }
+    if (p.dirty)
+        ApplyUniforms(p);
     GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.size() * sizeof(SVertex));
-    // Orphaning the store lets the driver keep drawing from the previous one.
-    gl.BufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch.data());
+    // A fresh store each time lets the driver keep drawing from the previous one.
+    gl.BufferData(GL_ARRAY_BUFFER, bytes, batch.data(), GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     ++drawCalls;
     batch.clear();
+    batchWhite = true;
 }
 
 bool TGLDevice::ReadPixels(int x, int y, int width, int height, uint8_t* bgra)

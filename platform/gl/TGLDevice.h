@@ -60,16 +60,24 @@ private:
     bool Init(SDL_Window* window);
     void Flush();
     void ApplyTarget();
-    void ApplyUniforms();
+    // One shader program and where its uniforms live.
+    struct SProgram {
+        GLuint id = 0;
+        GLint uMatrix = -1, uWorld = -1, uPlanes = -1, uTexTransform = -1, uPixel = -1;
+        bool dirty = true;  // its uniforms lag behind the device's states
+    };
+    void ApplyUniforms(SProgram& p);
+    void ApplyBlend();
     STexture* Find(TTextureHandle texture);
 
     TGLApi gl;
     SDL_Window* window = nullptr;
     int screenWidth = 0, screenHeight = 0;
-    GLuint program = 0, vertexArray = 0, vertexBuffer = 0;
+    SProgram programs[2];  // without and with vertex colours
+    SProgram* current = nullptr;
+    GLuint vertexArray = 0, vertexBuffer = 0;
     GLuint samplers[2] = {0, 0};
     GLuint whiteTexture = 0;
-    GLint uMatrix = -1, uWorld = -1, uPlanes = -1, uTexTransform = -1, uPixel = -1, uSampler = -1;
 
     std::unordered_map<TTextureHandle, STexture> textures;
     TTextureHandle nextHandle = 1;
@@ -82,8 +90,10 @@ private:
     float texTransform[4] = {1, 1, 0, 0};
     TMatrix4 world, combined;
     float planes[4][4] = {};
+    float pixel[4] = {0, 0, 1, 0};  // pixel-centre shift and y direction of the target
     bool uniformsDirty = true;
 
     std::vector<SVertex> batch;
+    bool batchWhite = true;  // every collected vertex is opaque white
     int drawCalls = 0;
 };

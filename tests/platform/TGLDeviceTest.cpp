@@ -6,15 +6,25 @@
 
 namespace {
 
+// One window and context for the suite: making them is the slow part.
 class TGLDeviceTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { context = new TGLTestContext(); }
+    static void TearDownTestSuite()
+    {
+        delete context;
+        context = nullptr;
+    }
     void SetUp() override
     {
         ASSERT_TRUE(gl.Ok());
         gl.BeginFrame();
     }
-    TGLTestContext gl;
+    static TGLTestContext* context;
+    TGLTestContext& gl = *context;
 };
+
+TGLTestContext* TGLDeviceTest::context = nullptr;
 
 }  // namespace
 

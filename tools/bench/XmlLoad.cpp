@@ -91,6 +91,28 @@ void ImageInMemory(benchmark::State& state)
 }
 BENCHMARK(ImageInMemory)->Unit(benchmark::kMicrosecond);
 
+// Making the tree readable, without walking it: checking the image against parsing the text.
+void ImageAttachOnly(benchmark::State& state)
+{
+    const std::vector<uint8_t>& image = Image();
+    for (auto _ : state) {
+        TXmlNode root;
+        root.Attach(image.data(), static_cast<uint32_t>(image.size()));
+        benchmark::DoNotOptimize(root.GetTotal());
+    }
+}
+BENCHMARK(ImageAttachOnly)->Unit(benchmark::kMicrosecond);
+
+void TinyXmlParseOnly(benchmark::State& state)
+{
+    const std::string& xml = Description();
+    for (auto _ : state) {
+        XmlNode document;
+        benchmark::DoNotOptimize(document.Parse(xml));
+    }
+}
+BENCHMARK(TinyXmlParseOnly)->Unit(benchmark::kMicrosecond);
+
 void TinyXmlInMemory(benchmark::State& state)
 {
     const std::string& xml = Description();

@@ -101,3 +101,20 @@ TEST(TAssetManager, ReleaseAllEmptiesMapsThatOthersStillOwn)
     EXPECT_EQ(f.manager->sharedMap, nullptr);
     EXPECT_EQ(f.manager->LookupImageSize("assets/a.png").x, 0);
 }
+
+TEST(TAssetManager, ImageSizeFallsBackToJpegAndIsStoredUnderItsName)
+{
+    TManagerFixture f;
+    f.sandbox.Dir().Write("assets/p.jpg", "J");
+    f.sandbox.Dir().Write("assets/q.png", "P");
+    f.manager->pngSizeReader = [](std::FILE*) { return TVec2(10, 20); };
+    f.manager->jpegSizeReader = [](std::FILE*) { return TVec2(30, 40); };
+    EXPECT_EQ(f.manager->GetImageSize("assets\\p.png").x, 30);
+    EXPECT_EQ(f.manager->LookupImageSize("assets/p.jpg").y, 40);
+    EXPECT_EQ(f.manager->LookupImageSize("assets/p.png").x, 0);
+    EXPECT_EQ(f.manager->GetImageSize("assets/q.png").y, 20);
+    // Neither file: (0, 0), and nothing is stored.
+    EXPECT_EQ(f.manager->GetImageSize("assets/none.png").x, 0);
+    f.sandbox.Dir().Write("assets/none.png", "P");
+    EXPECT_EQ(f.manager->GetImageSize("assets/none.png").x, 10);
+}

@@ -1,0 +1,454 @@
+// Draws the same frames three ways and prints frames per second of each: the
+// engine's sprite path (render context, GL device, textures, sprites), SDL2's
+// own 2D renderer on OpenGL with the same textures and positions, and a raw
+// OpenGL loop of the same quads (one upload per frame, one draw per texture
+// run), which is what this machine can do at best.
+//   bench_RenderPaths [rounds] [frames per round]
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "engine/render/TRender.h"
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
+#include "platform/gl/TGLApi.h"
+#include "platform/gl/TGLDevice.h"
+
+namespace {
+
+// One picture: RGBA bytes of w × h, drawn from (0, 0)-(w, h) of a texture of
+// texW × texH (power-of-two sides).
+struct SPictureData {
+    int w, h, texW, texH;
+    std::vector<uint8_t> rgba;  // texW × texH
+};
+
+// One quad of a scene: picture index and its centre; the centre drifts with the frame.
+struct SQuad {
+    int picture;
+    float x, y;
+};
+
+struct SScene {
+    const char* name;
+    std::vector<SPictureData> pictures;
+    std::vector<SQuad> quads;
+};
+
+SPictureData MakePicture(int w, int h, int texW, int texH, int seed, bool opaque)
+{
+    SPictureData p{w, h, texW, texH, std::vector<uint8_t>(static_cast<size_t>(texW) * texH * 4, 0)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* d = &p.rgba[(static_cast<size_t>(y) * texW + x) * 4];
+            float dx = (x - w / 2.0f) / (w / 2.0f), dy = (y - h / 2.0f) / (h / 2.0f);
+            float r = std::sqrt(dx * dx + dy * dy);
+            d[0] = static_cast<uint8_t>(x * 255 / w);
+            d[1] = static_cast<uint8_t>(y * 255 / h);
+            d[2] = static_cast<uint8_t>(seed * 40);
+            d[3] = opaque ? 255 : static_cast<uint8_t>(r >= 1 ? 0 : 255 * (1 - r));
+        }
+    return p;
+}
+
+float Rand01(uint32_t& s)
+{
+    s = s * 1103515245u + 12345u;
+    return static_cast<float>((s >> 8) & 0xFFFF) / 65535.0f;
+}
+
+SScene TypicalScene()
+{
+    SScene s{"typical: 2 backgrounds, 20 x 512, 100 x 128", {}, {}};
+    s.pictures.push_back(MakePicture(1024, 768, 1024, 1024, 1, true));
+    s.pictures.push_back(MakePicture(1024, 768, 1024, 1024, 2, true));
+    for (int i = 0; i < 4; ++i)
+        s.pictures.push_back(MakePicture(512, 512, 512, 512, 3 + i, false));
+    for (int i = 0; i < 8; ++i)
+        s.pictures.push_back(MakePicture(128, 128, 128, 128, i, false));
+    s.quads.push_back({0, 512, 384});
+    s.quads.push_back({1, 768, 384});
+    uint32_t seed = 7;
+    for (int i = 0; i < 20; ++i)
+        s.quads.push_back({2 + i % 4, Rand01(seed) * 1280, Rand01(seed) * 768});
+    for (int i = 0; i < 100; ++i)
+        s.quads.push_back({6 + i % 8, Rand01(seed) * 1280, Rand01(seed) * 768});
+    return s;
+}
+
+SScene SmallSpritesScene()
+{
+    SScene s{"5000 x 32", {}, {}};
+    s.pictures.push_back(MakePicture(32, 32, 32, 32, 1, false));
+    uint32_t seed = 11;
+    for (int i = 0; i < 5000; ++i)
+        s.quads.push_back({0, Rand01(seed) * 1280, Rand01(seed) * 768});
+    return s;
+}
+
+// Position of quad i in frame f: a small drift so that every frame rewrites vertices.
+void QuadCentre(const SQuad& q, int i, int f, float& x, float& y)
+{
+    bool background = q.picture < 2 && q.x == 512 + 256 * q.picture;
+    float d = background ? 0 : std::sin(f * 0.05f + i) * 8;
+    x = q.x + d;
+    y = q.y + d;
+}
+
+struct SWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    bool Open(bool withContext)
+    {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("bench", 0, 0, 1280, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window)
+            return false;
+        if (!withContext)
+            return true;
+        context = SDL_GL_CreateContext(window);
+        if (!context)
+            return false;
+        SDL_GL_SetSwapInterval(0);
+        return true;
+    }
+    ~SWindow()
+    {
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+};
+
+using TClock = std::chrono::steady_clock;
+
+// One way of drawing a scene; the runner alternates between the ways in
+// rounds, so that load from elsewhere on the machine hits them alike.
+class IPath {
+public:
+    virtual ~IPath() = default;
+    virtual const char* Name() const = 0;
+    virtual bool Setup(const SScene& scene) = 0;
+    // Makes the path's context current.
+    virtual void Activate() = 0;
+    virtual void Frame(const SScene& scene, int f) = 0;
+    // Waits until every frame sent so far is drawn.
+    virtual void Sync() = 0;
+};
+
+// The engine's path: textures as texture assets, one sprite per quad.
+class TEnginePath : public IPath {
+public:
+    ~TEnginePath() override
+    {
+        if (!RenderContext)
+            return;
+        Activate();
+        sprites.clear();
+        textures.clear();
+        TRender::Destroy();
+    }
+    const char* Name() const override { return "sprites (engine)"; }
+    bool Setup(const SScene& scene) override
+    {
+        if (!w.Open(true))
+            return false;
+        TRender::Create();
+        RenderContext->CreateDevice(TGLDevice::Create(w.window));
+        if (!RenderContext->GetDevice())
+            return false;
+        for (const SPictureData& p : scene.pictures) {
+            textures.push_back(std::make_unique<TTexture>(p.texW, p.texH, kTextureManaged));
+            textures.back()->CopyImageToRect(p.rgba.data(), 0, 0, p.texW, p.texH);
+        }
+        for (const SQuad& q : scene.quads) {
+            const SPictureData& p = scene.pictures[q.picture];
+            auto s = std::make_unique<TSprite>();
+            s->SetTexture(textures[q.picture].get());
+            if (p.w != p.texW || p.h != p.texH)
+                s->SetSourceRect(0, 0, p.w, p.h);
+            sprites.push_back(std::move(s));
+        }
+        return true;
+    }
+    void Activate() override { SDL_GL_MakeCurrent(w.window, w.context); }
+    void Frame(const SScene& scene, int f) override
+    {
+        RenderContext->ClearFrame();
+        RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), TMatrix4());
+        RenderContext->SetClip(TClipQuad(0.01f, 0.01f, 1280, 768));
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            QuadCentre(scene.quads[i], static_cast<int>(i), f, sprites[i]->x, sprites[i]->y);
+            sprites[i]->Transform();
+            sprites[i]->Draw();
+        }
+        RenderContext->Present();
+    }
+    void Sync() override
+    {
+        uint8_t pixel[4];
+        RenderContext->GetDevice()->ReadPixels(0, 0, 1, 1, pixel);
+    }
+
+private:
+    SWindow w;
+    std::vector<std::unique_ptr<TTexture>> textures;
+    std::vector<std::unique_ptr<TSprite>> sprites;
+};
+
+// SDL2's 2D renderer on OpenGL with the same textures and positions.
+class TSdlPath : public IPath {
+public:
+    ~TSdlPath() override
+    {
+        for (SDL_Texture* t : textures)
+            SDL_DestroyTexture(t);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+    }
+    const char* Name() const override { return "SDL_Renderer"; }
+    bool Setup(const SScene& scene) override
+    {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        if (!w.Open(false))
+            return false;
+        renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) {
+            std::fprintf(stderr, "bench: no SDL renderer: %s\n", SDL_GetError());
+            return false;
+        }
+        for (const SPictureData& p : scene.pictures) {
+            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                               p.texW, p.texH);
+            SDL_UpdateTexture(t, nullptr, p.rgba.data(), p.texW * 4);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            textures.push_back(t);
+        }
+        return true;
+    }
+    // The renderer makes its own context current on every call.
+    void Activate() override {}
+    void Frame(const SScene& scene, int f) override
+    {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (size_t i = 0; i < scene.quads.size(); ++i) {
+            const SPictureData& p = scene.pictures[scene.quads[i].picture];
+            float x, y;
+            QuadCentre(scene.quads[i], static_cast<int>(i), f, x, y);
+            SDL_Rect src{0, 0, p.w, p.h};
+            SDL_FRect dst{x - p.w / 2, y - p.h / 2, static_cast<float>(p.w), static_cast<float>(p.h)};
+            SDL_RenderCopyF(renderer, textures[scene.quads[i].picture], &src, &dst);
+        }
+        SDL_RenderPresent(renderer);
+    }
+    void Sync() override
+    {
+        uint32_t pixel;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+
+private:
+    SWindow w;
+    SDL_Renderer* renderer = nullptr;
+    std::vector<SDL_Texture*> textures;
+};
+
+const char* const kRawVertex = R"(#version 330 core
+in vec2 aPos;
+in vec2 aUV;
+out vec2 vUV;
+void main()
+{
+    gl_Position = vec4(aPos.x / 640.0 - 1.0, 1.0 - aPos.y / 384.0, 0.0, 1.0);
+    vUV = aUV;
+}
+)";
+
+const char* const kRawFragment = R"(#version 330 core
+uniform sampler2D uSampler;
+in vec2 vUV;
+out vec4 outColor;
+void main()
+{
+    outColor = texture(uSampler, vUV);
+}
+)";
+
+// The same quads straight on OpenGL: all vertices of a frame in one upload, one
+// draw per run of quads with the same texture.
+class TRawPath : public IPath {
+public:
+    ~TRawPath() override
+    {
+        if (!program)
+            return;
+        Activate();
+        gl.DeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        gl.DeleteBuffers(1, &vbo);
+        gl.DeleteVertexArrays(1, &vao);
+        gl.DeleteProgram(program);
+    }
+    const char* Name() const override { return "raw OpenGL"; }
+    bool Setup(const SScene& scene) override
+    {
+        const char* attributes[] = {"aPos", "aUV"};
+        if (!w.Open(true) || !gl.Load() ||
+            !(program = BuildGLProgram(gl, kRawVertex, kRawFragment, attributes, 2)))
+            return false;
+        gl.UseProgram(program);
+        gl.GenVertexArrays(1, &vao);
+        gl.BindVertexArray(vao);
+        gl.GenBuffers(1, &vbo);
+        gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+        textures.resize(scene.pictures.size());
+        gl.GenTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        for (size_t i = 0; i < textures.size(); ++i) {
+            const SPictureData& p = scene.pictures[i];
+            gl.BindTexture(GL_TEXTURE_2D, textures[i]);
+            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.texW, p.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          p.rgba.data());
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        }
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.Viewport(0, 0, 1280, 768);
+        return true;
+    }
+    void Activate() override { SDL_GL_MakeCurrent(w.window, w.context); }
+    void Frame(const SScene& scene, int f) override
+    {
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        vertices.clear();
+        for (size_t i = 0; i < scene.quads.size(); ++i) {
+            const SPictureData& p = scene.pictures[scene.quads[i].picture];
+            float x, y;
+            QuadCentre(scene.quads[i], static_cast<int>(i), f, x, y);
+            float l = x - p.w / 2, t = y - p.h / 2, r = l + p.w, b = t + p.h;
+            float ur = static_cast<float>(p.w) / p.texW, vb = static_cast<float>(p.h) / p.texH;
+            const float q[6][4] = {{l, b, 0, vb}, {l, t, 0, 0},    {r, b, ur, vb},
+                                   {l, t, 0, 0},  {r, b, ur, vb}, {r, t, ur, 0}};
+            vertices.insert(vertices.end(), &q[0][0], &q[0][0] + 24);
+        }
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                      vertices.data(), GL_STREAM_DRAW);
+        size_t first = 0;
+        for (size_t i = 1; i <= scene.quads.size(); ++i) {
+            if (i < scene.quads.size() && scene.quads[i].picture == scene.quads[first].picture)
+                continue;
+            gl.BindTexture(GL_TEXTURE_2D, textures[scene.quads[first].picture]);
+            gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((i - first) * 6));
+            first = i;
+        }
+        SDL_GL_SwapWindow(w.window);
+    }
+    void Sync() override
+    {
+        uint8_t pixel[4];
+        gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    }
+
+private:
+    SWindow w;
+    TGLApi gl;
+    GLuint program = 0, vao = 0, vbo = 0;
+    std::vector<GLuint> textures;
+    std::vector<float> vertices;
+};
+
+// CPU time of the whole process (every thread of the software rasteriser
+// included): a measure of the work that other load on the machine hardly moves.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Frames per second of each path: the median over rounds of `frames` frames,
+// the paths taking turns within each round; by the wall clock and by the CPU
+// time the process spent.
+void RunScene(const SScene& scene, int rounds, int frames)
+{
+    std::unique_ptr<IPath> paths[] = {std::make_unique<TEnginePath>(), std::make_unique<TSdlPath>(),
+                                      std::make_unique<TRawPath>()};
+    std::vector<double> fps[3], cpuFps[3];
+    for (auto& p : paths) {
+        if (!p->Setup(scene)) {
+            std::fprintf(stderr, "bench: %s cannot start\n", p->Name());
+            return;
+        }
+    }
+    for (int round = -1; round < rounds; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            paths[i]->Activate();
+            paths[i]->Sync();
+            TClock::time_point start = TClock::now();
+            double cpuStart = ProcessSeconds();
+            for (int f = 0; f < frames; ++f)
+                paths[i]->Frame(scene, round * frames + f);
+            paths[i]->Sync();
+            double s = std::chrono::duration<double>(TClock::now() - start).count();
+            double cpu = ProcessSeconds() - cpuStart;
+            if (round >= 0) {  // round -1 warms up
+                fps[i].push_back(frames / s);
+                cpuFps[i].push_back(frames / cpu);
+            }
+        }
+    }
+    double wall[3], cpu[3];
+    std::printf("%s (%d rounds of %d frames)\n", scene.name, rounds, frames);
+    std::printf("  %-18s %12s %14s\n", "", "wall fps", "CPU-time fps");
+    for (int i = 0; i < 3; ++i) {
+        wall[i] = Median(fps[i]);
+        cpu[i] = Median(cpuFps[i]);
+        std::printf("  %-18s %12.1f %14.1f\n", paths[i]->Name(), wall[i], cpu[i]);
+    }
+    std::printf("  engine / SDL_Renderer: wall %.2f, CPU %.2f\n", wall[0] / wall[1], cpu[0] / cpu[1]);
+    std::printf("  engine / raw OpenGL:   wall %.2f, CPU %.2f\n", wall[0] / wall[2], cpu[0] / cpu[2]);
+    // The engine's path goes last: its render context is the global one.
+    paths[1].reset();
+    paths[2].reset();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "bench: no video: %s\n", SDL_GetError());
+        return 1;
+    }
+    RunScene(TypicalScene(), rounds, frames);
+    RunScene(SmallSpritesScene(), rounds, frames);
+    SDL_Quit();
+    return 0;
+}
