@@ -10,6 +10,8 @@
 #include "animation/CAnimator.h"
 #include "animation/CCamera.h"
 #include "animation/CSoundModel.h"
+#include "animation/CTalkBubble.h"
+#include "engine/text/CText.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -74,9 +76,9 @@ const SModelType kModelTypes[] = {
     {"leaf", nullptr},
     {"sound", MakeOwned<CSoundModel>},
     {"dynamic_object", nullptr, true},
-    {"talk_bubble", nullptr},
+    {"talk_bubble", MakeOwned<CTalkBubble>},
     {"sprite_progress", nullptr},
-    {"text", nullptr},
+    {"text", MakeOwned<CText>},
     {"input_text", nullptr},
     {"f_comm_handle", nullptr},
     {"v2_comm_handle", nullptr},
