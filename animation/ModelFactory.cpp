@@ -9,7 +9,12 @@
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
 #include "animation/CCamera.h"
+#include "animation/CCellSpriteModel.h"
+#include "animation/CHogSpriteModel.h"
 #include "animation/CSoundModel.h"
+#include "animation/CSpriteAnimModel.h"
+#include "animation/CTalkBubble.h"
+#include "engine/text/CText.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -31,16 +36,20 @@ CHandle* MakeExternal(const std::string& type, const std::string& name, CAnimato
     return nullptr;
 }
 
-template <class T>
-CHandle* MakeNamed(const std::string& name, CAnimator&)
-{
-    return new T(name);
-}
+CHandle* MakeSprite(const std::string& name, CAnimator& owner) { return new CSpriteAnimModel(&owner, name, true, false); }
+
+CHandle* MakeAloner(const std::string& name, CAnimator& owner) { return new CSpriteAloner(&owner, name, true); }
 
 template <class T>
 CHandle* MakeOwned(const std::string& name, CAnimator& owner)
 {
     return new T(&owner, name);
+}
+
+template <class T>
+CHandle* MakeNamed(const std::string& name, CAnimator&)
+{
+    return new T(name);
 }
 
 struct SModelType {
@@ -56,27 +65,27 @@ const SModelType kModelTypes[] = {
     {"fog", nullptr, true},
     {"video", nullptr, true},
     {"insect_strekoza", nullptr},
-    {"aloner", nullptr},
+    {"aloner", MakeAloner},
     {"part_system", nullptr, true},
-    {"sprite", nullptr},
-    {"hog_sprite", nullptr},
+    {"sprite", MakeSprite},
+    {"hog_sprite", MakeOwned<CHogSpriteModel>},
     {"sky_cloud", nullptr},
     {"sky_layer", nullptr},
     {"flash_light", nullptr},
-    {"sprite_line", nullptr},
-    {"3dsprite", nullptr},
+    {"sprite_line", MakeOwned<CLineSprite>},
+    {"3dsprite", MakeSprite},
     {"cell_tree", nullptr},
-    {"cell_sprite", nullptr},
+    {"cell_sprite", MakeOwned<CCellSpriteModel>},
     {"flex_sprite", nullptr},
     {"sprite_fader", nullptr},
-    {"back_sprite", nullptr},
+    {"back_sprite", MakeOwned<CBackSpriteAnimModel>},
     {"camera", MakeNamed<CCamera>},
     {"leaf", nullptr},
     {"sound", MakeOwned<CSoundModel>},
     {"dynamic_object", nullptr, true},
-    {"talk_bubble", nullptr},
+    {"talk_bubble", MakeOwned<CTalkBubble>},
     {"sprite_progress", nullptr},
-    {"text", nullptr},
+    {"text", MakeOwned<CText>},
     {"input_text", nullptr},
     {"f_comm_handle", nullptr},
     {"v2_comm_handle", nullptr},

@@ -12,15 +12,18 @@
 #include "engine/app/TAppParams.h"
 #include "engine/app/TDisplay.h"
 #include "engine/app/TFrameClock.h"
+#include "engine/app/TStartupResources.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/data/TStringTable.h"
 #include "engine/render/TRender.h"
+#include "engine/text/TFontManager.h"
 #include "engine/util/Log.h"
 #include "engine/util/TLock.h"
 #include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 
@@ -69,6 +72,10 @@ void EngineInit()
         CreateMusicPlayer();
     TRender::Create();
     FrameClock.Start(GetTimeMs());
+    if (!FontManager) {
+        CreateFontManager();
+        FontManager->LoadFonts();
+    }
     CreateWindowManager();
     if (GameFlow)
         WindowManager->SetFaderClass(GameFlow->FaderClassId());
@@ -81,7 +88,8 @@ void EngineInit()
 void AppInit()
 {
     EngineSrand(static_cast<uint32_t>(std::time(nullptr)));
-    SetParam("GameName", kDefaultTitle);
+    const std::string title = GetString("windowtitle");
+    SetParam("GameName", title.empty() ? kDefaultTitle : title);
     SetParam("Fullscreen", "0");
 }
 
@@ -104,8 +112,7 @@ bool CreateMainWindow()
     }
     if (FrameRenderer)
         FrameRenderer->OnDisplayChanged();
-    if (GameFlow)
-        GameFlow->CreateStartWindows();
+    RegisterResources();
     MainWindow->Show();
     return true;
 }
@@ -130,7 +137,10 @@ void FrameTick()
     FrameClock.EndUpdates();
     if (!FrameRenderer)
         return;
-    if (!FrameRenderer->Present()) {
+    const bool presented = FrameRenderer->Present();
+    if (CursorManager)
+        CursorManager->SyncHardwareCursor();
+    if (!presented) {
         FrameRenderer->RecoverDevice();
         return;
     }
@@ -225,6 +235,7 @@ void EngineShutdown()
         assets->GetDeviceLock().Enter();
     GlobalLock().Enter();
     DestroyWindowManager();
+    DestroyFontManager();
     DestroyMusicPlayer();
     if (assets)
         assets->ReleaseAll();

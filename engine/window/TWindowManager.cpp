@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 
 TWindowManager* WindowManager = nullptr;
@@ -28,6 +29,8 @@ void TWindowManager::DrawOverlay() {}
 void TWindowManager::Update(float dt)
 {
     DeleteClosedWindows();
+    if (CursorManager)
+        CursorManager->UpdateCursor(dt);
     // The manager's own content is not updated, only its children's trees.
     for (size_t i = 0; i < children.size(); ++i) {
         children[i]->UpdateTree(dt);
@@ -54,6 +57,9 @@ void TWindowManager::Render()
     CurrentRenderWindow = this;
     ApplyCamera();
     DrawOverlay();
+    // The software cursor is the last thing of the frame.
+    if (CursorManager)
+        CursorManager->RenderCursor();
     CurrentRenderWindow = nullptr;
 }
 
@@ -140,8 +146,14 @@ void TWindowManager::HandleInput(const TInputEvent& event)
         shiftDown = true;
     else if ((e.flags & kKeyShift) && e.type == kInputKeyUp)
         shiftDown = false;
-    else if (e.type == kInputMouseMove)
+    else if (e.type == kInputMouseMove) {
         MousePos = TPoint(e.x, e.y);
+        if (CursorManager)
+            CursorManager->MoveCursor(e.x, e.y);
+    }
+    // While the pointer is taken from the player, mouse input is dropped.
+    if (mouse && CursorHidden)
+        return;
     Dispatch(e);
 }
 
@@ -162,11 +174,16 @@ void TWindowManager::DestroyAll(TWindowManager* manager)
     delete manager;
 }
 
-void CreateWindowManager() { WindowManager = new TWindowManager(); }
+void CreateWindowManager()
+{
+    WindowManager = new TWindowManager();
+    CreateCursorManager();
+}
 
 void DestroyWindowManager()
 {
     TWindowManager* manager = WindowManager;
     WindowManager = nullptr;
+    DestroyCursorManager();
     TWindowManager::DestroyAll(manager);
 }

@@ -11,9 +11,13 @@
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
 #include "engine/app/TContextFrameRenderer.h"
+#include "engine/app/TCrashReport.h"
+#include "engine/app/TStartupResources.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/util/Log.h"
 #include "platform/audio/TSdlAudioDevice.h"
+#include "platform/crash/TSignalCrashFilter.h"
+#include "platform/sdl/TSdlCursors.h"
 #include "platform/sdl/TSdlMainWindow.h"
 #include "platform/sdl/TSdlMessageLoop.h"
 #include "platform/sdl/TSdlSelfTest.h"
@@ -58,10 +62,22 @@ bool HasSwitch(int argc, char** argv, const char* name)
 
 int main(int argc, char** argv)
 {
+    InstallCrashFilter();
+    SetCrashMessageBox(ShowCrashMessageBox);
     EnterExecutableFolder();
-    TSdlMainWindow window;
-    if (!window.Init())
+    if (!HasGameData()) {
+        ReportStartupFailure("app: no game data: the folder \"assets\" is missing beside the program");
         return 1;
+    }
+    TSdlMainWindow window;
+    if (!window.Init()) {
+        ReportStartupFailure("app: the video system could not start");
+        return 1;
+    }
+    // SDL is up: put our crash handlers back where it may have set its own.
+    PinExceptionFilter();
+    TSdlCursors cursors;
+    SystemCursor = &cursors;
     CGameFlow game;
     // Started, paused and resumed by the asset manager; silent when no output opens.
     TSdlAudioDevice audio;
@@ -76,8 +92,10 @@ int main(int argc, char** argv)
     AppInit();
     if (!CreateMainWindow()) {
         EngineShutdown();
+        SystemCursor = nullptr;
         return 1;
     }
+    cursors.SetWindowIcon(window.GetSdlWindow());
     TSdlSelfTest selfTest(window);
     const bool testing = HasSwitch(argc, argv, "--self-test");
     if (testing)
@@ -85,6 +103,7 @@ int main(int argc, char** argv)
     RunMessageLoop(window, testing ? [&] { selfTest.AfterFrame(); } : std::function<void()>());
     if (testing)
         LogError("selftest: ended in order");
+    SystemCursor = nullptr;
     audio.Free();
     SetAudioDevice(nullptr);
     window.Shutdown();

@@ -2,6 +2,8 @@
 
 #include "AnimTestModels.h"
 #include "animation/AnimatorTrace.h"
+#include "animation/CCellSpriteModel.h"
+#include "animation/CHogSpriteModel.h"
 #include "animation/ModelFactory.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
@@ -187,6 +189,28 @@ TEST(ModelFactory, TypeNamesInTestOrder)
         EXPECT_EQ(CAnimator::CreateBinaryModel(code, "x", animator), nullptr) << code;
     EXPECT_EQ(CAnimator::CreateFunction("1D", "f", animator), nullptr);
     EXPECT_EQ(CAnimator::CreateFunction(3, "f", animator), nullptr);
+    // Kinds by name and by binary code, with the class each must be.
+    struct Made {
+        const char* type;
+        TClassId id;
+        TClassId notId;
+    } made[] = {{"sprite", CSpriteAnimModel::ClassId(), CSpriteAloner::ClassId()},
+                {"3dsprite", CSpriteAnimModel::ClassId(), CSpriteAloner::ClassId()},
+                {"aloner", CSpriteAloner::ClassId(), nullptr},
+                {"sprite_line", CSpriteAnimModel::ClassId(), nullptr},
+                {"back_sprite", CBackSpriteAnimModel::ClassId(), nullptr},
+                {"cell_sprite", CCellSpriteModel::ClassId(), nullptr},
+                {"hog_sprite", CHogSpriteModel::ClassId(), nullptr},
+                {"vector", CVectorHandle::ClassId(), CAnimModel::ClassId()},
+                {"float", CFloatHandle::ClassId(), CAnimModel::ClassId()}};
+    for (const Made& m : made) {
+        std::unique_ptr<CHandle> model(CAnimator::CreateModel(m.type, "x", animator));
+        ASSERT_NE(model, nullptr) << m.type;
+        EXPECT_TRUE(model->IsKindOf(m.id)) << m.type;
+        EXPECT_FALSE(m.notId && model->IsKindOf(m.notId)) << m.type;
+    }
+    std::unique_ptr<CHandle> binarySprite(CAnimator::CreateBinaryModel(1, "x", animator));
+    EXPECT_TRUE(binarySprite && binarySprite->IsKindOf(CSpriteAnimModel::ClassId()));
     std::unique_ptr<CAnimFunction> f(CAnimator::CreateFunction(2, "f", animator));
     EXPECT_EQ(f->GetTypeName(), "2d");
 }

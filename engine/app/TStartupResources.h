@@ -1,0 +1,12 @@
+#pragma once
+
+// The application's start routine, run once by CreateMainWindow after the
+// window and its drawing context exist and before the window is shown: the
+// software cursors, the preloaded picture folders, the render target
+// "buffer", the named text styles, then the main-menu scene with the logo
+// playing over it. No step checks a result: missing files fall back where
+// they are used.
+void RegisterResources();
+
+// True when the working folder holds the game's data ("assets/").
+bool HasGameData();

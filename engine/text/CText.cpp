@@ -1,0 +1,238 @@
+#include "engine/text/CText.h"
+
+#include "engine/data/SBinary.h"
+#include "engine/data/TStringTable.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
+#include "engine/text/TFontManager.h"
+#include "engine/util/StringUtil.h"
+
+namespace {
+
+// "true" 1, "false" 0, anything else leaves the flag.
+void ReadFlag(const TXmlNode& node, const char* key, uint8_t& flag)
+{
+    std::string value = node.GetAttribute(key);
+    if (value == "true")
+        flag = 1;
+    else if (value == "false")
+        flag = 0;
+}
+
+void ReadFlag(const TXmlNode& node, const char* key, int16_t& flag)
+{
+    uint8_t v = static_cast<uint8_t>(flag);
+    ReadFlag(node, key, v);
+    flag = v;
+}
+
+// The attribute, or the fallback key's when the first is absent or empty.
+std::string Either(const TXmlNode& node, const char* key, const char* fallback)
+{
+    std::string value = node.GetAttribute(key);
+    return value.empty() ? node.GetAttribute(fallback) : value;
+}
+
+// Words of an alignment attribute; -1 for absent or unknown.
+int AlignWord(const std::string& value, const char* first, const char* last)
+{
+    if (value == first)
+        return 0;
+    if (value == "center")
+        return 1;
+    if (value == last)
+        return 2;
+    return -1;
+}
+
+// A colour channel of 0..1 as the low byte of trunc(value × 255).
+uint32_t ChannelByte(const std::string& value)
+{
+    return static_cast<uint32_t>(static_cast<int>(ParseDouble(value) * 255)) & 0xFF;
+}
+
+void ReadColor(const TXmlNode& node, uint32_t& color)
+{
+    color = 0xFF000000u;
+    const struct {
+        const char* key;
+        int shift;
+    } channels[] = {{"red", 16}, {"green", 8}, {"blue", 0}, {"alpha", 24}};
+    for (const auto& c : channels) {
+        std::string value = node.GetAttribute(c.key);
+        if (!value.empty())
+            color = (color & ~(0xFFu << c.shift)) | (ChannelByte(value) << c.shift);
+    }
+}
+
+void RemoveAll(std::string& s, const std::string& tag)
+{
+    for (size_t at = s.find(tag); at != std::string::npos; at = s.find(tag, at))
+        s.erase(at, tag.size());
+}
+
+// A field of a binary text record follows a marker byte that is 0 when present.
+template <class T>
+bool ReadMarked(SBinary& in, T& value)
+{
+    if (in.Read<uint8_t>() != 0)
+        return false;
+    value = in.Read<T>();
+    return true;
+}
+
+} // namespace
+
+CText::CText(CAnimator* owner_, const std::string& name_)
+    : CSpriteTransformModel(owner_, name_), sprite(std::make_unique<TSprite>()), real("real"), gab("gab")
+{
+    real.AttachTo(*this);
+    gab.AttachTo(*this);
+    pos.Set(TVec2(0, 0));
+}
+
+CText::~CText() { ForgetChildren(); }
+
+int CText::GetWidth() const { return sprite->GetWidth(); }
+int CText::GetHeight() const { return sprite->GetHeight(); }
+
+bool CText::SetText(const std::string& newText)
+{
+    text = newText;
+    return Layout(text);
+}
+
+bool CText::Layout(const std::string& layoutText)
+{
+    if (RenderContext && RenderContext->modeSwitching)
+        return true;
+    // Style tags apply to the whole text, and stay for every later text.
+    std::string plain = layoutText;
+    if (plain.find("<b>") != std::string::npos)
+        style.bold = 1;
+    if (plain.find("<i>") != std::string::npos)
+        style.italic = 1;
+    for (const char* tag : {"<b>", "</b>", "<i>", "</i>"})
+        RemoveAll(plain, tag);
+    if (FontManager)
+        FontManager->Resolve(texture, plain, style);
+    sprite->SetTexture(texture);
+    real.Set(TVec2(style.measuredWidth, style.measuredHeight));
+    gab.Set(TVec2(style.width, style.height));
+    return true;
+}
+
+int CText::GetLineStep() const
+{
+    if (style.lineHeight == 0)
+        return 1;
+    return static_cast<int>(style.lineHeight + style.linePadding * style.lineHeight * 0.1);
+}
+
+void CText::Render()
+{
+    if (visible)
+        sprite->Draw();
+}
+
+void CText::SyncSprite(bool force)
+{
+    TVec2 p = pos.Get();
+    float x = static_cast<float>(static_cast<int>(p.x));
+    float y = static_cast<float>(static_cast<int>(p.y));
+    TVec2 s = scale.GetVector();
+    float a = angle.Get();
+    if (force || x != sprite->x || y != sprite->y || a != sprite->angle || s.x != sprite->sx || s.y != sprite->sy) {
+        sprite->x = x;
+        sprite->y = y;
+        sprite->angle = a;
+        sprite->sx = s.x;
+        sprite->sy = s.y;
+        sprite->Transform();
+    }
+    if (force || trans.Get() != sprite->alpha)
+        sprite->SetAlpha(trans.Get());
+}
+
+void CText::Update(float dt)
+{
+    // The rendered texture goes with a lost device: render again.
+    if (!sprite->GetTexture() && !text.empty())
+        Layout(text);
+    if (name == "fps") {
+        ++fpsFrames;
+        fpsTimer += dt;
+        if (fpsTimer > 1) {
+            fpsTimer = 0;
+            Layout("FPS: " + IntToString(fpsFrames));
+            fpsFrames = 0;
+        }
+    }
+    SyncSprite(false);
+}
+
+void CText::LoadXml(TXmlNode& node)
+{
+    auto number = [&node](const char* key, auto apply) {
+        std::string value = node.GetAttribute(key);
+        if (!value.empty())
+            apply(ParseDouble(value));
+    };
+    number("x", [this](double v) { pos.SetX(static_cast<float>(v)); });
+    number("y", [this](double v) { pos.SetY(static_cast<float>(v)); });
+    std::string w = Either(node, "width", "w"), h = Either(node, "height", "h");
+    if (!w.empty())
+        style.width = static_cast<int16_t>(ParseDouble(w));
+    if (!h.empty())
+        style.height = static_cast<int16_t>(ParseDouble(h));
+    number("angle", [this](double v) { angle.Set(static_cast<float>(v)); });
+    number("scale", [this](double v) { scale.Set(static_cast<float>(v)); });
+    number("trans", [this](double v) { trans.Set(static_cast<float>(v)); });
+    number("size", [this](double v) { style.size = static_cast<int16_t>(v); });
+    // The text builders pass a line padding; descriptions may too.
+    number("line_padding", [this](double v) { style.linePadding = static_cast<int>(v); });
+    if (int a = AlignWord(node.GetAttribute("align_y"), "top", "bottom"); a >= 0)
+        style.alignY = a;
+    if (int a = AlignWord(node.GetAttribute("align_x"), "left", "right"); a >= 0)
+        style.alignX = a;
+    if (std::string font = node.GetAttribute("font"); !font.empty())
+        style.fontName = font;
+    ReadFlag(node, "wrap", style.wrap);
+    ReadFlag(node, "auto_size", style.autoSize);
+    ReadFlag(node, "debug", style.debug);
+    ReadColor(node, style.color);
+    style.textureId = node.GetAttribute("texture_id");
+    text = node.GetAttribute("text");
+    if (std::string label = node.GetAttribute("label"); !label.empty())
+        text = GetString(label);
+    Layout(text);
+    SyncSprite(true);
+}
+
+void CText::LoadBinary(SBinary& in)
+{
+    text = "Temp";
+    if (in.Read<uint8_t>() == 0)
+        text = in.ReadString();
+    float v = 0;
+    if (ReadMarked(in, v))
+        pos.SetX(v);
+    if (ReadMarked(in, v))
+        pos.SetY(v);
+    if (ReadMarked(in, v))
+        scale.Set(v);
+    if (ReadMarked(in, v))
+        angle.Set(v);
+    if (ReadMarked(in, v))
+        trans.Set(v);
+    ReadMarked(in, style.width);
+    ReadMarked(in, style.height);
+    ReadMarked(in, style.size);
+    uint8_t unused = 0;
+    ReadMarked(in, unused);
+    ReadMarked(in, unused);
+    Layout(text);
+    SyncSprite(true);
+}

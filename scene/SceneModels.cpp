@@ -1,0 +1,27 @@
+#include "scene/SceneModels.h"
+
+#include "animation/ModelFactory.h"
+#include "engine/data/SBinary.h"
+#include "engine/util/Log.h"
+
+namespace {
+CHandle* MakeSceneModel(const std::string& type, const std::string& name, CAnimator& owner)
+{
+    if (type == "fog")
+        return new CFog(&owner, name);
+    if (type == "part_system")
+        return new CParticleSystem(&owner, name);
+    if (type == "dynamic_object")
+        return new CDynamicObject(&owner, name);
+    return nullptr;
+}
+} // namespace
+
+void CDynamicObject::LoadBinary(SBinary& in)
+{
+    LogError("animator: the body of dynamic object \"%s\" can't be read here; the rest of the file is not read",
+             name.c_str());
+    in.Seek(in.GetSize());
+}
+
+void InstallSceneModels() { AddExternalModelMaker(MakeSceneModel); }
