@@ -12,10 +12,12 @@
 #include "engine/app/TAppParams.h"
 #include "engine/app/TDisplay.h"
 #include "engine/app/TFrameClock.h"
+#include "engine/app/TMusicProfile.h"
 #include "engine/app/TStartupResources.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IAudioDevice.h"
+#include "engine/data/TProfileStore.h"
 #include "engine/data/TStringTable.h"
 #include "engine/render/TRender.h"
 #include "engine/text/TFontManager.h"
@@ -32,6 +34,8 @@ IFrameRenderer* FrameRenderer = nullptr;
 IGameFlow* GameFlow = nullptr;
 
 namespace {
+// The current player's section as the music player sees it (stateless).
+TMusicProfile MusicProfile;
 const char* const kDefaultTitle = "Quillmoor: Sablemere";
 
 // The terminal's standard error, kept when standard error moves into the log file.
@@ -66,10 +70,13 @@ bool IsAltEnter(const TInputEvent& e)
 void EngineInit()
 {
     AppParams = new TAppParams();
+    if (!ProfileStore())
+        CreateProfileStore();
     if (!AssetManager())
         CreateAssetManager();
     if (!MusicPlayer())
         CreateMusicPlayer();
+    MusicPlayer()->SetProfile(&MusicProfile);
     TRender::Create();
     FrameClock.Start(GetTimeMs());
     if (!FontManager) {
@@ -237,6 +244,7 @@ void EngineShutdown()
     DestroyWindowManager();
     DestroyFontManager();
     DestroyMusicPlayer();
+    DestroyProfileStore();
     if (assets)
         assets->ReleaseAll();
     SetStringTable(nullptr);

@@ -1,5 +1,7 @@
 #include "engine/data/TProfileStore.h"
 
+#include "engine/audio/TSound.h"
+
 #include "engine/data/ProfileFiles.h"
 #include "engine/data/SBinary.h"
 #include <cstring>
@@ -260,6 +262,7 @@ void TProfileStore::SetMusicLevel(float level)
 {
     SetFloat("musiclevel_" + currentUser, level);
     musicLevel = level;
+    SoundLevels().music = level;
 }
 
 float TProfileStore::GetSoundLevel() const { return GetFloat("sfxlevel_" + currentUser, 1.0f); }
@@ -268,6 +271,7 @@ void TProfileStore::SetSoundLevel(float level)
 {
     SetFloat("sfxlevel_" + currentUser, level);
     soundLevel = level;
+    SoundLevels().sound = level;
 }
 
 bool TProfileStore::GetMute() const { return GetInt("mute_" + currentUser, 0) != 0; }
@@ -276,6 +280,7 @@ void TProfileStore::SetMute(bool on)
 {
     SetInt("mute_" + currentUser, on ? 1 : 0);
     mute = on;
+    SoundLevels().mute = on;
 }
 
 bool TProfileStore::GetBlackBars() const
