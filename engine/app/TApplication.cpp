@@ -241,7 +241,13 @@ void EngineShutdown()
     if (assets)
         assets->GetDeviceLock().Enter();
     GlobalLock().Enter();
+    // A game scene saves the profiles itself as its window is deleted; without
+    // one the shell saves them here.
+    const bool hadGameScene = GameFlow && GameFlow->GameSceneExists();
     DestroyWindowManager();
+    const bool sceneSaved = hadGameScene && !GameFlow->GameSceneExists();
+    if (!sceneSaved && ProfileStore())
+        ProfileStore()->SaveAll(false);
     DestroyFontManager();
     DestroyMusicPlayer();
     DestroyProfileStore();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -192,6 +194,8 @@ TEST_F(ApplicationTest, CloseRequestShutsDownInOrderAndPostsQuit)
     EXPECT_EQ(WindowManager, nullptr);
     EXPECT_EQ(AppParams, nullptr);
     EXPECT_EQ(GlobalLock().Depth(), 0);
+    // With no game scene to save them, the shell saved the profiles itself.
+    EXPECT_TRUE(std::filesystem::exists(sandbox.Dir().Path() / "xdg/Quillmoor.Sablemere/0.set"));
     // Frames stop once the manager is gone; a late close finds nothing to do.
     RunFrameStep();
     OnCloseRequest();
