@@ -82,7 +82,7 @@ png -size 480x200 xc:none -fill '#2c4a3a' -stroke '#e8d070' -strokewidth 4 -draw
 cat > "$out/effects/logo.xml" <<'XML'
 <?xml version="1.0"?>
 <ANIMATOR>
-  <MODEL type="sprite" id="logo" texture="effects/logo.png" x="640" y="384" trans="0"/>
+  <MODEL type="sprite" id="logo" texture="effects/logo.png" x="640" y="384" trans="1"/>
   <ANIMATION name="default" active_func="fade">
     <FUNC type="1d" name="fade" handle="logo.trans" linear="true">
       <POINT t="0" val="0"/>

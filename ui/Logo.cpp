@@ -5,6 +5,7 @@
 Logo::Logo()
 {
     SetName("logo");
+    LoadAnimator("effects/logo.xml", nullptr);
     if (WindowManager)
         WindowManager->Show(this);
 }

@@ -22,6 +22,7 @@
 #include "platform/sdl/TSdlMessageLoop.h"
 #include "platform/sdl/TSdlSelfTest.h"
 #include "quest/CGameFlow.h"
+#include "scene/SceneModels.h"
 
 namespace {
 const char* const kExecutableName = "quillmoor";
@@ -79,6 +80,8 @@ int main(int argc, char** argv)
     TSdlCursors cursors;
     SystemCursor = &cursors;
     CGameFlow game;
+    // The animator models of the scene folder (fog, particles, dynamic objects).
+    InstallSceneModels();
     // Started, paused and resumed by the asset manager; silent when no output opens.
     TSdlAudioDevice audio;
     SetAudioDevice(&audio);
