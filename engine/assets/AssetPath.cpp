@@ -3,25 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/data/XmlSource.h"
 #include "engine/util/StringUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Normalise(const std::string& path)
-{
-    std::string out;
-    out.reserve(path.size());
-    for (char c : path) {
-        if (c == '\\')
-            c = '/';
-        if (c == '/' && !out.empty() && out.back() == '/')
-            continue;
-        out.push_back(c);
-    }
-    return out;
-}
 
 // The entry of a folder whose name equals part ignoring ASCII case, or "".
 std::string FindIgnoringCase(const fs::path& folder, const std::string& part)
@@ -45,7 +32,7 @@ std::string FindIgnoringCase(const fs::path& folder, const std::string& part)
 
 std::string ResolveAssetPath(const std::string& path)
 {
-    std::string normal = Normalise(path);
+    std::string normal = NativeFilePath(path);
     std::error_code ec;
     if (normal.empty() || fs::exists(normal, ec))
         return normal;
