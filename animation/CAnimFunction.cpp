@@ -2,6 +2,27 @@
 
 #include "animation/CAnimator.h"
 
+namespace {
+// One step of either kind: advance by speed x dt, write the value while the
+// handle is still ours, then restart a cycle or let go after the last key.
+template <class F, class H>
+void StepFunction(F& f, H*& target, TSafePointer<CHandle*>& watch, float dt)
+{
+    f.time = f.time + f.Speed().Get() * dt;
+    auto v = f.linear ? f.spline.EvaluateLinear(f.time) : f.spline.EvaluateSmooth(f.time);
+    if (target && watch.IsValid())
+        target->Set(v);
+    if (f.time > f.spline.GetEndTime()) {
+        if (f.cycle) {
+            f.time = 0;
+        } else {
+            target = nullptr;
+            watch = nullptr;
+        }
+    }
+}
+} // namespace
+
 CAnimFunction::CAnimFunction(CAnimator* owner_, const std::string& name_)
     : CHandle(name_), owner(owner_), speed("speed_k")
 {
@@ -34,21 +55,7 @@ CHandle* CAnimFunction1D::Bind()
     return target;
 }
 
-void CAnimFunction1D::Update(float dt)
-{
-    time = time + speed.Get() * dt;
-    float v = linear ? spline.EvaluateLinear(time) : spline.EvaluateSmooth(time);
-    if (target && watch.IsValid())
-        target->Set(v);
-    if (time > spline.GetEndTime()) {
-        if (cycle) {
-            time = 0;
-        } else {
-            target = nullptr;
-            watch = nullptr;
-        }
-    }
-}
+void CAnimFunction1D::Update(float dt) { StepFunction(*this, target, watch, dt); }
 
 CAnimFunction2D::CAnimFunction2D(CAnimator* owner_, const std::string& name_) : CAnimFunction(owner_, name_) {}
 
@@ -62,18 +69,4 @@ CHandle* CAnimFunction2D::Bind()
     return target;
 }
 
-void CAnimFunction2D::Update(float dt)
-{
-    time = time + speed.Get() * dt;
-    TVec2 v = linear ? spline.EvaluateLinear(time) : spline.EvaluateSmooth(time);
-    if (target && watch.IsValid())
-        target->Set(v);
-    if (time > spline.GetEndTime()) {
-        if (cycle) {
-            time = 0;
-        } else {
-            target = nullptr;
-            watch = nullptr;
-        }
-    }
-}
+void CAnimFunction2D::Update(float dt) { StepFunction(*this, target, watch, dt); }
