@@ -58,43 +58,45 @@ struct SModelType {
     TModelMaker make;
     // Made by a later folder through the external makers.
     bool external = false;
+    // Made by a family maker of this folder that reads the type name.
+    TExternalModelMaker family = nullptr;
 };
 
 // The order is the order of the tests; the first exact match decides.
 const SModelType kModelTypes[] = {
     {"fog", nullptr, true},
     {"video", nullptr, true},
-    {"insect_strekoza", nullptr},
+    {"insect_strekoza", nullptr, false, MakeInsectModel},
     {"aloner", MakeAloner},
     {"part_system", nullptr, true},
     {"sprite", MakeSprite},
     {"hog_sprite", MakeOwned<CHogSpriteModel>},
-    {"sky_cloud", nullptr},
-    {"sky_layer", nullptr},
-    {"flash_light", nullptr},
+    {"sky_cloud", nullptr, false, MakeSkyModel},
+    {"sky_layer", nullptr, false, MakeSkyModel},
+    {"flash_light", nullptr, false, MakeSkyModel},
     {"sprite_line", MakeOwned<CLineSprite>},
     {"3dsprite", MakeSprite},
-    {"cell_tree", nullptr},
+    {"cell_tree", nullptr, false, MakeCellGridModel},
     {"cell_sprite", MakeOwned<CCellSpriteModel>},
-    {"flex_sprite", nullptr},
-    {"sprite_fader", nullptr},
+    {"flex_sprite", nullptr, false, MakeCellGridModel},
+    {"sprite_fader", nullptr, false, MakeCellGridModel},
     {"back_sprite", MakeOwned<CBackSpriteAnimModel>},
     {"camera", MakeNamed<CCamera>},
-    {"leaf", nullptr},
+    {"leaf", nullptr, false, MakeCellGridModel},
     {"sound", MakeOwned<CSoundModel>},
     {"dynamic_object", nullptr, true},
     {"talk_bubble", MakeOwned<CTalkBubble>},
-    {"sprite_progress", nullptr},
+    {"sprite_progress", nullptr, false, MakeSpriteProgressModel},
     {"text", MakeOwned<CText>},
     {"input_text", nullptr},
-    {"f_comm_handle", nullptr},
-    {"v2_comm_handle", nullptr},
-    {"v2_sh_comm_handle", nullptr},
-    {"v2_sh_mul_comm_handle", nullptr},
-    {"v2_trans_comm_handle", nullptr},
-    {"f_sh_comm_handle", nullptr},
-    {"f_mul_comm_handle", nullptr},
-    {"v2_mul_comm_handle", nullptr},
+    {"f_comm_handle", nullptr, false, MakeCommonHandleModel},
+    {"v2_comm_handle", nullptr, false, MakeCommonHandleModel},
+    {"v2_sh_comm_handle", nullptr, false, MakeCommonHandleModel},
+    {"v2_sh_mul_comm_handle", nullptr, false, MakeCommonHandleModel},
+    {"v2_trans_comm_handle", nullptr, false, MakeCommonHandleModel},
+    {"f_sh_comm_handle", nullptr, false, MakeCommonHandleModel},
+    {"f_mul_comm_handle", nullptr, false, MakeCommonHandleModel},
+    {"v2_mul_comm_handle", nullptr, false, MakeCommonHandleModel},
     {"vector", MakeNamed<CVectorAnimModel>},
     {"float", MakeNamed<CFloatAnimModel>},
 };
@@ -131,6 +133,12 @@ CHandle* CAnimator::CreateModel(const std::string& type, const std::string& name
             continue;
         if (t.make)
             return t.make(name, owner);
+        if (t.family) {
+            if (CHandle* model = t.family(type, name, owner))
+                return model;
+            LogErrorOnce("animator: models of type \"%s\" are not available in this build", type.c_str());
+            return nullptr;
+        }
         if (t.external)
             return MakeExternal(type, name, owner);
         LogErrorOnce("animator: models of type \"%s\" are not available in this build", type.c_str());

@@ -15,3 +15,11 @@ void RemoveExternalModelMaker(TExternalModelMaker maker);
 
 // Every model type name, in the order CreateModel tests them.
 std::vector<std::string> ModelTypeNames();
+
+// Makers of the model families that live in files of their own. Each answers
+// null for a type name it does not make.
+CHandle* MakeCommonHandleModel(const std::string& type, const std::string& name, CAnimator& owner); // CCommonHandles.cpp
+CHandle* MakeSkyModel(const std::string& type, const std::string& name, CAnimator& owner);          // CSkyModels.cpp
+CHandle* MakeInsectModel(const std::string& type, const std::string& name, CAnimator& owner);       // CInsect.cpp
+CHandle* MakeCellGridModel(const std::string& type, const std::string& name, CAnimator& owner);     // CCellGridModels.cpp
+CHandle* MakeSpriteProgressModel(const std::string& type, const std::string& name, CAnimator& owner); // CSpriteProgress.cpp
