@@ -1,5 +1,9 @@
 #include "animation/ProgressFill.h"
 
+#include "engine/render/TRender.h"
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
+
 SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, bool vertical)
 {
     int w = full.Width();
@@ -26,4 +30,13 @@ TRect ProgressClipRect(const TRect& full, float degree, TVec2 pos, bool vertical
     }
     int y0 = static_cast<int>(pos.y - h / 2);
     return TRect(x0, y0, static_cast<int>(x0 + w * degree), y0 + h);
+}
+
+TRect ProgressFullRect(const TSprite& sprite)
+{
+    TRect r;
+    sprite.GetSourceRect(r.left, r.top, r.right, r.bottom);
+    if (r.Width() < 2)
+        r = TRect(0, 0, sprite.GetWidth(), sprite.GetHeight());
+    return r;
 }
