@@ -1,7 +1,56 @@
-// Placeholder maker: the models of this family are not built yet.
-#include "animation/ModelFactory.h"
+#include "animation/CSpriteProgress.h"
 
-CHandle* MakeSpriteProgressModel(const std::string&, const std::string&, CAnimator&)
+#include "animation/ModelFactory.h"
+#include "animation/ProgressFill.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
+#include "engine/util/StringUtil.h"
+
+CSpriteProgress::CSpriteProgress(CAnimator* owner_, const std::string& name_, bool vertical_)
+    : CSpriteAnimModel(owner_, name_, true, false), vertical(vertical_), degree("degree")
 {
-    return nullptr;
+    degree.AttachTo(*this);
+    sprite->SetFilterMode(1);
+}
+
+CSpriteProgress::~CSpriteProgress()
+{
+    ForgetChildren();
+}
+
+void CSpriteProgress::CaptureFullRect()
+{
+    fullRect = ProgressFullRect(*sprite);
+    Update(0);
+}
+
+void CSpriteProgress::LoadXml(TXmlNode& node)
+{
+    CSpriteAnimModel::LoadXml(node);
+    ReadProgressAttributes(node, vertical, degree);
+    CaptureFullRect();
+}
+
+void CSpriteProgress::Update(float dt)
+{
+    CSpriteAnimModel::Update(dt);
+    // Without a picture or a captured rectangle it draws as a plain sprite.
+    if (!sprite->GetTexture() || fullRect.Width() == 0)
+        return;
+    SProgressSprite fill = ProgressSpriteFill(fullRect, degree.Get(), pos.Get(), vertical);
+    TSprite& sp = *sprite;
+    if (sp.x == fill.position.x && sp.y == fill.position.y)
+        return;
+    sp.x = fill.position.x;
+    sp.y = fill.position.y;
+    sp.SetSourceRect(fill.source.left, fill.source.top, fill.source.right, fill.source.bottom);
+}
+
+CHandle* MakeSpriteProgressModel(const std::string& type, const std::string& name, CAnimator& owner)
+{
+    if (type != "sprite_progress")
+        return nullptr;
+    return new CSpriteProgress(&owner, name, false);
 }

@@ -8,21 +8,6 @@
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindow.h"
 
-namespace {
-
-// The sprite's source rectangle; one narrower than 2 pixels stands for the
-// whole picture.
-TRect SpriteFullRect(const TSprite& sprite)
-{
-    TRect r;
-    sprite.GetSourceRect(r.left, r.top, r.right, r.bottom);
-    if (r.Width() < 2)
-        r = TRect(0, 0, sprite.GetWidth(), sprite.GetHeight());
-    return r;
-}
-
-} // namespace
-
 CSpriteProgressText::CSpriteProgressText(CAnimator* owner_, const std::string& name_, bool vertical_)
     : CText(owner_, name_), vertical(vertical_), degree("degree"), ownedClipper(std::make_unique<TClipper>())
 {
@@ -52,17 +37,14 @@ void CSpriteProgressText::AttachToWindow(TWindow* window)
     else
         window->AddChild(clipper.GetRaw());  // moves it from the previous host
     parent = window;
-    fullRect = SpriteFullRect(*sprite);
+    fullRect = ProgressFullRect(*sprite);
     Update(0);
 }
 
 void CSpriteProgressText::LoadXml(TXmlNode& node)
 {
     CText::LoadXml(node);
-    // Anything but "true" (absent included) fills from the bottom.
-    vertical = node.GetAttribute("vert") != "true";
-    if (std::string d = node.GetAttribute("degree"); !d.empty())
-        degree.Set(StringToFloat(d));
+    ReadProgressAttributes(node, vertical, degree);
 }
 
 void CSpriteProgressText::Update(float dt)

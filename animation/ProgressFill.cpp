@@ -1,5 +1,12 @@
 #include "animation/ProgressFill.h"
 
+#include "animation/CHandle.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
+#include "engine/util/StringUtil.h"
+
 SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, bool vertical)
 {
     int w = full.Width();
@@ -26,4 +33,20 @@ TRect ProgressClipRect(const TRect& full, float degree, TVec2 pos, bool vertical
     }
     int y0 = static_cast<int>(pos.y - h / 2);
     return TRect(x0, y0, static_cast<int>(x0 + w * degree), y0 + h);
+}
+
+TRect ProgressFullRect(const TSprite& sprite)
+{
+    TRect r;
+    sprite.GetSourceRect(r.left, r.top, r.right, r.bottom);
+    if (r.Width() < 2)
+        r = TRect(0, 0, sprite.GetWidth(), sprite.GetHeight());
+    return r;
+}
+
+void ReadProgressAttributes(TXmlNode& node, bool& vertical, CFloatHandle& degree)
+{
+    vertical = node.GetAttribute("vert") != "true";
+    if (std::string d = node.GetAttribute("degree"); !d.empty())
+        degree.Set(StringToFloat(d));
 }

@@ -61,6 +61,35 @@ void RedirectErrorsToFile()
     }
 }
 
+// The display and cursor settings of the profile store act on the screen:
+// the store asks the display whether the desktop holds the canvas, and its
+// setters switch the mode, choose the full-screen mode again or resync the
+// system cursor.
+void ConnectDisplaySettings(TProfileStore& store)
+{
+    Display.fullscreen = store.GetFullscreen();
+    Display.blackBars = store.GetInt("blackbars", 1) != 0;
+    store.desktopFitsCanvas = [] { return Display.DesktopFitsCanvas(); };
+    store.onFullscreenToggle = [](bool on) {
+        if (on != Display.fullscreen && (on || Display.DesktopFitsCanvas()))
+            SwitchFullscreen(on);
+    };
+    store.onBlackBarsChanged = [] {
+        if (!ProfileStore() || !MainWindow)
+            return;
+        Display.blackBars = ProfileStore()->GetInt("blackbars", 1) != 0;
+        Display.ChooseDisplayMode(MainWindow->GetDesktopMode(), MainWindow->GetDisplayModes());
+        if (Display.fullscreen)
+            SwitchFullscreen(true);
+    };
+    store.onHardCursorChanged = [] {
+        if (!CursorManager)
+            return;
+        CursorManager->SyncHardwareCursor();
+        CursorManager->SetCursorMode("default");
+    };
+}
+
 bool IsAltEnter(const TInputEvent& e)
 {
     return e.type == kInputKeyDown && (e.flags & kKeyAltEnter) && e.key == kVkReturn;
@@ -107,10 +136,14 @@ bool CreateMainWindow()
         ReportStartupFailure("app: no machine window to create");
         return false;
     }
+    if (ProfileStore())
+        ConnectDisplaySettings(*ProfileStore());
     Display.ChooseDisplayMode(MainWindow->GetDesktopMode(), MainWindow->GetDisplayModes());
     // A desktop too small for the canvas leaves no room for a window.
     if (!Display.fullscreen && !Display.DesktopFitsCanvas()) {
         Display.fullscreen = true;
+        if (ProfileStore())
+            ProfileStore()->SetInt("fullscreen", 1);
         Display.UpdateViewport();
     }
     if (!MainWindow->Create(GetParam("GameName"), Display.fullscreen, Display.fullscreenMode, Display.UsesBlackBars())) {
@@ -210,6 +243,8 @@ void SwitchFullscreen(bool fullscreen)
 {
     TLockGuard guard(GlobalLock());
     Display.fullscreen = fullscreen;
+    if (ProfileStore())
+        ProfileStore()->SetInt("fullscreen", fullscreen ? 1 : 0);
     Display.UpdateViewport();
     if (MainWindow && !MainWindow->SetFullscreen(fullscreen, Display.fullscreenMode, Display.UsesBlackBars()))
         LogError("app: the switch to %s failed", fullscreen ? "full screen" : "a window");

@@ -8,6 +8,8 @@
 #include "engine/app/IFrameRenderer.h"
 #include "engine/app/IGameFlow.h"
 #include "engine/app/IMainWindow.h"
+#include "engine/data/TProfileStore.h"
+#include "engine/window/TCursorManager.h"
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
 #include "engine/app/TDisplay.h"
@@ -171,14 +173,41 @@ TEST_F(ApplicationTest, AltEnterSwitchesFullScreenAndBackWithoutReachingWindows)
 TEST_F(ApplicationTest, AltEnterOnASmallDesktopDoesNothing)
 {
     machine.desktop = {1024, 768, 32};
-    Display.fullscreen = false;
+    ProfileStore()->SetInt("fullscreen", 0);
     ASSERT_TRUE(CreateMainWindow());
-    // Too small for a window: started full screen instead.
+    // Too small for a window: started full screen instead, and remembered so.
     EXPECT_EQ(machine.log.front(), "create Quillmoor: Sablemere full 1024");
+    EXPECT_TRUE(ProfileStore()->GetFullscreen());
+    EXPECT_FALSE(ProfileStore()->GetBlackBars());
     machine.log.clear();
     HandleInputEvent(Key(kVkReturn, kKeyAltEnter));
     EXPECT_TRUE(Display.fullscreen);
     EXPECT_TRUE(machine.log.empty());
+}
+
+TEST_F(ApplicationTest, DisplaySettingsComeFromTheProfileAndSwitchesAreStored)
+{
+    ProfileStore()->SetInt("fullscreen", 0);
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(machine.log.front(), "create Quillmoor: Sablemere window 1920 desktop");
+    machine.log.clear();
+    HandleInputEvent(Key(kVkReturn, kKeyAltEnter));
+    EXPECT_TRUE(ProfileStore()->GetFullscreen());
+    // The options screen's setters act on the screen.
+    ProfileStore()->SetFullscreen(false);
+    EXPECT_FALSE(Display.fullscreen);
+    EXPECT_FALSE(ProfileStore()->GetFullscreen());
+    ProfileStore()->SetFullscreen(true);
+    machine.log.clear();
+    ProfileStore()->SetBlackBars(false);
+    EXPECT_FALSE(Display.UsesBlackBars());
+    EXPECT_EQ(Display.GetScreenMode(), EScreenMode::Cropped);
+    EXPECT_EQ(machine.log, (std::vector<std::string>{"full"}));
+    // Changing the cursor setting brings the default pointer back.
+    ASSERT_NE(CursorManager, nullptr);
+    CursorManager->SetCursorMode("hand");
+    ProfileStore()->SetHardCursor(true);
+    EXPECT_EQ(CursorMode, "default");
 }
 
 TEST_F(ApplicationTest, CloseRequestShutsDownInOrderAndPostsQuit)

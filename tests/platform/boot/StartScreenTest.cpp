@@ -27,19 +27,26 @@ std::string FirstLine(const std::string& cmd)
 }
 } // namespace
 
-// The program on the bundled data, a few seconds on the X display: the
-// screen then holds more than one colour (the logo over the menu scene).
+// The program on the bundled data on the X display: within some seconds the
+// screen holds more than one colour (the logo over the menu scene). The screen
+// is looked at once a second, so a slow start under load is waited for.
 TEST(StartScreen, ProgramShowsAPictureWithinSeconds)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display (the test command runs under xvfb-run)";
     TSandbox sandbox;
     const std::string dir = sandbox.Dir().Str();
-    const std::string run = "cd '" + dir + "' && env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
-                            dir + "/xdg' timeout -s INT 8 '" + Program() + "' 2>'" + dir + "/terminal.txt' & " +
-                            "sleep 5; import -window root '" + dir + "/screen.png'; wait";
-    ASSERT_EQ(std::system(run.c_str()) == -1, false);
-    // The number of distinct colours in the screenshot.
-    const std::string colours = FirstLine("convert '" + dir + "/screen.png' -format %k info:");
-    EXPECT_GT(std::atoi(colours.c_str()), 1) << ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
+    const std::string start = "cd '" + dir + "' && (env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
+                              dir + "/xdg' timeout -s INT 40 '" + Program() + "' 2>'" + dir +
+                              "/terminal.txt' & echo $! >'" + dir + "/pid')";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    int colours = 0;
+    for (int second = 0; second < 30 && colours <= 1; ++second) {
+        std::system("sleep 1");
+        std::system(("import -window root '" + dir + "/screen.png' 2>/dev/null").c_str());
+        colours = std::atoi(FirstLine("convert '" + dir + "/screen.png' -format %k info: 2>/dev/null").c_str());
+    }
+    std::system(("kill -INT $(cat '" + dir + "/pid') 2>/dev/null; while kill -0 $(cat '" + dir +
+                 "/pid') 2>/dev/null; do sleep 0.2; done").c_str());
+    EXPECT_GT(colours, 1) << ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
 }

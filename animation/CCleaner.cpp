@@ -1,0 +1,516 @@
+#include "animation/CCleaner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TCellSprite.h"
+#include "engine/render/TRender.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/Time.h"
+
+namespace {
+// A point this close to the clean value counts as finished.
+constexpr int kFinishMargin = 5;
+// The automatic fade moves a point by this many alpha steps per millisecond
+// elapsed since Clear, and stops after this long.
+constexpr float kFadePerMs = 0.5f;
+constexpr float kFadeMs = 1000;
+// Glow pass: how strongly the points are dimmed for each direction.
+constexpr float kGlowDimUp = 0.5f;
+constexpr float kGlowDimDown = 1.0f;
+
+// The value of key, or null when the map has none.
+const std::string* Find(const std::map<std::string, std::string>& values, const char* key)
+{
+    auto it = values.find(key);
+    return it == values.end() ? nullptr : &it->second;
+}
+
+void SetFlagIfTrue(const std::map<std::string, std::string>& values, const char* key, bool& flag)
+{
+    if (const std::string* v = Find(values, key); v && *v == "true")
+        flag = true;
+}
+} // namespace
+
+CCleaner::CCleaner(CAnimator* owner_, const std::string& name_) : CCellSpriteModel(owner_, name_), shine("shine")
+{
+    shine.AttachTo(*this);
+}
+
+CCleaner::~CCleaner() { ForgetChildren(); }
+
+TCellPoint* CCleaner::Point(int row, int col) const { return GetCellSprite()->GetPoint(row, col); }
+
+void CCleaner::LoadCells(TXmlNode& node)
+{
+    std::string v = node.GetAttribute("prec");
+    prec = v.empty() ? 0.8f : static_cast<float>(ParseDouble(v));
+    v = node.GetAttribute("radius");
+    radius = v.empty() ? 20.0f : static_cast<float>(StringToInt(v));
+    if (node.GetAttribute("auto") == "true")
+        autoFade = true;
+    up = node.GetAttribute("up") == "true";
+    // The element has no mode of its own; without one every stroke would be
+    // refused, so an element-loaded cleaner brushes in circles as a value load does.
+    if (mode.empty())
+        mode = "circle";
+    CCellSpriteModel::LoadCells(node);
+}
+
+void CCleaner::LoadFromValues(std::map<std::string, std::string>& values)
+{
+    const std::string* v = Find(values, "up");
+    up = v && *v == "true";
+    for (auto [key, flag] : {std::pair{"staged", &staged}, {"done", &done}, {"clear", &clear},
+                             {"marked", &marked}, {"shining", &shining}})
+        SetFlagIfTrue(values, key, *flag);
+    if ((v = Find(values, "sum")))
+        sumTarget = *v;
+    if ((v = Find(values, "mark")))
+        markTarget = *v;
+    v = Find(values, "prec");
+    prec = v ? static_cast<float>(ParseDouble(*v)) : 0.85f;
+    v = Find(values, "task_trans");
+    taskTrans = v ? StringToInt(*v) : 128;
+    v = Find(values, "task_prec");
+    taskPrec = v ? static_cast<float>(ParseDouble(*v))
+                 : static_cast<float>(up ? taskTrans : 255 - taskTrans) / 255.0f * prec;
+    v = Find(values, "radius");
+    radius = v ? static_cast<float>(StringToInt(*v)) : 20.0f;
+    v = Find(values, "mode");
+    mode = v ? *v : "circle";
+    v = Find(values, "auto");
+    autoFade = !v || *v != "false";
+    CCellSpriteModel::LoadFromValues(values);
+}
+
+void CCleaner::Rebuild()
+{
+    CCellSpriteModel::Rebuild();
+    // The strokes below measure from the sprite's transform, which must follow
+    // "pos" before the first update does it.
+    CSpriteAnimModel::Update(0);
+    ColourPointsForLoad();
+    sum = AlphaSum(maskCount);
+    taskSum = TaskAlphaSum();
+    // Every masked point counts once towards the mark and shining measures.
+    markCount = marked ? static_cast<float>(maskCount) : 0;
+    shiningCount = shining ? static_cast<float>(maskCount) : 0;
+    if (done && clear && marked)
+        return;
+    std::vector<int> order = ShuffledPoints();
+    if (!sumTarget.empty() && !(done && clear))
+        RestoreSum(order);
+    if (!markTarget.empty() && !marked)
+        RestoreMarks(order);
+}
+
+void CCleaner::ColourPointsForLoad()
+{
+    for (int row = 0; row <= cellsY; ++row) {
+        for (int col = 0; col <= cellsX; ++col) {
+            TCellPoint* p = Point(row, col);
+            if (!p)
+                continue;
+            if (staged) {
+                if (clear)
+                    SetPointColour(row, col, White(CleanAlpha()));
+                else
+                    Stage(*p) = 1;
+                if (!done)
+                    SetPointColour(row, col, White(DirtyAlpha()));
+                else if (Stage(*p) == 1)
+                    SetPointColour(row, col, White(taskTrans));
+            } else {
+                SetPointColour(row, col, White(done ? CleanAlpha() : DirtyAlpha()));
+            }
+            if (marked && !shining)
+                Mark(row, col);
+            if (shining) {
+                Stage(*p) = 4;
+                CellMarked(*p) = 1;
+            }
+        }
+    }
+}
+
+std::vector<int> CCleaner::ShuffledPoints() const
+{
+    int n = (cellsX + 1) * (cellsY + 1);
+    std::vector<int> order;
+    for (int e = 0; e < n; ++e)
+        order.push_back(e);
+    float last = static_cast<float>(n - 1);
+    for (int k = 0; k < n; ++k) {
+        int i = static_cast<int>(RandomFloat(0, last));
+        int j = static_cast<int>(RandomFloat(0, last));
+        std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)]);
+    }
+    return order;
+}
+
+void CCleaner::RestoreSum(const std::vector<int>& order)
+{
+    float target = static_cast<float>(ParseDouble(sumTarget));
+    size_t n = order.size();
+    for (size_t t = 0; t < 2 * n; ++t) {
+        int e = order[t % n];
+        TCellPoint* p = Point(e / (cellsX + 1), e % (cellsX + 1));
+        if (!p || !IsMasked(*p))
+            continue;
+        if (up ? !(target > sum) : !(target < sum))
+            break;
+        // Strokes land where the point is drawn, in the frame Brush measures in.
+        TVec2 w = p->GetWorldPosition();
+        Brush(Stage(*p) == 1 && !done ? RubTask : Rub, static_cast<int>(w.x), static_cast<int>(w.y));
+    }
+}
+
+void CCleaner::RestoreMarks(const std::vector<int>& order)
+{
+    int target = StringToInt(markTarget);
+    for (int e : order) {
+        if (!(static_cast<float>(target) > markCount))
+            break;
+        TCellPoint* p = Point(e / (cellsX + 1), e % (cellsX + 1));
+        if (!p || !IsMasked(*p))
+            continue;
+        TVec2 w = p->GetWorldPosition();
+        Brush(MarkOnly, static_cast<int>(w.x), static_cast<int>(w.y));
+    }
+}
+
+bool CCleaner::Brush(BrushKind kind, int x, int y)
+{
+    bool marking = kind == RubAndMark || kind == MarkOnly;
+    if (kind == RubAndMark)
+        kind = Rub;
+    if (mode != "circle" && mode != "flat")
+        return false;
+    int l = 0, t = 0, r = 0, b = 0;
+    sprite->GetSourceRect(l, t, r, b);
+    int w = r - l, h = b - t;
+    TVec2 p = pos.Get();
+    float left = p.x - static_cast<float>(w / 2), top = p.y - static_cast<float>(h / 2);
+    float lx = static_cast<float>(x - static_cast<int>(left));
+    float ly = static_cast<float>(y - static_cast<int>(top));
+    float cellW = static_cast<float>(w) / static_cast<float>(cellsX);
+    float cellH = static_cast<float>(h) / static_cast<float>(cellsY);
+    if (mode == "circle")
+        BrushCircle(kind, marking, lx, ly, x, y, cellW, cellH);
+    else
+        BrushFlat(ly, cellH);
+    return true;
+}
+
+float CCleaner::TaskClamp(float alpha) const
+{
+    float level = static_cast<float>(taskTrans);
+    return up ? std::min(alpha, level) : std::max(alpha, level);
+}
+
+void CCleaner::MakeShining(TCellPoint& p)
+{
+    if (Stage(p) != 4)
+        shiningCount += 1;
+    Stage(p) = 4;
+}
+
+void CCleaner::BrushCircle(BrushKind kind, bool marking, float lx, float ly, int x, int y, float cellW, float cellH)
+{
+    int col0 = std::max(0, static_cast<int>((lx - radius) / cellW));
+    int col1 = std::min(cellsX, static_cast<int>((lx + radius) / cellW));
+    int row0 = std::max(0, static_cast<int>((ly - radius) / cellH));
+    int row1 = std::min(cellsY, static_cast<int>((ly + radius) / cellH));
+    for (int row = row0; row <= row1; ++row) {
+        for (int col = col0; col <= col1; ++col) {
+            TCellPoint* p = Point(row, col);
+            if (!p)
+                continue;
+            int old = AlphaOf(*p);
+            TVec2 q = p->GetWorldPosition();
+            float dx = static_cast<float>(x - static_cast<int>(q.x));
+            float dy = static_cast<float>(y - static_cast<int>(q.y));
+            float d = std::sqrt(dy * dy + dx * dx);
+            float s = 0;
+            if (d <= radius) {
+                float f = (radius - d) / radius;
+                s = f * f * static_cast<float>(strength);
+                if (marking)
+                    Mark(row, col);
+            }
+            if (IsFinished(old)) {
+                if (kind == Rub && CellMarked(*p) != 0)
+                    MakeShining(*p);
+                if (kind == Rub || kind == RubTask)
+                    OnCellFinished(row, col);
+                continue;
+            }
+            if (kind == MarkOnly)
+                continue;
+            float a = up ? std::min(static_cast<float>(old) + s, 255.0f) : std::max(static_cast<float>(old) - s, 0.0f);
+            // A task stroke stops at the task level, and never moves a point
+            // that is already past it back towards dirty.
+            if (kind == RubTask && Stage(*p) == 1 && CellMarked(*p) == 0)
+                a = up ? std::max(static_cast<float>(old), TaskClamp(a)) : std::min(static_cast<float>(old), TaskClamp(a));
+            // The stored alpha is whole, so the measures add exactly what is stored.
+            a = std::trunc(a);
+            if (IsMasked(*p) && a != static_cast<float>(old)) {
+                sum += (a - static_cast<float>(old)) / 255.0f;
+                taskSum += (TaskClamp(a) - TaskClamp(static_cast<float>(old))) / 255.0f;
+            }
+            SetPointColour(row, col, White(static_cast<int>(a)));
+            if (IsFinished(static_cast<int>(a)) && kind == Rub && CellMarked(*p) != 0)
+                MakeShining(*p);
+        }
+    }
+}
+
+void CCleaner::BrushFlat(float ly, float cellH)
+{
+    int row0 = std::max(0, static_cast<int>((ly - radius) / cellH));
+    int row1 = std::min(cellsY, static_cast<int>((ly + radius) / cellH));
+    int target = CleanAlpha();
+    int span = row1 - row0;
+    auto alphaAt = [this, target](int row, int col) {
+        TCellPoint* p = Point(row, col);
+        return p ? AlphaOf(*p) : target;
+    };
+    // Rows are visited from the top, so a band whose upper neighbour is already
+    // clean in a column is cleaned all the way down in one stroke.
+    for (int k = row0; k <= row1; ++k) {
+        for (int c = 0; c <= cellsX; ++c) {
+            TCellPoint* p = Point(k, c);
+            if (!p)
+                continue;
+            int above = k == 0 ? target : alphaAt(k - 1, c);
+            int below = k + span >= cellsY ? target : alphaAt(k + span + 1, c);
+            if (above != target && below != target)
+                continue;
+            int old = AlphaOf(*p);
+            if (IsMasked(*p) && old != target)
+                sum += static_cast<float>(target - old) / 255.0f;
+            p->SetColor(White(target));
+        }
+    }
+}
+
+void CCleaner::Mark(int row, int col)
+{
+    TCellPoint* p = Point(row, col);
+    if (p && CellMarked(*p) == 0) {
+        CellMarked(*p) = 1;
+        markCount += 1;
+    }
+}
+
+void CCleaner::SetPointColour(int row, int col, uint32_t colour)
+{
+    if (TCellPoint* p = Point(row, col))
+        p->SetColor(colour);
+}
+
+void CCleaner::Clear()
+{
+    if (!clear)
+        radius *= 0.5f;
+    clear = true;
+    clearStartMs = static_cast<float>(GetTimeMs());
+    if (autoFade)
+        fadeActive = true;
+}
+
+float CCleaner::FadeElapsed()
+{
+    float e = static_cast<float>(GetTimeMs()) - clearStartMs;
+    // The current pass still finishes.
+    if (e > kFadeMs)
+        fadeActive = false;
+    return e;
+}
+
+int CCleaner::FadedAlpha(int alpha, float e) const
+{
+    float step = e * kFadePerMs;
+    float a = static_cast<float>(alpha);
+    return static_cast<int>(up ? std::min(a + step, 255.0f) : std::max(a - step, 0.0f));
+}
+
+void CCleaner::FadeCell(int row, int col)
+{
+    float e = FadeElapsed();
+    TCellPoint* p = Point(row, col);
+    if (!p || AlphaOf(*p) == CleanAlpha())
+        return;
+    SetPointColour(row, col, White(FadedAlpha(AlphaOf(*p), e)));
+}
+
+void CCleaner::Update(float dt)
+{
+    CSpriteAnimModel::Update(dt);
+    if (!fadeActive)
+        return;
+    for (int row = 0; row <= cellsY; ++row)
+        for (int col = 0; col <= cellsX; ++col)
+            FadeCell(row, col);
+}
+
+void CCleaner::DrawCells()
+{
+    if (!visible)
+        return;
+    sprite->Draw();
+    if (twice)
+        sprite->Draw();
+}
+
+void CCleaner::DimForGlow(float s)
+{
+    for (auto& row : GetCellSprite()->GetGrid())
+        for (TCellPoint& p : row) {
+            if (up)
+                p.Dim(s * kGlowDimUp, true);
+            else
+                p.Dim(s * kGlowDimDown, false);
+        }
+}
+
+void CCleaner::RestoreAfterGlow()
+{
+    for (auto& row : GetCellSprite()->GetGrid())
+        for (TCellPoint& p : row)
+            p.RestoreAlpha();
+}
+
+void CCleaner::Render()
+{
+    DrawSprite();
+    float s = shine.Get();
+    if (s == 0)
+        return;
+    DimForGlow(s);
+    // The glow is additive whatever the picture's own blending; that is kept.
+    int blend = sprite->blendMode;
+    sprite->SetBlendMode(1);
+    if (!GetCellSprite()->GetGrid().empty())
+        DrawCells();
+    sprite->SetBlendMode(blend);
+    RestoreAfterGlow();
+}
+
+void CCleaner::SetAlpha(float a)
+{
+    uint32_t c = White(static_cast<int>(a * 255));
+    for (auto& row : GetCellSprite()->GetGrid())
+        for (TCellPoint& p : row)
+            p.SetColors(c);
+}
+
+void CCleaner::SaveToValues(std::map<std::string, std::string>& values) const
+{
+    values["mark"] = Format("%d", static_cast<int>(markCount));
+    values["sum"] = Format("%f", static_cast<double>(sum));
+}
+
+float CCleaner::AlphaSum(int& count) const
+{
+    float total = 0;
+    count = 0;
+    for (auto& row : GetCellSprite()->GetGrid())
+        for (const TCellPoint& p : row)
+            if (IsMasked(p)) {
+                total += static_cast<float>(AlphaOf(p)) / 255.0f;
+                ++count;
+            }
+    return total;
+}
+
+float CCleaner::TaskAlphaSum() const
+{
+    float total = 0;
+    for (auto& row : GetCellSprite()->GetGrid())
+        for (const TCellPoint& p : row)
+            if (IsMasked(p)) {
+                float a = static_cast<float>(AlphaOf(p)) / 255.0f;
+                total += up ? std::min(a, 0.5f) : std::max(a, 0.5f);
+            }
+    return total;
+}
+
+bool CCleaner::CheckProgress(float value, float& progress)
+{
+    if (value < 0)
+        value = sum;
+    float m = static_cast<float>(maskCount);
+    bool result;
+    if (up) {
+        float t = prec * m;
+        result = value > t;
+        progress = value / t;
+    } else {
+        float t = (1 - prec) * m;
+        result = value < t;
+        progress = 1 - (value - t) / (m - t);
+    }
+    if (result)
+        done = true;
+    return result;
+}
+
+bool CCleaner::IsDone(float& progress) { return CheckProgress(-1, progress); }
+
+bool CCleaner::IsTaskDone(float& progress)
+{
+    if (!staged)
+        return CheckProgress(sum, progress);
+    std::swap(prec, taskPrec);
+    bool result = CheckProgress(taskSum, progress);
+    std::swap(prec, taskPrec);
+    return result;
+}
+
+bool CCleaner::IsMarkDone(float& progress)
+{
+    bool savedUp = std::exchange(up, true);
+    bool result = CheckProgress(markCount, progress);
+    up = savedUp;
+    return result;
+}
+
+bool CCleaner::IsShiningDone(float& progress)
+{
+    bool savedUp = std::exchange(up, true);
+    bool result = CheckProgress(shiningCount, progress);
+    up = savedUp;
+    return result;
+}
+
+bool CCleaner::IsMostlyMarked() const
+{
+    int masked = 0, markedPoints = 0;
+    for (auto& row : GetCellSprite()->GetGrid())
+        for (const TCellPoint& p : row)
+            if (IsMasked(p)) {
+                ++masked;
+                if (p.ownerWords[1] != 0)
+                    ++markedPoints;
+            }
+    return prec * static_cast<float>(masked) < static_cast<float>(markedPoints);
+}
+
+int CCleaner::GetAlphaAt(const int point[2]) const
+{
+    int l = 0, t = 0, r = 0, b = 0;
+    sprite->GetSourceRect(l, t, r, b);
+    float w = static_cast<float>(r - l), h = static_cast<float>(b - t);
+    TVec2 p = pos.Get();
+    int col = static_cast<int>((static_cast<float>(point[0]) - p.x + w * 0.5f) / (w / static_cast<float>(cellsX)));
+    int row = static_cast<int>((static_cast<float>(point[1]) - p.y + h * 0.5f) / (h / static_cast<float>(cellsY)));
+    if (row < 0 || row > cellsY || col < 0 || col > cellsX)
+        return 0;
+    TCellPoint* q = Point(row, col);
+    return q ? AlphaOf(*q) : 0;
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "animation/CSpriteProgress.h"
+#include "engine/render/TSprite.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace {
+// A 200 × 40 bar picture "bar" and an animator to load progress models into.
+struct TProgressFixture {
+    TRenderSandbox render;
+    CAnimator animator;
+    int loads = 0;
+    TProgressFixture() { render.WritePng("bar.png", 200, 40, [](int, int) { return 0x00FF00FFu; }); }
+    CSpriteProgress* Load(const std::string& attributes)
+    {
+        std::string file = "p" + std::to_string(++loads) + ".xml";
+        render.sandbox.Dir().Write("assets/" + file, "<ANIMATOR><MODEL type=\"sprite_progress\" id=\"p\" " +
+                                                         attributes + "/></ANIMATOR>");
+        animator.Load(file, false);
+        return SafeCast<CSpriteProgress>(animator.GetModel("p"));
+    }
+};
+
+TRect Source(const TSprite& s)
+{
+    TRect r;
+    s.GetSourceRect(r.left, r.top, r.right, r.bottom);
+    return r;
+}
+} // namespace
+
+TEST(CSpriteProgress, FillDirectionFollowsVertAndDegreeUncoversInPlace)
+{
+    TProgressFixture fx;
+    struct SCase {
+        const char* attributes;
+        TVec2 position;
+        TRect source;
+    } cases[] = {
+        // Horizontal: the left 50 pixels, centred where they lie in the whole bar.
+        {R"(texture="bar" x="640" y="384" vert="true" degree="0.25")", {565, 384}, {0, 0, 50, 40}},
+        {R"(texture="bar" x="640" y="384" vert="true" degree="1")", {640, 384}, {0, 0, 200, 40}},
+        {R"(texture="bar" x="640" y="384" vert="true" degree="0")", {540, 384}, {0, 0, 0, 40}},
+        // No "vert": fills from the bottom.
+        {R"(texture="bar" x="640" y="384" degree="0.25")", {640, 399}, {0, 30, 200, 40}},
+    };
+    for (const SCase& c : cases) {
+        CSpriteProgress* bar = fx.Load(c.attributes);
+        ASSERT_NE(bar, nullptr) << c.attributes;
+        EXPECT_TRUE(bar->IsKindOf(CSpriteAnimModel::ClassId()));
+        EXPECT_EQ(bar->fullRect, TRect(0, 0, 200, 40)) << c.attributes;
+        const TSprite& s = *bar->GetSprite();
+        EXPECT_FLOAT_EQ(s.x, c.position.x) << c.attributes;
+        EXPECT_FLOAT_EQ(s.y, c.position.y) << c.attributes;
+        EXPECT_EQ(Source(s), c.source) << c.attributes;
+        EXPECT_EQ(s.filterMode, 1);
+    }
+}
+
+TEST(CSpriteProgress, DegreeChangesTakeEffectOnUpdate)
+{
+    TProgressFixture fx;
+    CSpriteProgress* bar = fx.Load(R"(texture="bar" x="100" y="100" vert="true" degree="1")");
+    ASSERT_NE(bar, nullptr);
+    bar->degree.Set(0.5f);
+    bar->Update(0.1f);
+    EXPECT_EQ(Source(*bar->GetSprite()), TRect(0, 0, 100, 40));
+    EXPECT_FLOAT_EQ(bar->GetSprite()->x, 50);
+    // A second update at the same degree leaves it in place.
+    bar->Update(0.1f);
+    EXPECT_FLOAT_EQ(bar->GetSprite()->x, 50);
+}
+
+TEST(CSpriteProgress, WithoutPictureItDrawsAsAPlainSprite)
+{
+    TProgressFixture fx;
+    CSpriteProgress* bar = fx.Load(R"(texture="missing" x="100" y="100" degree="0.5")");
+    ASSERT_NE(bar, nullptr);
+    bar->Update(0.1f);
+    EXPECT_FLOAT_EQ(bar->GetSprite()->x, 100);
+    EXPECT_FLOAT_EQ(bar->GetSprite()->y, 100);
+    EXPECT_FALSE(bar->GetSprite()->TestFlags(kSpriteSource));
+}
