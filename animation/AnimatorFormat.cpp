@@ -88,14 +88,20 @@ void CAnimFunction::LoadBinary(SBinary& in)
     speed.Set(1);
 }
 
-void CAnimFunction1D::LoadBinary(SBinary& in)
+namespace {
+// The body both keyframe function kinds share after the handle path: the
+// optional linear and cycle flags, then key records (time, value, optional
+// tension) up to the end marker. `readValue` reads one key's value. The
+// binary form never sets the spline's wrap flag.
+template <class TFunction, class FReadValue>
+void LoadKeyRecords(TFunction& function, SBinary& in, FReadValue readValue)
 {
-    CAnimFunction::LoadBinary(in);
+    function.CAnimFunction::LoadBinary(in);
     uint8_t flag = 0;
     if (ban::ReadOptByte(in, flag))
-        linear = flag != 0;
+        function.linear = flag != 0;
     if (ban::ReadOptByte(in, flag))
-        cycle = flag != 0;
+        function.cycle = flag != 0;
     while (!in.AtEnd()) {
         uint8_t code = in.Read<uint8_t>();
         if (code == 0)
@@ -105,41 +111,28 @@ void CAnimFunction1D::LoadBinary(SBinary& in)
             return;
         }
         float t = in.Read<float>();
-        float v = in.Read<float>();
+        auto value = readValue(in);
         float k = 0.5f;
         ban::ReadOptFloat(in, k);
         if (in.Failed())
             return;
-        spline.AddKey(t, v, k);
+        function.spline.AddKey(t, value, k);
     }
+}
+} // namespace
+
+void CAnimFunction1D::LoadBinary(SBinary& in)
+{
+    LoadKeyRecords(*this, in, [](SBinary& b) { return b.Read<float>(); });
 }
 
 void CAnimFunction2D::LoadBinary(SBinary& in)
 {
-    CAnimFunction::LoadBinary(in);
-    uint8_t flag = 0;
-    if (ban::ReadOptByte(in, flag))
-        linear = flag != 0;
-    // The binary form never sets the spline's wrap flag.
-    if (ban::ReadOptByte(in, flag))
-        cycle = flag != 0;
-    while (!in.AtEnd()) {
-        uint8_t code = in.Read<uint8_t>();
-        if (code == 0)
-            return;
-        if (code != ban::kKey) {
-            ban::StopAtUnknownCode(in, "key", code);
-            return;
-        }
-        float t = in.Read<float>();
-        float x = in.Read<float>();
-        float y = in.Read<float>();
-        float k = 0.5f;
-        ban::ReadOptFloat(in, k);
-        if (in.Failed())
-            return;
-        spline.AddKey(t, TVec2(x, y), k);
-    }
+    LoadKeyRecords(*this, in, [](SBinary& b) {
+        float x = b.Read<float>();
+        float y = b.Read<float>();
+        return TVec2(x, y);
+    });
 }
 
 bool CAnimEvent::LoadBinary(SBinary& in)

@@ -29,10 +29,7 @@ void CSpriteProgress::CaptureFullRect()
 void CSpriteProgress::LoadXml(TXmlNode& node)
 {
     CSpriteAnimModel::LoadXml(node);
-    // Anything but "true" (absent included) fills from the bottom.
-    vertical = node.GetAttribute("vert") != "true";
-    if (std::string d = node.GetAttribute("degree"); !d.empty())
-        degree.Set(StringToFloat(d));
+    ReadProgressAttributes(node, vertical, degree);
     CaptureFullRect();
 }
 

@@ -44,10 +44,7 @@ void CSpriteProgressText::AttachToWindow(TWindow* window)
 void CSpriteProgressText::LoadXml(TXmlNode& node)
 {
     CText::LoadXml(node);
-    // Anything but "true" (absent included) fills from the bottom.
-    vertical = node.GetAttribute("vert") != "true";
-    if (std::string d = node.GetAttribute("degree"); !d.empty())
-        degree.Set(StringToFloat(d));
+    ReadProgressAttributes(node, vertical, degree);
 }
 
 void CSpriteProgressText::Update(float dt)

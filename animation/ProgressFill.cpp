@@ -1,8 +1,11 @@
 #include "animation/ProgressFill.h"
 
+#include "animation/CHandle.h"
+#include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
 #include "engine/render/TTexture.h"
+#include "engine/util/StringUtil.h"
 
 SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, bool vertical)
 {
@@ -39,4 +42,11 @@ TRect ProgressFullRect(const TSprite& sprite)
     if (r.Width() < 2)
         r = TRect(0, 0, sprite.GetWidth(), sprite.GetHeight());
     return r;
+}
+
+void ReadProgressAttributes(TXmlNode& node, bool& vertical, CFloatHandle& degree)
+{
+    vertical = node.GetAttribute("vert") != "true";
+    if (std::string d = node.GetAttribute("degree"); !d.empty())
+        degree.Set(StringToFloat(d));
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "engine/util/TMath.h"
 
+class CFloatHandle;
 class TSprite;
+class TXmlNode;
 
 // The geometry of pictures and texts that show only a fraction ("degree", 0 to
 // 1) of themselves: horizontal bars grow from the left, vertical ones from the
@@ -23,3 +25,7 @@ TRect ProgressClipRect(const TRect& full, float degree, TVec2 pos, bool vertical
 // The whole picture of a sprite: its source rectangle, or the whole texture
 // when none was set or the rectangle is narrower than 2 pixels.
 TRect ProgressFullRect(const TSprite& sprite);
+
+// "vert" (anything but "true", absent included, fills from the bottom) and
+// "degree" (when not empty) of a progress model's element.
+void ReadProgressAttributes(TXmlNode& node, bool& vertical, CFloatHandle& degree);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data/TXmlNode.h"
+#include "tests/engine/data/XmlDump.h"
 #include "engine/util/ICallBack.h"
 
 namespace {
@@ -15,21 +16,6 @@ int LineCount(const std::string& text)
     for (char c : text)
         n += c == '\n';
     return n;
-}
-
-// The tree as text: name(attr=value,...)[children...], read through the public reading API.
-std::string Dump(TXmlNode& node)
-{
-    std::string out = node.GetName() + "(";
-    std::string n, v;
-    node.ResetAttributes();
-    while (node.NextAttribute(n, v))
-        out += n + "=" + v + ",";
-    out += ")[";
-    TXmlNode* child;
-    while (node.NextChild(&child))
-        out += Dump(*child);
-    return out + "]";
 }
 
 // A small tree: ROOT a=1 { A x=1 {} ; B y=2 { C } ; z=3 written after the children }.
@@ -76,7 +62,7 @@ TEST(TXmlNode, AttributeAfterChildLandsBehindIt)
     Bytes image = a.GetImage();
     TXmlNode r;
     r.Attach(image.data(), static_cast<uint32_t>(image.size()));
-    EXPECT_EQ(Dump(r), "A(k=v,)[B(n=-5,)[]]");
+    EXPECT_EQ(DumpXmlTree(r), "A(k=v,)[B(n=-5,)[]]");
     // B's image (16 + 9 bytes of n=-5) comes first, then k=v.
     EXPECT_EQ(image[16], 0);
     EXPECT_EQ(image[20], 25);
@@ -192,14 +178,14 @@ TEST(TXmlNode, WriteReadRoundTripThroughCloneAndAssign)
     TXmlNode r;
     r.Attach(image.data(), static_cast<uint32_t>(image.size()));
     const std::string expected = "ROOT(a=1,z=3,)[A(x=1,)[]B(y=2,)[C()[]]]";
-    EXPECT_EQ(Dump(r), expected);
+    EXPECT_EQ(DumpXmlTree(r), expected);
 
     void* clone = nullptr;
     r.Clone(&clone);
     ASSERT_NE(clone, nullptr);
     TXmlNode fromClone;
     fromClone.Attach(clone, r.GetTotal());
-    EXPECT_EQ(Dump(fromClone), expected);
+    EXPECT_EQ(DumpXmlTree(fromClone), expected);
 
     // A kept child outlives the iteration that handed it out.
     TXmlNode kept;
@@ -210,10 +196,10 @@ TEST(TXmlNode, WriteReadRoundTripThroughCloneAndAssign)
     r.RestartChildren();
     fromClone.Attach(image.data(), static_cast<uint32_t>(image.size()));
     delete[] static_cast<uint8_t*>(clone);
-    EXPECT_EQ(Dump(kept), "B(y=2,)[C()[]]");
+    EXPECT_EQ(DumpXmlTree(kept), "B(y=2,)[C()[]]");
     // An assigned copy can be written to and read back.
     kept.AddAttribute("w", "4");
-    EXPECT_EQ(Dump(kept), "B(y=2,w=4,)[C()[]]");
+    EXPECT_EQ(DumpXmlTree(kept), "B(y=2,w=4,)[C()[]]");
 }
 
 TEST(TXmlNode, WrapContentMakesARootFile)
@@ -224,13 +210,13 @@ TEST(TXmlNode, WrapContentMakesARootFile)
     TXmlNode file;
     file.WrapContent(r.content.GetData(), r.content.GetSize());
     EXPECT_EQ(file.GetTotal(), r.content.GetSize() + 19);
-    EXPECT_EQ(Dump(file), "file(a=1,z=3,)[A(x=1,)[]B(y=2,)[C()[]]]");
+    EXPECT_EQ(DumpXmlTree(file), "file(a=1,z=3,)[A(x=1,)[]B(y=2,)[C()[]]]");
 
     // An empty raw file (no bytes, no pointer) makes an empty root.
     TXmlNode empty;
     empty.WrapContent(nullptr, 0);
     EXPECT_EQ(empty.GetTotal(), 19u);
-    EXPECT_EQ(Dump(empty), "file()[]");
+    EXPECT_EQ(DumpXmlTree(empty), "file()[]");
 }
 
 TEST(TXmlNode, WriterGrowsPastTheOldFixedBlock)
@@ -269,7 +255,7 @@ TEST(TXmlNode, BorrowedBufferRefusesWritesThatDoNotFit)
     EXPECT_EQ(LineCount(testing::internal::GetCapturedStderr()), 2);
     TXmlNode r;
     r.Attach(buffer, w.GetTotal());
-    EXPECT_EQ(Dump(r), "A(a=1,)[]");
+    EXPECT_EQ(DumpXmlTree(r), "A(a=1,)[]");
 }
 
 TEST(TXmlNode, OverlongTextsAreRefusedWithAMessage)
@@ -342,7 +328,7 @@ TEST(TXmlNode, MalformedImagesReadAsEmpty)
         r.Attach(image.data(), static_cast<uint32_t>(image.size()));
         EXPECT_EQ(LineCount(testing::internal::GetCapturedStderr()), 1) << c.what;
         EXPECT_FALSE(r.IsValid()) << c.what;
-        EXPECT_EQ(Dump(r), "()[]") << c.what;
+        EXPECT_EQ(DumpXmlTree(r), "()[]") << c.what;
     }
 }
 
@@ -378,5 +364,5 @@ TEST(TXmlNode, AttachingToAChildOfItsOwnBlockKeepsTheBytes)
     ASSERT_TRUE(copy.NextChild(&child));
     // The child's bytes lie in the block copy is about to give up.
     copy.Attach(child->GetData(), child->GetTotal());
-    EXPECT_EQ(Dump(copy), "B(y=2,)[C()[]]");
+    EXPECT_EQ(DumpXmlTree(copy), "B(y=2,)[C()[]]");
 }

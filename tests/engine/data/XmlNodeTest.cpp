@@ -3,23 +3,10 @@
 #include <string>
 
 #include "engine/data/TXmlNode.h"
+#include "tests/engine/data/XmlDump.h"
 #include "engine/data/XmlNode.h"
 
 namespace {
-std::string Dump(TXmlNode& node)
-{
-    std::string out = node.GetName() + "(";
-    std::string n, v;
-    node.ResetAttributes();
-    while (node.NextAttribute(n, v))
-        out += n + "=" + v + ",";
-    out += ")[";
-    TXmlNode* child;
-    while (node.NextChild(&child))
-        out += Dump(*child);
-    return out + "]";
-}
-
 std::string Convert(const std::string& text)
 {
     XmlNode doc;
@@ -27,7 +14,7 @@ std::string Convert(const std::string& text)
     TXmlNode root("file");
     doc.ToBinary(root);
     root.Flush();
-    return Dump(root);
+    return DumpXmlTree(root);
 }
 } // namespace
 

@@ -4,24 +4,11 @@
 #include <vector>
 
 #include "engine/data/TXmlNode.h"
+#include "tests/engine/data/XmlDump.h"
 #include "engine/util/ICallBack.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-std::string Dump(TXmlNode& node)
-{
-    std::string out = node.GetName() + "(";
-    std::string n, v;
-    node.ResetAttributes();
-    while (node.NextAttribute(n, v))
-        out += n + "=" + v + ",";
-    out += ")[";
-    TXmlNode* child;
-    while (node.NextChild(&child))
-        out += Dump(*child);
-    return out + "]";
-}
-
 std::string ContentOf(const std::string& elementName, const std::string& attr)
 {
     TXmlNode w(elementName);
@@ -61,11 +48,11 @@ TEST(LoadXmlNode, LooseRawContentComesBeforeXmlText)
     sandbox.Dir().Write("assets/a/b.xmla", ContentOf("Y", "raw"));
     TXmlNode node;
     LoadXmlNode("a/b.xml", node);
-    EXPECT_EQ(Dump(node), "file()[Y(k=raw,)[]]");
+    EXPECT_EQ(DumpXmlTree(node), "file()[Y(k=raw,)[]]");
 
     std::filesystem::remove(sandbox.Dir().Path() / "assets/a/b.xmla");
     LoadXmlNode("a\\b.xml", node);
-    EXPECT_EQ(Dump(node), "file()[X(v=xml,)[]]");
+    EXPECT_EQ(DumpXmlTree(node), "file()[X(v=xml,)[]]");
 }
 
 TEST(LoadXmlNode, MissingDescriptionIsAnEmptyRootFile)
@@ -75,7 +62,7 @@ TEST(LoadXmlNode, MissingDescriptionIsAnEmptyRootFile)
     testing::internal::CaptureStderr();
     LoadXmlNode("nowhere/missing.xml", node);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.xml"), std::string::npos);
-    EXPECT_EQ(Dump(node), "file()[]");
+    EXPECT_EQ(DumpXmlTree(node), "file()[]");
     EXPECT_TRUE(node.IsValid());
 }
 
@@ -88,7 +75,7 @@ TEST(LoadXmlNode, MalformedRawContentReadsAsEmpty)
     testing::internal::CaptureStderr();
     LoadXmlNode("cut.xml", node);
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
-    EXPECT_EQ(Dump(node), "()[]");
+    EXPECT_EQ(DumpXmlTree(node), "()[]");
 }
 
 TEST(LoadXmlNode, PackedImagesComeFirstAndAreBorrowed)
@@ -106,10 +93,10 @@ TEST(LoadXmlNode, PackedImagesComeFirstAndAreBorrowed)
     LoadXmlNode("a/b.xml", node);
     EXPECT_EQ(lastAskedName, "a\\b.xml");
     EXPECT_EQ(node.GetData(), packedImage.data());
-    EXPECT_EQ(Dump(node), "file()[PACKED()[]]");
+    EXPECT_EQ(DumpXmlTree(node), "file()[PACKED()[]]");
 
     LoadXmlNode("c.xml", node);   // the source has no image: the loose file is read
-    EXPECT_EQ(Dump(node), "file()[LOOSE()[]]");
+    EXPECT_EQ(DumpXmlTree(node), "file()[LOOSE()[]]");
 }
 
 TEST(LoadXmlNode, PathHookRedirectsLooseFiles)
@@ -120,7 +107,7 @@ TEST(LoadXmlNode, PathHookRedirectsLooseFiles)
     SetXmlAssetPathHook(UnderAlt);
     TXmlNode node;
     LoadXmlNode("d.xml", node);
-    EXPECT_EQ(Dump(node), "file()[MOVED()[]]");
+    EXPECT_EQ(DumpXmlTree(node), "file()[MOVED()[]]");
     EXPECT_EQ(NativeFilePath("assets\\\\a\\b.xml"), "assets/a/b.xml");
 }
 
