@@ -64,7 +64,7 @@ void CCellTree::AddLeaf(TXmlNode& element)
 
 void CCellTree::BindLeaf(LeafLink& link)
 {
-    CVectorHandle* position = link.position.Get();
+    CVectorHandle* position = link.position.GetRaw();
     TCellSprite* cells = GetCellSprite();
     if (!position || cells->GetGrid().empty())
         return;
@@ -96,13 +96,13 @@ TCellPoint* CCellTree::GetLeafPoint(const LeafLink& link) const
 
 void CCellTree::Place(LeafLink& link)
 {
-    CVectorHandle* position = link.position.Get();
+    CVectorHandle* position = link.position.GetRaw();
     TCellPoint* point = GetLeafPoint(link);
     if (!position || !point)
         return;
     TVec2 p = point->GetWorldPosition();
     position->Set(TVec2(p.x + link.offsetX, p.y + link.offsetY));
-    if (CFloatHandle* a = link.angle.Get())
+    if (CFloatHandle* a = link.angle.GetRaw())
         a->Set(link.phase);
 }
 

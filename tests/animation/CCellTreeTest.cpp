@@ -146,4 +146,13 @@ TEST(CCellTree, LeavesHangOnTheNearestCanvasPointFirstOfTies)
         EXPECT_NEAR((*link)->angle->Get(), 1.2f, 1e-6);
         ++link;
     }
+    // A carried model that goes, and points that go with a smaller grid, are
+    // no longer reached; the other leaves still follow.
+    scene.animator.RemoveModel("leaf0", true);
+    scene.tree->cellsX = scene.tree->cellsY = 1;
+    scene.tree->Rebuild();
+    scene.tree->Update(0.1f);
+    EXPECT_EQ(scene.tree->leaves.front()->position.GetRaw(), nullptr);
+    EXPECT_NEAR(scene.animator.GetVector("leaf3.pos").x, 70 + (scene.Point(0, 0).x - scene.Point(0, 0).restX), 1e-4);
+    EXPECT_EQ(scene.animator.GetVector("leaf4.pos"), TVec2(140, 240)) << "row 2 is gone";
 }
