@@ -29,32 +29,38 @@ void CCommonHandle<H>::LoadXml(TXmlNode& node)
     // Another reader may have stepped through the children already.
     node.RestartChildren();
     TXmlNode* child = nullptr;
-    while (node.NextChild(&child))
-        if (child->IsName("HNDLE"))
-            AppendLink(child->GetAttribute("name"));
+    while (node.NextChild(&child)) {
+        if (!child->IsName("HNDLE"))
+            continue;
+        // Kept also when unresolved (as written), but then never followed.
+        std::string path = child->GetAttribute("name");
+        AppendLink(path, Resolve(path));
+    }
 }
 
 template <class H>
-SHandleLink& CCommonHandle<H>::AppendLink(const std::string& path)
+CHandle* CCommonHandle<H>::Resolve(const std::string& path) const
 {
     CHandle* found = owner ? owner->GetHandle(path) : nullptr;
+    return found && found->IsKindOf(H::ClassId()) ? found : nullptr;
+}
+
+template <class H>
+void CCommonHandle<H>::AppendLink(const std::string& path, CHandle* target)
+{
     SHandleLink& link = links.emplace_back();
     link.name = path;
-    // A link of the wrong kind is kept (as written) but never followed.
-    if (found && found->IsKindOf(H::ClassId())) {
-        link.target = found;
-        link.watch = found;
-    }
-    return link;
+    link.target = target;
+    link.watch = target;
 }
 
 template <class H>
 bool CCommonHandle<H>::AddLink(const std::string& path)
 {
-    CHandle* found = owner ? owner->GetHandle(path) : nullptr;
-    if (!found || !found->IsKindOf(H::ClassId()))
+    CHandle* target = Resolve(path);
+    if (!target)
         return false;
-    AppendLink(path);
+    AppendLink(path, target);
     return true;
 }
 

@@ -57,8 +57,9 @@ public:
     H h;
 
 protected:
-    // Appends the link of path, unresolved when the path names no handle of kind H.
-    SHandleLink& AppendLink(const std::string& path);
+    // The handle of kind H at path in the owner animator, or null.
+    CHandle* Resolve(const std::string& path) const;
+    void AppendLink(const std::string& path, CHandle* target);
 
     std::vector<SHandleLink> links;
 };

@@ -224,3 +224,19 @@ TEST(CCommonHandles, ModelWithoutOwnerKeepsItsLinksUnresolved)
     EXPECT_EQ(m.GetLinks()[0].target, nullptr);
     m.Update(0);
 }
+
+TEST(CCommonHandles, AnimationOnHMovesTheWholeGroup)
+{
+    TFanOutFixture fx;
+    auto* second = new TRecordingModel(&fx.animator, "s2");
+    fx.animator.AddModelBack(second);
+    fx.Load(R"(<MODEL type="f_mul_comm_handle" id="fade" mult="0.5"><HNDLE name="s.trans"/><HNDLE name="s2.trans"/></MODEL>)");
+    CAnimator::CAnim* anim = fx.animator.AddAnimation("fade_out");
+    AddLine(*anim, "line", "fade.h", {{0, 1}, {1, 0}});
+    fx.animator.SetAnimation("fade_out");
+    // Models update before functions: the group follows "h" one frame later.
+    fx.animator.Update(0.5f);
+    fx.animator.Update(0.25f);
+    EXPECT_FLOAT_EQ(fx.s->trans.Get(), 0.25f);
+    EXPECT_FLOAT_EQ(second->trans.Get(), 0.25f);
+}

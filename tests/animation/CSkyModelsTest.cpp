@@ -79,6 +79,7 @@ TEST(CSkyModels, FactoryMakesTheThreeKindsOnTheirChains)
         auto* model = static_cast<CSpriteAnimModel*>(made.get());
         EXPECT_EQ(model->GetSprite()->filterMode, c.filterMode) << c.type;
         EXPECT_EQ(model->GetOwner(), &animator);
+        EXPECT_EQ(made->FindByPath("ltrans") != nullptr, c.id == CFlashLightModel::ClassId()) << c.type;
     }
     std::unique_ptr<CHandle> layer(MakeSkyModel("sky_layer", "m", animator));
     EXPECT_NE(dynamic_cast<TTiledSprite*>(static_cast<CSkyLayerModel*>(layer.get())->GetSprite()), nullptr);
