@@ -94,6 +94,11 @@ cat > "$out/effects/logo.xml" <<'XML'
 </ANIMATOR>
 XML
 
+# --- Default pictures of the scenery butterflies and dragonflies, drawn by tools/insectpics.
+insectpics=$build/tools/insectpics
+[ -x "$insectpics" ] || { echo "make-demo-data: build tools/insectpics first ($insectpics)" >&2; exit 1; }
+"$insectpics" "$out"
+
 # --- Strings: the spreadsheet rows the string table reads.
 cat > "$out/strings.xml" <<'XML'
 <?xml version="1.0"?>
