@@ -26,6 +26,10 @@ TSprite::TSprite() : vertices(4), vertexBuffer(std::make_unique<TVertexBuffer>()
     bufferData = vertexBuffer->data;
 }
 
+TSprite::TSprite(SNoGeometry) {}
+
+TSafePointer<TTexture*> TSprite::GetTexture() const { return texture; }
+
 TSprite::~TSprite()
 {
     if (vertexBuffer)

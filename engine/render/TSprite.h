@@ -40,7 +40,7 @@ public:
     virtual void Transform();
     virtual void RebuildQuad();
 
-    TSafePointer<TTexture*> GetTexture() const { return texture; }
+    TSafePointer<TTexture*> GetTexture() const;
     int GetWidth() const;
     int GetHeight() const;
     void GetSourceRect(int& left, int& top, int& right, int& bottom) const;
@@ -72,7 +72,7 @@ public:
 protected:
     struct SNoGeometry {};
     // For kinds with other geometry: the defaults, but no vertices and no buffer.
-    explicit TSprite(SNoGeometry) {}
+    explicit TSprite(SNoGeometry);
     // The texture's size (its region's when the pointer carries a tag); 0 × 0
     // without a texture.
     void TextureSize(int& w, int& h) const;
