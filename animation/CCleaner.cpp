@@ -392,7 +392,7 @@ void CCleaner::Render()
     if (s == 0)
         return;
     DimForGlow(s);
-    // The glow is additive whatever the picture's own blending; that is kept.
+    // The glow is additive; the picture's own blend mode is put back after it.
     int blend = sprite->blendMode;
     sprite->SetBlendMode(1);
     if (!GetCellSprite()->GetGrid().empty())

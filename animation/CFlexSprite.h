@@ -11,7 +11,7 @@ struct StripEdge {
     float bottomX = 0, bottomY = 0;
 };
 
-// One piece of a strip: its centre and its turn in radians.
+// One length of a strip: its centre and its turn in radians.
 struct StripSegment {
     float x = 0, y = 0;
     float angle = 0;

@@ -94,6 +94,7 @@ TEST(CCleaner, CircleBrushFallsOffWithTheSquareOfTheDistance)
     EXPECT_FLOAT_EQ(fx.cleaner.sum, static_cast<float>(total) / 255);
     EXPECT_FLOAT_EQ(fx.cleaner.AlphaSum(count), fx.cleaner.sum);
     EXPECT_EQ(fx.cleaner.markCount, 13);   // the points within 20 px
+    EXPECT_FALSE(fx.cleaner.IsMostlyMarked());
 }
 
 TEST(CCleaner, FinishedPointsAreLeftAndMarkedOnesShine)
@@ -173,6 +174,21 @@ TEST(CCleaner, ProgressChecksCompareWithThePrecision)
     EXPECT_FLOAT_EQ(progress, 1.0625f);
     EXPECT_TRUE(cleaner.done);
     EXPECT_FALSE(cleaner.up);
+
+    // A staged cleaner measures its task stage with the task precision.
+    CCleaner staged(nullptr, "s");
+    staged.up = true;
+    staged.staged = true;
+    staged.prec = 0.8f;
+    staged.taskPrec = 0.5f;
+    staged.maskCount = 100;
+    staged.sum = 90;
+    staged.taskSum = 45;
+    EXPECT_FALSE(staged.IsTaskDone(progress));
+    EXPECT_FLOAT_EQ(progress, 0.9f);
+    EXPECT_FLOAT_EQ(staged.prec, 0.8f);
+    staged.taskSum = 51;
+    EXPECT_TRUE(staged.IsTaskDone(progress));
 }
 
 TEST(CCleaner, FlatStrokeFromTheTopCleansItsWholeBand)
