@@ -230,7 +230,9 @@ TEST(CCommonHandles, AnimationOnHMovesTheWholeGroup)
     TFanOutFixture fx;
     auto* second = new TRecordingModel(&fx.animator, "s2");
     fx.animator.AddModelBack(second);
-    fx.Load(R"(<MODEL type="f_mul_comm_handle" id="fade" mult="0.5"><HNDLE name="s.trans"/><HNDLE name="s2.trans"/></MODEL>)");
+    fx.Load(R"(<MODEL type="f_mul_comm_handle" id="fade" mult="0.5">
+                 <HNDLE name="s.trans"/><HNDLE name="s2.trans"/>
+               </MODEL>)");
     CAnimator::CAnim* anim = fx.animator.AddAnimation("fade_out");
     AddLine(*anim, "line", "fade.h", {{0, 1}, {1, 0}});
     fx.animator.SetAnimation("fade_out");
