@@ -142,25 +142,8 @@ void CFlashLightModel::Rise(float speed, float dt)
 
 void CFlashLightModel::CopyToSprite()
 {
-    TVec2 p = pos.Get();
-    TVec2 c = center.Get();
-    TVec2 s = scale.GetVector();
-    float a = angle.Get();
-    TSprite& sp = *sprite;
-    if (p.x != sp.x || p.y != sp.y || a != sp.angle || s.x != sp.sx || s.y != sp.sy) {
-        sp.x = p.x;
-        sp.y = p.y;
-        sp.angle = a;
-        sp.sx = s.x;
-        sp.sy = s.y;
-        sp.Transform();
-    }
-    if (c.x != sp.cx || c.y != sp.cy)
-        sp.SetCenter(c.x, c.y);
     float t = trans.Get();
-    float alpha = ltrans.Get() * t;
-    if (alpha != sp.alpha || t == 0)
-        sp.SetAlpha(alpha);
+    CopyHandlesToSprite(ltrans.Get() * t, t == 0);
 }
 
 void CFlashLightModel::Render()

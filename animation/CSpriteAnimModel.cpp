@@ -112,11 +112,16 @@ void CSpriteAnimModel::LoadBinary(SBinary& in)
 
 void CSpriteAnimModel::Update(float)
 {
+    float t = trans.Get();
+    CopyHandlesToSprite(t, t == 0);
+}
+
+void CSpriteAnimModel::CopyHandlesToSprite(float alpha, bool forceAlpha)
+{
     TVec2 p = pos.Get();
     TVec2 c = center.Get();
     TVec2 s = scale.GetVector();
     float a = angle.Get();
-    float t = trans.Get();
     TSprite& sp = *sprite;
     if (p.x != sp.x || p.y != sp.y || a != sp.angle || s.x != sp.sx || s.y != sp.sy) {
         sp.x = p.x;
@@ -128,8 +133,8 @@ void CSpriteAnimModel::Update(float)
     }
     if (c.x != sp.cx || c.y != sp.cy)
         sp.SetCenter(c.x, c.y);
-    if (t != sp.alpha || t == 0)
-        sp.SetAlpha(t);
+    if (alpha != sp.alpha || forceAlpha)
+        sp.SetAlpha(alpha);
 }
 
 void CSpriteAnimModel::DrawSprite()

@@ -48,6 +48,9 @@ public:
 protected:
     // The drawing of Render, without the camera handling of derived kinds.
     void DrawSprite();
+    // Copies position, angle, scale and centre into the sprite (transforming
+    // it only when they changed), then the opacity when it differs or is forced.
+    void CopyHandlesToSprite(float alpha, bool forceAlpha);
 
     TSafePointer<CHighlight*> highlight;
     std::unique_ptr<TSprite> sprite;
