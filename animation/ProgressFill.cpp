@@ -7,8 +7,15 @@
 #include "engine/render/TTexture.h"
 #include "engine/util/StringUtil.h"
 
+namespace {
+// The shown fraction stays within the picture: a degree past 1 would uncover
+// the neighbours on its sheet, and a huge or undefined one overflows.
+float ClampDegree(float degree) { return !(degree > 0) ? 0 : degree > 1 ? 1 : degree; }
+} // namespace
+
 SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, bool vertical)
 {
+    degree = ClampDegree(degree);
     int w = full.Width();
     int h = full.Height();
     SProgressSprite out;
@@ -24,15 +31,16 @@ SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, b
 
 TRect ProgressClipRect(const TRect& full, float degree, TVec2 pos, bool vertical)
 {
+    degree = ClampDegree(degree);
     int w = full.Width();
     int h = full.Height();
-    int x0 = static_cast<int>(pos.x - w / 2);
+    int x0 = TruncToInt(pos.x - w / 2);
     if (vertical) {
-        int y1 = static_cast<int>(pos.y + h / 2);
-        return TRect(x0, static_cast<int>(y1 - h * degree), x0 + w, y1);
+        int y1 = TruncToInt(pos.y + h / 2);
+        return TRect(x0, TruncToInt(y1 - h * degree), x0 + w, y1);
     }
-    int y0 = static_cast<int>(pos.y - h / 2);
-    return TRect(x0, y0, static_cast<int>(x0 + w * degree), y0 + h);
+    int y0 = TruncToInt(pos.y - h / 2);
+    return TRect(x0, y0, TruncToInt(x0 + w * degree), y0 + h);
 }
 
 TRect ProgressFullRect(const TSprite& sprite)

@@ -8,6 +8,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/StringUtil.h"
+#include "engine/util/TMath.h"
 
 namespace {
 
@@ -140,8 +141,8 @@ void CText::Render()
 void CText::SyncSprite(bool force)
 {
     TVec2 p = pos.Get();
-    float x = static_cast<float>(static_cast<int>(p.x));
-    float y = static_cast<float>(static_cast<int>(p.y));
+    float x = static_cast<float>(TruncToInt(p.x));
+    float y = static_cast<float>(TruncToInt(p.y));
     TVec2 s = scale.GetVector();
     float a = angle.Get();
     if (force || x != sprite->x || y != sprite->y || a != sprite->angle || s.x != sprite->sx || s.y != sprite->sy) {
@@ -184,15 +185,15 @@ void CText::LoadXml(TXmlNode& node)
     number("y", [this](double v) { pos.SetY(static_cast<float>(v)); });
     std::string w = Either(node, "width", "w"), h = Either(node, "height", "h");
     if (!w.empty())
-        style.width = static_cast<int16_t>(ParseDouble(w));
+        style.width = TruncToInt16(ParseDouble(w));
     if (!h.empty())
-        style.height = static_cast<int16_t>(ParseDouble(h));
+        style.height = TruncToInt16(ParseDouble(h));
     number("angle", [this](double v) { angle.Set(static_cast<float>(v)); });
     number("scale", [this](double v) { scale.Set(static_cast<float>(v)); });
     number("trans", [this](double v) { trans.Set(static_cast<float>(v)); });
-    number("size", [this](double v) { style.size = static_cast<int16_t>(v); });
+    number("size", [this](double v) { style.size = TruncToInt16(v); });
     // The text builders pass a line padding; descriptions may too.
-    number("line_padding", [this](double v) { style.linePadding = static_cast<int>(v); });
+    number("line_padding", [this](double v) { style.linePadding = TruncToInt(v); });
     if (int a = AlignWord(node.GetAttribute("align_y"), "top", "bottom"); a >= 0)
         style.alignY = a;
     if (int a = AlignWord(node.GetAttribute("align_x"), "left", "right"); a >= 0)

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "engine/util/TMath.h"
+
 namespace {
 locale_t CLocale()
 {
@@ -35,13 +37,8 @@ double ParseDouble(const std::string& s) { return ParseDouble(s.c_str()); }
 
 int StringToInt(const std::string& s)
 {
-    double v = ParseDouble(s);
     // Out-of-range values saturate instead of overflowing the conversion.
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : -2147483647 - 1;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    return static_cast<int>(v);
+    return TruncToInt(ParseDouble(s));
 }
 
 float StringToFloat(const std::string& s) { return static_cast<float>(ParseDouble(s)); }

@@ -149,3 +149,21 @@ float RandomFloat(float lo, float hi)
 int RandomInt(int n) { return static_cast<int>(RandomFloat(0.0f, static_cast<float>(n))); }
 
 float AngleFromCosine(float x) { return std::acos(x); }
+
+int TruncToInt(double v)
+{
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : -2147483647 - 1;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(v);
+}
+
+int16_t TruncToInt16(double v)
+{
+    if (!(v > -32768.0))
+        return v != v ? 0 : -32768;
+    if (v >= 32767.0)
+        return 32767;
+    return static_cast<int16_t>(v);
+}

@@ -127,4 +127,10 @@ float RandomFloat(float lo, float hi);
 int RandomInt(int n);
 float AngleFromCosine(float x);
 
+// Truncation toward zero that saturates at the type's limits (NaN gives 0):
+// numbers from descriptions and animations can be anything, and an
+// out-of-range conversion must not be left to chance.
+int TruncToInt(double v);
+int16_t TruncToInt16(double v);
+
 constexpr float kPi = 3.14159265358979323846f;

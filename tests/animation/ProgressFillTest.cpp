@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "animation/ProgressFill.h"
 
 TEST(ProgressFill, HorizontalBarShowsItsLeftFractionInPlace)
@@ -53,5 +55,18 @@ TEST(ProgressFill, ClipRectUncoversTheFractionOfTheText)
     for (const SCase& c : cases) {
         EXPECT_EQ(ProgressClipRect(full, c.degree, TVec2(640.7f, 384.2f), c.vertical), c.clip)
             << c.vertical << " " << c.degree;
+    }
+}
+
+TEST(ProgressFill, DegreeOutsideZeroToOneIsHeldAtTheEnds)
+{
+    const TRect full(0, 0, 200, 40);
+    struct SCase {
+        float degree;
+        int right;
+    } cases[] = {{2.0f, 200}, {1e30f, 200}, {-1.0f, 0}, {std::nanf(""), 0}};
+    for (const SCase& c : cases) {
+        EXPECT_EQ(ProgressSpriteFill(full, c.degree, TVec2(640, 384), false).source, TRect(0, 0, c.right, 40)) << c.degree;
+        EXPECT_EQ(ProgressClipRect(full, c.degree, TVec2(640, 384), false).right, 540 + c.right) << c.degree;
     }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 #include "engine/util/StringUtil.h"
+#include "engine/util/TMath.h"
 
 TEST(StringUtil, ReplaceAllStopsWhenReplacementContainsSearch)
 {
@@ -22,6 +24,8 @@ TEST(StringUtil, NumbersReadLikeAtofInTheCLocale)
         int truncated;
     } cases[] = {
         {"0.5", 0.5, 0}, {"-2.75", -2.75, -2}, {"  12abc", 12, 12}, {"", 0, 0}, {"abc", 0, 0}, {"1e3", 1000, 1000},
+        // Out of range saturates.
+        {"1e30", 1e30, 2147483647}, {"-1e30", -1e30, -2147483647 - 1},
     };
     // A user locale with a decimal comma must not change how "0.5" reads.
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
@@ -33,6 +37,18 @@ TEST(StringUtil, NumbersReadLikeAtofInTheCLocale)
     }
     EXPECT_EQ(Format("%.2f", 0.5), "0.50");
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(TMath, TruncationSaturatesAndTakesNanAsZero)
+{
+    const double nan = std::nan("");
+    EXPECT_EQ(TruncToInt(-2.9), -2);
+    EXPECT_EQ(TruncToInt(3e9), 2147483647);
+    EXPECT_EQ(TruncToInt(nan), 0);
+    EXPECT_EQ(TruncToInt16(-2.9), -2);
+    EXPECT_EQ(TruncToInt16(40000), 32767);
+    EXPECT_EQ(TruncToInt16(-1e30), -32768);
+    EXPECT_EQ(TruncToInt16(nan), 0);
 }
 
 TEST(StringUtil, FormatStringKeepsOutWhenTooLong)
