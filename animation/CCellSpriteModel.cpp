@@ -1,5 +1,7 @@
 #include "animation/CCellSpriteModel.h"
 
+#include <algorithm>
+
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TBackSprite.h"
 #include "engine/render/TCellSprite.h"
@@ -9,7 +11,11 @@
 
 namespace {
 // A cell count as descriptions give it: 2 when empty.
-int CellCount(const std::string& text) { return text.empty() ? 2 : StringToInt(text); }
+// Held to what the cell sprite builds, so that the model walks the grid it has.
+int CellCount(const std::string& text)
+{
+    return text.empty() ? 2 : std::min(StringToInt(text), TCellSprite::kMaxCellsPerSide);
+}
 
 // The quad's right-edge vertices (bottom-right, top-right) of a sprite.
 constexpr int kSeamVertices[2] = {2, 3};

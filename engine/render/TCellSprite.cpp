@@ -4,6 +4,7 @@
 
 #include "engine/render/TRender.h"
 #include "engine/render/TTexture.h"
+#include "engine/util/Log.h"
 
 namespace {
 
@@ -117,8 +118,11 @@ TCellSprite::~TCellSprite() = default;
 
 void TCellSprite::BuildGrid(int newCellsX, int newCellsY)
 {
-    cellsX = std::max(newCellsX, 1);
-    cellsY = std::max(newCellsY, 1);
+    if (newCellsX > kMaxCellsPerSide || newCellsY > kMaxCellsPerSide)
+        LogError("cell sprite: a grid of %d x %d cells is held to %d a side", newCellsX, newCellsY,
+                 kMaxCellsPerSide);
+    cellsX = std::clamp(newCellsX, 1, kMaxCellsPerSide);
+    cellsY = std::clamp(newCellsY, 1, kMaxCellsPerSide);
     int count = cellsX * cellsY * 6;
     vertices.assign(count, SVertex());
     vertexBuffer = std::make_unique<TVertexBuffer>();

@@ -63,8 +63,12 @@ public:
     void RebuildQuad() override;
 
     // Discards the old grid and makes (cellsY + 1) rows of (cellsX + 1) points
-    // and cellsX × cellsY × 6 vertices; RebuildQuad lays them out.
+    // and cellsX × cellsY × 6 vertices; RebuildQuad lays them out. Each count
+    // is held between 1 and kMaxCellsPerSide (a larger one is reported).
     void BuildGrid(int cellsX, int cellsY);
+    // Deformation grids have tens of cells a side; this bound keeps a damaged
+    // description from asking for billions of vertices.
+    static constexpr int kMaxCellsPerSide = 256;
     void GetCellCounts(float& outX, float& outY) const;
     int GetCellsX() const { return cellsX; }
     int GetCellsY() const { return cellsY; }

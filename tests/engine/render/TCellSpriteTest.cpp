@@ -44,6 +44,26 @@ TEST(TCellSprite, GridHasOneMorePointThanCellsEachWay)
     EXPECT_EQ(sprite.GetPoint(3, 0), nullptr);
 }
 
+TEST(TCellSprite, CellCountsAreHeldBetweenOneAndTheBound)
+{
+    struct SCase {
+        int x, y;
+        int wantX, wantY;
+    } cases[] = {{0, -3, 1, 1}, {100000, 100000, TCellSprite::kMaxCellsPerSide, TCellSprite::kMaxCellsPerSide},
+                 {5, 2147483647, 5, TCellSprite::kMaxCellsPerSide}};
+    for (const SCase& c : cases) {
+        TCellSprite sprite;
+        testing::internal::CaptureStderr();
+        sprite.BuildGrid(c.x, c.y);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sprite.GetCellsX(), c.wantX);
+        EXPECT_EQ(sprite.GetCellsY(), c.wantY);
+        EXPECT_EQ(sprite.GetGrid().size(), static_cast<size_t>(c.wantY + 1));
+        EXPECT_EQ(sprite.vertexBuffer->count, c.wantX * c.wantY * 6);
+        EXPECT_EQ(err.empty(), c.x <= TCellSprite::kMaxCellsPerSide && c.y <= TCellSprite::kMaxCellsPerSide) << err;
+    }
+}
+
 TEST(TCellSprite, PointsAndTextureCoordinatesFollowTruncatedSteps)
 {
     TCellFixture f(2, 2, 101, 60);
