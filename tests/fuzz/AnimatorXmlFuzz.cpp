@@ -1,7 +1,11 @@
 // Feeds XML text to the animator's description reader with every model maker
 // installed, then runs each animation that was read for a few updates and
 // draws the models on a headless device: damaged or odd descriptions of any
-// model kind must load, animate and draw without a crash.
+// model kind must load, animate and draw without a crash. Elements the
+// factory has no name for are built by code here: CLEANER, LAYERED_CLEANER,
+// PLANT, SHINE and BORDER elements make those models (cleaners also read
+// the element's attributes as a saved value map and take strokes at "bx",
+// "by"), and INSECTS elements make an insect visual of their "kind".
 #include <lodepng.h>
 #include <unistd.h>
 
@@ -9,17 +13,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "animation/CAnimator.h"
+#include "animation/CBorder.h"
+#include "animation/CCleaner.h"
+#include "animation/CLayeredCleaner.h"
+#include "animation/CPlant.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
 #include "engine/render/TRender.h"
+#include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
 #include "platform/headless/THeadlessDevice.h"
+#include "scene/CInsectVisual.h"
 #include "scene/SceneModels.h"
 
 namespace {
@@ -59,6 +70,67 @@ void SetUpOnce()
     InstallSceneModels();
 }
 
+std::map<std::string, std::string> Attributes(TXmlNode& element)
+{
+    std::map<std::string, std::string> values;
+    std::string n, v;
+    element.ResetAttributes();
+    while (element.NextAttribute(n, v))
+        values[n] = v;
+    return values;
+}
+
+void Clean(CCleaner& cleaner, TXmlNode& element)
+{
+    auto values = Attributes(element);
+    cleaner.LoadFromValues(values);
+    int x = StringToInt(element.GetAttribute("bx"));
+    int y = StringToInt(element.GetAttribute("by"));
+    for (int kind = RubTask; kind <= MarkOnly; ++kind)
+        cleaner.Brush(static_cast<BrushKind>(kind), x + kind * 7, y - kind * 5);
+    float progress = 0;
+    cleaner.IsDone(progress);
+    cleaner.IsMarkDone(progress);
+    std::map<std::string, std::string> saved;
+    cleaner.SaveToValues(saved);
+}
+
+// Builds the models that only code creates; true when the element was one.
+bool BuildByCode(TXmlNode& element, CAnimator& animator)
+{
+    const std::string id = element.GetAttribute("id");
+    CHandle* model = nullptr;
+    if (element.IsName("CLEANER") || element.IsName("LAYERED_CLEANER")) {
+        CCleaner* cleaner = element.IsName("CLEANER") ? new CCleaner(&animator, id) : new CLayeredCleaner(&animator, id);
+        cleaner->LoadXml(element);
+        Clean(*cleaner, element);
+        model = cleaner;
+    } else if (element.IsName("PLANT") || element.IsName("SHINE")) {
+        CPlant* plant = element.IsName("PLANT") ? new CPlant(&animator, id) : new CShineRay(&animator, id);
+        plant->LoadXml(element);
+        model = plant;
+    } else if (element.IsName("BORDER")) {
+        auto* border = new CBorder(&animator, id);
+        border->LoadXml(element);
+        model = border;
+    }
+    if (!model)
+        return false;
+    animator.AddModelBack(model);
+    return true;
+}
+
+void RunInsects(TXmlNode& element)
+{
+    CInsectVisual visual(element, element.GetAttribute("kind"), 0, 0, 1280, 768);
+    visual.AddIdleRect(600, 500, 640, 520);
+    for (int i = 0; i < 40; ++i) {
+        visual.Update(0.5f);
+        visual.Render();
+        visual.Click(640, 384);
+    }
+}
+
 void Step(CAnimator& animator)
 {
     for (int i = 0; i < 3; ++i) {
@@ -80,9 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     root.Flush();
     CAnimator animator;
     TXmlNode* child = nullptr;
-    while (root.NextChild(&child))
+    while (root.NextChild(&child)) {
         if (child->IsName("ANIMATOR"))
             animator.LoadXml(*child, true);
+        else if (child->IsName("INSECTS"))
+            RunInsects(*child);
+        else
+            BuildByCode(*child, animator);
+    }
     Step(animator);
     std::vector<std::string> names;
     for (const auto& entry : animator.GetAnimations())
