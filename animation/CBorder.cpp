@@ -9,6 +9,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
+#include "engine/util/TMath.h"
 
 namespace {
 // The frame's numbers as descriptions give them.
@@ -63,9 +64,15 @@ void CBorder::AddRun(std::map<TSprite*, TVec2>& into, const int rect[4], TVec2 f
             LogError("border: %s: edge tile of no length in %s", GetName().c_str(), textureName.c_str());
         return;
     }
+    // A frame of many screens' length is a damaged description: its run stops
+    // at this many tiles instead of making millions of sprites.
+    constexpr int kMaxTilesPerRun = 2048;
+    if (length / tile >= kMaxTilesPerRun)
+        LogError("border: %s: an edge of %d tiles is cut to %d", GetName().c_str(), length / tile, kMaxTilesPerRun);
     TVec2 at = first;
     // The last tile may reach over the far corner, which is drawn above it.
-    for (int rem = length; rem > 0; rem -= tile) {
+    int count = 0;
+    for (int rem = length; rem > 0 && count < kMaxTilesPerRun; rem -= tile, ++count) {
         AddPiece(into, rect[0], rect[1], rect[2], rect[3], at, false);
         at = at + step;
     }
@@ -95,8 +102,8 @@ void CBorder::LoadXml(TXmlNode& node)
     // Vertical tiles come from the corner columns, between "border_top" and "border_bottom".
     const int left[4] = {l.left, l.tileTop, l.left + l.bw, l.tileBottom};
     const int right[4] = {l.right - l.bw, l.tileTop, l.right, l.tileBottom};
-    int across = static_cast<int>(frameWidth - static_cast<float>(l.bw));
-    int down = static_cast<int>(frameHeight - static_cast<float>(l.bh));
+    int across = TruncToInt(frameWidth - static_cast<float>(l.bw));
+    int down = TruncToInt(frameHeight - static_cast<float>(l.bh));
     AddRun(topEdge, top, TVec2(firstX, -hh + static_cast<float>(l.bh / 2)), stepX, across, tw);
     AddRun(bottomEdge, bottom, TVec2(firstX, hh - static_cast<float>(l.bh / 2)), stepX, across, tw);
     AddRun(leftEdge, left, TVec2(-hw + static_cast<float>(l.bw / 2), firstY), stepY, down, th);

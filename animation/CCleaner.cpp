@@ -9,6 +9,7 @@
 #include "engine/render/TRender.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/Time.h"
+#include "engine/util/TMath.h"
 
 namespace {
 // A point this close to the clean value counts as finished.
@@ -165,7 +166,7 @@ void CCleaner::RestoreSum(const std::vector<int>& order)
             break;
         // Strokes land where the point is drawn, in the frame Brush measures in.
         TVec2 w = p->GetWorldPosition();
-        Brush(Stage(*p) == 1 && !done ? RubTask : Rub, static_cast<int>(w.x), static_cast<int>(w.y));
+        Brush(Stage(*p) == 1 && !done ? RubTask : Rub, TruncToInt(w.x), TruncToInt(w.y));
     }
 }
 
@@ -179,7 +180,7 @@ void CCleaner::RestoreMarks(const std::vector<int>& order)
         if (!p || !IsMasked(*p))
             continue;
         TVec2 w = p->GetWorldPosition();
-        Brush(MarkOnly, static_cast<int>(w.x), static_cast<int>(w.y));
+        Brush(MarkOnly, TruncToInt(w.x), TruncToInt(w.y));
     }
 }
 
@@ -195,8 +196,8 @@ bool CCleaner::Brush(BrushKind kind, int x, int y)
     int w = r - l, h = b - t;
     TVec2 p = pos.Get();
     float left = p.x - static_cast<float>(w / 2), top = p.y - static_cast<float>(h / 2);
-    float lx = static_cast<float>(x - static_cast<int>(left));
-    float ly = static_cast<float>(y - static_cast<int>(top));
+    float lx = static_cast<float>(static_cast<double>(x) - TruncToInt(left));
+    float ly = static_cast<float>(static_cast<double>(y) - TruncToInt(top));
     float cellW = static_cast<float>(w) / static_cast<float>(cellsX);
     float cellH = static_cast<float>(h) / static_cast<float>(cellsY);
     if (mode == "circle")
@@ -221,10 +222,10 @@ void CCleaner::MakeShining(TCellPoint& p)
 
 void CCleaner::BrushCircle(BrushKind kind, bool marking, float lx, float ly, int x, int y, float cellW, float cellH)
 {
-    int col0 = std::max(0, static_cast<int>((lx - radius) / cellW));
-    int col1 = std::min(cellsX, static_cast<int>((lx + radius) / cellW));
-    int row0 = std::max(0, static_cast<int>((ly - radius) / cellH));
-    int row1 = std::min(cellsY, static_cast<int>((ly + radius) / cellH));
+    int col0 = std::max(0, TruncToInt((lx - radius) / cellW));
+    int col1 = std::min(cellsX, TruncToInt((lx + radius) / cellW));
+    int row0 = std::max(0, TruncToInt((ly - radius) / cellH));
+    int row1 = std::min(cellsY, TruncToInt((ly + radius) / cellH));
     for (int row = row0; row <= row1; ++row) {
         for (int col = col0; col <= col1; ++col) {
             TCellPoint* p = Point(row, col);
@@ -232,8 +233,8 @@ void CCleaner::BrushCircle(BrushKind kind, bool marking, float lx, float ly, int
                 continue;
             int old = AlphaOf(*p);
             TVec2 q = p->GetWorldPosition();
-            float dx = static_cast<float>(x - static_cast<int>(q.x));
-            float dy = static_cast<float>(y - static_cast<int>(q.y));
+            float dx = static_cast<float>(static_cast<double>(x) - TruncToInt(q.x));
+            float dy = static_cast<float>(static_cast<double>(y) - TruncToInt(q.y));
             float d = std::sqrt(dy * dy + dx * dx);
             float s = 0;
             if (d <= radius) {
@@ -262,8 +263,8 @@ void CCleaner::BrushCircle(BrushKind kind, bool marking, float lx, float ly, int
                 sum += (a - static_cast<float>(old)) / 255.0f;
                 taskSum += (TaskClamp(a) - TaskClamp(static_cast<float>(old))) / 255.0f;
             }
-            SetPointColour(row, col, White(static_cast<int>(a)));
-            if (IsFinished(static_cast<int>(a)) && kind == Rub && CellMarked(*p) != 0)
+            SetPointColour(row, col, White(TruncToInt(a)));
+            if (IsFinished(TruncToInt(a)) && kind == Rub && CellMarked(*p) != 0)
                 MakeShining(*p);
         }
     }
@@ -271,8 +272,8 @@ void CCleaner::BrushCircle(BrushKind kind, bool marking, float lx, float ly, int
 
 void CCleaner::BrushFlat(float ly, float cellH)
 {
-    int row0 = std::max(0, static_cast<int>((ly - radius) / cellH));
-    int row1 = std::min(cellsY, static_cast<int>((ly + radius) / cellH));
+    int row0 = std::max(0, TruncToInt((ly - radius) / cellH));
+    int row1 = std::min(cellsY, TruncToInt((ly + radius) / cellH));
     int target = CleanAlpha();
     int span = row1 - row0;
     auto alphaAt = [this, target](int row, int col) {
@@ -336,7 +337,7 @@ int CCleaner::FadedAlpha(int alpha, float e) const
 {
     float step = e * kFadePerMs;
     float a = static_cast<float>(alpha);
-    return static_cast<int>(up ? std::min(a + step, 255.0f) : std::max(a - step, 0.0f));
+    return TruncToInt(up ? std::min(a + step, 255.0f) : std::max(a - step, 0.0f));
 }
 
 void CCleaner::FadeCell(int row, int col)
@@ -403,7 +404,7 @@ void CCleaner::Render()
 
 void CCleaner::SetAlpha(float a)
 {
-    uint32_t c = White(static_cast<int>(a * 255));
+    uint32_t c = White(TruncToInt(a * 255));
     for (auto& row : GetCellSprite()->GetGrid())
         for (TCellPoint& p : row)
             p.SetColors(c);
@@ -411,7 +412,7 @@ void CCleaner::SetAlpha(float a)
 
 void CCleaner::SaveToValues(std::map<std::string, std::string>& values) const
 {
-    values["mark"] = Format("%d", static_cast<int>(markCount));
+    values["mark"] = Format("%d", TruncToInt(markCount));
     values["sum"] = Format("%f", static_cast<double>(sum));
 }
 
@@ -507,8 +508,8 @@ int CCleaner::GetAlphaAt(const int point[2]) const
     sprite->GetSourceRect(l, t, r, b);
     float w = static_cast<float>(r - l), h = static_cast<float>(b - t);
     TVec2 p = pos.Get();
-    int col = static_cast<int>((static_cast<float>(point[0]) - p.x + w * 0.5f) / (w / static_cast<float>(cellsX)));
-    int row = static_cast<int>((static_cast<float>(point[1]) - p.y + h * 0.5f) / (h / static_cast<float>(cellsY)));
+    int col = TruncToInt((static_cast<float>(point[0]) - p.x + w * 0.5f) / (w / static_cast<float>(cellsX)));
+    int row = TruncToInt((static_cast<float>(point[1]) - p.y + h * 0.5f) / (h / static_cast<float>(cellsY)));
     if (row < 0 || row > cellsY || col < 0 || col > cellsX)
         return 0;
     TCellPoint* q = Point(row, col);

@@ -93,3 +93,16 @@ TEST(CBorder, PiecesFollowTheFrameAndAreRemadeOnReload)
     EXPECT_EQ(border.corners.size(), 4u);
     border.Render();
 }
+
+TEST(CBorder, HugeFrameStopsEachRunAtItsTileBound)
+{
+    CBorder border(nullptr, "b");
+    auto frame = kFrame;
+    frame["w"] = "1e12";
+    testing::internal::CaptureStderr();
+    LoadBorder(border, frame);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(border.topEdge.size(), 2048u);
+    EXPECT_EQ(border.bottomEdge.size(), 2048u);
+    EXPECT_NE(err.find("cut to 2048"), std::string::npos) << err;
+}
