@@ -12,8 +12,6 @@
 #include "engine/util/TMath.h"
 
 namespace {
-// A point this close to the clean value counts as finished.
-constexpr int kFinishMargin = 5;
 // The automatic fade moves a point by this many alpha steps per millisecond
 // elapsed since Clear, and stops after this long.
 constexpr float kFadePerMs = 0.5f;

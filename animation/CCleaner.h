@@ -103,7 +103,9 @@ public:
 protected:
     int CleanAlpha() const { return up ? 255 : 0; }
     int DirtyAlpha() const { return up ? 0 : 255; }
-    bool IsFinished(int alpha) const { return up ? alpha > 250 : alpha < 5; }
+    // A point this close to the clean value counts as finished.
+    static constexpr int kFinishMargin = 5;
+    bool IsFinished(int alpha) const { return up ? alpha > 255 - kFinishMargin : alpha < kFinishMargin; }
     // Null outside the grid.
     TCellPoint* Point(int row, int col) const;
     // Milliseconds since Clear; past one second the fade stops after this pass.

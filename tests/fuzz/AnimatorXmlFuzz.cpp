@@ -138,15 +138,12 @@ void Step(CAnimator& animator)
         animator.Render();
     }
 }
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void RunInput(const uint8_t* data, size_t size)
 {
-    SetUpOnce();
     EngineSrand(1);
     XmlNode doc;
     if (!doc.Parse(std::string(reinterpret_cast<const char*>(data), size)))
-        return 0;
+        return;
     TXmlNode root("file");
     doc.ToBinary(root);
     root.Flush();
@@ -170,5 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     animator.FastForward();
     animator.StopAnimation();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUpOnce();
+    RunInput(data, size);
+    // Released pictures and rendered texts go at the second update after, as
+    // between frames; without it every input's textures would pile up.
+    AssetManager()->Update(0);
+    AssetManager()->Update(0);
     return 0;
 }
