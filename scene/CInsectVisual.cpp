@@ -5,11 +5,16 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
+#include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 
 namespace {
 constexpr const char* kButterflyName = "butter";
 constexpr const char* kDragonflyName = "dragon";
+
+// A scene shows a handful of insects; a count far beyond this is a damaged
+// description and would fill the memory with models.
+constexpr int kMaxInsects = 100;
 
 // "count" truncated; 0 means the kind's own number.
 int InsectCount(TXmlNode& element, bool butterfly)
@@ -17,6 +22,10 @@ int InsectCount(TXmlNode& element, bool butterfly)
     int n = StringToInt(element.GetAttribute("count"));
     if (n == 0)
         return butterfly ? 1 : 2;
+    if (n > kMaxInsects) {
+        LogError("insects: a count of %d is held to %d", n, kMaxInsects);
+        return kMaxInsects;
+    }
     return n;
 }
 

@@ -35,6 +35,7 @@
 
 namespace {
 std::filesystem::path gWorkDir;
+THeadlessDevice* gDevice = nullptr;
 
 void RemoveWorkDir() { std::filesystem::remove_all(gWorkDir); }
 
@@ -66,7 +67,9 @@ void SetUpOnce()
     MakePictures();
     CreateAssetManager();
     TRender::Create();
-    RenderContext->CreateDevice(std::make_unique<THeadlessDevice>());
+    auto device = std::make_unique<THeadlessDevice>();
+    gDevice = device.get();
+    RenderContext->CreateDevice(std::move(device));
     InstallSceneModels();
 }
 
@@ -178,5 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // between frames; without it every input's textures would pile up.
     AssetManager()->Update(0);
     AssetManager()->Update(0);
+    // The test device records every draw; only this input's are of interest.
+    gDevice->draws.clear();
     return 0;
 }

@@ -43,10 +43,14 @@ TEST(CInsectVisual, CountMakesThatManyInsectsAndZeroMeansOneButterflyOrTwoDragon
         {"butterfly", "", 1},   {"butterfly", "0", 1},  {"butterfly", "3", 3},   {"butterfly", "2.9", 2},
         {"butterfly", "-1", 0}, {"dragonfly", "", 2},   {"dragonfly", "0", 2},   {"dragonfly", "4", 4},
         {"dragonfly", "-3", 0}, {"dragonfly", "0.5", 2}, {"moth", "3", 0},
+        // A damaged count is held to a hundred instead of filling the memory.
+        {"dragonfly", "1e30", 100},
     };
     for (const Case& c : cases) {
         TElement e({{"count", c.count}});
+        testing::internal::CaptureStderr();
         CInsectVisual visual(e.node, c.kind, 100, 50, 900, 600);
+        testing::internal::GetCapturedStderr();
         std::vector<CInsect*> insects = Insects(visual);
         ASSERT_EQ(static_cast<int>(insects.size()), c.expected) << c.kind << " " << c.count;
         bool butterfly = c.kind == std::string("butterfly");
