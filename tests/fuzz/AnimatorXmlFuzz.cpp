@@ -9,6 +9,7 @@
 #include <lodepng.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -87,8 +88,9 @@ void Clean(CCleaner& cleaner, TXmlNode& element)
 {
     auto values = Attributes(element);
     cleaner.LoadFromValues(values);
-    int x = StringToInt(element.GetAttribute("bx"));
-    int y = StringToInt(element.GetAttribute("by"));
+    // Stroke points far off the canvas, but with room for the offsets below.
+    int x = std::clamp(StringToInt(element.GetAttribute("bx")), -100000, 100000);
+    int y = std::clamp(StringToInt(element.GetAttribute("by")), -100000, 100000);
     for (int kind = RubTask; kind <= MarkOnly; ++kind)
         cleaner.Brush(static_cast<BrushKind>(kind), x + kind * 7, y - kind * 5);
     float progress = 0;
