@@ -111,16 +111,8 @@ void TBackSprite::Transform()
     mL.SetTransform(angle, x + pL.x, y, sx, sy);
     mR.SetTransform(angle, x + pR.x, y, sx, sy);
     matrix = mL;   // the left quad's transform, for callers that read it
-    for (int i = 0; i < 8; ++i) {
-        TVec4 p = (i < 4 ? mL : mR).Transform(TVec4(v[i].x, v[i].y, 0, 1));
-        SVertex& out = bufferData[i];
-        out.x = p.x;
-        out.y = p.y;
-        out.z = p.z;
-        out.color = v[i].color;
-        out.u = v[i].u;
-        out.v = v[i].v;
-    }
+    for (int i = 0; i < 8; ++i)
+        bufferData[i] = TransformVertex(i < 4 ? mL : mR, v[i]);
 }
 
 bool TBackSprite::HitTest(const TPoint& point, bool /*testAlpha*/)

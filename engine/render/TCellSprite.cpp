@@ -211,16 +211,8 @@ void TCellSprite::Transform()
     const SVertex* array = vertices.data();
     matrix = TMatrix4();
     matrix.SetTransform(angle, x, y, sx, sy);
-    for (int i = 0; i < vertexBuffer->count; ++i) {
-        TVec4 p = matrix.Transform(TVec4(array[i].x, array[i].y, 0, 1));
-        SVertex& out = bufferData[i];
-        out.x = p.x;
-        out.y = p.y;
-        out.z = p.z;
-        out.color = array[i].color;
-        out.u = array[i].u;
-        out.v = array[i].v;
-    }
+    for (int i = 0; i < vertexBuffer->count; ++i)
+        bufferData[i] = TransformVertex(matrix, array[i]);
 }
 
 void TCellSprite::SetAlpha(float a)

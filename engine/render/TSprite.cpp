@@ -128,15 +128,20 @@ void TSprite::Transform()
     matrix.SetTransform(angle, x, y, sx, sy);
     size_t n = std::min<size_t>(vertices.size(), vertexBuffer->count);
     for (size_t i = 0; i < n; ++i) {
-        const SVertex& v = vertices[i];
-        TVec4 p = matrix.Transform(TVec4(v.x, v.y, 0, 1));
+        SVertex out = TransformVertex(matrix, vertices[i]);
         if (flags & kSpritePixelSnap) {
-            p.x = static_cast<float>(static_cast<int>(p.x));
-            p.y = static_cast<float>(static_cast<int>(p.y));
-            p.z = static_cast<float>(static_cast<int>(p.z));
+            out.x = static_cast<float>(static_cast<int>(out.x));
+            out.y = static_cast<float>(static_cast<int>(out.y));
+            out.z = static_cast<float>(static_cast<int>(out.z));
         }
-        bufferData[i] = SVertex{p.x, p.y, p.z, v.color, v.u, v.v};
+        bufferData[i] = out;
     }
+}
+
+SVertex TSprite::TransformVertex(const TMatrix4& m, const SVertex& v)
+{
+    TVec4 p = m.Transform(TVec4(v.x, v.y, 0, 1));
+    return SVertex{p.x, p.y, p.z, v.color, v.u, v.v};
 }
 
 void TSprite::SetTexture(const TSafePointer<TTexture*>& p)

@@ -76,6 +76,8 @@ protected:
     // The texture's size (its region's when the pointer carries a tag); 0 × 0
     // without a texture.
     void TextureSize(int& w, int& h) const;
+    // The vertex moved by `m`, keeping its colour and texture coordinates.
+    static SVertex TransformVertex(const TMatrix4& m, const SVertex& v);
     // The vertex colour from `color` with `alpha` as its alpha.
     uint32_t VertexColor() const;
     // Blend, filter and texture for the next draw; false when nothing can be drawn.
