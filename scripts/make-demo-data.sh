@@ -99,17 +99,24 @@ insectpics=$build/tools/insectpics
 [ -x "$insectpics" ] || { echo "make-demo-data: build tools/insectpics first ($insectpics)" >&2; exit 1; }
 "$insectpics" "$out"
 
-# --- Strings: the spreadsheet rows the string table reads.
-cat > "$out/strings.xml" <<'XML'
-<?xml version="1.0"?>
-<Workbook>
-  <Worksheet>
-    <Table>
-      <Row><Cell><Data>windowtitle</Data></Cell><Cell><Data>Quillmoor: Sablemere</Data></Cell></Row>
-    </Table>
-  </Worksheet>
-</Workbook>
-XML
+# --- Strings: the spreadsheet rows the string table reads, gathered from
+# scripts/demo/strings/*.tsv (key, a tab, the text; one row a line).
+python3 - "$root/scripts/demo/strings" "$out/strings.xml" <<'PY2'
+import glob, os, sys
+from xml.sax.saxutils import escape
+rows = []
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.tsv"))):
+    for line in open(path, encoding="utf-8"):
+        line = line.rstrip("\n")
+        if not line or line.startswith("#"):
+            continue
+        key, _, text = line.partition("\t")
+        rows.append(f"      <Row><Cell><Data>{escape(key)}</Data></Cell><Cell><Data>{escape(text)}</Data></Cell></Row>")
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    out.write('<?xml version="1.0"?>\n<Workbook>\n  <Worksheet>\n    <Table>\n')
+    out.write("\n".join(rows) + "\n")
+    out.write("    </Table>\n  </Worksheet>\n</Workbook>\n")
+PY2
 
 # --- Music: two short quiet chords, encoded with oggenc.
 mkdir -p "$out/music"
@@ -139,4 +146,12 @@ cat > "$out/music/main.xml" <<'XML'
   <SOUND name="music/menu_back.ogg"/>
 </PLAYLIST>
 XML
+# --- Each topic's own generator, scripts/demo/<topic>.sh, run in name order with
+# the variables and the png helper above.
+export root build out work
+export -f png
+for part in "$root"/scripts/demo/*.sh; do
+    [ -e "$part" ] && bash "$part"
+done
+
 echo "make-demo-data: data/assets written ($(du -sh "$out" | cut -f1))"
