@@ -48,7 +48,15 @@ case "${1:-}" in
         configure_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON -DQM_BENCHMARKS=OFF
         export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
         cd build/test
-        headless ctest --output-on-failure -j "$jobs" ;;
+        headless ctest --output-on-failure -j "$jobs"
+        # The threaded code's tests again under ThreadSanitizer, in a tree of their own.
+        if compgen -G "$root/tests/threads/*.cpp" >/dev/null; then
+            cd "$root"
+            cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TSAN=ON -DQM_BENCHMARKS=OFF >/dev/null
+            cmake --build build/tsan -j "$jobs" --target test_threads
+            cd build/tsan
+            headless ctest --output-on-failure -j "$jobs" -L threads
+        fi ;;
     *)
         echo "usage: scripts/setup.sh run|test|deps|build" >&2
         exit 2 ;;
