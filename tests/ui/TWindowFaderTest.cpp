@@ -232,3 +232,17 @@ TEST_F(TWindowFaderTest, ClassTestsFollowTheChain)
     EXPECT_TRUE(autoFader.IsKindOf(TWindowFader::ClassId()));
     EXPECT_FALSE(autoFader.IsKindOf(TDialogFader::ClassId()));
 }
+
+TEST_F(TWindowFaderTest, DialogTooLargeToCaptureIsShownWithoutAPicture)
+{
+    env.WriteFolder("dialogs/vast/", {Env::Placeholder("frame", 0, 0, 100000, 50)});
+    fader = new TDialogFader("effects/window_menu.xml", nullptr);
+    auto* vast = new TDialog("dialogs/vast/");
+    fader->AddPending(vast);
+    testing::internal::CaptureStderr();
+    fader->Show();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "fader: a dialog of 100000 x 50 is too large to capture\n");
+    EXPECT_EQ(SafeCast<CSpriteAnimModel>(fader->animator.GetModel("window"))->GetTexture().GetRaw(), nullptr);
+    Frame(0.5f);
+    EXPECT_EQ(vast->GetParent(), fader);
+}

@@ -5,6 +5,7 @@
 #include "engine/render/TRender.h"
 #include "engine/render/TTexture.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
@@ -15,6 +16,8 @@ namespace {
 // The screen capture of the base fader: two 1024 × 768 halves of the canvas.
 constexpr int kCaptureWidth = 1024;
 constexpr int kCaptureHeight = 768;
+// The largest side of a dialog's capture texture.
+constexpr int kMaxDialogCapture = 2048;
 
 // The scene's HUD panel stays above a dialog shown in the scene. The scene
 // gives its panel once it has one; until then there is nothing to raise.
@@ -199,6 +202,12 @@ void TDialogFader::Capture()
     if (!dialog)
         return;
     const TRect r = dialog->GetRect();
+    // A dialog larger than any screen (damaged data) is not captured: the
+    // picture keeps what it had.
+    if (r.Width() > kMaxDialogCapture || r.Height() > kMaxDialogCapture) {
+        LogErrorOnce("fader: a dialog of %d x %d is too large to capture", r.Width(), r.Height());
+        return;
+    }
     if (!captures[0].GetRaw() && AssetManager())
         captures[0] = AssetManager()->CreateTexture(r.Width(), r.Height(), kTextureTarget, std::string());
     if (RenderContext && RenderContext->PushRenderTarget(captures[0])) {
