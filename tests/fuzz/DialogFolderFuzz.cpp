@@ -153,5 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (watch.GetRaw())
         WindowManager->Close(fader);
     WindowManager->Update(0);
+    // Releases the capture textures nobody points at any more.
+    AssetManager()->Update(0);
     return 0;
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "animation/CCellSpriteModel.h"
+#include "engine/assets/TLayeredImage.h"
+#include "engine/render/TSprite.h"
+#include "engine/text/CText.h"
+#include "engine/text/TFontManager.h"
 #include "engine/render/TTexture.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TInputEvent.h"
@@ -245,4 +251,106 @@ TEST_F(TWindowFaderTest, DialogTooLargeToCaptureIsShownWithoutAPicture)
     EXPECT_EQ(SafeCast<CSpriteAnimModel>(fader->animator.GetModel("window"))->GetTexture().GetRaw(), nullptr);
     Frame(0.5f);
     EXPECT_EQ(vast->GetParent(), fader);
+}
+
+namespace {
+
+// The game's own data: the confirm dialog with the common button sheet, the
+// fader animators and the string table, as the program loads them.
+class TDialogFaderDemoTest : public ::testing::Test {
+protected:
+    // A confirmation that closes its fader on either answer and on Escape.
+    class TConfirm : public TFadedDialog {
+    public:
+        TConfirm(TDialogFader* f, int& closedCount) : TFadedDialog(f, "dialogs/confirm/"), closed(closedCount)
+        {
+            AddButton("yes", "", "button");
+            AddButton("no", "", "button");
+            SetText("_$caption", "confirm_leave");
+        }
+        void OnCommand(const std::string&) override { GetFader()->RequestClose(); }
+        bool OnKey(int key) override
+        {
+            if (key != kVkEscape)
+                return false;
+            GetFader()->RequestClose();
+            return true;
+        }
+        void OnClosed() override { ++closed; }
+        int& closed;
+    };
+
+    void SetUp() override
+    {
+        std::filesystem::current_path(SourceDir() / "data");
+        CreateAssetManager();
+        TRender::Create();
+        RenderContext->CreateDevice(std::make_unique<THeadlessDevice>());
+        CreateWindowManager();
+        CreateFontManager();
+        FontManager->LoadFonts();
+        LoadStringTable(strings);
+        SetStringTable(&strings);
+        AssetManager()->GetLayers("buttons/");
+    }
+    void TearDown() override
+    {
+        SetStringTable(nullptr);
+        DestroyFontManager();
+        DestroyWindowManager();
+        DestroyAssetManager();
+        TRender::Destroy();
+    }
+    void Input(int type, int x, int y, int key = 0)
+    {
+        TInputEvent e;
+        e.type = type;
+        e.x = x, e.y = y, e.key = key;
+        WindowManager->HandleInput(e);
+    }
+    // The region the button model shows now.
+    TRect Shown(TDialog& dialog, const std::string& model)
+    {
+        TRect r;
+        SafeCast<CSpriteAnimModel>(dialog.animator.GetModel(model))->GetSprite()->GetSourceRect(r.left, r.top, r.right,
+                                                                                               r.bottom);
+        return r;
+    }
+    TRect Region(const std::string& id) { return AssetManager()->FindLayers("buttons/")->FindRegion(id)->GetRect(); }
+
+    TSandbox sandbox;
+    TStringTable strings;
+};
+
+} // namespace
+
+TEST_F(TDialogFaderDemoTest, ConfirmShowsHoversPressesAndClosesOnEscapeOnce)
+{
+    std::vector<std::string> log;
+    SetEventLogSink([&](const std::string& line) { log.push_back(line); });
+    int closed = 0;
+    auto* fader = new TDialogFader("effects/window_menu.xml", nullptr);
+    auto* confirm = new TConfirm(fader, closed);
+    EXPECT_EQ(SafeCast<CText>(confirm->animator.GetModel("yes_text"))->text, "Yes");
+    EXPECT_EQ(SafeCast<CText>(confirm->animator.GetModel("_$caption"))->text, GetString("confirm_leave"));
+    fader->AddPending(confirm);
+    fader->Show();
+    for (int i = 0; i < 4; ++i)
+        WindowManager->Update(0.1f);
+    ASSERT_EQ(confirm->GetParent(), fader);
+
+    // The "yes" layer is centred at (520, 438) on the canvas.
+    Input(kInputMouseMove, 520, 438);
+    EXPECT_EQ(Shown(*confirm, "yes"), Region("button_move"));
+    EXPECT_EQ(Shown(*confirm, "no"), Region("button"));
+    Input(kInputLeftDown, 520, 438);
+    EXPECT_EQ(Shown(*confirm, "yes"), Region("button_down"));
+    Input(kInputMouseMove, 640, 300);   // off the button, still over the dialog
+    EXPECT_EQ(Shown(*confirm, "yes"), Region("button"));
+    Input(kInputKeyDown, 0, 0, kVkEscape);
+    for (int i = 0; i < 6; ++i)
+        WindowManager->Update(0.1f);
+    SetEventLogSink(nullptr);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "dialog closed dialogs/confirm/"), 1);
 }
