@@ -62,33 +62,24 @@ func() {  # name handle a b t
     echo "    <FUNC type=\"1d\" name=\"$1\" handle=\"$2\" linear=\"true\"><POINT t=\"0\" val=\"$3\"/><POINT t=\"$5\" val=\"$4\"/></FUNC>"
 }
 
+# An animation whose one function, of the same name, moves the group "trans".
+fade() {  # name from to seconds
+    printf '  <ANIMATION name="%s" active_func="%s">\n%s\n  </ANIMATION>\n' "$1" "$1" "$(func "$1" trans.h "$2" "$3" "$4")"
+}
+panel_animator() {  # folder animations
+    local folder=$1
+    shift
+    { echo '<?xml version="1.0"?>'; echo '<ANIMATOR>'; printf '%s' "$*"; echo '</ANIMATOR>'; } > "$out/$folder/animator.xml"
+}
 # The remark panel: "init" hides it, "show" fades it in; "hide" fades it out
 # (the panel rewrites its keys to fade from where it stands).
-cat > "$out/dialogs/text_back/animator.xml" <<XML
-<?xml version="1.0"?>
-<ANIMATOR>
-  <ANIMATION name="init" active_func="init">
-$(func init trans.h 0 0 0.05)
-  </ANIMATION>
-  <ANIMATION name="show" active_func="show">
-$(func show trans.h 0 1 0.35)
-  </ANIMATION>
-  <ANIMATION name="hide" active_func="hide">
-$(func hide trans.h 1 0 0.35)
-  </ANIMATION>
-</ANIMATOR>
-XML
-cat > "$out/dialogs/hint_mini_back/animator.xml" <<XML
-<?xml version="1.0"?>
-<ANIMATOR>
-  <ANIMATION name="show" active_func="show">
-$(func show trans.h 0 1 0.5)
-  </ANIMATION>
-  <ANIMATION name="hide" active_func="hide">
-$(func hide trans.h 1 0 0.5)
-  </ANIMATION>
-</ANIMATOR>
-XML
+panel_animator dialogs/text_back "$(fade init 0 0 0.05)
+$(fade show 0 1 0.35)
+$(fade hide 1 0 0.35)
+"
+panel_animator dialogs/hint_mini_back "$(fade show 0 1 0.5)
+$(fade hide 1 0 0.5)
+"
 
 # --- Fader animators. The picture "window" grows in from a smaller size while
 # it fades in, and back out; the backdrop darkens the screen under it.

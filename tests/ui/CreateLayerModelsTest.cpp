@@ -31,20 +31,20 @@ protected:
 // Three plain layers: the union is (100, 50)-(400, 250), centre (250, 150).
 void WritePlainFolder(Env& env)
 {
-    env.WriteFolder("panel/", {Env::Picture("back", 300, 200, 0xFF204060u, 100, 50),
-                               Env::Picture("left", 40, 20, 0xFFFF0000u, 110, 60),
-                               Env::Picture("right", 40, 20, 0xFF00FF00u, 340, 200)});
+    env.WriteFolder("panel/", {SolidPicture("back", 300, 200, 0xFF204060u, 100, 50),
+                               SolidPicture("left", 40, 20, 0xFFFF0000u, 110, 60),
+                               SolidPicture("right", 40, 20, 0xFF00FF00u, 340, 200)});
 }
 
 } // namespace
 
 TEST_F(CreateLayerModelsTest, LayerNamesChooseTheModelKind)
 {
-    env.WriteFolder("kinds/", {Env::Picture("plain", 20, 20, 0xFFFFFFFFu, 0, 0),
-                               Env::Placeholder("#mark", 5, 5, 4, 4), Env::Placeholder("_$caption", 0, 30, 60, 20),
-                               Env::Picture("!bar", 30, 10, 0xFFFF0000u, 0, 60),
-                               Env::Picture("!!tube", 10, 30, 0xFF00FF00u, 40, 60),
-                               Env::Placeholder("!$both", 0, 90, 10, 10)});
+    env.WriteFolder("kinds/", {SolidPicture("plain", 20, 20, 0xFFFFFFFFu, 0, 0),
+                               LayerBox("#mark", 5, 5, 4, 4), LayerBox("_$caption", 0, 30, 60, 20),
+                               SolidPicture("!bar", 30, 10, 0xFFFF0000u, 0, 60),
+                               SolidPicture("!!tube", 10, 30, 0xFF00FF00u, 40, 60),
+                               LayerBox("!$both", 0, 90, 10, 10)});
     Build("kinds/");
     EXPECT_EQ(animator.GetModel("#mark"), nullptr);
     EXPECT_EQ(animator.GetModel("#mark_pos"), nullptr);
@@ -121,7 +121,7 @@ TEST_F(CreateLayerModelsTest, GroupsComeFirstThenLinksThenLayersInLayerOrder)
 
 TEST_F(CreateLayerModelsTest, ZeroSizedLayersGiveTheGroupsOnly)
 {
-    env.WriteFolder("flat/", {Env::Placeholder("line", 10, 10, 50, 0), Env::Placeholder("dot", 20, 10, 0, 0)});
+    env.WriteFolder("flat/", {LayerBox("line", 10, 10, 50, 0), LayerBox("dot", 20, 10, 0, 0)});
     TRect bounds = Build("flat/");
     EXPECT_EQ(bounds.Height(), 0);
     EXPECT_EQ(animator.GetModelCount(), 4);
@@ -131,8 +131,8 @@ TEST_F(CreateLayerModelsTest, ZeroSizedLayersGiveTheGroupsOnly)
 
 TEST_F(CreateLayerModelsTest, FirstMarkerLayerStartsTheBounds)
 {
-    env.WriteFolder("marked/", {Env::Placeholder("#origin", 0, 0, 10, 10), Env::Picture("item", 20, 20, 0xFFFFFFFFu, 100, 100),
-                                Env::Placeholder("#far", 900, 900, 10, 10)});
+    env.WriteFolder("marked/", {LayerBox("#origin", 0, 0, 10, 10), SolidPicture("item", 20, 20, 0xFFFFFFFFu, 100, 100),
+                                LayerBox("#far", 900, 900, 10, 10)});
     std::vector<TVec2> offsets;
     image = AssetManager()->GetLayers("marked/");
     // The first layer counts although it is a marker; later markers do not.

@@ -27,11 +27,11 @@ protected:
     void SetUp() override
     {
         // "ok" has all four pictures, "plain" only its normal one; each 100 × 40.
-        env.WriteFolder("buttons/", {Env::Picture("ok", 100, 40, 0xFF808080u, 0, 0, false),
-                                     Env::Picture("ok_down", 100, 40, 0xFF404040u, 0, 0, false),
-                                     Env::Picture("ok_move", 100, 40, 0xFFC0C0C0u, 0, 0, false),
-                                     Env::Picture("ok_gray", 100, 40, 0xFF202020u, 0, 0, false),
-                                     Env::Picture("plain", 100, 40, 0xFFFFFFFFu, 0, 0, false)});
+        env.WriteFolder("buttons/", {SolidPicture("ok", 100, 40, 0xFF808080u, 0, 0, false),
+                                     SolidPicture("ok_down", 100, 40, 0xFF404040u, 0, 0, false),
+                                     SolidPicture("ok_move", 100, 40, 0xFFC0C0C0u, 0, 0, false),
+                                     SolidPicture("ok_gray", 100, 40, 0xFF202020u, 0, 0, false),
+                                     SolidPicture("plain", 100, 40, 0xFFFFFFFFu, 0, 0, false)});
         layers = AssetManager()->GetLayers("buttons/");
         model = new CSpriteAnimModel(&animator, "m", true, true);
         animator.AddModelBack(model);

@@ -30,16 +30,16 @@ class TDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        env.WriteFolder("buttons/", {Env::Picture("button", 120, 40, 0xFF808080u, 0, 0, false),
-                                     Env::Picture("button_move", 120, 40, 0xFFC0C0C0u, 0, 0, false)});
+        env.WriteFolder("buttons/", {SolidPicture("button", 120, 40, 0xFF808080u, 0, 0, false),
+                                     SolidPicture("button_move", 120, 40, 0xFFC0C0C0u, 0, 0, false)});
         AssetManager()->GetLayers("buttons/");
         // The frame is the first layer; the union is larger (the ribbon sticks out).
-        env.WriteFolder("dialogs/ask/", {Env::Picture("back", 400, 200, 0xFF204060u, 440, 284),
-                                         Env::Picture("ribbon", 500, 20, 0xFF602040u, 390, 270),
-                                         Env::Placeholder("_$caption", 460, 300, 360, 60),
-                                         Env::Placeholder("yes", 480, 400, 120, 40),
-                                         Env::Placeholder("no", 680, 400, 120, 40),
-                                         Env::Picture("close", 20, 20, 0xFFFF0000u, 810, 290)});
+        env.WriteFolder("dialogs/ask/", {SolidPicture("back", 400, 200, 0xFF204060u, 440, 284),
+                                         SolidPicture("ribbon", 500, 20, 0xFF602040u, 390, 270),
+                                         LayerBox("_$caption", 460, 300, 360, 60),
+                                         LayerBox("yes", 480, 400, 120, 40),
+                                         LayerBox("no", 680, 400, 120, 40),
+                                         SolidPicture("close", 20, 20, 0xFFFF0000u, 810, 290)});
         env.strings.Insert("yes", "Yes");
         env.strings.Insert("ask_text", "Really?");
     }
@@ -64,7 +64,7 @@ TEST_F(TDialogTest, SizeIsTheFirstLayersAndTheWindowIsCentredWithTruncation)
                  {1400, 10, TRect(-60, 379, 1340, 389)}};
     for (const Case& c : cases) {
         const std::string folder = "dialogs/w" + std::to_string(c.width) + "/";
-        env.WriteFolder(folder, {Env::Placeholder("frame", 0, 0, c.width, c.height)});
+        env.WriteFolder(folder, {LayerBox("frame", 0, 0, c.width, c.height)});
         TDialog dialog(folder);
         EXPECT_EQ(dialog.GetRect(), c.rect) << c.width;
     }

@@ -54,7 +54,7 @@ protected:
         env.WriteAsset("effects/fade_menu.xml", FaderAnimator("sprite", "shade"));
         env.WriteAsset("effects/window.xml", FaderAnimator("back_sprite", "window"));
         env.WriteAsset("effects/fade.xml", FaderAnimator("sprite", "shade"));
-        env.WriteFolder("dialogs/box/", {Env::Picture("back", 300, 100, 0xFF204060u, 100, 100)});
+        env.WriteFolder("dialogs/box/", {SolidPicture("back", 300, 100, 0xFF204060u, 100, 100)});
     }
     // Opens a dialog in a fader shown by the window manager.
     void Open(bool deleteWithFader = true, CQuest* quest = nullptr)
@@ -241,7 +241,7 @@ TEST_F(TWindowFaderTest, ClassTestsFollowTheChain)
 
 TEST_F(TWindowFaderTest, DialogTooLargeToCaptureIsShownWithoutAPicture)
 {
-    env.WriteFolder("dialogs/vast/", {Env::Placeholder("frame", 0, 0, 100000, 50)});
+    env.WriteFolder("dialogs/vast/", {LayerBox("frame", 0, 0, 100000, 50)});
     fader = new TDialogFader("effects/window_menu.xml", nullptr);
     auto* vast = new TDialog("dialogs/vast/");
     fader->AddPending(vast);

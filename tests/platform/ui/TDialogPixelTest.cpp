@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/SheetPacker.h"
 #include "engine/assets/TAssetManager.h"
 #include "tests/platform/GLTestContext.h"
+#include "tests/support/SheetFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TWindowFader.h"
@@ -13,41 +13,15 @@ constexpr uint32_t kYellow = 0xFFC8C800u, kDeepBlue = 0xFF000080u, kRed = 0xFFC8
                    kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
 
 // A picture of two colours, top and bottom half.
-SSheetInput Picture(const std::string& name, int w, int h, uint32_t top, uint32_t bottom, bool layer, int x = 0,
-                    int y = 0)
+SSheetInput TwoTone(const std::string& name, int w, int h, uint32_t top, uint32_t bottom, int x = 0, int y = 0,
+                    bool layer = true)
 {
-    SSheetInput in;
-    in.name = name;
-    in.width = w;
-    in.height = h;
-    in.hasLayer = layer;
-    in.x = x;
-    in.y = y;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-            uint32_t c = row < h / 2 ? top : bottom;
-            in.rgba.insert(in.rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
-        }
-    return in;
-}
-
-SSheetInput Placeholder(const std::string& name, int x, int y, int w, int h)
-{
-    SSheetInput in;
-    in.name = name;
-    in.width = w;
-    in.height = h;
-    in.hasLayer = true;
-    in.x = x;
-    in.y = y;
-    return in;
+    return SheetPicture(name, w, h, [=](int, int py) { return py < h / 2 ? top : bottom; }, x, y, layer);
 }
 
 void WriteFolder(const TSandbox& sandbox, const std::string& folder, const std::vector<SSheetInput>& inputs)
 {
-    SSheetPack pack;
-    ASSERT_TRUE(PackSheets(inputs, SSheetPackOptions(), pack));
-    ASSERT_TRUE(WriteSheetFolder(pack, (sandbox.Dir().Path() / "assets" / folder).string()));
+    ASSERT_TRUE(WriteSheetFixture(sandbox.Dir().Path(), folder, inputs));
 }
 
 // A dialog of 300 × 200 at (490, 284) on the canvas, yellow above its middle and
@@ -57,11 +31,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.Ok());
-        WriteFolder(sandbox, "buttons/", {Picture("button", 120, 40, kRed, kRed, false),
-                                          Picture("button_move", 120, 40, kGreen, kGreen, false),
-                                          Picture("button_down", 120, 40, kBlue, kBlue, false)});
-        WriteFolder(sandbox, "dialogs/pix/", {Picture("back", 300, 200, kYellow, kDeepBlue, true, 490, 284),
-                                              Placeholder("ok", 580, 420, 120, 40)});
+        WriteFolder(sandbox, "buttons/", {SolidPicture("button", 120, 40, kRed, 0, 0, false),
+                                          SolidPicture("button_move", 120, 40, kGreen, 0, 0, false),
+                                          SolidPicture("button_down", 120, 40, kBlue, 0, 0, false)});
+        WriteFolder(sandbox, "dialogs/pix/", {TwoTone("back", 300, 200, kYellow, kDeepBlue, 490, 284),
+                                              LayerBox("ok", 580, 420, 120, 40)});
         sandbox.Dir().Write("assets/effects/window_menu.xml",
                             "<ANIMATOR><MODEL type=\"sprite\" id=\"window\" x=\"640\" y=\"384\"/>"
                             "<ANIMATION name=\"show\"/><ANIMATION name=\"hide\"/></ANIMATOR>");
