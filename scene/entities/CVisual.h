@@ -41,6 +41,7 @@ public:
     void SetTextureRegion(const TTextureRegion* region, const std::string& refName, const std::string& name);
     void SetTexture(const std::string& name, const TTextureRef& ref);
     void SetTextureByName(const std::string& textureName, const std::string& name);
+    bool HasTextures() const { return !textures.empty(); }
     // Null when there is no texture attribute of that name.
     const TTextureRef* GetTextureAttribute(const std::string& name) const;
     // Position minus and plus half the size, each bound truncated toward zero.
