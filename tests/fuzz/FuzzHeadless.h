@@ -1,0 +1,49 @@
+#pragma once
+// What the harnesses that load, update and draw game content share: a working
+// folder of their own and the engine on a headless device.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/assets/TAssetManager.h"
+#include "engine/render/TRender.h"
+#include "platform/headless/THeadlessDevice.h"
+#include "scene/SceneModels.h"
+
+// Makes a fresh folder "qm-fuzz-<name>-<pid>" with "assets/" below the temporary
+// folder, removed at exit, and enters it; its path.
+inline std::filesystem::path EnterFuzzWorkFolder(const std::string& name)
+{
+    static std::filesystem::path folder;
+    folder = std::filesystem::temp_directory_path() / ("qm-fuzz-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "assets");
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    std::filesystem::current_path(folder);
+    return folder;
+}
+
+// The asset manager and a render context on a headless device, with the scene
+// folder's model makers installed; the device.
+inline THeadlessDevice* StartHeadlessEngine()
+{
+    CreateAssetManager();
+    TRender::Create();
+    auto device = std::make_unique<THeadlessDevice>();
+    THeadlessDevice* raw = device.get();
+    RenderContext->CreateDevice(std::move(device));
+    InstallSceneModels();
+    return raw;
+}
+
+// After each input: released pictures and rendered texts go at the second
+// update after, as between frames (without it every input's textures would
+// pile up), and the device forgets the input's recorded draws.
+inline void EndFuzzInput(THeadlessDevice* device)
+{
+    AssetManager()->Update(0);
+    AssetManager()->Update(0);
+    device->draws.clear();
+}
