@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/SheetPacker.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
@@ -29,6 +28,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
 
 namespace {
@@ -57,21 +57,13 @@ void MakeData()
         int x, y, w, h;
     } layers[] = {{"lower", 100, 100, 40, 40}, {"upper", 120, 100, 40, 40}, {"hotspot", 300, 300, 20, 20},
                   {"shinedoor", 0, 0, 8, 8}, {"_place", 500, 500, 10, 10}};
-    for (const auto& l : layers) {
-        SSheetInput in;
-        in.name = l.name;
-        in.x = l.x;
-        in.y = l.y;
-        in.width = l.w;
-        in.height = l.h;
-        in.hasLayer = true;
-        for (int i = 0; i < l.w * l.h; ++i)
-            in.rgba.insert(in.rgba.end(), {90, 90, 90, static_cast<uint8_t>(i % 2 ? 255 : i % 7)});
-        inputs.push_back(in);
-    }
-    SSheetPack pack;
-    if (PackSheets(inputs, SSheetPackOptions(), pack))
-        WriteSheetFolder(pack, (workDir / "assets/room").string());
+    // Every other texel opaque, the rest of alpha 0 to 6: pixel and alpha tests both see hits and misses.
+    for (const auto& l : layers)
+        inputs.push_back(SheetPicture(
+            l.name, l.w, l.h,
+            [w = l.w](int x, int y) { return uint32_t((y * w + x) % 2 ? 255 : (y * w + x) % 7) << 24 | 0x5A5A5Au; },
+            l.x, l.y));
+    WriteSheetFixture(workDir, "room", inputs);
     std::FILE* f = std::fopen((workDir / "assets/anim/a.xml").c_str(), "w");
     if (f) {
         std::fputs("<ANIMATOR><MODEL type=\"sprite\" id=\"entity\"/><ANIMATION name=\"idle\" active_func=\"f\">"
