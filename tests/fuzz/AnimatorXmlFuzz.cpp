@@ -135,13 +135,9 @@ void Step(CAnimator& animator)
 }
 void RunInput(const uint8_t* data, size_t size)
 {
-    EngineSrand(1);
-    XmlNode doc;
-    if (!doc.Parse(std::string(reinterpret_cast<const char*>(data), size)))
-        return;
     TXmlNode root("file");
-    doc.ToBinary(root);
-    root.Flush();
+    if (!ReadFuzzXml(data, size, root))
+        return;
     CAnimator animator;
     TXmlNode* child = nullptr;
     while (root.NextChild(&child)) {

@@ -162,14 +162,9 @@ void SaveAndReload(CView& view)
 
 void RunInput(const uint8_t* data, size_t size)
 {
-    EngineSrand(1);
-    XmlNode doc;
-    if (!doc.Parse(std::string(reinterpret_cast<const char*>(data), size)))
-        return;
-    SoundScripts(doc, 0);
     TXmlNode root("file");
-    doc.ToBinary(root);
-    root.Flush();
+    if (!ReadFuzzXml(data, size, root, [](XmlNode& doc) { SoundScripts(doc, 0); }))
+        return;
 
     CQuest quest;
     quest.AddAsset("room", AssetManager()->GetLayers("room/"));

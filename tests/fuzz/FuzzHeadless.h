@@ -3,13 +3,18 @@
 // folder of their own and the engine on a headless device.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/assets/TAssetManager.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlNode.h"
 #include "engine/render/TRender.h"
+#include "engine/util/TRandom.h"
 #include "platform/headless/THeadlessDevice.h"
 #include "scene/SceneModels.h"
 
@@ -46,4 +51,22 @@ inline void EndFuzzInput(THeadlessDevice* device)
     AssetManager()->Update(0);
     AssetManager()->Update(0);
     device->draws.clear();
+}
+
+// Starts an input: the random generator seeded alike for every input, the
+// bytes parsed as XML text (edit may change the parsed tree first) and
+// converted into root, a "file" whose children are the text's top elements.
+// False when the text does not parse.
+inline bool ReadFuzzXml(const uint8_t* data, size_t size, TXmlNode& root,
+                        const std::function<void(XmlNode&)>& edit = nullptr)
+{
+    EngineSrand(1);
+    XmlNode doc;
+    if (!doc.Parse(std::string(reinterpret_cast<const char*>(data), size)))
+        return false;
+    if (edit)
+        edit(doc);
+    doc.ToBinary(root);
+    root.Flush();
+    return true;
 }
