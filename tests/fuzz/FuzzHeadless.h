@@ -19,7 +19,8 @@
 #include "scene/SceneModels.h"
 
 // Makes a fresh folder "qm-fuzz-<name>-<pid>" with "assets/" below the temporary
-// folder, removed at exit, and enters it; its path.
+// folder, removed at exit, and enters it; its path. Corpus folders given to
+// the fuzzer as relative paths are then no longer found: pass absolute ones.
 inline std::filesystem::path EnterFuzzWorkFolder(const std::string& name)
 {
     static std::filesystem::path folder;
