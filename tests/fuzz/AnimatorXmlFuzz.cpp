@@ -33,6 +33,7 @@
 #include "platform/headless/THeadlessDevice.h"
 #include "scene/CInsectVisual.h"
 #include "scene/SceneModels.h"
+#include "ui/UiModels.h"
 
 namespace {
 std::filesystem::path gWorkDir;
@@ -72,6 +73,7 @@ void SetUpOnce()
     gDevice = device.get();
     RenderContext->CreateDevice(std::move(device));
     InstallSceneModels();
+    InstallUiModels();
 }
 
 std::map<std::string, std::string> Attributes(TXmlNode& element)
