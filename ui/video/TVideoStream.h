@@ -91,7 +91,8 @@ public:
     const std::string& GetPath() const { return path; }
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
-    int GetFrameCount() const { return count; }
+    // Ring entries; 0 until the ring is ready (the ready flag publishes it).
+    int GetFrameCount() const { return IsReady() ? count : 0; }
 
 private:
     // Runs the write inside the lock with busy raised, then wakes the decoder.
