@@ -80,3 +80,19 @@ for old, new in ((b"\xb0\x81\x40", b"\xb0\x81\x20"), (b"\xba\x81\x30", b"\xba\x8
     data = data.replace(old, new)
 open(sys.argv[2], "wb").write(data)
 PY
+
+# --- Seeds of the WebM fuzz harness: the test videos and the raw form of the
+# VP8 frames (each preceded by its size as 4 little-endian bytes).
+seeds=$root/tests/fuzz/corpus/WebM
+mkdir -p "$seeds"
+cp "$fixtures/steps.webm" "$fixtures/steps_vp9.webm" "$fixtures/steps_small_header.webm" "$seeds/"
+python3 - "$fixtures/steps.ivf" "$seeds/steps.vp8" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+out, at = bytearray(), 32
+while at + 12 <= len(data):
+    size = struct.unpack_from("<I", data, at)[0]
+    out += struct.pack("<I", size) + data[at + 12:at + 12 + size]
+    at += 12 + size
+open(sys.argv[2], "wb").write(bytes(out))
+PY

@@ -144,22 +144,35 @@ TEST(TVideoPlayer, DecodeErrorReleasesOnceAndAnswersZeroAfterwards)
     TTempDir dir;
     std::vector<std::string> frames = ReadIvfFrames(Fixture("steps.ivf"));
     // A key frame whose start code is wrong.
-    frames[1] = std::string("\x00\x02\x00\x11\x22\x33\x40\x00\x30\x00", 10);
-    frames[0] = frames[1];
-    auto path = dir.Write("broken.vp8", RawVideo(frames));
-    TVideoPlayer player;
-    int w = 0, h = 0;
-    ASSERT_EQ(Open(player, path, w, h), kVideoOpenOk);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(DecodeVideoFrame(player, nullptr, 0), 0);
-    EXPECT_EQ(player.file, nullptr);
-    EXPECT_FALSE(player.decoderLive);
-    EXPECT_TRUE(player.failed);
-    EXPECT_EQ(DecodeVideoFrame(player, nullptr, 0), 0);
-    CloseVideoFile(player);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Count(err, "Failed to decode frame: "), 1) << err;
-    EXPECT_EQ(Count(err, "Failed to destroy decoder"), 0) << err;
+    std::string badSync = std::string("\x00\x02\x00\x11\x22\x33\x40\x00\x30\x00", 10);
+    // A key frame declaring 16383 x 48: the decoder would allocate for it.
+    std::string huge = frames[0];
+    huge[6] = '\xff';
+    huge[7] = '\x3f';
+    struct Case {
+        const char* name;
+        std::string first;
+        const char* message;
+    } cases[] = {
+        {"sync", badSync, "Failed to decode frame: "},
+        {"huge", huge, "Failed to decode frame: frame size 16383 x 48 is larger than 4096 x 4096"},
+    };
+    for (const Case& c : cases) {
+        frames[0] = c.first;
+        TVideoPlayer player;
+        int w = 0, h = 0;
+        ASSERT_EQ(Open(player, dir.Write(c.name, RawVideo(frames)), w, h), kVideoOpenOk);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(DecodeVideoFrame(player, nullptr, 0), 0) << c.name;
+        EXPECT_EQ(player.file, nullptr);
+        EXPECT_FALSE(player.decoderLive);
+        EXPECT_TRUE(player.failed);
+        EXPECT_EQ(DecodeVideoFrame(player, nullptr, 0), 0);
+        CloseVideoFile(player);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Count(err, c.message), 1) << c.name << ": " << err;
+        EXPECT_EQ(Count(err, "Failed to destroy decoder"), 0) << err;
+    }
 }
 
 TEST(TVideoPlayer, WebMWithoutVp8VideoIsRefusedWithoutEndingTheProcess)

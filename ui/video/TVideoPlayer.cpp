@@ -403,6 +403,52 @@ int ReadVideoFrame(TVideoPlayer& p)
     return ReadRawFrame(p);
 }
 
+namespace {
+// A key frame may declare any size up to 16383 a side, and the decoder
+// allocates its buffers for it: a damaged frame beyond what a texture holds
+// is refused before it reaches the decoder.
+bool FrameSizeAcceptable(const TVideoPlayer& p)
+{
+    vpx_codec_stream_info_t info{};
+    info.sz = sizeof(info);
+    if (vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), p.frameData, static_cast<unsigned>(p.frameSize), &info) !=
+            VPX_CODEC_OK ||
+        !info.is_kf)
+        return true;
+    if (info.w <= unsigned(kMaxVideoSide) && info.h <= unsigned(kMaxVideoSide))
+        return true;
+    LogError("Failed to decode frame: frame size %u x %u is larger than %d x %d", info.w, info.h, kMaxVideoSide,
+             kMaxVideoSide);
+    return false;
+}
+
+// After a decode error: everything is released, once, and the player answers 0.
+void FailDecoding(TVideoPlayer& p)
+{
+    ReleaseDecoder(p);
+    ReleaseInput(p);
+    p.compressed = {};
+    p.failed = true;
+}
+
+bool DecodeCurrentFrame(TVideoPlayer& p)
+{
+    if (!FrameSizeAcceptable(p))
+        return false;
+    auto start = std::chrono::steady_clock::now();
+    vpx_codec_err_t result =
+        vpx_codec_decode(&p.decoder, p.frameData, static_cast<unsigned>(p.frameSize), nullptr, 0);
+    p.decodeMicros += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    if (result == VPX_CODEC_OK)
+        return true;
+    LogError("Failed to decode frame: %s", vpx_codec_error(&p.decoder));
+    if (const char* detail = vpx_codec_error_detail(&p.decoder))
+        LogError("  Additional information: %s", detail);
+    return false;
+}
+} // namespace
+
 int DecodeVideoFrame(TVideoPlayer& p, uint8_t* destination, int pitch)
 {
     if (p.failed || !p.decoderLive)
@@ -410,20 +456,8 @@ int DecodeVideoFrame(TVideoPlayer& p, uint8_t* destination, int pitch)
     p.output = destination;
     if (ReadVideoFrame(p) != 0)
         return 0;
-    auto start = std::chrono::steady_clock::now();
-    vpx_codec_err_t result =
-        vpx_codec_decode(&p.decoder, p.frameData, static_cast<unsigned>(p.frameSize), nullptr, 0);
-    p.decodeMicros += static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
-    if (result != VPX_CODEC_OK) {
-        LogError("Failed to decode frame: %s", vpx_codec_error(&p.decoder));
-        if (const char* detail = vpx_codec_error_detail(&p.decoder))
-            LogError("  Additional information: %s", detail);
-        // Released once, here; the player answers 0 from now on.
-        ReleaseDecoder(p);
-        ReleaseInput(p);
-        p.compressed = {};
-        p.failed = true;
+    if (!DecodeCurrentFrame(p)) {
+        FailDecoding(p);
         return 0;
     }
     ++p.decodedFrames;
