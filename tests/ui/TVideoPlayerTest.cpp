@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vpx/vpx_image.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,41 @@ TEST(TVideoPlayer, ConversionFollowsTheIntegerTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConvertFlat(c.y, c.u, c.v), c.bgra) << c.y << " " << c.u << " " << c.v;
+}
+
+TEST(TVideoPlayer, EveryPixelOfAPictureFollowsTheTableWhateverItsColumn)
+{
+    // Odd width: whole blocks of sixteen pixels and a tail of three.
+    const int w = 35, h = 5;
+    vpx_image_t* image = vpx_img_alloc(nullptr, VPX_IMG_FMT_I420, w, h, 1);
+    ASSERT_NE(image, nullptr);
+    std::mt19937 random(7);
+    auto fill = [&](int plane, int pw, int ph) {
+        for (int r = 0; r < ph; ++r)
+            for (int c = 0; c < pw; ++c)
+                image->planes[plane][r * image->stride[plane] + c] = static_cast<uint8_t>(random());
+    };
+    fill(VPX_PLANE_Y, w, h);
+    fill(VPX_PLANE_U, (w + 1) / 2, (h + 1) / 2);
+    fill(VPX_PLANE_V, (w + 1) / 2, (h + 1) / 2);
+    const int pitch = w * 4 + 12;
+    std::vector<uint8_t> out(static_cast<size_t>(pitch) * h, 0xEE);
+    ConvertI420ToBgra(*image, out.data(), pitch, w, h);
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int y = image->planes[VPX_PLANE_Y][r * image->stride[VPX_PLANE_Y] + c];
+            int cb = image->planes[VPX_PLANE_U][(r / 2) * image->stride[VPX_PLANE_U] + c / 2] - 128;
+            int cr = image->planes[VPX_PLANE_V][(r / 2) * image->stride[VPX_PLANE_V] + c / 2] - 128;
+            const uint8_t* p = &out[r * pitch + c * 4];
+            ASSERT_EQ(p[0], clamp(y + ((222 * cb) >> 7))) << r << "," << c;
+            ASSERT_EQ(p[1], clamp(y - ((43 * cb + 89 * cr) >> 7))) << r << "," << c;
+            ASSERT_EQ(p[2], clamp(y + ((175 * cr) >> 7))) << r << "," << c;
+            ASSERT_EQ(p[3], 255);
+        }
+    // The padding after each row stays untouched.
+    EXPECT_EQ(out[w * 4], 0xEE);
+    vpx_img_free(image);
 }
 
 TEST(TVideoPlayer, WebMFramesDecodeInOrderThenEndWithoutAMessage)

@@ -125,7 +125,7 @@ TSafePointer<TTexture*> TVideoStream::GetTexture()
 
 bool TVideoStream::DecodeInto(TVideoFrame& entry)
 {
-    if (!DecodeVideoFrame(*player, entry.pixels.data(), ringPitch)) {
+    if (!DecodeVideoFrame(*player, entry.pixels.get(), ringPitch)) {
         more.store(false, std::memory_order_release);
         return false;
     }
@@ -138,10 +138,11 @@ void TVideoStream::AllocateFrames(int n)
 {
     ringPitch = pitch.load(std::memory_order_acquire);
     ringRows = height;
+    ringBytes = static_cast<size_t>(ringPitch) * ringRows;
     ring = std::make_unique<TVideoFrame[]>(static_cast<size_t>(n));
     count = n;
     for (int i = 0; i < n; ++i)
-        ring[i].pixels.assign(static_cast<size_t>(ringPitch) * ringRows, 0);
+        ring[i].pixels.reset(new uint8_t[ringBytes]);
     // Entries left free by a short file are never shown.
     for (int i = 0; i < n; ++i)
         if (!DecodeInto(ring[i]))
@@ -174,12 +175,12 @@ bool TVideoStream::TakeFrame(uint8_t* dest, int destPitch, int destRows)
     if (!oldest)
         return false;
     if (dest && destPitch == ringPitch && destRows >= ringRows) {
-        std::memcpy(dest, oldest->pixels.data(), oldest->pixels.size());
+        std::memcpy(dest, oldest->pixels.get(), ringBytes);
     } else if (dest) {
         size_t rowBytes = static_cast<size_t>(std::min(destPitch, ringPitch));
         for (int r = 0; r < std::min(destRows, ringRows); ++r)
             std::memcpy(dest + static_cast<size_t>(r) * destPitch,
-                        oldest->pixels.data() + static_cast<size_t>(r) * ringPitch, rowBytes);
+                        oldest->pixels.get() + static_cast<size_t>(r) * ringPitch, rowBytes);
     }
     oldest->consumed.store(true, std::memory_order_release);
     WakeDecoder();

@@ -18,7 +18,8 @@ struct TVideoPlayer;
 // writes pixels and stamp only into free entries and then marks them waiting;
 // the main thread reads only waiting entries and then marks them free.
 struct TVideoFrame {
-    std::vector<uint8_t> pixels;
+    // Not cleared when allocated: an entry is only read once a frame was decoded into it.
+    std::unique_ptr<uint8_t[]> pixels;
     std::atomic<bool> consumed{true};
     // Decoding order: the waiting entry with the smallest stamp is shown first.
     int stamp = 0;
@@ -128,6 +129,7 @@ private:
     int count = 0;
     // The layout the ring was allocated with (decoding side, before ready).
     int ringPitch = 0, ringRows = 0;
+    size_t ringBytes = 0;
     int nextStamp = 0;
 
     std::mutex wakeMutex;
