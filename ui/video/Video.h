@@ -38,7 +38,8 @@ public:
     // an entry) and its sound track.
     void Open(const std::string& videoName);
     // True without a stream, or once the stream has closed and the model has
-    // seen it; then the sound is stopped too.
+    // shown the frames decoded before the end (none after a stop); then the
+    // sound is stopped too.
     bool IsFinished();
 
     TVideoStream* GetStream() const { return stream.get(); }
