@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "animation/AnimatorFormat.h"
 #include "animation/CAnimator.h"
 #include "animation/CHighlight.h"
 #include "engine/assets/AssetPath.h"
@@ -126,31 +125,28 @@ void CDynamicObject::LoadXml(TXmlNode& node)
 
 void CDynamicObject::LoadBinary(SBinary& in)
 {
-    std::string script;
-    if (ban::ReadOptString(in, script))
-        LoadScript(script);
-    float v = 0;
-    if (ban::ReadOptFloat(in, v))
-        pos.SetX(v);
-    if (ban::ReadOptFloat(in, v))
-        pos.SetY(v);
-    if (ban::ReadOptFloat(in, v))
-        scale.Set(v);
-    angle.Set(0);
-    if (ban::ReadOptFloat(in, v))
-        angle.Set(v);
-    if (ban::ReadOptFloat(in, v))
-        trans.Set(v);
-    int16_t n = 0;
-    if (ban::ReadOptShort(in, n))
-        centerX = n;
-    if (ban::ReadOptShort(in, n))
-        centerY = n;
-    if (ban::ReadOptShort(in, n))
-        frameTime = n;
-    uint8_t flag = 0;
-    if (ban::ReadOptByte(in, flag))
-        interpolate = flag != 0;
+    SDynModelRecord r;
+    ReadDynModelBody(in, r);
+    if (r.script)
+        LoadScript(*r.script);
+    if (r.x)
+        pos.SetX(*r.x);
+    if (r.y)
+        pos.SetY(*r.y);
+    if (r.scale)
+        scale.Set(*r.scale);
+    // An absent angle leaves the handle at 0.
+    angle.Set(r.angle.value_or(0));
+    if (r.trans)
+        trans.Set(*r.trans);
+    if (r.centerX)
+        centerX = *r.centerX;
+    if (r.centerY)
+        centerY = *r.centerY;
+    if (r.frameTime)
+        frameTime = *r.frameTime;
+    if (r.interpolate)
+        interpolate = *r.interpolate != 0;
     RebuildTransforms();
 }
 
@@ -170,29 +166,40 @@ void CDynamicObject::LoadScript(const std::string& script)
 bool CDynamicObject::LoadDyn(const std::string& path)
 {
     ClearContent();
-    EDynSpecialFile special = DynSpecialFile(path);
-    flipMode = special == EDynSpecialFile::Flip;
     SDynBytes bytes;
     if (!ReadDynBytes(path, bytes))
         return false;
+    return LoadDynData(bytes.data, bytes.size, path);
+}
+
+bool CDynamicObject::LoadDynData(const uint8_t* data, uint32_t size, const std::string& path)
+{
+    ClearContent();
     SDynFile file;
     std::string error;
-    if (!ReadDynBody(bytes.data, bytes.size, file, error)) {
+    if (!ReadDynBody(data, size, file, error)) {
         LogError("dynamic object: %s is damaged (%s); not loaded", path.c_str(), error.c_str());
         return false;
     }
+    EDynSpecialFile special = DynSpecialFile(path);
+    flipMode = special == EDynSpecialFile::Flip;
     Install(file, true, special == EDynSpecialFile::AllLoop);
     return true;
 }
 
 bool CDynamicObject::LoadDynXml(const std::string& description)
 {
-    ClearContent();
     TXmlNode tree;
     LoadXmlNode(description, tree);
+    return LoadDynTree(tree, description);
+}
+
+bool CDynamicObject::LoadDynTree(TXmlNode& root, const std::string& description)
+{
+    ClearContent();
     SDynFile file;
     std::string error;
-    if (!ReadDynXml(tree, file, error)) {
+    if (!ReadDynXml(root, file, error)) {
         LogError("dynamic object: %s: %s; not loaded", description.c_str(), error.c_str());
         return false;
     }

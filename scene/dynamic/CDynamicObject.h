@@ -51,6 +51,10 @@ public:
     // missing or damaged; the object is then left empty.
     bool LoadDyn(const std::string& path);
     bool LoadDynXml(const std::string& name);
+    // The same from bytes already read (a ".dyn" body; the path names the
+    // special files) and from a description tree already loaded.
+    bool LoadDynData(const uint8_t* data, uint32_t size, const std::string& path);
+    bool LoadDynTree(TXmlNode& root, const std::string& name);
 
     // Playback. Names the object does not have are reported once and ignored
     // (PlayAnimation then answers false).

@@ -16,6 +16,13 @@
 #include "scene/dynamic/CDynamicObject.h"
 
 namespace {
+// The middle of a rectangle, by integer division, as a point; wide enough for any rectangle.
+TVec2 IntegerCentre(const TRect& r)
+{
+    int64_t l = r.left, t = r.top;
+    return TVec2(static_cast<float>(l + (r.right - l) / 2), static_cast<float>(t + (r.bottom - t) / 2));
+}
+
 // One update makes at most this many frame steps; the rest of a longer time
 // is dropped instead of stalling the frame.
 constexpr int kMaxStepsPerUpdate = 10000;
@@ -86,9 +93,11 @@ void CDynamicObject::FinishAnimation()
     eventsEnabled = false;
     float half = StepSeconds() * 0.5f;
     // A looping animation that is not told to stop, or an object without mesh
-    // objects, never reaches its end: the loop is bounded by the steps a
-    // finite run needs.
-    int64_t limit = std::min<int64_t>(2 * (std::llabs(frameSpan) + 2) + 2, kMaxFinishSteps);
+    // objects, never reaches its end: the loop is bounded by the half steps a
+    // finite run needs from where the counter stands (a non-looping animation
+    // may have run past its end the other way).
+    int64_t distance = std::llabs(frameCounter) + std::llabs(frameSpan) + 2;
+    int64_t limit = std::min<int64_t>(2 * distance + 2, kMaxFinishSteps);
     int64_t steps = 0;
     for (; !IsAtEnd() && steps < limit; ++steps)
         Update(half);
@@ -299,7 +308,7 @@ void CDynamicObject::RenderToBuffer(TSafePointer<TTexture*>& out, TRect& rect, T
     if (RenderContext && RenderContext->PushRenderTarget(out)) {
         // The target's own world transform (its pixel alignment) stays behind the move.
         TMatrix4 move;
-        move.Translate(static_cast<float>(-r.left), static_cast<float>(-r.top));
+        move.Translate(-static_cast<float>(r.left), -static_cast<float>(r.top));
         RenderContext->SetTransforms(move * RenderContext->GetTransform(2), RenderContext->GetTransform(0),
                                      RenderContext->GetTransform(1));
         if (objectName.empty())
@@ -308,9 +317,9 @@ void CDynamicObject::RenderToBuffer(TSafePointer<TTexture*>& out, TRect& rect, T
             RenderObject(objectName);
         RenderContext->PopRenderTarget();
     }
-    rect = TRect(0, 0, r.right - r.left, r.bottom - r.top);
-    centre = TVec2(static_cast<float>(r.left + (r.right - r.left) / 2),
-                   static_cast<float>(r.top + (r.bottom - r.top) / 2));
+    rect = TRect(0, 0, TruncToInt(static_cast<double>(r.right) - r.left),
+                 TruncToInt(static_cast<double>(r.bottom) - r.top));
+    centre = IntegerCentre(r);
 }
 
 TRect CDynamicObject::GetBounds(const std::string& objectName, bool skipTransparent) const
@@ -347,9 +356,7 @@ void CDynamicObject::GetVisibleCenter(TVec2& out) const
     for (const auto& mesh : meshObjects) {
         if (mesh->GetFaceCount() == 0 || mesh->FirstAlpha() <= kBoundsMinAlpha)
             continue;
-        TRect r = GetBounds(mesh->name, true);
-        out = TVec2(static_cast<float>(r.left + (r.right - r.left) / 2),
-                    static_cast<float>(r.top + (r.bottom - r.top) / 2));
+        out = IntegerCentre(GetBounds(mesh->name, true));
         return;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "animation/AnimatorFormat.h"
 #include "engine/data/SBinary.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
@@ -587,4 +588,37 @@ std::string WriteDynXml(const SDynFile& file)
     for (const SDynObjectData& o : file.objects)
         WriteXmlObject(root, o);
     return "<?xml version=\"1.0\"?>\n" + root.PrintToString();
+}
+
+// ---- the model record of binary animator files ----
+
+namespace {
+template <class T, class FRead>
+void ReadOpt(SBinary& in, std::optional<T>& out, FRead read)
+{
+    T value{};
+    if (read(in, value))
+        out = value;
+}
+} // namespace
+
+void ReadDynModelBody(SBinary& in, SDynModelRecord& out)
+{
+    out = SDynModelRecord();
+    ReadOpt(in, out.script, ban::ReadOptString);
+    for (std::optional<float>* f : {&out.x, &out.y, &out.scale, &out.angle, &out.trans})
+        ReadOpt(in, *f, ban::ReadOptFloat);
+    for (std::optional<int16_t>* n : {&out.centerX, &out.centerY, &out.frameTime})
+        ReadOpt(in, *n, ban::ReadOptShort);
+    ReadOpt(in, out.interpolate, ban::ReadOptByte);
+}
+
+void WriteDynModelBody(const SDynModelRecord& r, SBinary& out)
+{
+    ban::WriteOptString(out, r.script.has_value(), r.script.value_or(""));
+    for (const std::optional<float>* f : {&r.x, &r.y, &r.scale, &r.angle, &r.trans})
+        ban::WriteOptFloat(out, f->has_value(), f->value_or(0));
+    for (const std::optional<int16_t>* n : {&r.centerX, &r.centerY, &r.frameTime})
+        ban::WriteOptShort(out, n->has_value(), n->value_or(0));
+    ban::WriteOptByte(out, r.interpolate.has_value(), r.interpolate.value_or(0));
 }

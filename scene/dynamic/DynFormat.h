@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,21 @@ bool ReadDynXml(TXmlNode& root, SDynFile& out, std::string& error);
 // The XML twin as text: one DYNAMIC element. A vertex x that is not a whole
 // number is written as it is; the reader truncates it.
 std::string WriteDynXml(const SDynFile& file);
+
+// The body of a dynamic object's model record in a binary animator file
+// (model code 3): every field optional, a presence byte (0: present) before
+// each value. The object applies it in this order, loading the script first.
+struct SDynModelRecord {
+    std::optional<std::string> script;
+    std::optional<float> x, y, scale, angle, trans;
+    std::optional<int16_t> centerX, centerY;
+    // Milliseconds per frame.
+    std::optional<int16_t> frameTime;
+    std::optional<uint8_t> interpolate;
+};
+// Reads exactly the record's bytes (the animator reads no length for it).
+void ReadDynModelBody(SBinary& in, SDynModelRecord& out);
+void WriteDynModelBody(const SDynModelRecord& record, SBinary& out);
 
 // The checks both readers end with: face indices inside every frame of their
 // object, and material ids that name a material of the file.

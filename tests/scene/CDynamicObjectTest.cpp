@@ -142,16 +142,20 @@ TEST(CDynamicObject, BinaryModelRecordFieldsAreOptionalAndTheBanLoadsOnPastIt)
         body.Write<uint8_t>(ban::kRecordModel);
         body.Write<uint8_t>(ban::kModelDynamicObject);
         body.WriteString("walker");
-        ban::WriteOptString(body, true, path);
-        ban::WriteOptFloat(body, c.all, 400);
-        ban::WriteOptFloat(body, c.all, 300);
-        ban::WriteOptFloat(body, c.all, 2);
-        ban::WriteOptFloat(body, c.all, 0.5f);
-        ban::WriteOptFloat(body, c.all, 0.25f);
-        ban::WriteOptShort(body, c.all, 90);
-        ban::WriteOptShort(body, c.all, 45);
-        ban::WriteOptShort(body, c.all, 50);
-        ban::WriteOptByte(body, c.all, 1);
+        SDynModelRecord record;
+        record.script = path;
+        if (c.all) {
+            record.x = 400;
+            record.y = 300;
+            record.scale = 2;
+            record.angle = 0.5f;
+            record.trans = 0.25f;
+            record.centerX = 90;
+            record.centerY = 45;
+            record.frameTime = 50;
+            record.interpolate = 1;
+        }
+        WriteDynModelBody(record, body);
         // A model behind it: the object read exactly its own bytes.
         body.Write<uint8_t>(ban::kRecordModel);
         body.Write<uint8_t>(ban::kModelSprite);
