@@ -184,22 +184,30 @@ private:
         return true;
     }
 
+    // The start both trailing record kinds share: the kind and the type word.
+    static bool Typed(TStatement& s, int32_t kind, size_t most, SDynRecord& r)
+    {
+        r.kind = kind;
+        if (!s.Count(2, most))
+            return false;
+        r.type = s.words[1];
+        return true;
+    }
+
     bool Effect(TStatement& s)
     {
         SDynRecord r;
-        r.kind = SDynRecord::kEffect;
-        if (!s.Count(2, 5))
-            return false;
-        r.type = s.words[1];
-        if (r.type == "part_system" && !s.Count(5, 5))
-            return false;
-        if (r.type == "sound" && !s.Count(4, 4))
+        if (!Typed(s, SDynRecord::kEffect, 5, r))
             return false;
         if (r.type == "part_system") {
+            if (!s.Count(5, 5))
+                return false;
             r.name = s.words[2];
             r.mesh = s.words[3];
             r.source = s.words[4];
         } else if (r.type == "sound") {
+            if (!s.Count(4, 4))
+                return false;
             r.name = s.words[2];
             r.source = s.words[3];
         }
@@ -210,10 +218,8 @@ private:
     bool Event(TStatement& s)
     {
         SDynRecord r;
-        r.kind = SDynRecord::kEvent;
-        if (!s.Count(2, 6))
+        if (!Typed(s, SDynRecord::kEvent, 6, r))
             return false;
-        r.type = s.words[1];
         if (r.type == "part_system" || r.type == "sound") {
             if (!s.Count(6, 6) || !s.Number(3, r.frame) || !s.Number(5, r.value))
                 return false;

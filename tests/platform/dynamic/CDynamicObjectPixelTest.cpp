@@ -13,24 +13,14 @@
 
 namespace {
 
-class CDynamicObjectPixelTest : public ::testing::Test {
+class CDynamicObjectPixelTest : public TGLPixelTest {
 protected:
-    static void SetUpTestSuite() { gl = new TGLTestContext(); }
-    static void TearDownTestSuite()
-    {
-        delete gl;
-        gl = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(gl->Ok());
+        TGLPixelTest::SetUp();
         InstallSceneModels();
-        gl->BeginFrame();
     }
-    static TGLTestContext* gl;
 };
-
-TGLTestContext* CDynamicObjectPixelTest::gl = nullptr;
 
 // An asset manager for the length of a test, over the current folder.
 struct TAssets {
