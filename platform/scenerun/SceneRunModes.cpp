@@ -4,6 +4,7 @@ namespace {
 const std::vector<SSceneRunMode> kModes = {
     {"entity", "DESCRIPTION [PICTURES/]",
      "entity elements of a description file in a view over a picture folder", OpenEntityMode},
+    {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
 };
 } // namespace
 

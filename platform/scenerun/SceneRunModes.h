@@ -25,3 +25,7 @@ const SSceneRunMode* FindSceneRunMode(const std::string& name);
 // description file (one entity, or a small scene of several) in a view over
 // a picture folder (default: the description's own folder), inside a game scene.
 bool OpenEntityMode(const std::vector<std::string>& args);
+
+// "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
+// picture folder) as the content of a window, its first animation started.
+bool OpenAnimatorMode(const std::vector<std::string>& args);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Demo dynamic object: a small walker (body, two swinging legs and a shadow
 # whose transparency changes per frame) with a looping 20-frame "walk" and a
-# one-frame "stand", written by tools/dynwrite as assets/dynamic/walker.dyn
-# and its DYNAMIC twin walker.xml, plus an animator that places it.
+# one-frame "stand", a step sound on the frames where a foot lands, written by
+# tools/dynwrite as assets/dynamic/walker.dyn and its DYNAMIC twin walker.xml
+# (which holds no sounds), plus an animator that shows it.
 # Run by scripts/make-demo-data.sh with root, build, out, work and png set.
 set -euo pipefail
 dynwrite=$build/tools/dynwrite
@@ -17,6 +18,17 @@ png -size 64x64 xc:none \
     -fill '#7a4a2a' -stroke '#3b2a1a' -strokewidth 2 -draw 'roundrectangle 16,34 47,61 6,6' \
     "$out/dynamic/walker.png"
 png -size 64x32 xc:none -fill 'rgba(0,0,0,0.8)' -draw 'ellipse 32,16 30,12 0,360' "$out/dynamic/shadow.png"
+
+# The step: a short soft knock.
+python3 - "$work/step.wav" <<'PY'
+import math, struct, sys, wave
+rate = 22050
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)
+    w.writeframes(b"".join(struct.pack("<h", int(12000 * math.exp(-i / 400) * math.sin(2 * math.pi * 140 * i / rate)))
+                           for i in range(rate // 8)))
+PY
+oggenc -Q -q 0 --serial 1 -o "$out/dynamic/step.ogg" "$work/step.wav"
 
 python3 - "$work/walker.txt" <<'PY'
 import math, sys
@@ -69,6 +81,10 @@ for name, side, z in (("leg_back", -1, 0), ("leg_front", 1, 2)):
 
 shadow = quad(590, hip_y + leg_h - 8, 690, hip_y + leg_h + 18)
 lines += obj("shadow", 1, 640, hip_y + leg_h + 5, -1, shadow, [(0, 0), (1, 0), (1, 1), (0, 1)], [shadow] * frames)
+# A foot lands a quarter and three quarters of the way round. Frame events
+# re-arm only when the animation is started again, so they sound once.
+lines += ["effect sound step dynamic/step",
+          f'event sound step {frames // 4} "" 1', f'event sound step {3 * frames // 4} "" 1']
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
 "$dynwrite" "$work/walker.txt" "$out/dynamic/walker.dyn" "$out/dynamic/walker.xml"
