@@ -1,6 +1,7 @@
 #include "scene/dynamic/CDynMeshObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/render/TRender.h"
@@ -176,11 +177,12 @@ bool TriangleHolds(const SVertex* t, float px, float py)
 }
 
 // The texture coordinates at a point of a triangle (barycentric weights),
-// kept inside the corners' range against rounding; false for a flat triangle.
+// kept inside the corners' range against rounding; false for a flat triangle
+// or one too far out for the weights to be numbers.
 bool MapToTexture(const SVertex* t, float px, float py, float& u, float& v)
 {
     float d = (t[1].y - t[2].y) * (t[0].x - t[2].x) + (t[2].x - t[1].x) * (t[0].y - t[2].y);
-    if (d == 0)
+    if (d == 0 || !std::isfinite(d))
         return false;
     float l0 = ((t[1].y - t[2].y) * (px - t[2].x) + (t[2].x - t[1].x) * (py - t[2].y)) / d;
     float l1 = ((t[2].y - t[0].y) * (px - t[2].x) + (t[0].x - t[2].x) * (py - t[2].y)) / d;
@@ -189,7 +191,7 @@ bool MapToTexture(const SVertex* t, float px, float py, float& u, float& v)
                    std::max({t[0].u, t[1].u, t[2].u}));
     v = std::clamp(l0 * t[0].v + l1 * t[1].v + l2 * t[2].v, std::min({t[0].v, t[1].v, t[2].v}),
                    std::max({t[0].v, t[1].v, t[2].v}));
-    return true;
+    return std::isfinite(u) && std::isfinite(v);
 }
 } // namespace
 

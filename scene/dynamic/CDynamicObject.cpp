@@ -63,7 +63,9 @@ bool ReadDynBytes(const std::string& path, SDynBytes& out)
         if (!manager->Archives().HasDynArchive() && std::filesystem::exists(file))
             return false;
     }
-    if (!out.storage.LoadFromFile(file, false)) {
+    // Only a regular file: a folder, a device or a pipe named by damaged data is no object.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || !out.storage.LoadFromFile(file, false)) {
         LogError("dynamic object: %s not found", path.c_str());
         return false;
     }

@@ -524,6 +524,10 @@ TEST(CDynamicObject, HitTestFollowsTheTextureAlphaAndRandomPointsHit)
         EXPECT_LT(p.x, 200);
     }
     EXPECT_EQ(o->FindObject("clear")->RandomPoint(), TVec2(-1, -1));
+    // A triangle too large for its texture mapping to be a number is not hit.
+    auto huge = fx.WriteAndLoad("frames 0 0\nmaterial 0 dyn/half.png\nobject huge 0 0 0 0\n"
+                                "vertex 0 0 0 0\nvertex 2e19 0 1 0\nvertex 0 2e19 0 1\nface 0 1 2\n");
+    EXPECT_FALSE(huge->HitTest(TPoint(10, 10)));
 }
 
 TEST(CDynamicObject, RenderToBufferDrawsMovedIntoTheSharedTexture)
