@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    dynfuzz::SetUpOnce("qm-fuzz-dyn");
+    THeadlessDevice* device = dynfuzz::SetUpOnce("dyn");
+    EngineSrand(1);
     {
         CAnimator animator;
         auto* o = new CDynamicObject(&animator, "dyn");
@@ -16,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (o->LoadDynData(data, static_cast<uint32_t>(size), path))
             dynfuzz::Exercise(*o, animator);
     }
-    dynfuzz::Tidy();
+    EndFuzzInput(device);
     return 0;
 }

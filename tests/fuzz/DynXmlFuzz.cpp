@@ -3,19 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/data/TXmlNode.h"
-#include "engine/data/XmlNode.h"
 #include "tests/fuzz/DynRun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    dynfuzz::SetUpOnce("qm-fuzz-dynxml");
-    XmlNode doc;
-    if (!doc.Parse(std::string(reinterpret_cast<const char*>(data), size)))
-        return 0;
+    THeadlessDevice* device = dynfuzz::SetUpOnce("dynxml");
     TXmlNode root("file");
-    doc.ToBinary(root);
-    root.Flush();
+    if (!ReadFuzzXml(data, size, root))
+        return 0;
     {
         CAnimator animator;
         auto* o = new CDynamicObject(&animator, "dyn");
@@ -23,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (o->LoadDynTree(root, "fuzz.xml"))
             dynfuzz::Exercise(*o, animator);
     }
-    dynfuzz::Tidy();
+    EndFuzzInput(device);
     return 0;
 }
