@@ -20,3 +20,5 @@ one DejaVuSans-Bold.ttf              Radirizo_b           20,28,32
 one DejaVuSerifCondensed.ttf         Rosewood_Std_Regular 30
 one DejaVuSansMono-Bold.ttf          Stencil              25
 one DejaVuSerif.ttf                  Minion_Pro           38
+# Dialog button captions and the credits' entries ("fonts/mtcorsiva").
+one DejaVuSerifCondensed-Italic.ttf  mtcorsiva            20,24
