@@ -112,8 +112,8 @@ TEST(TFontManager, StylesKeepTheirFirstRegistrationAndUnknownNamesGiveDefault)
 TEST(TFontManager, DemoFontsLoadUnderTheirNames)
 {
     TFontManager manager;
-    EXPECT_EQ(manager.LoadFonts((SourceDir() / "data/assets/fonts").string()), 9);
-    for (const char* name : {"JakobC", "JakobC_b", "JakobC_i", "Radirizo", "Radirizo_b",
+    EXPECT_EQ(manager.LoadFonts((SourceDir() / "data/assets/fonts").string()), 10);
+    for (const char* name : {"JakobC", "JakobC_b", "JakobC_i", "Radirizo", "Radirizo_b", "Radirizo_i",
                              "Rosewood_Std_Regular", "Stencil", "Minion_Pro", "mtcorsiva"})
         EXPECT_NE(manager.FindFont(name), nullptr) << name;
     // Latin-1 throughout, the smallest page included.
