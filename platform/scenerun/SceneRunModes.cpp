@@ -4,6 +4,7 @@ namespace {
 const std::vector<SSceneRunMode> kModes = {
     {"entity", "DESCRIPTION [PICTURES/]",
      "entity elements of a description file in a view over a picture folder", OpenEntityMode},
+    {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
 };
 } // namespace
 

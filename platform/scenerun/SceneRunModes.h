@@ -25,3 +25,7 @@ const SSceneRunMode* FindSceneRunMode(const std::string& name);
 // description file (one entity, or a small scene of several) in a view over
 // a picture folder (default: the description's own folder), inside a game scene.
 bool OpenEntityMode(const std::vector<std::string>& args);
+
+// "game": the game's own start windows (the logo over the main-menu scene), as
+// the program makes them, from an emptied profile folder of the run.
+bool OpenGameMode(const std::vector<std::string>& args);
