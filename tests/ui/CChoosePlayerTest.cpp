@@ -200,3 +200,14 @@ TEST_F(CChoosePlayerTest, RenamingToOnesOwnNameIsFineAndToAnothersIsRefused)
     EXPECT_EQ(ProfileStore()->GetCurrentUser(), "Cy");
     EXPECT_EQ(ProfileStore()->GetString("users", ""), ";Cy;Bea;");
 }
+
+TEST_F(CChoosePlayerTest, ANameEndingInTheLabelSuffixIsKeptWhole)
+{
+    // "_" is a name character, so "Bo_user" is a name; only the label's own suffix goes.
+    Restart({"Bo", "Bo_user"}, "Bo");
+    ASSERT_NE(Label("Bo_user"), nullptr);
+    EXPECT_EQ(Label("Bo_user")->GetName(), "Bo_user_user");
+    list->OnCommand(Label("Bo_user")->GetName());
+    EXPECT_EQ(ProfileStore()->GetCurrentUser(), "Bo_user");
+    EXPECT_EQ(Label("Bo_user")->GetPlayerName(), "Bo_user");
+}

@@ -25,12 +25,13 @@ TLayeredImage* CommonButtons()
     return assets ? assets->FindLayers("buttons/") : nullptr;
 }
 
-std::string WithoutSuffix(std::string name)
+// The player of a label's name: the name without its one trailing "_user", so
+// that a player called "Bo_user" is not taken for "Bo".
+std::string WithoutSuffix(const std::string& name)
 {
     const std::string suffix = kLabelSuffix;
-    for (size_t at; (at = name.find(suffix)) != std::string::npos;)
-        name.erase(at, suffix.size());
-    return name;
+    const bool labelled = name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return labelled ? name.substr(0, name.size() - suffix.size()) : name;
 }
 
 } // namespace
