@@ -2,6 +2,7 @@
 
 #include "engine/data/TProfileStore.h"
 #include "engine/util/EventLog.h"
+#include "engine/window/TWindowManager.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "ui/menus/TMainMenu.h"
 
@@ -30,11 +31,21 @@ CChooseMode::~CChooseMode()
         mainMenu->SetPlayPending();
 }
 
+void CChooseMode::RefreshHover()
+{
+    // Off every button first, then back where the pointer is.
+    TDialog::OnMouseMove(0, 0);
+    TPoint p(MousePos.x - GetAbsRect().left, MousePos.y - GetAbsRect().top);
+    ScreenToView(p);
+    TDialog::OnMouseMove(p.x, p.y);
+}
+
 void CChooseMode::OnCommand(const std::string& name)
 {
     if (name == "relax" || name == "expert") {
         relax = name == "relax";
         LogEvent("dialog", "mode %s chosen", name.c_str());
+        RefreshHover();
     } else if (name == "ok") {
         if (ProfileStore())
             ProfileStore()->SetString(ModeKey(), relax ? "relax" : "expert", "default");

@@ -24,6 +24,9 @@ public:
     bool IsRelaxChosen() const { return relax; }
 
 private:
+    // The buttons show the pointer's hover again after a choice.
+    void RefreshHover();
+
     TSafePointer<TWindow*> menu;  // the main menu that asked; null once it is gone
     bool relax = true;
 };
