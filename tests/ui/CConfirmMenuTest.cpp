@@ -5,7 +5,6 @@
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
 #include "tests/ui/MenuTestEnv.h"
-#include "ui/dialogs/IActionCallBack.h"
 #include "ui/menus/CConfirmMenu.h"
 #include "ui/menus/CInfo.h"
 #include "ui/menus/COptions.h"
@@ -14,26 +13,13 @@
 
 namespace {
 
-// Records every answer it is given and answers as told.
-class TAnswer : public IActionCallBack {
-public:
-    TAnswer(std::vector<std::string>& calls, bool accept) : calls(calls), accept(accept) {}
-    bool Invoke(const std::string& answer) override
-    {
-        calls.push_back(answer);
-        return accept;
-    }
-    std::vector<std::string>& calls;
-    bool accept;
-};
-
 class CConfirmMenuTest : public ::testing::Test {
 protected:
     // A live question; without an answer it is the quit question.
     CConfirmMenu* Ask(bool withAnswer, bool accept = true, bool onClose = false)
     {
         auto* question =
-            OpenInMenuFader<CConfirmMenu>(std::string("deleteconfirm"), withAnswer ? new TAnswer(calls, accept) : nullptr);
+            OpenInMenuFader<CConfirmMenu>(std::string("deleteconfirm"), withAnswer ? new TRecordingAnswer(calls, accept) : nullptr);
         question->answerOnClose = onClose;
         env.Frames(4);
         return question;

@@ -2,31 +2,17 @@
 
 #include "engine/text/CText.h"
 #include "tests/ui/MenuTestEnv.h"
-#include "ui/dialogs/IActionCallBack.h"
 #include "ui/menus/CEnterName.h"
 #include "ui/menus/CInfo.h"
 
 namespace {
-
-// Records every name it is given and answers as told.
-class TNameAnswer : public IActionCallBack {
-public:
-    TNameAnswer(std::vector<std::string>& calls, bool accept) : calls(calls), accept(accept) {}
-    bool Invoke(const std::string& answer) override
-    {
-        calls.push_back(answer);
-        return accept;
-    }
-    std::vector<std::string>& calls;
-    bool accept;
-};
 
 class CEnterNameTest : public ::testing::Test {
 protected:
     // A live name entry whose answer accepts or refuses.
     CEnterName* Open(bool accept = true, const std::string& initial = std::string())
     {
-        auto* entry = OpenInMenuFader<CEnterName>(initial, new TNameAnswer(calls, accept));
+        auto* entry = OpenInMenuFader<CEnterName>(initial, new TRecordingAnswer(calls, accept));
         env.Frames(4);
         return entry;
     }

@@ -17,9 +17,23 @@
 #include "engine/window/TWindowManager.h"
 #include "platform/headless/THeadlessDevice.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/IActionCallBack.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "ui/menus/MenuFader.h"
+
+// An answer that records every answer it is given and accepts or refuses as told.
+class TRecordingAnswer : public IActionCallBack {
+public:
+    TRecordingAnswer(std::vector<std::string>& calls, bool accept) : calls(calls), accept(accept) {}
+    bool Invoke(const std::string& answer) override
+    {
+        calls.push_back(answer);
+        return accept;
+    }
+    std::vector<std::string>& calls;
+    bool accept;
+};
 
 // The title screens on the game's own data (data/assets: the dialog folders,
 // the fader animators, the fonts and the string table) on a headless device,
