@@ -17,6 +17,7 @@
 #include "ui/menus/CQuestMenu.h"
 #include "ui/menus/MenuFader.h"
 #include "views/CView.h"
+#include "views/effects/CSoundEffect.h"
 
 CQuest* CurrentQuest = nullptr;
 bool TransientEntityMode = false;
@@ -213,8 +214,8 @@ void CQuest::PlaySound(const std::string& name)
         if (task == "hog2")
             sound = "leaf";
     }
-    // The sound effect that plays it and ends with it comes with the dialog kit.
     LogEvent("sound", "%s", sound.c_str());
+    AddEffect(new CSoundEffect(sound));
 }
 
 void CQuest::SetEffect(const std::string& id, const std::string& kind)

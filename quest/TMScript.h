@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/script/IScript.h"
 #include "engine/script/TLuaStatePool.h"
@@ -33,3 +35,24 @@ public:
     bool initialised = false;
     int stateCount;
 };
+
+// A Lua string literal in single quotes holding the text exactly: quotes,
+// backslashes and control bytes are escaped, so a name from the data can
+// never end the literal early or add code to the script it is put in front of.
+inline std::string LuaQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (unsigned char c : text) {
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\%03u", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "'";
+}

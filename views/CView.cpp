@@ -56,7 +56,7 @@ void CView::Load(TXmlNode& element)
         if (child->IsName("SCRIPT")) {
             script.reset();
             // A saved view's text starts with its prefix already: it is not put in front twice.
-            const std::string prefix = "myId='" + GetName() + "';", content = child->GetContent();
+            const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";", content = child->GetContent();
             scriptText = content.rfind(prefix, 0) == 0 ? content : prefix + content;
             script = std::make_unique<TMScript<CQuest>>(quest, scriptText.c_str(), 2);
         } else if (child->IsName("FLAGS")) {
@@ -160,7 +160,7 @@ void CView::GiveScript(CEntity& entity, TXmlNode& element)
     }
     // A text saved earlier carries its prefix already.
     if (text.find("myId=") == std::string::npos)
-        text = "myId='" + id + "';myView='" + GetName() + "';" + text;
+        text = "myId=" + LuaQuoted(id) + ";myView=" + LuaQuoted(GetName()) + ";" + text;
     auto owned = std::make_unique<std::string>(std::move(text));
     auto holder = std::make_unique<TMScript<CQuest>>(quest, owned->c_str(), 1);
     entity.SetScript(std::move(owned), std::move(holder));

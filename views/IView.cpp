@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
 #include "scene/entities/CBaseEntity.h"
 
 IView::IView() { properties["loaded"] = "true"; }
@@ -95,9 +96,17 @@ void IView::SaveProperties(TXmlNode& element)
         element.AddAttribute(key, value);
 }
 
-void IView::OnOpen() { CallScript("OnOpen", "", ""); }
+void IView::OnOpen()
+{
+    LogEvent("view", "open %s", GetName().c_str());
+    CallScript("OnOpen", "", "");
+}
 
-void IView::OnClose() { CallScript("OnClose", "", ""); }
+void IView::OnClose()
+{
+    LogEvent("view", "close %s", GetName().c_str());
+    CallScript("OnClose", "", "");
+}
 
 void IView::SortEntities()
 {

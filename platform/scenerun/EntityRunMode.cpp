@@ -71,7 +71,7 @@ bool OpenEntityMode(const std::vector<std::string>& args)
         LogError("scenerun: entity: %s holds no entity elements", description.c_str());
         return false;
     }
-    LogEvent("view", "open %s (%d entities)", name.c_str(), made);
+    LogEvent("note", "%s: %d entities over the pictures of %s", description.c_str(), made, folder.c_str());
     view->OnOpen();
     return true;
 }

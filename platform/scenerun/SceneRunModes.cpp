@@ -4,6 +4,10 @@ namespace {
 const std::vector<SSceneRunMode> kModes = {
     {"entity", "DESCRIPTION [PICTURES/]",
      "entity elements of a description file in a view over a picture folder", OpenEntityMode},
+    {"dialog", "FOLDER/ [NAME[:PICTURE] | MODEL=KEY[@STYLE]]...",
+     "a dialog folder in a dialog fader with those buttons and texts; any command or Escape closes it",
+     OpenDialogMode},
+    {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
     {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
 };
 } // namespace

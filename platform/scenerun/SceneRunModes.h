@@ -26,6 +26,17 @@ const SSceneRunMode* FindSceneRunMode(const std::string& name);
 // a picture folder (default: the description's own folder), inside a game scene.
 bool OpenEntityMode(const std::vector<std::string>& args);
 
+// "dialog FOLDER/ [NAME[:PICTURE] | MODEL=KEY[@STYLE]]...": a dialog folder in
+// a dialog fader; each NAME is a button on the sprite of that name with the
+// picture region PICTURE (default NAME), each MODEL=KEY a localised text in
+// the text style STYLE (default "questtalk"). Commands and Escape are logged
+// and close the dialog.
+bool OpenDialogMode(const std::vector<std::string>& args);
+
+// "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
+// picture folder) as the content of a window, its first animation started.
+bool OpenAnimatorMode(const std::vector<std::string>& args);
+
 // "game": the game's own start windows (the logo over the main-menu scene), as
 // the program makes them, from an emptied profile folder of the run.
 bool OpenGameMode(const std::vector<std::string>& args);

@@ -7,6 +7,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
+#include "engine/util/TMath.h"
 
 namespace {
 // Saved floats: five decimals in a field of eight.
@@ -144,8 +145,8 @@ TRect CVisual::GetBounds() const
 {
     TVec2 p = pos ? *pos : TVec2();
     TVec2 s = size ? *size : TVec2();
-    return {static_cast<int>(p.x - s.x / 2), static_cast<int>(p.y - s.y / 2), static_cast<int>(p.x + s.x / 2),
-            static_cast<int>(p.y + s.y / 2)};
+    return {TruncToInt(p.x - s.x / 2), TruncToInt(p.y - s.y / 2), TruncToInt(p.x + s.x / 2),
+            TruncToInt(p.y + s.y / 2)};
 }
 
 void CVisual::PullAttributes(const std::string& name)
@@ -185,7 +186,7 @@ TPoint CVisual::GetPos()
         p = h->Get();
     else
         p = animator->GetVector("entity.pos");
-    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    return {TruncToInt(p.x), TruncToInt(p.y)};
 }
 
 void CVisual::SetPos(int x, int y)
@@ -211,9 +212,8 @@ void CVisual::LoadAnimator(const std::string& path)
     std::string file = path, animation;
     SplitAnimatorPath(file, animation);
     NewAnimator();
+    // A missing file leaves an empty animator; the description loader has said so.
     animator->Load(file, false);
-    if (animator->GetModelCount() == 0 && animator->GetAnimations().empty())
-        LogErrorOnce("visual: the animator %s has no models (missing file?)", file.c_str());
     if (!animation.empty())
         animator->SetAnimation(animation);
     if (pos) {
@@ -252,11 +252,11 @@ bool CVisual::GetBox(TRect& box) const
     // Without a "size" the box is empty: nothing was ever shown to be hit.
     TVec2 s = size ? *size : TVec2();
     if (centre) {
-        box = {static_cast<int>(pos->x - centre->x), static_cast<int>(pos->y - centre->y),
-               static_cast<int>(pos->x + (s.x - centre->x)), static_cast<int>(pos->y + (s.y - centre->y))};
+        box = {TruncToInt(pos->x - centre->x), TruncToInt(pos->y - centre->y), TruncToInt(pos->x + (s.x - centre->x)),
+               TruncToInt(pos->y + (s.y - centre->y))};
     } else {
-        box = {static_cast<int>(pos->x - s.x * 0.5f), static_cast<int>(pos->y - s.y * 0.5f),
-               static_cast<int>(pos->x + s.x * 0.5f), static_cast<int>(pos->y + s.y * 0.5f)};
+        box = {TruncToInt(pos->x - s.x * 0.5f), TruncToInt(pos->y - s.y * 0.5f), TruncToInt(pos->x + s.x * 0.5f),
+               TruncToInt(pos->y + s.y * 0.5f)};
     }
     return true;
 }
@@ -275,8 +275,9 @@ bool CVisual::HitTestBox(const TPoint& point)
 TTexture* CVisual::TexelUnder(const TPoint& point, const TRect& box, float& u, float& v) const
 {
     TRect r = entityTexture->GetRect();
-    u = static_cast<float>(point.x - box.left + r.left);
-    v = static_cast<float>(point.y - box.top + r.top);
+    // In 64 bits: a box far off the canvas must not overflow the texel arithmetic.
+    u = static_cast<float>(static_cast<int64_t>(point.x) - box.left + r.left);
+    v = static_cast<float>(static_cast<int64_t>(point.y) - box.top + r.top);
     return entityTexture->GetTexture().Get();
 }
 

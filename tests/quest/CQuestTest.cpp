@@ -130,12 +130,12 @@ TEST(CQuest, PickHogSoundDependsOnTheTaskOfTheViewNamedHog)
         hog->SetValue("curTask", c.task);
         rig.log.clear();
         rig.quest->PlaySound("pick_hog");
-        EXPECT_EQ(rig.log, std::vector<std::string>{c.played});
+        EXPECT_EQ(rig.log, (std::vector<std::string>{c.played, "effect start CSoundEffect (quest)"}));
     }
     rig.quest->SetCurrentView(nullptr);
     rig.log.clear();
     rig.quest->PlaySound("pick_hog");
-    EXPECT_EQ(rig.log, std::vector<std::string>{"sound pick_hog"});
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"sound pick_hog", "effect start CSoundEffect (quest)"}));
 }
 
 TEST(CQuest, EffectsAreReapedOnePerFrameButNotWhileDrawingIntoATexture)

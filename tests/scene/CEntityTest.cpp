@@ -306,3 +306,15 @@ TEST_F(CEntityTest, MiniGameEntitySavesNoVisual)
     EXPECT_EQ(DumpXmlTree(saved), "PIECE(id=piece,state=3,)[]");
     EXPECT_TRUE(piece.IsKindOf(CEntity::ClassId()));
 }
+
+TEST_F(CEntityTest, AnIdWithQuotesOrLineBreaksReachesTheScriptIntact)
+{
+    // Put in front of the script as myId, the id must stay one string: an id
+    // ending the literal early used to be a script error that ended the game.
+    Load(R"(<ENTITY id="it's \ odd&#10;" defModel="lower">)"
+         R"(<SCRIPT content="function Pick() SetValue(myId, 'seen', myId .. '|' .. myView) return 'true' end"/></ENTITY>)");
+    const std::string id = "it's \\ odd\n";
+    ASSERT_NE(Entity(id), nullptr);
+    EXPECT_TRUE(Entity(id)->CallScript("Pick", "", ""));
+    EXPECT_EQ(Entity(id)->GetValue("seen"), id + "|room");
+}

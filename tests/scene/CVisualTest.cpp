@@ -200,3 +200,17 @@ TEST_F(CVisualTest, SaveWritesAttributesInOrderWithFiveDecimalsAndTheKeptAnimato
     EXPECT_EQ(saved.GetAttribute("level"), "0");
     EXPECT_EQ(saved.GetAttribute("sub_level"), "3");
 }
+
+TEST(CVisual, PositionsBeyondTheIntegerRangeSaturate)
+{
+    // A damaged description may place a visual anywhere; the integer answers
+    // used to overflow their conversion.
+    CVisual v;
+    v.ResetAnimator();
+    v.SetVector("entity.pos", 3e9f, -3e9f);
+    v.SetVector("size", 10, 10);
+    EXPECT_EQ(v.GetPos(), TPoint(INT32_MAX, INT32_MIN));
+    EXPECT_EQ(v.GetBounds().left, INT32_MAX);
+    EXPECT_FALSE(v.HitTestPixel({0, 0}));
+    EXPECT_FALSE(v.HitTestBox({INT32_MAX - 1, INT32_MIN}));
+}

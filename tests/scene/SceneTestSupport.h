@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/SheetPacker.h"
+#include "tests/support/SheetFixtures.h"
 #include "engine/assets/TLayeredImage.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
@@ -25,22 +25,11 @@ struct TSceneRig {
     TLayeredImage* WritePictureFolder(const std::string& folder, const std::vector<TTestPicture>& pictures)
     {
         std::vector<SSheetInput> inputs;
-        for (const TTestPicture& p : pictures) {
-            SSheetInput in;
-            in.name = p.name;
-            in.width = p.width;
-            in.height = p.height;
-            in.hasLayer = true;
-            in.x = p.x;
-            in.y = p.y;
-            for (int y = 0; y < p.height; ++y)
-                for (int x = 0; x < p.width; ++x)
-                    in.rgba.insert(in.rgba.end(), {128, 128, 128, p.alpha(x, y)});
-            inputs.push_back(in);
-        }
-        SSheetPack pack;
-        if (!PackSheets(inputs, SSheetPackOptions(), pack) ||
-            !WriteSheetFolder(pack, (render.sandbox.Dir().Path() / "assets" / folder).string()))
+        for (const TTestPicture& p : pictures)
+            inputs.push_back(SheetPicture(
+                p.name, p.width, p.height, [&p](int x, int y) { return uint32_t(p.alpha(x, y)) << 24 | 0x808080u; },
+                p.x, p.y));
+        if (!WriteSheetFixture(render.sandbox.Dir().Path(), folder, inputs))
             return nullptr;
         return render.manager->GetLayers(folder + "/");
     }

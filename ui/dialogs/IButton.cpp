@@ -3,6 +3,7 @@
 #include "animation/TextModelBuilders.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/text/CText.h"
+#include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -42,6 +43,8 @@ void ShowButtonPicture(CSpriteAnimModel* model, const SButtonPicture& picture)
     model->SetTexture(picture.texture);
     model->SetSourceRect(picture.rect.left, picture.rect.top, picture.rect.right, picture.rect.bottom);
 }
+
+void LogButton(const std::string& name, const char* what) { LogEvent("button", "%s %s", name.c_str(), what); }
 
 bool ButtonBoxContains(CSpriteAnimModel* model, int width, int height, int x, int y)
 {

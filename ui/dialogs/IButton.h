@@ -59,6 +59,8 @@ struct SButtonPictures {
 
 // Shows a picture on the model: its texture, then its rectangle as the source.
 void ShowButtonPicture(CSpriteAnimModel* model, const SButtonPicture& picture);
+// The event log's line for a button that changed its picture or sent its command.
+void LogButton(const std::string& name, const char* what);
 // The strict test of a point against a w × h box centred on the model's "pos",
 // scaled by its "scale" (rotation ignored); false without a model.
 bool ButtonBoxContains(CSpriteAnimModel* model, int width, int height, int x, int y);
@@ -107,7 +109,7 @@ public:
             active = false;
             return false;
         }
-        ShowButtonPicture(model, pictures.down);
+        Show(pictures.down, "down");
         active = true;
         return true;
     }
@@ -119,13 +121,13 @@ public:
             return false;
         if (HitTest(x, y)) {
             if (!active) {
-                ShowButtonPicture(model, pictures.move);
+                Show(pictures.move, "hover");
                 active = true;
             }
             return true;
         }
         if (active) {
-            ShowButtonPicture(model, pictures.normal);
+            Show(pictures.normal, "normal");
             active = false;
         }
         return false;
@@ -137,10 +139,13 @@ public:
     {
         if (disabled)
             return false;
-        active = false;
         ShowButtonPicture(model, pictures.normal);
+        if (active)
+            LogButton(name, "normal");
+        active = false;
         if (!HitTest(x, y))
             return false;
+        LogButton(name, "command");
         if (callback) {
             // Copies: the callback may delete this button while it runs.
             TCallBack run = callback;
@@ -153,12 +158,12 @@ public:
     void Disable() override
     {
         disabled = true;
-        ShowButtonPicture(model, pictures.gray);
+        Show(pictures.gray, "gray");
     }
     void Enable() override
     {
         disabled = false;
-        ShowButtonPicture(model, pictures.normal);
+        Show(pictures.normal, "normal");
     }
 
     bool IsDisabled() const { return disabled; }
@@ -169,6 +174,12 @@ public:
     const SButtonPictures& GetPictures() const { return pictures; }
 
 protected:
+    void Show(const SButtonPicture& picture, const char* state)
+    {
+        ShowButtonPicture(model, picture);
+        LogButton(name, state);
+    }
+
     bool disabled = false;
     Owner* owner = nullptr;
     TCallBack callback;

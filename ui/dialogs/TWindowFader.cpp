@@ -19,9 +19,12 @@ constexpr int kCaptureHeight = 768;
 // The largest side of a dialog's capture texture.
 constexpr int kMaxDialogCapture = 2048;
 
-// The scene's HUD panel stays above a dialog shown in the scene. The scene
-// gives its panel once it has one; until then there is nothing to raise.
-void BringPanelToFront(CQuest*) {}
+// The scene's HUD panel stays above a dialog shown in the scene.
+void BringPanelToFront(CQuest* quest)
+{
+    if (TWindow* panel = quest->GetCurrentPanel())
+        panel->BringToFront();
+}
 
 } // namespace
 

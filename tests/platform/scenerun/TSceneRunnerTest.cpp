@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/assets/SheetPacker.h"
+#include "tests/support/SheetFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -16,15 +16,7 @@ class TSceneRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SSheetInput square;
-        square.name = "square";
-        square.width = square.height = 100;
-        square.hasLayer = true;
-        square.x = square.y = 100;
-        square.rgba.assign(100 * 100 * 4, 200);
-        SSheetPack pack;
-        ASSERT_TRUE(PackSheets({square}, SSheetPackOptions(), pack));
-        ASSERT_TRUE(WriteSheetFolder(pack, dir.Str() + "/data/assets/pics"));
+        ASSERT_TRUE(WriteSheetFixture(dir.Path() / "data", "pics", {SolidPicture("square", 100, 100, 0xFFC8C8C8u, 100, 100)}));
         dir.Write("data/assets/pics/one.xml",
                   "<ENTITY id=\"square\" defModel=\"square\"><SCRIPT content=\"function Pick() "
                   "SetValue(myId, 'hit', 'yes') return 'true' end\"/></ENTITY>");
