@@ -4,7 +4,9 @@
 #include "tests/ui/SettingsTestEnv.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "ui/menus/CCredits.h"
+#include "ui/menus/CChooseMode.h"
 #include "ui/menus/COptions.h"
+#include "ui/menus/MenuFader.h"
 
 namespace {
 
@@ -235,4 +237,37 @@ TEST_F(COptionsTest, KeysActOnlyWhileTheOptionsFaderIsOnTopAndCreditsOpenOverIt)
     ASSERT_EQ(WindowManager->GetTopFader(), fader);
     EXPECT_TRUE(options->OnKey(kVkEscape));
     EXPECT_TRUE(fader->IsCloseRequested());
+}
+
+TEST_F(COptionsTest, ModeBoxesShowTheChoiceAndOnlyOkStoresIt)
+{
+    env.WriteFolder("dialogs/mode/", {SolidPicture("back", 500, 300, 0xFF204060u, 390, 234),
+                                      LayerBox("_check1", 420, 280, 20, 20), LayerBox("_check2", 420, 330, 20, 20),
+                                      LayerBox("_expert", 410, 270, 300, 40), LayerBox("_relax", 410, 320, 300, 40),
+                                      LayerBox("_ok", 420, 460, 100, 40), LayerBox("_cancel", 700, 460, 100, 40)});
+    ProfileStore()->AddUser("anna");
+    ProfileStore()->SetCurrentUser("anna");
+    struct Case {
+        std::vector<std::string> commands;
+        const char* stored;
+        bool relaxTicked;
+    } cases[] = {{{"ok"}, "relax", true},
+                 {{"expert", "ok"}, "expert", false},
+                 {{"expert", "relax", "ok"}, "relax", true},
+                 {{"expert", "cancel"}, "", false}};
+    for (const Case& c : cases) {
+        ProfileStore()->SetString("game_mode_anna", "", "default");
+        CChooseMode* mode = OpenInMenuFader<CChooseMode>(nullptr);
+        // Each box at the top-left corner of its layer (the frame's corner is at (390, 234)).
+        EXPECT_EQ(mode->GetExpertBox().GetVector("pos.h"), TVec2(30, 46));
+        EXPECT_EQ(mode->GetRelaxBox().GetVector("pos.h"), TVec2(30, 96));
+        EXPECT_TRUE(mode->IsRelaxChosen());
+        for (const std::string& command : c.commands)
+            mode->OnCommand(command);
+        EXPECT_EQ(mode->GetRelaxBox().IsTicked(), c.relaxTicked);
+        EXPECT_EQ(mode->GetExpertBox().IsTicked(), !c.relaxTicked);
+        EXPECT_EQ(ProfileStore()->GetString("game_mode_anna", "", "default"), c.stored);
+        EXPECT_TRUE(mode->GetFader()->IsCloseRequested());
+        TSettingsTestEnv::Frames(12);
+    }
 }
