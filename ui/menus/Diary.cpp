@@ -136,7 +136,7 @@ bool Diary::AddPage(const std::string& name)
     const int n = GetPageCount();
     current = n % 2 == 1 ? n : n - 1;
     UpdateTurnButtons();
-    LogEvent("value", "diary page %s (%d)", name.c_str(), n);
+    LogEvent("value", "diary page %s (%d pages, spread %d)", name.c_str(), n, current);
     return true;
 }
 
