@@ -1,9 +1,10 @@
 #pragma once
 #include "animation/CAnimModel.h"
+#include "scene/particles/CParticleSystem.h"
 
-// Animator models made by the scene folder. These are stand-ins that keep
-// animator files loadable: they read nothing, draw nothing and hold no
-// particles until the real fog, particle system and dynamic object replace them.
+// Animator models made by the scene folder: the particle system (its own
+// files), and stand-ins that keep animator files loadable: they read nothing
+// and draw nothing until the real fog and dynamic object replace them.
 
 // Layered fog ("fog").
 class CFog : public CAnimModel {
@@ -13,18 +14,6 @@ public:
     void LoadXml(TXmlNode&) override {}
     void Render() override {}
     void Update(float) override {}
-};
-
-// A particle system ("part_system"); its live particle count is read by the animator.
-class CParticleSystem : public CAnimModel {
-    QM_CLASS(CParticleSystem, CAnimModel)
-public:
-    CParticleSystem(CAnimator* owner, const std::string& name) : CAnimModel(owner, name) {}
-    void LoadXml(TXmlNode&) override {}
-    void Render() override {}
-    void Update(float) override {}
-    bool HasLiveParticles() const override { return GetParticleCount() != 0; }
-    int GetParticleCount() const { return 0; }
 };
 
 // A mesh-animated object ("dynamic_object", binary code 3).
