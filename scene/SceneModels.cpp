@@ -1,8 +1,10 @@
 #include "scene/SceneModels.h"
 
+#include "animation/CHogSpriteModel.h"
 #include "animation/ModelFactory.h"
 #include "engine/data/SBinary.h"
 #include "engine/util/Log.h"
+#include "scene/particles/CParticleGizmoHogPoint.h"
 
 namespace {
 CHandle* MakeSceneModel(const std::string& type, const std::string& name, CAnimator& owner)
@@ -24,4 +26,8 @@ void CDynamicObject::LoadBinary(SBinary& in)
     in.Seek(in.GetSize());
 }
 
-void InstallSceneModels() { AddExternalModelMaker(MakeSceneModel); }
+void InstallSceneModels()
+{
+    AddExternalModelMaker(MakeSceneModel);
+    SetHogParticleMaker(MakeHogParticles);
+}
