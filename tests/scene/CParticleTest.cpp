@@ -135,3 +135,20 @@ TEST(CParticle, LightParticlesFadeWithTheirSpriteAndEndWhereItIsTransparent)
     system->Update(0.01f);
     EXPECT_EQ(system->GetParticleCount(), 0);
 }
+
+TEST(CParticle, EndlessVelocitiesKeepTheSystemRunning)
+{
+    // Velocities that overflow to infinity and then to undefined values must
+    // neither stop the program nor the drawing.
+    TParticleFixture fx;
+    CParticleSystem* system = fx.Load(ParticleModel(
+        "count=\"3\"", R"(<SOURCE type="point"/><CREATOR><LIFETIME val="100"/><VEL x="3e38" y="-3e38"/>
+        <GRAV val="3e38"/><COLOR><VAL t="0" a="255"/><VAL t="1e-30" a="1e30"/></COLOR></CREATOR>)"));
+    ASSERT_NE(system, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        system->Update(10);
+        system->Render();
+    }
+    EXPECT_EQ(system->GetParticleCount(), 3);
+    EXPECT_FALSE(std::isfinite(First(*system).vx));
+}
