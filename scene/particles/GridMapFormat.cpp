@@ -83,17 +83,18 @@ bool ReadGridMap(const uint8_t* data, uint32_t size, bool vectors, SGridMapData&
 
 std::vector<uint8_t> WriteGridMap(const SGridMapData& grid)
 {
-    std::vector<uint8_t> body;
+    const size_t cellBytes = grid.vectors ? grid.targets.size() * 2 : grid.bytes.size();
+    std::vector<uint8_t> file;
+    file.reserve(4 + kGridHeaderBytes + cellBytes);
+    PutU32(file, static_cast<uint32_t>(kGridHeaderBytes + cellBytes));
     for (int16_t v : {grid.x0, grid.x1, grid.y0, grid.y1, grid.columns, grid.rows})
-        PutI16(body, v);
+        PutI16(file, v);
     if (grid.vectors)
         for (int16_t v : grid.targets)
-            PutI16(body, v);
+            PutI16(file, v);
     else
-        body.insert(body.end(), grid.bytes.begin(), grid.bytes.end());
-    std::vector<uint8_t> file;
-    PutU32(file, static_cast<uint32_t>(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
+        for (uint8_t v : grid.bytes)
+            file.push_back(v);
     return file;
 }
 
