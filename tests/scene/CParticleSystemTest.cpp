@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "animation/CHogSpriteModel.h"
 #include "engine/render/TRender.h"
 #include "engine/util/TRandom.h"
 #include "scene/particles/CParticle.h"
@@ -375,4 +377,44 @@ TEST(CParticleSystem, RandomFlipsDrawOnePerParticle)
         flipped += p->flipped;
     EXPECT_GT(flipped, 60);
     EXPECT_LT(flipped, 140);
+}
+
+TEST(CParticleSystem, DemoDescriptionsLoadAndRun)
+{
+    TParticleFixture fx;
+    std::filesystem::copy(SourceDir() / "data/assets/particles", fx.render.sandbox.Dir().Path() / "assets/particles",
+                          std::filesystem::copy_options::recursive);
+    fx.animator.Load("particles/leaves.xml", false);
+    auto* leaves = SafeCast<CParticleSystem>(fx.animator.GetModel("leaves"));
+    auto* glow = SafeCast<CParticleSystem>(fx.animator.GetModel("glow"));
+    ASSERT_NE(leaves, nullptr);
+    ASSERT_NE(glow, nullptr);
+    // The warm-up has filled the sky with leaves already; the wind steers them.
+    EXPECT_GT(leaves->GetParticleCount(), 10);
+    ASSERT_NE(leaves->directionSurface, nullptr);
+    EXPECT_TRUE(SafeCast<CParticleGizmoExtImage>(glow->GetEmitter()->GetSource())->grid.GetPoints().size() > 50);
+    for (int i = 0; i < 60; ++i)
+        fx.animator.Update(0.05f);
+    EXPECT_GT(glow->GetParticleCount(), 20);
+    fx.render.device->draws.clear();
+    fx.animator.Render();
+    EXPECT_EQ(fx.render.device->draws.size(), 2u);
+
+    // The hidden-object dust rises from a folding item.
+    fx.render.WritePng("item.png", 40, 40, [](int, int) { return 0xFFFFFFFFu; });
+    fx.Load(R"(<MODEL type="hog_sprite" id="item" texture="item" x="300" y="300" particle_texture="particles/spark"
+        emiter_script="particles/hog_dust.xml"/>)");
+    auto* hog = SafeCast<CHogSpriteModel>(fx.animator.GetModel("item"));
+    ASSERT_NE(hog, nullptr);
+    hog->state.Set(1);
+    hog->progress.Set(0.2f);
+    for (int i = 0; i < 10; ++i)
+        fx.animator.Update(0.05f);
+    auto* dust = SafeCast<CParticleSystem>(hog->particles.get());
+    ASSERT_NE(dust, nullptr);
+    ASSERT_GT(dust->GetParticleCount(), 5);
+    float vy = 0;
+    for (const auto& p : dust->GetParticles())
+        vy += p->vy;
+    EXPECT_LT(vy, 0);
 }
