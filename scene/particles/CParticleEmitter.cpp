@@ -147,52 +147,64 @@ void CParticleEmitterSimple::Emit()
         return;
     std::unique_ptr<CParticle> p = owner->TakeParticle();
     p->params = params.get();
-    TVec2 at(-1, -1);
-    if (p->IsLight()) {
-        // Light particles need a light-source shape to be born on.
-        if (auto* lights = SafeCast<CParticleGizmoLightFly>(source.get()))
-            at = lights->RandomLightPoint(static_cast<CParticleLight&>(*p));
-    } else {
-        at = source->GetRandomPoint();
-    }
-    p->x = at.x;
-    p->y = at.y;
-    const CParticleGeometry* geometry = owner->GetGeometry();
-    if (geometry && geometry->randomFlip)
-        p->flipped = static_cast<float>(EngineRand()) / kRandMax < 0.5f;
-    p->life = params->life.Draw();
-    p->gx = params->gravity * params->gravityDirection.x;
-    p->gy = params->gravity * params->gravityDirection.y;
-    p->age = initialAge * p->life;
-    if (destination) {
-        const TVec2 d = destination->GetRandomPoint() - at;
-        const float length = d.Length();
-        if (length != 0) {
-            p->vx = d.x / length;
-            p->vy = d.y / length;
-        }
-    }
-    const float speed = params->speed.Draw();
-    if (speed <= 0) {
-        p->vy = params->velocityY.Draw();
-        p->vx = params->velocityX.Draw();
-    } else {
-        p->vx *= speed;
-        p->vy *= speed;
-    }
-    p->sizeFactor = scaleMult.Get();
-    const float acceleration = params->acceleration.Draw();
-    p->ax *= acceleration;
-    p->ay *= acceleration;
-    p->friction = params->friction.Draw();
-    p->baseSize = params->size.Draw();
-    p->angle = params->angle.Draw();
-    p->spin = params->spin.Draw();
-    p->wobbleAmplitude = params->wobbleAmplitude.Draw();
-    p->wobbleCycles = params->wobbleCycles.Draw();
-    p->wobblePhase = params->wobblePhase.Draw();
+    const TVec2 at = BirthPoint(*p);
+    Launch(*p, at);
     // A shape that found no point: the particle is not born.
     if (at.x == -1 || at.y == -1)
         return;
     owner->AddParticle(std::move(p));
+}
+
+TVec2 CParticleEmitterSimple::BirthPoint(CParticle& p)
+{
+    TVec2 at(-1, -1);
+    if (p.IsLight()) {
+        // Light particles need a light-source shape to be born on.
+        if (auto* lights = SafeCast<CParticleGizmoLightFly>(source.get()))
+            at = lights->RandomLightPoint(static_cast<CParticleLight&>(p));
+    } else {
+        at = source->GetRandomPoint();
+    }
+    p.x = at.x;
+    p.y = at.y;
+    return at;
+}
+
+void CParticleEmitterSimple::Launch(CParticle& p, const TVec2& at)
+{
+    const CParticleGeometry* geometry = owner->GetGeometry();
+    if (geometry && geometry->randomFlip)
+        p.flipped = static_cast<float>(EngineRand()) / kRandMax < 0.5f;
+    p.life = params->life.Draw();
+    p.gx = params->gravity * params->gravityDirection.x;
+    p.gy = params->gravity * params->gravityDirection.y;
+    p.age = initialAge * p.life;
+    if (destination) {
+        const TVec2 d = destination->GetRandomPoint() - at;
+        const float length = d.Length();
+        if (length != 0) {
+            p.vx = d.x / length;
+            p.vy = d.y / length;
+        }
+    }
+    // With a speed the particle heads for the destination; without, the velocity pairs.
+    const float speed = params->speed.Draw();
+    if (speed <= 0) {
+        p.vy = params->velocityY.Draw();
+        p.vx = params->velocityX.Draw();
+    } else {
+        p.vx *= speed;
+        p.vy *= speed;
+    }
+    p.sizeFactor = scaleMult.Get();
+    const float acceleration = params->acceleration.Draw();
+    p.ax *= acceleration;
+    p.ay *= acceleration;
+    p.friction = params->friction.Draw();
+    p.baseSize = params->size.Draw();
+    p.angle = params->angle.Draw();
+    p.spin = params->spin.Draw();
+    p.wobbleAmplitude = params->wobbleAmplitude.Draw();
+    p.wobbleCycles = params->wobbleCycles.Draw();
+    p.wobblePhase = params->wobblePhase.Draw();
 }

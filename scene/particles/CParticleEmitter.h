@@ -4,6 +4,7 @@
 
 #include "animation/CHandle.h"
 
+class CParticle;
 class CParticleGizmo;
 class CParticleParams;
 class CParticleSystem;
@@ -73,4 +74,8 @@ public:
 private:
     // Emits n particles, no more than the system can hold.
     void EmitMany(int n);
+    // Places a new particle on the source shape; (−1, −1) when it found no point.
+    TVec2 BirthPoint(CParticle& particle);
+    // Draws the new particle's flip, life, motion, size and wobble, in that order.
+    void Launch(CParticle& particle, const TVec2& at);
 };
