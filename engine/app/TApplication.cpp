@@ -45,6 +45,13 @@ int& TerminalErrorFd()
     return fd;
 }
 
+// Set by RequestQuit, consumed by the next frame step.
+bool& QuitRequestFlag()
+{
+    static bool requested = false;
+    return requested;
+}
+
 void RedirectErrorsToFile()
 {
     const std::string folder = AppDataFolder();
@@ -160,6 +167,11 @@ bool CreateMainWindow()
 void RunFrameStep()
 {
     TLockGuard guard(GlobalLock());
+    if (QuitRequestFlag()) {
+        QuitRequestFlag() = false;
+        QuitApplication();
+        return;
+    }
     if (WindowManager)
         FrameTick();
 }
@@ -269,6 +281,10 @@ void QuitApplication()
     if (MainWindow)
         MainWindow->PostQuit();
 }
+
+void RequestQuit() { QuitRequestFlag() = true; }
+
+bool IsQuitRequested() { return QuitRequestFlag(); }
 
 void EngineShutdown()
 {
