@@ -131,6 +131,8 @@ private:
     bool Shape(const std::string& keyword, const std::vector<long>& v, std::string& error);
     bool Cells(const std::string& keyword, const std::vector<long>& v, std::string& error);
     void SetCell(size_t index, const std::vector<long>& v, size_t from);
+    // Gives the grid its columns × rows cells, new ones 0.
+    void SizeCells();
 
     SGridMapData& grid;
     bool haveKind = false, haveRect = false, haveSize = false;
@@ -200,17 +202,23 @@ void TDescriptionParser::SetCell(size_t index, const std::vector<long>& v, size_
     }
 }
 
+void TDescriptionParser::SizeCells()
+{
+    const size_t count = static_cast<size_t>(grid.CellCount());
+    if (grid.vectors)
+        grid.targets.resize(count * 2, 0);
+    else
+        grid.bytes.resize(count, 0);
+}
+
 bool TDescriptionParser::Cells(const std::string& keyword, const std::vector<long>& v, std::string& error)
 {
     if (!haveKind || !haveRect || !haveSize) {
         error = "kind, rect and size must come before the cells";
         return false;
     }
-    size_t count = static_cast<size_t>(grid.CellCount());
-    if (grid.vectors)
-        grid.targets.resize(count * 2, 0);
-    else
-        grid.bytes.resize(count, 0);
+    SizeCells();
+    const size_t count = static_cast<size_t>(grid.CellCount());
     size_t width = grid.vectors ? 2 : 1;
     size_t firstValue = keyword == "fill" ? 0 : keyword == "cell" ? 2 : 1;
     for (size_t i = firstValue; !grid.vectors && i < v.size(); ++i)
@@ -254,11 +262,7 @@ bool TDescriptionParser::Finish(std::string& error)
         error = std::string("the grid is unusable: ") + fault;
         return false;
     }
-    size_t count = static_cast<size_t>(grid.CellCount());
-    if (grid.vectors)
-        grid.targets.resize(count * 2, 0);
-    else
-        grid.bytes.resize(count, 0);
+    SizeCells();
     return true;
 }
 
