@@ -2,8 +2,6 @@
 
 #include "animation/CHogSpriteModel.h"
 #include "animation/ModelFactory.h"
-#include "engine/data/SBinary.h"
-#include "engine/util/Log.h"
 #include "scene/particles/CParticleGizmoHogPoint.h"
 
 namespace {
@@ -18,13 +16,6 @@ CHandle* MakeSceneModel(const std::string& type, const std::string& name, CAnima
     return nullptr;
 }
 } // namespace
-
-void CDynamicObject::LoadBinary(SBinary& in)
-{
-    LogError("animator: the body of dynamic object \"%s\" can't be read here; the rest of the file is not read",
-             name.c_str());
-    in.Seek(in.GetSize());
-}
 
 void InstallSceneModels()
 {

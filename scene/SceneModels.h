@@ -1,10 +1,12 @@
 #pragma once
 #include "animation/CAnimModel.h"
+#include "scene/dynamic/CDynamicObject.h"
 #include "scene/particles/CParticleSystem.h"
 
-// Animator models made by the scene folder: the particle system (its own
-// files), and stand-ins that keep animator files loadable: they read nothing
-// and draw nothing until the real fog and dynamic object replace them.
+// Animator models made by the scene folder: the particle system ("part_system")
+// and the dynamic object ("dynamic_object", binary code 3), each in files of
+// its own, and the fog as a stand-in that keeps animator files loadable (it
+// reads nothing and draws nothing until the real one replaces it).
 
 // Layered fog ("fog").
 class CFog : public CAnimModel {
@@ -12,18 +14,6 @@ class CFog : public CAnimModel {
 public:
     CFog(CAnimator* owner, const std::string& name) : CAnimModel(owner, name) {}
     void LoadXml(TXmlNode&) override {}
-    void Render() override {}
-    void Update(float) override {}
-};
-
-// A mesh-animated object ("dynamic_object", binary code 3).
-class CDynamicObject : public CSpriteTransformModel {
-    QM_CLASS(CDynamicObject, CSpriteTransformModel)
-public:
-    CDynamicObject(CAnimator* owner, const std::string& name) : CSpriteTransformModel(owner, name) {}
-    void LoadXml(TXmlNode& node) override { CSpriteTransformModel::LoadXml(node); }
-    // Its binary body has no length to skip by: the stand-in can't read on.
-    void LoadBinary(SBinary& in) override;
     void Render() override {}
     void Update(float) override {}
 };
