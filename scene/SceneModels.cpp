@@ -2,6 +2,8 @@
 
 #include "animation/CHogSpriteModel.h"
 #include "animation/ModelFactory.h"
+#include "scene/dynamic/CDynEffect.h"
+#include "scene/particles/CParticleGizmoDynPoint.h"
 #include "scene/particles/CParticleGizmoHogPoint.h"
 
 namespace {
@@ -21,4 +23,5 @@ void InstallSceneModels()
 {
     AddExternalModelMaker(MakeSceneModel);
     SetHogParticleMaker(MakeHogParticles);
+    SetDynPointSourceMaker(PlaceDynPointSource);
 }
