@@ -36,3 +36,7 @@ bool OpenDialogMode(const std::vector<std::string>& args);
 // "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
 // picture folder) as the content of a window, its first animation started.
 bool OpenAnimatorMode(const std::vector<std::string>& args);
+
+// "game": the game's own start windows (the logo over the main-menu scene), as
+// the program makes them, from an emptied profile folder of the run.
+bool OpenGameMode(const std::vector<std::string>& args);
