@@ -495,3 +495,29 @@ TEST(CView, NonLocalEffectsGoToTheQuest)
     EXPECT_EQ(rig.quest->GetEffects().Count(), 1);
     EXPECT_TRUE(view->GetLocalEffects().Empty());
 }
+
+TEST(CView, DeletingOrReleasingTheHeldItemEmptiesTheHand)
+{
+    TRoomRig rig;
+    CView* view = rig.LoadRoom(R"(<ENTITY id="cup" defModel="lower"/><ENTITY id="lid" defModel="upper"/>)");
+    rig.quest->TakeIntoHand(view->DetachEntity(view->FindEntity("cup")));
+    TSafePointer<CBaseEntity*> cup(rig.quest->GetHandItem());
+    view->DeleteEntity(cup.GetRaw());
+    EXPECT_FALSE(cup);
+    EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
+
+    rig.quest->TakeIntoHand(view->DetachEntity(view->FindEntity("lid")));
+    CBaseEntity* lid = rig.quest->GetHandItem();
+    std::unique_ptr<CBaseEntity> released = view->ReleaseEntity(lid);
+    EXPECT_EQ(released.get(), lid);
+    EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
+    EXPECT_EQ(view->ReleaseEntity(lid), nullptr);  // in neither the hand nor the view
+}
+
+TEST(CView, ACloseUpsBackgroundIsCentredOnItsSize)
+{
+    TRoomRig rig;
+    CView* view = rig.LoadRoom("", "type=\"child\" back=\"back\"");
+    view->CenterBackground(801, 600);
+    EXPECT_EQ(view->GetBackgroundModel()->pos.Get(), TVec2(400, 300));
+}
