@@ -28,6 +28,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/ViewFuzzSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
 
@@ -35,7 +36,7 @@ namespace {
 THeadlessDevice* gDevice = nullptr;
 TLayeredImage* gPicture = nullptr;
 
-const char* const kScripts[] = {
+const std::vector<const char*> kScripts = {
     "function Pick() return 'true' end",
     "function Pick() PickObj(myId) return 'true' end function Apply(id) return 'false' end",
     "function Apply(id) if id == 'key' then SetValue(myId, 'open', 'true') return 'true' end return 'false' end",
@@ -80,37 +81,6 @@ void SetUpOnce()
     gPicture = AssetManager()->GetLayers("room/");
 }
 
-// Sound scripts in place of every SCRIPT text near the top; no view named "statuya".
-void SoundScripts(XmlNode& node, int depth)
-{
-    if (depth > 5)
-        return;
-    XmlNode* child = nullptr;
-    while (node.NextChild(&child)) {
-        if (child->GetName() == "SCRIPT") {
-            std::string text = child->GetAttribute("content") + child->GetText();
-            size_t pick = std::hash<std::string>()(text) % std::size(kScripts);
-            std::string prefix = text.find("myId=") != std::string::npos ? "myId='fuzz';myView='room';" : "";
-            child->SetAttribute("content", prefix + kScripts[pick]);
-        }
-        if (child->GetAttribute("name") == "statuya")
-            child->SetAttribute("name", "statue");
-        SoundScripts(*child, depth + 1);
-    }
-}
-
-// Points over every entity's visual and a few fixed ones.
-std::vector<TPoint> Targets(CView& view)
-{
-    std::vector<TPoint> points = {{0, 0}, {110, 110}, {130, 120}, {305, 305}, {1279, 767}};
-    for (const auto& e : view.GetEntities())
-        if (CVisual* v = e->GetVisual())
-            points.push_back(v->GetPos());
-    if (points.size() > 20)
-        points.resize(20);
-    return points;
-}
-
 void Frames(CQuest& quest, CView& view, int count)
 {
     for (int frame = 0; frame < count; ++frame) {
@@ -123,7 +93,7 @@ void Frames(CQuest& quest, CView& view, int count)
 
 void Mouse(CView& view)
 {
-    for (const TPoint& p : Targets(view)) {
+    for (const TPoint& p : MouseTargets(view, 20)) {
         view.OnMouseMove(p.x, p.y);
         view.OnMouseDown(p.x, p.y);
         view.OnMouseUp(p.x, p.y);
@@ -174,7 +144,12 @@ void SaveAndRebuild(CQuest& quest, CView& view)
 void RunInput(const uint8_t* data, size_t size)
 {
     TXmlNode root("file");
-    if (!ReadFuzzXml(data, size, root, [](XmlNode& doc) { SoundScripts(doc, 0); }))
+    if (!ReadFuzzXml(data, size, root, [](XmlNode& doc) {
+            UseSoundScripts(doc, kScripts, 5, [](XmlNode& element) {
+                if (element.GetAttribute("name") == "statuya")
+                    element.SetAttribute("name", "statue");
+            });
+        }))
         return;
     CQuest quest;
     std::vector<std::string> names;
