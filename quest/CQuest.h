@@ -32,8 +32,8 @@ class CQuest : public TWindow, public ILuaManager {
 public:
     // The game scene: becomes CurrentQuest.
     CQuest();
-    // Forgets CurrentQuest when it is this scene; deletes the views it holds,
-    // the held item, the effects and the script.
+    // The game scene saves the profiles and forgets CurrentQuest; then the
+    // views it holds, the held item, the effects and the script are deleted.
     ~CQuest() override;
 
     // ---- window ----
@@ -44,6 +44,17 @@ public:
     bool OnMouseUp(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
     bool OnChar(int key) override;
+    // Until the HUD bar brings its "menu" button, Escape opens the in-game
+    // menu while the game scene is on top with no dialog over it.
+    bool OnKey(int key) override;
+
+    // Loads the quest of that name ("start" from the main menu). The quest's
+    // files come with their own part: until then only the name is kept.
+    virtual void Load(const std::string& questName);
+    const std::string& GetQuestName() const { return questName; }
+    // The action of a HUD button: "menu" opens the in-game menu; the others
+    // come with the HUD bar.
+    void OnPanelCommand(const std::string& name);
 
     // True while a script call runs: a close request must then wait.
     virtual bool IsRunningScript() const { return false; }
@@ -191,6 +202,7 @@ private:
     std::unique_ptr<TMScript<CQuest>> script;
     TWindow* currentPanel = nullptr;
     CBottomPanel* hudBar = nullptr;
+    std::string questName;
 };
 
 // The game scene being played, or null.

@@ -43,3 +43,11 @@ bool OpenDialogMode(const std::vector<std::string>& args);
 // hold=ID takes that entity of the view into the hand, as if the player had
 // caught it. The other views of the file are known to the scene by name.
 bool OpenViewMode(const std::vector<std::string>& args);
+
+// "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
+// picture folder) as the content of a window, its first animation started.
+bool OpenAnimatorMode(const std::vector<std::string>& args);
+
+// "game": the game's own start windows (the logo over the main-menu scene), as
+// the program makes them, from an emptied profile folder of the run.
+bool OpenGameMode(const std::vector<std::string>& args);
