@@ -9,6 +9,9 @@ const std::vector<SSceneRunMode> kModes = {
      OpenDialogMode},
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
     {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
+    {"panel", "DESCRIPTION [PICTURES/]",
+     "a view and the inventory panel; the description's SCRIPT fills the strip (AddItem); Down/Up slide, Delete removes",
+     OpenPanelMode},
 };
 } // namespace
 
