@@ -47,7 +47,7 @@ TPoint CActivePanel::NextPlacePos(CEntity* entity)
     const float s = GetItemScale(entity);
     const float h = ItemPictureSize(entity).y;
     const TPoint e = strip->GetEnd();
-    return TPoint(e.x != 0 ? e.x : rect.left, static_cast<int>((rect.Height() - h * s) * 0.5f + rect.top));
+    return TPoint(e.x != 0 ? e.x : rect.left, TruncToInt((rect.Height() - h * s) * 0.5f + rect.top));
 }
 
 TPoint CActivePanel::GetItemPos(CEntity* entity)
@@ -212,7 +212,8 @@ bool CActivePanel::OnMouseMove(int x, int y)
     if (end > rect.right) {
         if (inside) {
             strip->follow = false;
-            SetScroll((end - rect.right) * (x - rect.left) / rect.Width());
+            const long long beyond = static_cast<long long>(end) - rect.right;
+            SetScroll(static_cast<int>(beyond * (x - rect.left) / rect.Width()));
         }
     } else {
         strip->follow = true;
@@ -274,7 +275,7 @@ TVec2 CActivePanel::GetItemScreenPos(const std::string& name)
         return c;
     const float s = static_cast<float>(end - rect.right) * c.x / static_cast<float>(end);
     strip->follow = false;
-    SetScroll(static_cast<int>(s));
+    SetScroll(TruncToInt(s));
     return TVec2(c.x - s, c.y);
 }
 

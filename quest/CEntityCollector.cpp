@@ -29,8 +29,6 @@ void SetFloat(CAnimator& animator, const std::string& path, float value)
     if (auto* h = SafeCast<CFloatHandle>(animator.GetHandle(path)))
         h->Set(value);
 }
-
-int ReadWholeNumber(const std::string& text) { return static_cast<int>(ParseDouble(text)); }
 } // namespace
 
 bool CEntityCollector::HasResultPicture(CQuest* quest, const std::string& collectorName)
@@ -46,8 +44,8 @@ CEntityCollector::CEntityCollector(CEntity* item, CActivePanel* owner) : CEntity
         // A saved result: it knows how many parts it has and needs.
         name = item->GetId();
         result = static_cast<CBaseEntity*>(item);
-        count = ReadWholeNumber(item->GetValue("cur"));
-        total = ReadWholeNumber(item->GetValue(name + "_total"));
+        count = StringToInt(item->GetValue("cur"));
+        total = StringToInt(item->GetValue(name + "_total"));
     } else {
         total = ReadTotal(item);
         resultKept = BuildResult();
@@ -71,7 +69,7 @@ int CEntityCollector::ReadTotal(CEntity* part) const
     // The open close-up comes next once the quest has close-ups.
     if (!view && quest)
         view = quest->GetCurrentView();
-    return view ? ReadWholeNumber(view->GetValue(name + "_total")) : 0;
+    return view ? StringToInt(view->GetValue(name + "_total")) : 0;
 }
 
 std::unique_ptr<CEntity> CEntityCollector::BuildResult()
@@ -100,7 +98,7 @@ void CEntityCollector::LayOutBox(float w, float h)
     const float boxWidth = static_cast<float>(w * scale);
     const float boxHeight = static_cast<float>(h * scale) + static_cast<float>(counterReserve);
     const int end = area->GetStrip()->GetEnd().x;
-    position = TPoint(end != 0 ? end : r.left, static_cast<int>(r.top + (r.Height() - boxHeight) * 0.5f));
+    position = TPoint(end != 0 ? end : r.left, TruncToInt(r.top + (r.Height() - boxHeight) * 0.5f));
     regularPos = area->NextPlacePos(GetResult());
     // The cell the result takes once complete; unlike a place's, not made square.
     const float fit = area->GetItemScale(GetResult());
@@ -109,6 +107,8 @@ void CEntityCollector::LayOutBox(float w, float h)
 
     animator = std::make_unique<CAnimator>();
     animator->Load("effects/entity_collector.xml", false);
+    // Ahead of the icon, so that the icon draws with this frame's scale.
+    animator->PushModelFront("scale");
     if (!animator->GetAnimation("on"))
         AddHoverAnimations();
     SetFloat(*animator, "scale.h", static_cast<float>(scale));

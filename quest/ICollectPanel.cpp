@@ -1,6 +1,7 @@
 #include "quest/ICollectPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "quest/IPanel.h"
 #include "scene/entities/CEntity.h"
@@ -25,11 +26,14 @@ TVec2 ItemPictureSize(CEntity* entity)
     CVisual* visual = entity ? entity->GetVisual() : nullptr;
     if (!visual)
         return TVec2();
-    if (visual->HasAttribute("size"))
-        return visual->GetVector("size");
-    if (const TTextureRef* texture = visual->GetEntityTexture()) {
+    TVec2 size;
+    if (visual->HasAttribute("size")) {
+        size = visual->GetVector("size");
+    } else if (const TTextureRef* texture = visual->GetEntityTexture()) {
         TRect r = texture->GetRect();
-        return TVec2(static_cast<float>(r.Width()), static_cast<float>(r.Height()));
+        size = TVec2(static_cast<float>(r.Width()), static_cast<float>(r.Height()));
     }
-    return TVec2();
+    // A saved size can be anything; only a real one is fitted (and then stays within the strip).
+    const bool real = size.x > 0 && size.y > 0 && std::isfinite(size.x) && std::isfinite(size.y);
+    return real ? size : TVec2();
 }

@@ -75,5 +75,5 @@ protected:
 };
 
 // The size of an item's picture: its visual's "size", else its texture's
-// rectangle; (0, 0) without either.
+// rectangle; (0, 0) without either or when it is not a positive finite size.
 TVec2 ItemPictureSize(CEntity* entity);

@@ -1,8 +1,11 @@
 #include "quest/IPanel.h"
 
+#include <algorithm>
+
 #include "animation/CAnimFunction.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
+#include "engine/window/TCanvasMapping.h"
 #include "engine/window/TCursorManager.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
@@ -27,6 +30,11 @@ IPanel::~IPanel() = default;
 bool IPanel::LoadMoveAnimation(const std::string& file)
 {
     animator.Load(file, false);
+    return AcceptMoveAnimation(file);
+}
+
+bool IPanel::AcceptMoveAnimation(const std::string& file)
+{
     moveReady = false;
     if (!SafeCast<CVectorHandle>(animator.GetHandle("pos"))) {
         LogError("panel: %s has no vector model \"pos\": the panel does not slide", file.c_str());
@@ -60,9 +68,11 @@ void IPanel::Update(float dt)
     animator.UpdateAnimations(dt);
     auto* pos = SafeCast<CVectorHandle>(animator.GetHandle("pos"));
     if (moveReady && animator.GetCurrentAnimation() && pos) {
-        // Only the y of "pos" moves the panel; its x is not used.
-        const int top = static_cast<int>(pos->Get().y);
-        rect.bottom += top - rect.top;
+        // Only the y of "pos" moves the panel; its x is not used. A slide file
+        // may say anything: the panel stays within a canvas height of the canvas.
+        const float y = std::clamp(pos->Get().y, -static_cast<float>(kCanvasHeight), 2.0f * kCanvasHeight);
+        const int top = TruncToInt(y);
+        rect.bottom = TruncToInt(static_cast<double>(top) + (rect.bottom - rect.top));
         rect.top = top;
         UpdateRects();
     }
@@ -126,14 +136,19 @@ TPoint IPanel::ToCanvas(int x, int y) const
     return TPoint(p.x + absRect.left, p.y + absRect.top);
 }
 
+void IPanel::PassToHudBar(bool (CBottomPanel::*handler)(int, int), int x, int y)
+{
+    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr) {
+        TPoint p = ToCanvas(x, y);
+        (bar->*handler)(p.x, p.y);
+    }
+}
+
 bool IPanel::OnMouseDown(int x, int y)
 {
     if (collectPanel)
         collectPanel->OnMouseDown(x, y);
-    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr) {
-        TPoint p = ToCanvas(x, y);
-        bar->OnMouseDown(p.x, p.y);
-    }
+    PassToHudBar(&CBottomPanel::OnMouseDown, x, y);
     // Whatever the area and the bar made of it, a press over the panel stops here.
     return AllowClick(x, y);
 }
@@ -142,19 +157,13 @@ bool IPanel::OnMouseUp(int x, int y)
 {
     if (collectPanel)
         collectPanel->OnMouseUp(x, y);
-    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr) {
-        TPoint p = ToCanvas(x, y);
-        bar->OnMouseUp(p.x, p.y);
-    }
+    PassToHudBar(&CBottomPanel::OnMouseUp, x, y);
     return true;
 }
 
 bool IPanel::OnMouseMove(int x, int y)
 {
-    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr) {
-        TPoint p = ToCanvas(x, y);
-        bar->OnMouseMove(p.x, p.y);
-    }
+    PassToHudBar(&CBottomPanel::OnMouseMove, x, y);
     if (collectPanel)
         collectPanel->OnMouseMove(x, y);
     if (!CursorManager)

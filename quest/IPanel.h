@@ -4,6 +4,7 @@
 
 #include "engine/window/TWindow.h"
 
+class CBottomPanel;
 class CQuest;
 class ICollectPanel;
 
@@ -59,8 +60,12 @@ protected:
     // line on standard error, when something is missing: the panel then
     // stays where it is.
     bool LoadMoveAnimation(const std::string& file);
+    // The same check of slide models already in the animator (file names them in the message).
+    bool AcceptMoveAnimation(const std::string& file);
     // The canvas point of a point in the window's view coordinates.
     TPoint ToCanvas(int x, int y) const;
+    // The quest's HUD bar sees the event too, at the canvas point.
+    void PassToHudBar(bool (CBottomPanel::*handler)(int, int), int x, int y);
     // The first and the last key of an animation's "move".
     void SetMoveKeys(const std::string& animation, const TVec2& first, const TVec2& last);
 

@@ -10,7 +10,8 @@ constexpr float kMoveSeconds = 1.0f;
 constexpr float kApplyStep = 0.01f;
 
 TVec2 ToVec(TPoint p) { return TVec2(static_cast<float>(p.x), static_cast<float>(p.y)); }
-TPoint Truncated(const TVec2& v) { return TPoint(static_cast<int>(v.x), static_cast<int>(v.y)); }
+// Positions come from animations and descriptions: any value truncates safely.
+TPoint Truncated(const TVec2& v) { return TPoint(TruncToInt(v.x), TruncToInt(v.y)); }
 
 CAnimFunction2D* MovingFunction(CAnimator& animator)
 {
@@ -95,7 +96,7 @@ void TPanel::IPlaceMover::JumpTo(float x, float y)
     if (CVectorHandle* pos = PosHandle(animator))
         pos->Set(TVec2(x, y));
     start = end = TVec2(x, y);
-    SetPos(static_cast<int>(x), static_cast<int>(y));
+    SetPos(TruncToInt(x), TruncToInt(y));
     SetMoveKeys();
     animator.Update(kApplyStep);
 }
@@ -160,31 +161,19 @@ bool TPanel::OnMouseMove(int x, int y)
     return all;
 }
 
-bool TPanel::OnMouseDown(int x, int y)
+bool TPanel::OfferPress(bool (IPlaceMover::*handler)(int, int), int x, int y)
 {
     if (ownMover->IsMoving())
         return false;
-    bool taken = false;
     for (const auto& mover : movers)
-        if (!mover->IsMoving() && mover->OnMouseDown(x + offset.x, y + offset.y)) {
-            taken = true;
-            break;
-        }
-    return taken;
+        if (!mover->IsMoving() && ((*mover).*handler)(x + offset.x, y + offset.y))
+            return true;
+    return false;
 }
 
-bool TPanel::OnMouseUp(int x, int y)
-{
-    if (ownMover->IsMoving())
-        return false;
-    bool taken = false;
-    for (const auto& mover : movers)
-        if (!mover->IsMoving() && mover->OnMouseUp(x + offset.x, y + offset.y)) {
-            taken = true;
-            break;
-        }
-    return taken;
-}
+bool TPanel::OnMouseDown(int x, int y) { return OfferPress(&IPlaceMover::OnMouseDown, x, y); }
+
+bool TPanel::OnMouseUp(int x, int y) { return OfferPress(&IPlaceMover::OnMouseUp, x, y); }
 
 void TPanel::Draw()
 {

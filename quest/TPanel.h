@@ -135,6 +135,8 @@ private:
     TVec2 AlongAxis(const TVec2& size) const;
     // The index of the mover of that exact name, or -1.
     int IndexOf(const std::string& name) const;
+    // A press or release for the first mover standing still that takes it; none while the strip scrolls.
+    bool OfferPress(bool (IPlaceMover::*handler)(int, int), int x, int y);
 
     std::vector<std::unique_ptr<IPlaceMover>> movers;
     std::unique_ptr<TSimpleMover<TPanel>> ownMover;

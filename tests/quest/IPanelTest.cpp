@@ -160,3 +160,22 @@ TEST(IPanel, ASlideFileWithoutItsPartsIsRefusedAndThePanelStays)
         EXPECT_EQ(panel.GetAbsRect().top, 638);
     }
 }
+
+TEST(IPanel, ASlideWithWildKeysKeepsThePanelNearTheCanvas)
+{
+    TPanelRig rig;
+    rig.WriteAsset("effects/wild_move.xml", R"(<ANIMATOR><MODEL type="vector" id="pos"/>
+        <ANIMATION name="go"><FUNC type="2d" name="move" handle="pos"><POINT t="0"/><POINT t="1"/></FUNC></ANIMATION>
+        <ANIMATION name="back"><FUNC type="2d" name="move" handle="pos" linear="true">
+          <POINT t="0"/><POINT t="0.5" y="1e30"/><POINT t="1" y="-1e30"/><POINT t="1.5"/></FUNC></ANIMATION>
+        </ANIMATOR>)");
+    TTestPanel panel(rig.quest.get(), "effects/wild_move.xml");
+    ASSERT_TRUE(panel.CanSlide());
+    panel.SlideOut();
+    for (int frame = 0; frame < 80; ++frame) {
+        panel.Update(0.02f);
+        ASSERT_GE(panel.GetAbsRect().top, -768);
+        ASSERT_LE(panel.GetAbsRect().top, 1536);
+        ASSERT_EQ(panel.GetAbsRect().Height(), 130);
+    }
+}
