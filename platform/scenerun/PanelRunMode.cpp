@@ -111,6 +111,10 @@ void TPanelRunQuest::RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager
 
 void TPanelRunQuest::AddItem(const std::string& id)
 {
+    // A probe (the cursor asking what a click would do) only learns that the click takes something.
+    probeTaken = "true";
+    if (probeMode)
+        return;
     auto* entity = SafeCast<CEntity>(FindEntity(id));
     IView* view = entity ? entity->GetOwner() : nullptr;
     if (!view || !panel || !panel->strip->AddItem(entity))
@@ -138,13 +142,6 @@ bool TPanelRunQuest::OnKey(int key)
     }
 }
 
-// "demo/panels/shelf.xml" -> "demo/panels/".
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // The first top-level element of that name, or null.
 TXmlNode* FindTop(TXmlNode& root, const std::string& name)
 {
@@ -164,7 +161,7 @@ bool OpenPanelMode(const std::vector<std::string>& args)
         LogError("scenerun: panel: expected DESCRIPTION [PICTURES/]");
         return false;
     }
-    std::string folder = args.size() > 1 ? args[1] : FolderOf(args[0]);
+    std::string folder = args.size() > 1 ? args[1] : FolderOfPath(args[0]);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     TXmlNode root;
