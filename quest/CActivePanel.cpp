@@ -98,6 +98,8 @@ bool CActivePanel::RemoveItem(const std::string& name, std::unique_ptr<CEntity>*
     if (!mover)
         return false;
     if (CEntityPlace* place = PlaceOf(mover)) {
+        // The bubble belongs to the quest's list and would never end by itself.
+        place->EndHint();
         std::unique_ptr<CEntity> item = place->ClearEntity();
         if (forgotten)
             *forgotten = std::move(item);

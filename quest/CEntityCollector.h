@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/TSafePointer.h"
 #include "quest/CEntityPlace.h"
 
 class CBaseEntity;

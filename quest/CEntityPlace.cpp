@@ -6,6 +6,7 @@
 #include "animation/CAnimator.h"
 #include "animation/CCommonHandles.h"
 #include "animation/CSpriteAnimModel.h"
+#include "engine/data/TStringTable.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CActivePanel.h"
@@ -86,11 +87,8 @@ CEntityPlace::CEntityPlace(CEntity* item, CActivePanel* owner) : area(owner)
     Update(0);
 }
 
-CEntityPlace::~CEntityPlace()
-{
-    // The bubble belongs to the quest's list but would never end by itself.
-    EndHint();
-}
+// The quest may be going down with its windows: its effect list is not asked.
+CEntityPlace::~CEntityPlace() = default;
 
 void CEntityPlace::AddHoverAnimations()
 {
@@ -127,6 +125,9 @@ void CEntityPlace::Update(float dt)
 {
     animator->UpdateModels(dt);
     animator->UpdateAnimations(dt);
+    // A bubble the quest's list has deleted (the list was cleared) is forgotten at once.
+    if (hint && !GetHint())
+        hint = nullptr;
     if (hover && !CurrentMiniHint)
         hoverTime += dt;
     TPoint m;
@@ -139,10 +140,13 @@ void CEntityPlace::Update(float dt)
     if (HitTest(m.x, m.y)) {
         EndHint();
         if (CQuest* quest = area->GetQuest()) {
-            auto* bubble = new CItemHint(HintText(), MousePos.x, MousePos.y);
-            hint = bubble;
-            LogEvent("effect", "item hint \"%s\" over %s", bubble->GetShownText().c_str(), name.c_str());
-            quest->AddEffect(bubble);
+            const std::string key = HintText();
+            hintText = GetString(key);
+            if (hintText.empty())
+                hintText = key;
+            hint = new CItemHint(key, static_cast<float>(MousePos.x), static_cast<float>(MousePos.y));
+            LogEvent("effect", "item hint \"%s\" over %s", hintText.c_str(), name.c_str());
+            quest->AddEffect(hint);
         }
     }
     hover = false;
@@ -155,9 +159,21 @@ std::string CEntityPlace::HintText()
     return text.empty() ? name : text;
 }
 
+CItemHint* CEntityPlace::GetHint() const
+{
+    CQuest* quest = hint && area ? area->GetQuest() : nullptr;
+    if (!quest)
+        return nullptr;
+    const TEffectList& effects = quest->GetEffects();
+    for (int i = 0; i < effects.Count(); ++i)
+        if (effects.At(i) == hint)
+            return hint;
+    return nullptr;
+}
+
 void CEntityPlace::EndHint()
 {
-    if (CItemHint* bubble = hint.GetRaw())
+    if (CItemHint* bubble = GetHint())
         bubble->SetDone();
     hint = nullptr;
 }

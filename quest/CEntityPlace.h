@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/util/TSafePointer.h"
 #include "quest/IPanelTask.h"
 
 class CActivePanel;
@@ -20,7 +19,8 @@ class CEntityPlace : public IPanelTask {
 public:
     // A place at the strip's end, laid out for the item, which comes later (SetEntity).
     CEntityPlace(CEntity* entity, CActivePanel* area);
-    // Deletes the item it holds and ends its bubble.
+    // Deletes the item it holds. Its bubble is left to the quest's list: a
+    // place that leaves a living strip ends it first (EndHint).
     ~CEntityPlace() override;
 
     // The cell plus a gap of 10 after it.
@@ -58,7 +58,12 @@ public:
     double GetScale() const { return scale; }
     // The hover growth now applied to the icon (1 at rest, 1.3 hovered).
     float GetHoverMultiplier();
-    bool HasHint() const { return hint.IsValid(); }
+    // The bubble now shown over the place, or null.
+    CItemHint* GetHint() const;
+    // Ends the bubble now shown over the place, if any.
+    void EndHint();
+    // The text of the last bubble the place showed (its string-table entry, else the text itself).
+    const std::string& GetHintText() const { return hintText; }
 
 protected:
     // A collector's start: the owner only; the collector lays itself out.
@@ -72,7 +77,6 @@ protected:
     virtual bool HoverNeedsEntity() const { return true; }
     // The text of the bubble: the item's "panel_str", else the place's name.
     std::string HintText();
-    void EndHint();
     // The mouse in content coordinates; false without an owner panel.
     bool MouseInArea(TPoint& m) const;
     // The two hover animations on "scale.mult".
@@ -85,8 +89,10 @@ protected:
     double scale = 1;
     float hoverTime = 0;
     bool hover = false;
-    // Owned by the quest's effect list, which may delete it first.
-    TSafePointer<CItemHint*> hint;
+    // Owned by the quest's effect list, which may delete it first: only used
+    // while that list still holds it (GetHint).
+    CItemHint* hint = nullptr;
+    std::string hintText;
 };
 
 // Shows the entity's picture (the texture and region of its visual) in a sprite.

@@ -111,8 +111,8 @@ TEST(CEntityPlace, TheBubbleShowsAfterTheMouseRestsAndEndsWhenItLeaves)
         std::vector<CItemHint*> hints = ShownHints(*rig.quest);
         ASSERT_EQ(hints.size(), 1u) << c.id;
         // No string table here: the bubble shows the text itself.
-        EXPECT_EQ(hints[0]->GetShownText(), c.shown);
-        EXPECT_TRUE(rig.Place(c.id)->HasHint());
+        EXPECT_EQ(rig.Place(c.id)->GetHintText(), c.shown);
+        EXPECT_EQ(rig.Place(c.id)->GetHint(), hints[0]);
         rig.Frames(1.0f);
         EXPECT_EQ(ShownHints(*rig.quest).size(), 1u);  // one bubble while the mouse rests
 

@@ -12,7 +12,7 @@ void SetFloat(CAnimator& animator, const std::string& path, float value)
 }
 } // namespace
 
-CItemHint::CItemHint(const std::string& text, int x, int y) : animator(std::make_unique<CAnimator>())
+CItemHint::CItemHint(const std::string& text, float x, float y) : animator(std::make_unique<CAnimator>())
 {
     animator->Load("effects/item_hint.xml", false);
     shownText = GetString(text);
@@ -26,7 +26,7 @@ CItemHint::CItemHint(const std::string& text, int x, int y) : animator(std::make
     }
     if (auto* size = SafeCast<CVectorHandle>(animator->GetHandle("bubble.size")))
         size->Set(TVec2(w, h));
-    const float px = static_cast<float>(x), py = static_cast<float>(y) - h / 2;
+    const float px = x, py = y - h / 2;
     SetFloat(*animator, "bubble.pos.x", px);
     SetFloat(*animator, "bubble.pos.y", py);
     SetFloat(*animator, "bubble_text.pos.x", px);
@@ -34,7 +34,7 @@ CItemHint::CItemHint(const std::string& text, int x, int y) : animator(std::make
     animator->SetAnimation("show");
 }
 
-CItemHint::~CItemHint() { registry.ReleaseAll(); }
+CItemHint::~CItemHint() = default;
 
 void CItemHint::Draw() { animator->Render(); }
 
