@@ -16,6 +16,10 @@ const std::vector<SSceneRunMode> kModes = {
     {"panel", "DESCRIPTION [PICTURES/]",
      "a view and the inventory panel; the description's SCRIPT fills the strip (AddItem); Down/Up slide, Delete removes",
      OpenPanelMode},
+    {"ingame", "[PLAYER]",
+     "a bare game scene whose keys open the diary (D), grant pages (1-3), hand over an item (I), start the "
+     "penalty (P) and restart from the saved profile (R)",
+     OpenInGameMode},
 };
 } // namespace
 
