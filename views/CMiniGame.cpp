@@ -13,6 +13,40 @@ void SetHudMiniGameMode(bool on)
     LogEvent("view", "hud puzzle mode %s", on ? "on" : "off");
 }
 
+namespace {
+// Writes the attributes and children of an element into a new one (a node
+// written as a child cannot take a whole image at once).
+void CopyElementInto(TXmlNode& from, TXmlNode& into)
+{
+    std::string key, value;
+    from.ResetAttributes();
+    while (from.NextAttribute(key, value))
+        into.AddAttribute(key, value);
+    TXmlNode* child = nullptr;
+    from.RestartChildren();
+    while (from.NextChild(&child))
+        if (TXmlNode* copy = into.AddChild(child->GetName()))
+            CopyElementInto(*child, *copy);
+    into.Flush();
+}
+} // namespace
+
+void InitMiniGameView(CQuest& quest, const std::string& view)
+{
+    if (quest.probeMode)
+        return;
+    if (auto* game = SafeCast<CMiniGame>(quest.FindLoadedView(view)))
+        game->Init();
+}
+
+void FinishMiniGameView(CQuest& quest, const std::string& view)
+{
+    if (quest.probeMode)
+        return;
+    if (auto* game = SafeCast<CMiniGame>(quest.FindLoadedView(view)))
+        game->CompleteFinish();
+}
+
 CMiniGame::CMiniGame(TXmlNode& element, CQuest* owner)
     : CView(element, owner), MiniState(std::make_unique<TXmlNode>())
 {
@@ -40,7 +74,8 @@ void CMiniGame::Save(TXmlNode& element)
 {
     CView::Save(element);
     if (MiniState->IsName("MINI"))
-        element.AddChild("MINI")->Assign(*MiniState);
+        if (TXmlNode* copy = element.AddChild("MINI"))
+            CopyElementInto(*MiniState, *copy);
 }
 
 void CMiniGame::OnOpen()
@@ -48,9 +83,9 @@ void CMiniGame::OnOpen()
     CView::OnOpen();
     // The program ended while the burst played: complete the puzzle now, as
     // the script function OnMiniFinish would (nothing in probe mode).
-    if (!DoneFlag && IsFinishRecorded() && !(quest && quest->probeMode)) {
+    if (!DoneFlag && IsFinishRecorded() && quest) {
         LogEvent("event", "%s completes the finish cut short", GetName().c_str());
-        CompleteFinish();
+        FinishMiniGameView(*quest, GetName());
     }
 }
 

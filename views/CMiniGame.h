@@ -104,3 +104,9 @@ private:
 // The puzzle mode of the HUD bar (the small flask with the skip button) while
 // a puzzle is open; written into the event log until the HUD bar exists.
 void SetHudMiniGameMode(bool on);
+
+// What the scene's script functions InitMiniGame(view) and OnMiniFinish(view)
+// do: nothing in probe mode; for the loaded view of that name when it is a
+// puzzle, CMiniGame::Init and CMiniGame::CompleteFinish.
+void InitMiniGameView(CQuest& quest, const std::string& view);
+void FinishMiniGameView(CQuest& quest, const std::string& view);
