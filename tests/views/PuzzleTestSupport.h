@@ -4,6 +4,7 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "quest/LuaMethodBinding.h"
+#include "scene/SceneModels.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CMiniGame.h"
@@ -31,6 +32,7 @@ public:
 struct TPuzzleRig : TRoomRig {
     TPuzzleRig()
     {
+        InstallSceneModels();
         quest = std::make_unique<TPuzzleQuest>();
         quest->AddAsset("room", room);
         for (const char* file :
@@ -96,3 +98,10 @@ inline const char* const kPuzzleScript = R"(<SCRIPT><![CDATA[function OnReady() 
 function OnClose() return 'true' end
 function OnInit() return 'true' end
 function OnSkip() return 'true' end]]></SCRIPT>)";
+
+// Updates an effect in steps of dt until the time has passed.
+inline void Advance(CBaseEffect& effect, float seconds, float dt = 0.05f)
+{
+    for (float t = 0; t < seconds - 1e-4f; t += dt)
+        effect.Update(dt);
+}
