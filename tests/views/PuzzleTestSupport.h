@@ -3,7 +3,6 @@
 
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
-#include "quest/LuaMethodBinding.h"
 #include "scene/SceneModels.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/ViewTestSupport.h"
@@ -11,19 +10,13 @@
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 
-// The scene's puzzle globals, InitMiniGame and OnMiniFinish, for scripts and
-// queued texts of a test scene.
-inline const LuaMethodBinding kPuzzleGlobals[] = {
-    {"InitMiniGame", 1, false, [](CQuest& q, const std::string* a) { return InitMiniGameView(q, a[0]), std::string(); }},
-    {"OnMiniFinish", 1, false, [](CQuest& q, const std::string* a) { return FinishMiniGameView(q, a[0]), std::string(); }},
-};
-
+// A scene whose scripts have the puzzle globals InitMiniGame and OnMiniFinish.
 class TPuzzleQuest : public CQuest {
 public:
     void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override
     {
         CQuest::RegisterFunctions(pool, manager);
-        RegisterLuaMethods(pool, this, kPuzzleGlobals, 2);
+        RegisterMiniGameGlobals(pool, this);
     }
 };
 
