@@ -64,6 +64,8 @@ void RegisterMiniGameGlobals(TLuaStatePool* pool, CQuest* quest)
 CMiniGame::CMiniGame(TXmlNode& element, CQuest* owner)
     : CView(element, owner), MiniState(std::make_unique<TXmlNode>())
 {
+    // The event log names the burst's list by its view.
+    localEffects.SetOwnerName(GetName());
     InitFlag = GetValue("is_init") == "true";
     DoneFlag = GetValue("is_done") == "true";
 }
