@@ -2,8 +2,8 @@
 # The puzzle family's effects and a demo simple puzzle. Effects (data/assets/effects/):
 # the completion burst over a solved puzzle (five rectangle sources the burst
 # stretches over the puzzle view), the idle star twinkle and the light's shine
-# (sparkles shaped like an entity's picture), the close-up shine, the item name
-# bubble and the frame-rate readout. The demo puzzle (data/assets/demo/puzzles/):
+# (sparkles shaped like an entity's picture), the close-up shine and the
+# frame-rate readout. The demo puzzle (data/assets/demo/puzzles/):
 # "lamps", a close-up whose script asks for three lamps to be lit; its rules
 # text "lampshint" shows on the panel "dialogs/hint_mini_back/".
 # Run by scripts/make-demo-data.sh (root, build, out, work and png set).
@@ -99,17 +99,7 @@ cat > "$fx/closeup_shine.xml" <<'XML'
 </ANIMATOR>
 XML
 
-# The item name bubble and the frame-rate readout: a talk bubble with a text.
-cat > "$fx/item_hint.xml" <<'XML'
-<?xml version="1.0"?>
-<ANIMATOR>
-  <MODEL type="talk_bubble" id="bubble"/>
-  <MODEL type="text" id="bubble_text" font="JakobC" size="20" wrap="false" auto_size="true"/>
-  <ANIMATION name="show" active_func="show">
-    <FUNC type="1d" name="show" handle="bubble.trans" linear="true"><POINT t="0" val="0"/><POINT t="0.2" val="1"/></FUNC>
-  </ANIMATION>
-</ANIMATOR>
-XML
+# The frame-rate readout: a talk bubble with a text.
 cat > "$fx/fps.xml" <<'XML'
 <?xml version="1.0"?>
 <ANIMATOR>

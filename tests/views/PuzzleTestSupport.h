@@ -30,7 +30,7 @@ struct TPuzzleRig : TRoomRig {
         quest->AddAsset("room", room);
         for (const char* file :
              {"effects/mini_finish.xml", "effects/star_hint.xml", "effects/shine.xml", "effects/fps.xml",
-              "effects/closeup_shine.xml", "effects/item_hint.xml", "particles/spark.png",
+              "effects/closeup_shine.xml", "particles/spark.png",
               "dialogs/hint_mini_back/animator.xml", "dialogs/hint_mini_back/layers.xml",
               "dialogs/hint_mini_back/batch.xml", "dialogs/hint_mini_back/sheet0.png"})
             CopyAsset(file);

@@ -3,29 +3,35 @@
 #include "animation/CAnimator.h"
 #include "engine/data/TStringTable.h"
 #include "engine/text/CText.h"
-#include "engine/util/EventLog.h"
-#include "views/effects/EffectAnimation.h"
 
-CItemHint::CItemHint(const std::string& key, float x, float y)
-    : animator(LoadEffectAnimator("effects/item_hint.xml", ""))
+namespace {
+void SetFloat(CAnimator& animator, const std::string& path, float value)
 {
-    std::string shown = GetString(key);
-    if (shown.empty())
-        shown = key;
+    if (auto* h = SafeCast<CFloatHandle>(animator.GetHandle(path)))
+        h->Set(value);
+}
+} // namespace
+
+CItemHint::CItemHint(const std::string& text, float x, float y) : animator(std::make_unique<CAnimator>())
+{
+    animator->Load("effects/item_hint.xml", false);
+    shownText = GetString(text);
+    if (shownText.empty())
+        shownText = text;
     float w = 0, h = 0;
-    if (auto* model = SafeCast<CText>(animator->GetModel("bubble_text"))) {
-        model->SetText(shown);
-        // The measured size, as the text keeps it: two 16-bit integers.
-        w = static_cast<float>(static_cast<int16_t>(model->GetWidth()));
-        h = static_cast<float>(static_cast<int16_t>(model->GetHeight()));
+    if (auto* label = SafeCast<CText>(animator->GetModel("bubble_text"))) {
+        label->SetText(shownText);
+        w = label->style.measuredWidth;
+        h = label->style.measuredHeight;
     }
-    SetVectorHandle(*animator, "bubble.size", w, h);
-    SetFloatHandle(*animator, "bubble.pos.x", x);
-    SetFloatHandle(*animator, "bubble.pos.y", y - h / 2);
-    SetFloatHandle(*animator, "bubble_text.pos.x", x);
-    SetFloatHandle(*animator, "bubble_text.pos.y", y - h / 2);
+    if (auto* size = SafeCast<CVectorHandle>(animator->GetHandle("bubble.size")))
+        size->Set(TVec2(w, h));
+    const float px = x, py = y - h / 2;
+    SetFloat(*animator, "bubble.pos.x", px);
+    SetFloat(*animator, "bubble.pos.y", py);
+    SetFloat(*animator, "bubble_text.pos.x", px);
+    SetFloat(*animator, "bubble_text.pos.y", py);
     animator->SetAnimation("show");
-    LogEvent("effect", "CItemHint shows %s", shown.c_str());
 }
 
 CItemHint::~CItemHint() = default;

@@ -6,15 +6,15 @@
 
 class CAnimator;
 
-// The name bubble over an inventory item while the mouse rests on it
-// ("effects/item_hint.xml": a text model "bubble_text" in a bubble "bubble",
-// animation "show"). The inventory place that shows it adds it to the quest's
-// effects and sets it done when the mouse leaves; it never ends by itself.
+// The name bubble over an inventory item on which the mouse rests
+// ("effects/item_hint.xml": the bubble "bubble" sized to the text model
+// "bubble_text", shown by "show"). The place that made it adds it to the
+// quest's effect list and ends it when the mouse leaves; it never ends by itself.
 class CItemHint : public CBaseEffect {
     QM_CLASS(CItemHint, CBaseEffect)
 public:
-    // The localised text of the key (the key itself without one), centred
-    // horizontally on x with the bubble's middle at y.
+    // The text's string-table entry (the text itself when it has none),
+    // standing on the canvas point (x, y) with its bottom edge.
     CItemHint(const std::string& text, float x, float y);
     ~CItemHint() override;
 
@@ -22,9 +22,7 @@ public:
     void Update(float dt) override;
     const char* GetLogName() const override { return "CItemHint"; }
 
-    CAnimator& GetAnimator() { return *animator; }
-
 private:
-    std::string text;  // kept as the program keeps it; nothing reads it
     std::unique_ptr<CAnimator> animator;
+    std::string shownText;
 };
