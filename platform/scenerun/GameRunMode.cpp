@@ -25,29 +25,26 @@ CGameFlow& RunGameFlow()
     return flow;
 }
 
-// Empties the run's profile folder and starts a new profile store on it. Only
-// a folder below XDG_DATA_HOME, which the runner points into its output
-// folder, is ever removed.
-bool StartWithEmptyProfiles()
+} // namespace
+
+bool StartWithEmptyProfiles(const char* mode)
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const std::string folder = ProfileDataFolder();
     if (!xdg || !*xdg || folder.rfind(std::string(xdg) + "/", 0) != 0) {
-        LogError("scenerun: game: the profile folder %s is not the run's own", folder.c_str());
+        LogError("scenerun: %s: the profile folder %s is not the run's own", mode, folder.c_str());
         return false;
     }
     DestroyProfileStore();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     if (ec) {
-        LogError("scenerun: game: can't empty %s: %s", folder.c_str(), ec.message().c_str());
+        LogError("scenerun: %s: can't empty %s: %s", mode, folder.c_str(), ec.message().c_str());
         return false;
     }
     CreateProfileStore();
     return true;
 }
-
-} // namespace
 
 bool OpenGameMode(const std::vector<std::string>& args)
 {
@@ -55,7 +52,7 @@ bool OpenGameMode(const std::vector<std::string>& args)
         LogError("scenerun: game: takes no arguments");
         return false;
     }
-    if (!StartWithEmptyProfiles())
+    if (!StartWithEmptyProfiles("game"))
         return false;
     CGameFlow& flow = RunGameFlow();
     GameFlow = &flow;

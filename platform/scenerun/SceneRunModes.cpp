@@ -11,6 +11,9 @@ const std::vector<SSceneRunMode> kModes = {
      "the view NAME of a description file, made by the view factory over its pictures, optionally with an "
      "entity in the hand",
      OpenViewMode},
+    {"puzzle", "DESCRIPTION NAME [PICTURES/]",
+     "a puzzle view of a description file as the view mode opens it, with the puzzle globals and its hint panel",
+     OpenPuzzleMode},
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
     {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
     {"panel", "DESCRIPTION [PICTURES/]",

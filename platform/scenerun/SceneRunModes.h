@@ -21,6 +21,12 @@ const std::vector<SSceneRunMode>& SceneRunModes();
 // The mode of that name, or null.
 const SSceneRunMode* FindSceneRunMode(const std::string& name);
 
+// Empties the run's profile folder and starts a new profile store on it, so
+// that a run starts as a first start of the game. Only a folder below
+// XDG_DATA_HOME, which the runner points into its output folder, is ever
+// removed; false, with a message naming the mode, otherwise.
+bool StartWithEmptyProfiles(const char* mode);
+
 // "demo/entities/scene.xml" -> "demo/entities/" (empty without a folder).
 std::string FolderOfPath(const std::string& path);
 
@@ -43,6 +49,18 @@ bool OpenDialogMode(const std::vector<std::string>& args);
 // hold=ID takes that entity of the view into the hand, as if the player had
 // caught it. The other views of the file are known to the scene by name.
 bool OpenViewMode(const std::vector<std::string>& args);
+
+// The view mode's work on a scene the caller made (it becomes the shown
+// window): the view, opened; null, with a message, when it cannot be made.
+class CQuest;
+class CView;
+CView* OpenViewInScene(CQuest* quest, const std::vector<std::string>& args);
+
+// "puzzle DESCRIPTION NAME [PICTURES/]": from an emptied profile folder of the
+// run, a puzzle view as the view mode opens it, in a scene whose scripts also have the puzzle globals InitMiniGame and
+// OnMiniFinish; while the puzzle is started and unsolved its rules text shows
+// on the puzzle hint panel over it, as its close-up shows it.
+bool OpenPuzzleMode(const std::vector<std::string>& args);
 
 // "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
 // picture folder) as the content of a window, its first animation started.

@@ -50,8 +50,12 @@ bool Hold(CQuest& quest, CView& view, const std::string& id)
 }
 } // namespace
 
-bool OpenViewMode(const std::vector<std::string>& args)
+bool OpenViewMode(const std::vector<std::string>& args) { return OpenViewInScene(new CQuest(), args) != nullptr; }
+
+CView* OpenViewInScene(CQuest* quest, const std::vector<std::string>& args)
 {
+    // Shown first: the window manager owns the scene from here, whatever follows.
+    WindowManager->Show(quest);
     std::vector<std::string> plain, holds;
     for (const std::string& arg : args) {
         if (arg.rfind("hold=", 0) == 0)
@@ -61,7 +65,7 @@ bool OpenViewMode(const std::vector<std::string>& args)
     }
     if (plain.size() < 2 || plain.size() > 3) {
         LogError("scenerun: view: expected DESCRIPTION NAME [PICTURES/] [hold=ID]");
-        return false;
+        return nullptr;
     }
     const std::string& description = plain[0];
     const std::string& name = plain[1];
@@ -69,22 +73,20 @@ bool OpenViewMode(const std::vector<std::string>& args)
     if (folder.back() != '/')
         folder += '/';
 
-    auto* quest = new CQuest();
-    WindowManager->Show(quest);
     TXmlNode root;
     LoadXmlNode(description, root);
     DefineViews(root, *quest);
     TXmlNode* definition = quest->FindViewDef(name);
     if (!definition) {
         LogError("scenerun: view: %s defines no view %s", description.c_str(), name.c_str());
-        return false;
+        return nullptr;
     }
     quest->AddAsset(name, AssetManager()->GetLayers(folder));
     CView* view = quest->CreateView(*definition);
     if (!view) {
         LogError("scenerun: view: %s is a %s, which the view factory does not make yet", name.c_str(),
                  definition->GetName().c_str());
-        return false;
+        return nullptr;
     }
     // The remark line the HUD bar will hold, drawn over the scene.
     quest->AddEffect(new CQuestTalk());
@@ -92,9 +94,9 @@ bool OpenViewMode(const std::vector<std::string>& args)
     quest->AddChild(view);
     for (const std::string& id : holds)
         if (!Hold(*quest, *view, id))
-            return false;
+            return nullptr;
     LogEvent("note", "%s: view %s with %zu entities over the pictures of %s", description.c_str(), name.c_str(),
              view->GetEntities().size(), folder.c_str());
     view->OnOpen();
-    return true;
+    return view;
 }

@@ -1,6 +1,5 @@
 #include "views/effects/CQuestTalk.h"
 
-#include "animation/CAnimFunction.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TStringTable.h"
@@ -8,6 +7,7 @@
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
 #include "ui/dialogs/CreateLayerModels.h"
+#include "views/effects/EffectAnimation.h"
 
 CQuestTalk* CurrentQuestTalk = nullptr;
 
@@ -21,12 +21,6 @@ constexpr float kFadeSeconds = 0.35f;
 // The quest's open close-up view. Close-ups come with the view fader; until
 // then no view is ever open as one.
 TWindow* PopupView() { return nullptr; }
-
-bool IsPlaying(CAnimator& animator)
-{
-    CAnimator::CAnim* current = animator.GetCurrentAnimation();
-    return current && current->IsPlaying();
-}
 
 } // namespace
 
@@ -70,7 +64,7 @@ bool CQuestTalk::Say(const std::string& text)
         shown = text;
     if (shown.empty())
         return false;
-    if (IsPlaying(animator)) {
+    if (IsAnimationPlaying(animator)) {
         if (TextAlpha() > 0.99f) {
             pendingText = text;
             HideAtOnce();
@@ -88,13 +82,7 @@ bool CQuestTalk::Say(const std::string& text)
 void CQuestTalk::StartFadeOut()
 {
     const float t = TextAlpha();
-    CAnimator::CAnim* hide = animator.GetAnimation("hide");
-    auto* fade = hide ? SafeCast<CAnimFunction1D>(hide->FindFunction("hide")) : nullptr;
-    if (fade && fade->spline.keys.size() >= 2) {
-        fade->spline.keys[0].value = t;
-        fade->spline.keys[1].t = t * kFadeSeconds;
-    }
-    animator.SetAnimation("hide");
+    PlayFadeFrom(animator, "hide", "hide", t, t * kFadeSeconds, 1);
 }
 
 void CQuestTalk::HideOnViewChange()
@@ -116,7 +104,7 @@ void CQuestTalk::HideAtOnce()
 void CQuestTalk::Update(float dt)
 {
     animator.Update(dt);
-    if (animator.GetCurrentAnimationName() == "hide" && !IsPlaying(animator)) {
+    if (animator.GetCurrentAnimationName() == "hide" && !IsAnimationPlaying(animator)) {
         const std::string text = pendingText;
         pendingText.clear();
         Say(text);

@@ -1,0 +1,53 @@
+// The scene runner's "puzzle" mode: a puzzle view opened as the view mode
+// opens one, in a scene whose scripts also reach the puzzle globals, with the
+// puzzle hint panel drawn over the view.
+#include <string>
+#include <vector>
+
+#include "engine/util/Log.h"
+#include "platform/scenerun/SceneRunModes.h"
+#include "quest/CQuest.h"
+#include "views/CMiniGame.h"
+#include "views/effects/CMiniHint.h"
+
+namespace {
+// The game scene with InitMiniGame and OnMiniFinish added to its script
+// functions, drawing the puzzle hint panel over its views first in its overlay
+// as it will under the HUD bar.
+class TPuzzleRunQuest : public CQuest {
+public:
+    void DrawOverlay() override
+    {
+        if (CurrentMiniHint)
+            CurrentMiniHint->Render();
+        CQuest::DrawOverlay();
+    }
+
+    void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override
+    {
+        CQuest::RegisterFunctions(pool, manager);
+        RegisterMiniGameGlobals(pool, this);
+    }
+};
+
+} // namespace
+
+bool OpenPuzzleMode(const std::vector<std::string>& args)
+{
+    // Every run starts with no record of an earlier completion burst.
+    if (!StartWithEmptyProfiles("puzzle"))
+        return false;
+    auto* quest = new TPuzzleRunQuest();
+    CView* view = OpenViewInScene(quest, args);
+    if (!view)
+        return false;
+    auto* game = SafeCast<CMiniGame>(view);
+    if (!game) {
+        LogError("scenerun: puzzle: %s is a %s view, not a puzzle", view->GetName().c_str(), view->GetKind().c_str());
+        return false;
+    }
+    // The close-up's fader shows the rules of a started, unsolved puzzle as it comes on top.
+    if (game->IsInit() && !game->IsDone())
+        game->ShowHint();
+    return true;
+}

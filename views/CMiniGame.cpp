@@ -1,0 +1,208 @@
+#include "views/CMiniGame.h"
+
+#include "engine/data/TProfileStore.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
+#include "quest/CQuest.h"
+#include "quest/LuaMethodBinding.h"
+#include "views/effects/CMiniFinish.h"
+#include "views/effects/CMiniHint.h"
+
+void SetHudMiniGameMode(bool on)
+{
+    // The HUD bar switches its flask here once it exists.
+    LogEvent("view", "hud puzzle mode %s", on ? "on" : "off");
+}
+
+namespace {
+// Writes the attributes and children of an element into a new one (a node
+// written as a child cannot take a whole image at once).
+void CopyElementInto(TXmlNode& from, TXmlNode& into)
+{
+    std::string key, value;
+    from.ResetAttributes();
+    while (from.NextAttribute(key, value))
+        into.AddAttribute(key, value);
+    TXmlNode* child = nullptr;
+    from.RestartChildren();
+    while (from.NextChild(&child))
+        if (TXmlNode* copy = into.AddChild(child->GetName()))
+            CopyElementInto(*child, *copy);
+    into.Flush();
+}
+} // namespace
+
+void InitMiniGameView(CQuest& quest, const std::string& view)
+{
+    if (quest.probeMode)
+        return;
+    if (auto* game = SafeCast<CMiniGame>(quest.FindLoadedView(view)))
+        game->Init();
+}
+
+void FinishMiniGameView(CQuest& quest, const std::string& view)
+{
+    if (quest.probeMode)
+        return;
+    if (auto* game = SafeCast<CMiniGame>(quest.FindLoadedView(view)))
+        game->CompleteFinish();
+}
+
+namespace {
+const LuaMethodBinding kMiniGameGlobals[] = {
+    {"InitMiniGame", 1, false, [](CQuest& q, const std::string* a) { return InitMiniGameView(q, a[0]), std::string(); }},
+    {"OnMiniFinish", 1, false,
+     [](CQuest& q, const std::string* a) { return FinishMiniGameView(q, a[0]), std::string(); }},
+};
+} // namespace
+
+void RegisterMiniGameGlobals(TLuaStatePool* pool, CQuest* quest)
+{
+    RegisterLuaMethods(pool, quest, kMiniGameGlobals, static_cast<int>(std::size(kMiniGameGlobals)));
+}
+
+CMiniGame::CMiniGame(TXmlNode& element, CQuest* owner)
+    : CView(element, owner), MiniState(std::make_unique<TXmlNode>())
+{
+    // The event log names the burst's list by its view.
+    localEffects.SetOwnerName(GetName());
+    InitFlag = GetValue("is_init") == "true";
+    DoneFlag = GetValue("is_done") == "true";
+}
+
+CMiniGame::~CMiniGame() = default;
+
+// ---- view ----
+
+void CMiniGame::Load(TXmlNode& element)
+{
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child)) {
+        if (child->IsName("MINI"))
+            MiniState->Assign(*child);
+        CreateEntity(*child);
+    }
+    SortEntities();
+}
+
+void CMiniGame::Save(TXmlNode& element)
+{
+    CView::Save(element);
+    if (MiniState->IsName("MINI"))
+        if (TXmlNode* copy = element.AddChild("MINI"))
+            CopyElementInto(*MiniState, *copy);
+}
+
+void CMiniGame::OnOpen()
+{
+    CView::OnOpen();
+    // The program ended while the burst played: complete the puzzle now, as
+    // the script function OnMiniFinish would (nothing in probe mode).
+    if (!DoneFlag && IsFinishRecorded() && quest) {
+        LogEvent("event", "%s completes the finish cut short", GetName().c_str());
+        FinishMiniGameView(*quest, GetName());
+    }
+}
+
+// ---- puzzle ----
+
+bool CMiniGame::IsFinishRecorded() const
+{
+    if (const TProfileStore* store = ProfileStore())
+        return store->GetString(FinishKey(GetName()), "", store->GetCurrentUser()) == "true";
+    return finishRecordedHere;
+}
+
+void CMiniGame::RecordFinish()
+{
+    finishRecordedHere = true;
+    TProfileStore* store = ProfileStore();
+    if (!store)
+        return;
+    store->SetString(FinishKey(GetName()), "true", store->GetCurrentUser());
+    LogEvent("value", "profile %s = true", FinishKey(GetName()).c_str());
+    // Written at once: the record must survive the program ending during the burst.
+    store->SaveAll(false);
+}
+
+bool CMiniGame::Finish()
+{
+    if (IsFinishRecorded()) {
+        if (GetValue("is_done") != "true") {
+            DoneFlag = true;
+            SetValue("is_done", "true");
+            LogEvent("value", "view %s.is_done = true", GetName().c_str());
+            if (CurrentMiniHint)
+                CurrentMiniHint->Hide();
+            SetHudMiniGameMode(false);
+            RunHook("OnReady");
+        }
+        return true;
+    }
+    // One burst per view at a time, even when the record could not be kept.
+    if (CurrentMiniFinish && CurrentMiniFinish->GetGame() == this)
+        return false;
+    AddEffect(new CMiniFinish(this), true);
+    return false;
+}
+
+void CMiniGame::Init()
+{
+    if (quest && quest->IsViewInPopup(this))
+        ShowHint();
+    InitFlag = true;
+    SetValue("is_init", "true");
+    LogEvent("value", "view %s.is_init = true", GetName().c_str());
+}
+
+bool CMiniGame::PlayEnding(bool) { return false; }
+
+void CMiniGame::Solve() {}
+
+bool CMiniGame::OnSkip() { return true; }
+
+void CMiniGame::ShowHint()
+{
+    const std::string key = GetName() + "hint";
+    // The panel lives in the quest's effects: it outlives this view.
+    if (!CurrentMiniHint)
+        AddEffect(new CMiniHint(key), false);
+    else
+        CurrentMiniHint->SetText(key);
+    SetHudMiniGameMode(true);
+}
+
+void CMiniGame::HideHint()
+{
+    if (CurrentMiniHint)
+        CurrentMiniHint->Hide();
+    SetHudMiniGameMode(false);
+}
+
+void CMiniGame::CompleteFinish()
+{
+    if (PlayEnding(true))
+        return;
+    Finish();
+    RunHook("OnClose");
+}
+
+bool CMiniGame::CanFinish() const { return !DoneFlag && !CurrentMiniFinish; }
+
+bool CMiniGame::FinishWhenWon(bool won) { return won && CanFinish() && Finish(); }
+
+void CMiniGame::SolveAtOnce(int steps, float dt)
+{
+    Solve();
+    for (int i = 0; i < steps; ++i)
+        Update(dt);
+}
+
+void CMiniGame::RunHook(const std::string& name)
+{
+    if (scriptText.find("function " + name + "(") == std::string::npos)
+        return;
+    const bool answer = CallScript(name, "", "");
+    LogEvent("hook", "%s %s -> %s", name.c_str(), GetName().c_str(), answer ? "true" : "false");
+}

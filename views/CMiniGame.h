@@ -1,0 +1,117 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "views/CView.h"
+
+class TXmlNode;
+
+// The base of every puzzle view: a view with the puzzle's life cycle. It keeps
+// the puzzle's own state element ("MINI"), the started and solved flags
+// (mirrored in the properties "is_init" and "is_done"), shows the rules text
+// while the puzzle is open, answers the hint button's skip request and runs
+// the finish protocol: the completion burst (CMiniFinish) plays once, is
+// recorded in the player's profile ("eff_done_" + view name) and then hands
+// the end back to the puzzle, so that a puzzle solved just before the program
+// ended is completed when it is next opened.
+//
+// A game derived from it: its constructor sets its kind and tables and calls
+// the Load slot; it overrides CreateEntity for its own tags; its win test
+// calls FinishWhenWon (or Finish while CanFinish holds); a game that animates
+// its solution overrides Solve, OnSkip (Solve, then false) and PlayEnding
+// (with fastForward: SolveAtOnce, then true).
+class CMiniGame : public CView {
+    QM_CLASS(CMiniGame, CView)
+public:
+    CMiniGame(TXmlNode& element, CQuest* quest);
+    ~CMiniGame() override;
+
+    // ---- view ----
+    // Games build their own entity kinds; the base makes none.
+    void CreateEntity(TXmlNode&) override {}
+    // Copies the "MINI" child as the state element and offers every child to
+    // CreateEntity, in document order; then sorts the entities.
+    void Load(TXmlNode& element) override;
+    // The view, then a copy of the state element when it came from a "MINI" child.
+    void Save(TXmlNode& element) override;
+    // The view's opening, then the completion of a finish the program's end cut short.
+    void OnOpen() override;
+
+    // ---- puzzle ----
+    // The finish protocol. The first call starts the completion burst and
+    // answers false; once the burst has been recorded it marks the puzzle
+    // done, hides the hint, runs the script's "OnReady" (once) and answers true.
+    virtual bool Finish();
+    // Starts the puzzle (script InitMiniGame): the hint shows when the view is
+    // the open close-up's; "is_init" := "true". Repeats every step on every call.
+    virtual void Init();
+    // The game's own ending: true when it runs one (and finishes itself). The
+    // burst asks with false when it ends; the completion of a cut-short burst
+    // asks with true (fast forward). The base has none.
+    virtual bool PlayEnding(bool fastForward);
+    // Puts the puzzle into its solved arrangement; the base does nothing.
+    virtual void Solve();
+    // The hint button's skip: true lets the caller call Finish at once; false
+    // means the game solves itself and its win test finishes it.
+    virtual bool OnSkip();
+
+    // Shows the rules text "<view name>hint" on the one puzzle hint panel and
+    // puts the HUD bar into puzzle mode.
+    void ShowHint();
+    void HideHint();
+
+    // What the script function OnMiniFinish does for this game: PlayEnding
+    // (true); when that answers false, Finish and then the script's "OnClose".
+    void CompleteFinish();
+
+    // The win test's gate: not solved and no completion burst playing.
+    bool CanFinish() const;
+    // The one call a game's win test makes: Finish when won and CanFinish.
+    // Answers what Finish answered, false when it was not called.
+    bool FinishWhenWon(bool won);
+    // The fast-forwarded ending of a game that animates its solution: Solve,
+    // then steps updates of dt seconds each.
+    void SolveAtOnce(int steps = 10, float dt = 0.5f);
+
+    // The completion burst of this view was recorded ("eff_done_" + name is
+    // "true" in the current player's section; without a profile store, the
+    // burst started during this run).
+    bool IsFinishRecorded() const;
+    // Records the completion burst for this view and writes the player's profile at once.
+    void RecordFinish();
+
+    bool IsInit() const { return InitFlag; }
+    bool IsDone() const { return DoneFlag; }
+    // The puzzle's own state; empty (no tag) unless Load met a "MINI" child.
+    TXmlNode& GetMiniState() { return *MiniState; }
+
+    // The profile key of the completion burst of a puzzle view.
+    static std::string FinishKey(const std::string& viewName) { return "eff_done_" + viewName; }
+
+protected:
+    // Calls a hook the view's script defines and writes it into the event log.
+    void RunHook(const std::string& name);
+
+    std::unique_ptr<TXmlNode> MiniState;
+    bool InitFlag = false;
+    bool DoneFlag = false;
+
+private:
+    // Without a profile store the record lives here, for this run only.
+    bool finishRecordedHere = false;
+};
+
+// The puzzle mode of the HUD bar (the small flask with the skip button) while
+// a puzzle is open; written into the event log until the HUD bar exists.
+void SetHudMiniGameMode(bool on);
+
+// What the scene's script functions InitMiniGame(view) and OnMiniFinish(view)
+// do: nothing in probe mode; for the loaded view of that name when it is a
+// puzzle, CMiniGame::Init and CMiniGame::CompleteFinish.
+void InitMiniGameView(CQuest& quest, const std::string& view);
+void FinishMiniGameView(CQuest& quest, const std::string& view);
+
+// Registers InitMiniGame and OnMiniFinish in every state of a pool, bound to
+// the scene, for scenes whose own script interface does not offer them yet.
+class TLuaStatePool;
+void RegisterMiniGameGlobals(TLuaStatePool* pool, CQuest* quest);
