@@ -119,7 +119,8 @@ void CHogView::Update(float dt)
 void CHogView::CompleteTask()
 {
     const std::string task = GetValue("curTask");
-    CallScript("OnHogComplete", task, "");
+    const bool handled = CallScript("OnHogComplete", task, "");
+    LogEvent("hook", "OnHogComplete %s %s -> %s", GetName().c_str(), task.c_str(), handled ? "true" : "false");
     SetValue("curTask", "");
 }
 
