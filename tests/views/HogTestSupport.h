@@ -55,8 +55,8 @@ struct THogRig : TSceneRig {
         WriteAsset("effects/hog_fly_effect.xml",
                    R"(<ANIMATOR><MODEL type="part_system" id="part1">
             <EMITTER type="simple" count=")" +
-                       std::to_string(trail) + R"(" delay="0.05" once="false">
-              <SOURCE type="point" x="0" y="0"/><CREATOR><LIFETIME val="0.3"/></CREATOR></EMITTER>
+                       std::to_string(trail) + R"(" delay="0" once="false">
+              <SOURCE type="point" x="0" y="0"/><CREATOR><LIFETIME val="0.4"/></CREATOR></EMITTER>
             <PARTICLE geometry="sprite" texture="dot"/></MODEL></ANIMATOR>)");
         for (const char* file : {"effects/hog_fly.xml", "effects/entity_fly.xml", "effects/diary_fly.xml"})
             WriteAsset(file, R"(<ANIMATOR>
