@@ -17,6 +17,7 @@
 #include "ui/menus/CQuestMenu.h"
 #include "ui/menus/MenuFader.h"
 #include "views/CView.h"
+#include "views/HogScriptGlobals.h"
 #include "views/effects/CSoundEffect.h"
 
 CQuest* CurrentQuest = nullptr;
@@ -133,6 +134,8 @@ void CQuest::DrawOverlay()
 void CQuest::RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager)
 {
     pool->registrar = manager;
+    // The hidden-object globals come first: rows of the same names in the table replace them.
+    RegisterHogScriptGlobals(pool, this);
     RegisterLuaMethods(pool, this, kScriptGlobals, static_cast<int>(std::size(kScriptGlobals)));
 }
 

@@ -4,8 +4,9 @@
 class CQuest;
 class TLuaStatePool;
 
-// The script globals of the hidden-object road, until the scene's own table
-// carries them (the scene's members then call the operations below):
+// The script globals of the hidden-object road, registered by the game scene
+// before its own table (whose rows of the same names, once it has them, call
+// the operations below):
 //   SetAnimation(id, animation)  the entity plays it and keeps it as its value
 //                                "animation"; a hidden-object item is found
 //   AddHogTask(task)             the current hidden-object view starts the task

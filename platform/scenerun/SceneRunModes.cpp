@@ -11,8 +11,6 @@ const std::vector<SSceneRunMode> kModes = {
      "the view NAME of a description file, made by the view factory over its pictures, optionally with an "
      "entity in the hand",
      OpenViewMode},
-    {"hog", "DESCRIPTION NAME [PICTURES/] [hold=ID]",
-     "the view mode for a hidden-object view, its scripts given the hidden-object globals", OpenHogMode},
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
     {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
 };

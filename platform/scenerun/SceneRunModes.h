@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,15 +43,6 @@ bool OpenDialogMode(const std::vector<std::string>& args);
 // hold=ID takes that entity of the view into the hand, as if the player had
 // caught it. The other views of the file are known to the scene by name.
 bool OpenViewMode(const std::vector<std::string>& args);
-class CQuest;
-// The view mode in a game scene that makeScene creates (the modes that need
-// a scene with more script globals).
-bool OpenViewModeIn(const std::vector<std::string>& args, const std::function<CQuest*()>& makeScene);
-
-// "hog DESCRIPTION NAME [PICTURES/] [hold=ID]": the view mode for a
-// hidden-object scene: the game scene also offers the hidden-object script
-// globals (SetAnimation, AddHogTask, GetCurHog, Collect).
-bool OpenHogMode(const std::vector<std::string>& args);
 
 // "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
 // picture folder) as the content of a window, its first animation started.

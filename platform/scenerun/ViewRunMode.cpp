@@ -1,7 +1,6 @@
 // The scene runner's "view" mode: one view of a description file, made by the
 // game scene's view factory and opened as its current view, with the remark
 // line over it and, on request, an entity of the view in the hand.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,11 +52,6 @@ bool Hold(CQuest& quest, CView& view, const std::string& id)
 
 bool OpenViewMode(const std::vector<std::string>& args)
 {
-    return OpenViewModeIn(args, [] { return new CQuest(); });
-}
-
-bool OpenViewModeIn(const std::vector<std::string>& args, const std::function<CQuest*()>& makeScene)
-{
     std::vector<std::string> plain, holds;
     for (const std::string& arg : args) {
         if (arg.rfind("hold=", 0) == 0)
@@ -75,7 +69,7 @@ bool OpenViewModeIn(const std::vector<std::string>& args, const std::function<CQ
     if (folder.back() != '/')
         folder += '/';
 
-    CQuest* quest = makeScene();
+    auto* quest = new CQuest();
     WindowManager->Show(quest);
     TXmlNode root;
     LoadXmlNode(description, root);

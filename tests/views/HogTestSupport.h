@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/script/TLuaStatePool.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "scene/SceneModels.h"
@@ -12,16 +11,6 @@
 #include "views/CHogView.h"
 #include "views/HogScriptGlobals.h"
 #include "views/effects/CEntityMover.h"
-
-// A game scene that also offers the hidden-object script globals.
-class THogQuest : public CQuest {
-public:
-    void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override
-    {
-        CQuest::RegisterFunctions(pool, manager);
-        RegisterHogScriptGlobals(pool, this);
-    }
-};
 
 // A hidden-object scene "hog" over a picture folder "hog":
 //   back  64 x 48 at (0, 0)
@@ -70,7 +59,7 @@ struct THogRig : TSceneRig {
               <FUNC type="1d" name="fade" handle="entity.trans" linear="true">
                 <POINT t="0" val="1"/><POINT t="0.5" val="0.5"/></FUNC>
             </ANIMATION></ANIMATOR>)");
-        quest = std::make_unique<THogQuest>();
+        quest = std::make_unique<CQuest>();
         quest->AddAsset("hog", picture);
         SetEventLogSink([this](const std::string& line) { log.push_back(line); });
     }
@@ -125,7 +114,7 @@ struct THogRig : TSceneRig {
     }
 
     TLayeredImage* picture = nullptr;
-    std::unique_ptr<THogQuest> quest;
+    std::unique_ptr<CQuest> quest;
     std::vector<std::string> log;
 };
 
