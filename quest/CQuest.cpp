@@ -18,6 +18,7 @@
 #include "ui/menus/MenuFader.h"
 #include "views/CView.h"
 #include "views/HogScriptGlobals.h"
+#include "views/effects/CEntityMover.h"
 #include "views/effects/CSoundEffect.h"
 
 CQuest* CurrentQuest = nullptr;
@@ -241,7 +242,8 @@ CBaseEntity* CQuest::FindEntity(const std::string& id)
     for (CView* view : loadedViews)
         if (CBaseEntity* e = view->FindEntity(id))
             return e;
-    // Then the entities flying to the inventory (their movers come with the panels).
+    if (CBaseEntity* e = FindCarriedEntity(effects, id))
+        return e;
     if (shotView)
         if (CBaseEntity* e = shotView->FindEntity(id))
             return e;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CVisual.h"
+#include "tests/scene/DynTestSupport.h"
 #include "tests/views/HogTestSupport.h"
 #include "views/effects/CEntityMover.h"
 
@@ -23,6 +25,7 @@ struct TStrip : IMoverPanels {
     ~TStrip() override { MoverPanels = nullptr; }
     float GetItemScale(CEntity*) override { return 0.5f; }
     TPoint GetItemPos(CEntity*) override { return TPoint(40, 8); }
+    float FitScale(float w, float h) override { return std::min(1.0f, 34.0f / std::max(w, h)); }
     TRect GetPanelRect() override { return TRect(200, 700, 1000, 768); }
     void ReturnToPlace(std::unique_ptr<CBaseEntity>& entity) override { placed = std::move(entity); }
     std::unique_ptr<CBaseEntity> placed;
@@ -158,4 +161,41 @@ TEST(CHogMover, HeldItemFliesBackToItsLayerAndLandsInTheView)
     view->Update(0.05f);
     EXPECT_TRUE(view->OnMouseDown(520, 120));
     EXPECT_EQ(rig.Item("lamp")->GetValue("go"), "true");
+}
+
+TEST(CEntityMover, FlightFromAMeshObjectStartsAtItsCentreAndHidesItAtTheFirstDraw)
+{
+    THogRig rig;
+    TStrip strip;
+    rig.render.WritePng("dyn/red.png", 4, 4, [](int, int) { return 0xFF0000FFu; });
+    rig.render.sandbox.Dir().Write(
+        "assets/dyn/two.dyn", DynFileBytes(std::string("frames 0 0\nmaterial 0 dyn/red.png\n") +
+                                           DynQuad("leaf", 0, 300, 200, 0, 30, 20, 1, 0) +
+                                           DynQuad("stem", 0, 600, 200, 0, 10, 10, 1, 0)));
+    std::unique_ptr<CEntity> cup = TakeCup(rig);
+    auto* source = new CEntity("tree", rig.quest->GetCurrentView(), new CVisual());
+    source->GetVisual()->ResetAnimator();
+    auto* mesh = new CDynamicObject(source->GetVisual()->GetAnimator(), "anim");
+    ASSERT_TRUE(mesh->LoadDyn("assets/dyn/two.dyn"));
+    source->GetVisual()->GetAnimator()->AddModelBack(mesh);
+    rig.quest->GetCurrentView()->AddEntity(source);
+    static std::vector<std::string> hidden;
+    hidden.clear();
+    MeshObjectHider = [](CBaseEntity* entity, const std::string& object) {
+        hidden.push_back(entity->GetId() + " " + object);
+        return true;
+    };
+    auto* mover = new CEntityMover(rig.quest.get(), std::move(cup), source, "leaf");
+    rig.quest->AddEffect(mover);
+    // The leaf's box is 60 x 40 around (300, 200); 34 / 60 fits it into the strip.
+    EXPECT_EQ(Key2(*mover, "moving", 0).x, 300);
+    EXPECT_EQ(Key2(*mover, "moving", 0).y, 200);
+    EXPECT_NEAR(Key1(*mover, "scaling", 1), 34.0f / 60, 1e-6);
+    // The carried cup is found by id while it flies.
+    EXPECT_EQ(rig.quest->FindEntity("cup"), mover->GetCarried());
+    EXPECT_TRUE(hidden.empty());
+    rig.quest->DrawOverlay();
+    rig.quest->DrawOverlay();
+    EXPECT_EQ(hidden, std::vector<std::string>{"tree leaf"});
+    MeshObjectHider = nullptr;
 }

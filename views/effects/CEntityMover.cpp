@@ -10,12 +10,14 @@
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
+#include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "views/CView.h"
 
 int ActiveMoverCount = 0;
 IMoverPanels* MoverPanels = nullptr;
+TMeshObjectHider MeshObjectHider = nullptr;
 
 namespace {
 // The size of the picture an entity shows: its visual's cached size, else the
@@ -42,6 +44,15 @@ TPoint VisualScreenPos(CEntity& entity)
     return ViewPointToScreen(entity.GetOwner(), visual ? visual->GetPos() : TPoint());
 }
 } // namespace
+
+CBaseEntity* FindCarriedEntity(const TEffectList& effects, const std::string& id)
+{
+    for (int i = 0; i < effects.Count(); ++i)
+        if (auto* mover = SafeCast<CEntityMover>(effects.At(i)); mover && mover->GetCarried() &&
+                                                                   mover->GetCarried()->GetId() == id)
+            return mover->GetCarried();
+    return nullptr;
+}
 
 TPoint ViewPointToScreen(IView* view, const TPoint& point)
 {
@@ -79,15 +90,55 @@ CEntityMover::CEntityMover(std::unique_ptr<CEntity> flying, CQuest* quest, float
         // Picked far from its picture (a large click area): the flight starts under the mouse.
         start = MousePos;
     }
-    const TPoint place = MoverPanels ? MoverPanels->GetItemPos(e) : TPoint();
-    const TRect panel = MoverPanels ? MoverPanels->GetPanelRect() : TRect();
-    const TPoint target(static_cast<int>(place.x + panel.left + m * 0.5f),
-                        static_cast<int>(place.y + panel.top + sh * 0.5f));
-    SetFlight(start, target);
+    // The horizontal offset takes the larger side, the vertical one the height.
+    SetFlight(start, LandingPoint(*e, m * 0.5f, sh * 0.5f));
     SetFunctionKey(*animator, "move", "scaling", 1, s);
     TakePicture(*e);
     animator->UpdateAnimations(0);
     animator->UpdateModels(0);
+}
+
+CEntityMover::CEntityMover(CQuest* quest, std::unique_ptr<CEntity> flying, CBaseEntity* source,
+                           const std::string& object)
+    : CEntityMover("effects/entity_fly.xml", quest, flying.get())
+{
+    carried = std::move(flying);
+    objectName = object;
+    auto* e = static_cast<CEntity*>(carried.get());
+    CVisual* sourceVisual = source ? source->GetVisual() : nullptr;
+    auto* mesh = sourceVisual && sourceVisual->GetAnimator()
+                     ? SafeCast<CDynamicObject>(sourceVisual->GetAnimator()->GetModel("anim"))
+                     : nullptr;
+    if (!e || !mesh) {
+        LogError("mover: %s has no mesh object %s to fly from", source ? source->GetId().c_str() : "(none)",
+                 object.c_str());
+        return;
+    }
+    sourceId = source->GetId();
+    const TRect bounds = mesh->GetBounds(object, false);
+    TSafePointer<TTexture*> picture;
+    TRect rect;
+    TVec2 centre;
+    mesh->RenderToBuffer(picture, rect, centre, object);
+    const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+    const float s = MoverPanels ? MoverPanels->FitScale(static_cast<float>(w), static_cast<float>(h)) : 1.0f;
+    const TVec2 size = PictureSize(*e);
+    const TPoint start = ViewPointToScreen(e->GetOwner(), TPoint(bounds.left + w / 2, bounds.top + h / 2));
+    SetFlight(start, LandingPoint(*e, size.x * s * 0.5f, size.y * s * 0.5f));
+    SetFunctionKey(*animator, "move", "scaling", 1, s);
+    if (auto* sprite = SafeCast<CSpriteAnimModel>(animator->GetModel("entity"))) {
+        sprite->SetTexture(picture);
+        sprite->SetSourceRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    animator->UpdateAnimations(0);
+    animator->UpdateModels(0);
+}
+
+TPoint CEntityMover::LandingPoint(CEntity& e, float halfWidth, float halfHeight) const
+{
+    const TPoint place = MoverPanels ? MoverPanels->GetItemPos(&e) : TPoint();
+    const TRect panel = MoverPanels ? MoverPanels->GetPanelRect() : TRect();
+    return TPoint(static_cast<int>(place.x + panel.left + halfWidth), static_cast<int>(place.y + panel.top + halfHeight));
 }
 
 CEntityMover::~CEntityMover()
@@ -117,8 +168,16 @@ void CEntityMover::TakePicture(CEntity& e)
 
 void CEntityMover::Draw()
 {
-    if (!IsDone())
-        CScriptEffect::Draw();
+    if (IsDone())
+        return;
+    CScriptEffect::Draw();
+    if (sourceId.empty())
+        return;
+    // The object leaves its source the moment its flying copy shows.
+    CBaseEntity* source = quest ? quest->FindEntity(sourceId) : nullptr;
+    if (source && MeshObjectHider)
+        MeshObjectHider(source, objectName);
+    sourceId.clear();
 }
 
 void CEntityMover::Update(float dt)

@@ -28,6 +28,8 @@ public:
     virtual float GetItemScale(CEntity* entity) = 0;
     // Where the item lands in the inventory area (area coordinates).
     virtual TPoint GetItemPos(CEntity* entity) = 0;
+    // The current panel's area scale that fits a w x h picture (at most 1).
+    virtual float FitScale(float w, float h) = 0;
     // The current panel's shown rectangle (canvas).
     virtual TRect GetPanelRect() = 0;
     // The inventory area, then the hidden-object panel, take the item into its
@@ -35,6 +37,14 @@ public:
     virtual void ReturnToPlace(std::unique_ptr<CBaseEntity>& entity) = 0;
 };
 extern IMoverPanels* MoverPanels;
+
+// Hides a mesh object of an animated entity (the complex animated entity
+// installs it); false when the entity has no such object to hide.
+using TMeshObjectHider = bool (*)(CBaseEntity* entity, const std::string& object);
+extern TMeshObjectHider MeshObjectHider;
+
+// The entity of that id that a mover of the list carries in flight, or null.
+CBaseEntity* FindCarriedEntity(const TEffectList& effects, const std::string& id);
 
 // A point of a view on the screen: through its camera, then moved by the
 // view's left and top (the point itself without a view).
@@ -52,6 +62,11 @@ public:
     // mouse. A positive value "scale_effect" of the entity starts the flight
     // at that scale instead, wherever the mouse is.
     CEntityMover(std::unique_ptr<CEntity> entity, CQuest* quest, float width, float height);
+    // The same flight from a mesh object of an animated entity: it starts at
+    // the object's centre with the object's own picture, scaled to fit the
+    // panel; the object disappears from the source when its flying copy is
+    // first drawn.
+    CEntityMover(CQuest* quest, std::unique_ptr<CEntity> entity, CBaseEntity* source, const std::string& objectName);
     // Takes one away from ActiveMoverCount; an entity still carried is deleted.
     ~CEntityMover() override;
 
@@ -75,12 +90,17 @@ protected:
     void TakePicture(CEntity& entity);
     // The flight's first and last point ("moving" of "move").
     void SetFlight(const TPoint& start, const TPoint& target);
+    // The landing point: the place, moved by the panel's corner and half the scaled picture.
+    TPoint LandingPoint(CEntity& entity, float halfWidth, float halfHeight) const;
 
     CQuest* quest = nullptr;
     TSafePointer<CBaseEntity*> entity;
     // Owned while in flight; handed on by the end action.
     std::unique_ptr<CBaseEntity> carried;
     bool finished = false;
+    // The source entity whose mesh object the flight replaces, until the first draw.
+    std::string sourceId;
+    std::string objectName;
 };
 
 // The flight of a held item back from the hand to its place in the scene: the
