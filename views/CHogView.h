@@ -44,7 +44,8 @@ public:
     // task is set: "OnHogComplete" with the task, and the task is cleared.
     void Update(float dt) override;
     bool OnMouseDown(int x, int y) override;
-    // F11 completes the task for the developer player; every key is taken.
+    // F11 completes the task for the developer player; every key is taken
+    // (but Escape while the scene has no HUD bar: it opens the in-game menu).
     bool OnKey(int key) override;
     // The view, then its TASKS with what is left of the current task.
     void Save(TXmlNode& element) override;
