@@ -199,3 +199,24 @@ TEST(CEntityMover, FlightFromAMeshObjectStartsAtItsCentreAndHidesItAtTheFirstDra
     EXPECT_EQ(hidden, std::vector<std::string>{"tree leaf"});
     MeshObjectHider = nullptr;
 }
+
+TEST(CDiaryMover, EntityFadesInItsViewAndLeavesItAtTheEnd)
+{
+    THogRig rig;
+    rig.Load(R"(<ENTITY id="note" defModel="cup"/>)");
+    CView* view = rig.quest->GetCurrentView();
+    auto* note = SafeCast<CEntity>(view->FindEntity("note"));
+    const int before = ActiveMoverCount;
+    auto* mover = new CDiaryMover(note, rig.quest.get(), "page3");
+    rig.quest->AddEffect(mover);
+    EXPECT_EQ(mover->GetCarried(), nullptr);
+    // The file fades "entity.trans" from 1 to 0.5 over 0.5 s; the note follows.
+    rig.Run(0.25f);
+    const float half = note->GetVisual()->GetFloat("entity.trans");
+    EXPECT_GT(half, 0.5f);
+    EXPECT_LT(half, 1.0f);
+    rig.Run(0.5f);
+    EXPECT_EQ(view->FindEntity("note"), nullptr);
+    EXPECT_EQ(rig.Count("event diary page page3"), 1);
+    EXPECT_EQ(ActiveMoverCount, before);
+}
