@@ -17,6 +17,8 @@
 #include "ui/menus/CQuestMenu.h"
 #include "ui/menus/MenuFader.h"
 #include "views/CView.h"
+#include "views/HogScriptGlobals.h"
+#include "views/effects/CEntityMover.h"
 #include "views/effects/CSoundEffect.h"
 
 CQuest* CurrentQuest = nullptr;
@@ -133,6 +135,8 @@ void CQuest::DrawOverlay()
 void CQuest::RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager)
 {
     pool->registrar = manager;
+    // The hidden-object globals come first: rows of the same names in the table replace them.
+    RegisterHogScriptGlobals(pool, this);
     RegisterLuaMethods(pool, this, kScriptGlobals, static_cast<int>(std::size(kScriptGlobals)));
 }
 
@@ -238,7 +242,8 @@ CBaseEntity* CQuest::FindEntity(const std::string& id)
     for (CView* view : loadedViews)
         if (CBaseEntity* e = view->FindEntity(id))
             return e;
-    // Then the entities flying to the inventory (their movers come with the panels).
+    if (CBaseEntity* e = FindCarriedEntity(effects, id))
+        return e;
     if (shotView)
         if (CBaseEntity* e = shotView->FindEntity(id))
             return e;

@@ -10,6 +10,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
+#include "views/CHogView.h"
 #include "views/CMiniSimple.h"
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
@@ -26,6 +27,8 @@ CView* CQuest::CreateView(TXmlNode& definition)
         view = new CView(definition, this);
     else if (definition.IsName("MINI"))
         view = new CMiniSimple(definition, this);
+    else if (definition.IsName("HOG"))
+        view = new CHogView(definition, this);
     // A reader that stopped inside "MINI" must not leave new entities transient.
     TransientEntityMode = false;
     if (view)

@@ -9,6 +9,7 @@
 #include "quest/Menu.h"
 #include "quest/TMScript.h"
 #include "scene/entities/CEntity.h"
+#include "scene/entities/CHogItem.h"
 #include "scene/entities/CVisual.h"
 #include "views/CBlocker.h"
 #include "views/CView.h"
@@ -234,9 +235,12 @@ CVisual* CView::MakeElementEntity(TXmlNode& element, const std::string& id)
         entity = new CEntity(element, this, visual.release());
     else if (element.IsName("BLOCKER"))
         entity = new CBlocker(element, this, visual.release());
+    else if (element.IsName("HOG"))
+        entity = new CHogItem(element, this, visual.release());
     else
         entity = new CTaggedEntity(element, this, visual.release());
-    if (entity->GetValue("effect") == "hide")
+    // A hidden-object item loads its own fold animator.
+    if (entity->GetValue("effect") == "hide" && !element.IsName("HOG"))
         shown->LoadAnimator("effects/hide.xml");
     std::string text;
     if (LastScript(element, text))

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The hidden-object road's data: the fold of a found item ("effects/hog.xml":
+# the animation "done" folds the picture in 0.8 s while dust sprinkles from
+# it), the trail that flies to the task ("effects/hog_fly_effect.xml"), the
+# flights of the movers ("effects/hog_fly.xml", "effects/entity_fly.xml",
+# "effects/diary_fly.xml") and a demo hidden-object scene
+# (data/assets/demo/hog/): a pantry with one task of three things to find, a
+# cup, a key and a bell, among shelves and jars. Run by
+# scripts/make-demo-data.sh (root, build, out, work and png come from there).
+set -euo pipefail
+src=$work/hog/pantry
+dst=$out/demo/hog
+mkdir -p "$src" "$dst/pantry" "$out/effects"
+
+# The pantry: a plank wall with three shelves, jars and bottles as decoys.
+png -size 1280x768 xc:'#6b5238' \
+    -stroke '#5a4330' -strokewidth 2 -draw 'line 0,150 1279,150' -draw 'line 0,300 1279,300' \
+    -draw 'line 0,450 1279,450' -draw 'line 0,600 1279,600' -stroke none \
+    -fill '#3b2a1a' -draw 'rectangle 60,240 1220,256' -draw 'rectangle 60,440 1220,456' -draw 'rectangle 60,640 1220,656' \
+    -fill '#9cc4d8' -draw 'roundrectangle 120,150 200,240 10,10' -draw 'roundrectangle 760,350 830,440 10,10' \
+    -fill '#c86a3a' -draw 'roundrectangle 420,560 490,640 8,8' -draw 'roundrectangle 980,160 1040,240 8,8' \
+    -fill '#3a6e5a' -draw 'rectangle 600,130 630,240' -draw 'rectangle 1100,520 1130,640' \
+    -fill '#e8d070' -draw 'rectangle 230,400 330,440' "$src/back.png"
+png -size 90x80 xc:none -fill '#f4ecd8' -stroke '#3b2a1a' -strokewidth 3 -draw 'roundrectangle 4,6 66,76 10,10' \
+    -fill none -draw 'ellipse 70,40 16,18 -90,90' "$src/cup.png"
+png -size 100x44 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 20,22 20,4' \
+    -draw 'rectangle 38,18 96,26' -draw 'rectangle 76,26 84,40' -draw 'rectangle 88,26 94,36' "$src/key.png"
+png -size 80x90 xc:none -fill '#d0a030' -stroke '#5a4010' -strokewidth 3 \
+    -draw 'path "M 10,74 C 10,20 70,20 70,74 Z"' -draw 'circle 40,82 40,74' -draw 'rectangle 36,8 44,22' "$src/bell.png"
+cat > "$src/layers.txt" <<'TXT'
+back 0 0
+cup 300 158
+key 850 398
+bell 640 550
+TXT
+rm -f "$dst/pantry"/*.png "$dst/pantry"/batch.xml "$dst/pantry"/layers.xml
+"$build/tools/sheetpack" "$src" "$dst/pantry" > /dev/null
+
+cat > "$dst/pantry.xml" <<'XML'
+<?xml version="1.0"?>
+<!-- The demo pantry: one task of three things; each item's defModel names its layer of pantry/. -->
+<QUEST>
+<HOG name="pantry" type="base" back="back">
+  <SCRIPT><![CDATA[function OnOpen()
+  AddHogTask('find3')
+  return 'true'
+end
+function OnHogComplete(task)
+  PlaySound('hog_complete')
+  return 'true'
+end]]></SCRIPT>
+  <TASKS>
+    <HEAP name="find3" count="3"/>
+  </TASKS>
+  <HOG id="cup" hog="find3" effect="hide" defModel="cup"/>
+  <HOG id="key" hog="find3" effect="hide" defModel="key"/>
+  <HOG id="bell" hog="find3" effect="hide" defModel="bell"/>
+</HOG>
+</QUEST>
+XML
+
+# A found item: "done" raises the fold's state at once and drives its progress
+# to 1 in 0.8 s; a glint (part4 over part5) shines over it meanwhile.
+png -size 48x48 radial-gradient:'#fff8d0'-none "PNG32:$out/effects/hog_glint.png"
+cat > "$out/effects/hog.xml" <<'XML'
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="hog_sprite" id="entity" particle_texture="particles/spark" emiter_script="particles/hog_dust.xml"/>
+  <MODEL type="sprite" id="part5" texture="effects/hog_glint.png" x="-100" y="-100" scale="2" trans="0.5"/>
+  <MODEL type="sprite" id="part4" texture="effects/hog_glint.png" x="-100" y="-100"/>
+  <ANIMATION name="done" active_func="fold">
+    <FUNC type="1d" name="fold" handle="entity.progress" linear="true"><POINT t="0" val="0"/><POINT t="0.8" val="1"/></FUNC>
+    <EVENT id="fold" t="0"><SET_VALUE handler="entity.state" value="1"/></EVENT>
+  </ANIMATION>
+</ANIMATOR>
+XML
+
+# The trail: sparks shed from a point that the flight moves along its curve.
+cat > "$out/effects/hog_fly_effect.xml" <<'XML'
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="part_system" id="part1">
+    <EMITTER type="simple" count="60" delay="0.02" once="false">
+      <SOURCE type="point" x="0" y="0"/>
+      <CREATOR>
+        <LIFETIME val="0.5" dif="0.2"/>
+        <VEL x="0" xd="30" y="0" yd="30"/>
+        <SCALE val="1.2" dif="0.4"><VAL t="0" val="1"/><VAL t="1" val="0.2"/></SCALE>
+        <COLOR><VAL t="0" a="255" r="255" g="250" b="210"/><VAL t="1" a="0" r="255" g="210" b="120"/></COLOR>
+      </CREATOR>
+    </EMITTER>
+    <PARTICLE geometry="sprite" texture="particles/spark"/>
+  </MODEL>
+</ANIMATOR>
+XML
+
+# The movers: "move" carries the sprite "entity" from the first key of
+# "moving" to the second in 0.6 s, scaling by "scaling"; the picture fades at the end.
+fly_xml() {  # file
+    cat > "$out/effects/$1" <<'XML'
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="vector" id="pos" x="0" y="0"/>
+  <MODEL type="sprite" id="entity"/>
+  <ANIMATION name="move" active_func="moving">
+    <FUNC type="2d" name="moving" handle="entity.pos" linear="true"><POINT t="0" x="0" y="0"/><POINT t="0.6" x="0" y="0"/></FUNC>
+    <FUNC type="1d" name="scaling" handle="entity.scale" linear="true"><POINT t="0" val="1"/><POINT t="0.6" val="1"/></FUNC>
+    <FUNC type="1d" name="fading" handle="entity.trans" linear="true"><POINT t="0" val="1"/><POINT t="0.5" val="1"/><POINT t="0.6" val="0.6"/></FUNC>
+  </ANIMATION>
+</ANIMATOR>
+XML
+}
+fly_xml hog_fly.xml
+fly_xml entity_fly.xml
+fly_xml diary_fly.xml

@@ -1,0 +1,81 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "views/CHogTasks.h"
+#include "views/CView.h"
+
+class CQuest;
+class TXmlNode;
+
+// What the hidden-object click asks of the HUD bar: whether the bar takes a
+// press, the miss counter of the expert mode and the penalty screen. The HUD
+// bar fills it in once it exists; without it no press reaches a bar and the
+// penalty is only told in the event log.
+struct SHogHud {
+    std::function<bool(int x, int y)> mouseDown;
+    // Starts the penalty screen and shows it.
+    std::function<void()> startPenalty;
+    int missClickCount = 0;
+};
+extern SHogHud HogHud;
+
+// The profile setting ("default" section) naming the developer player, for
+// whom F11 completes the current hidden-object task at once.
+extern const char* const kDeveloperNameKey;
+extern const char* const kDeveloperNameDefault;
+
+// A scene in which the player searches a painted picture for listed objects:
+// a view with a task area that lists what is to be found, the tasks of its
+// TASKS element (a GROUP of HEAP and TEXT tasks, or one HEAP or TEXT task by
+// itself), the task being played (property "curTask") and its own click: a
+// hit or miss never involves blockers or remarks, and misses in the expert
+// game mode count towards the penalty screen (five in a row). Once the task
+// area has nothing left, the view's script hears "OnHogComplete" with the task.
+class CHogView : public CView {
+    QM_CLASS(CHogView, CView)
+public:
+    // A saved view (with "curTask") rebuilds its task area from its TASKS at once.
+    CHogView(TXmlNode& element, CQuest* quest);
+    ~CHogView() override;
+
+    // The view's update; then, when the task area has nothing left while a
+    // task is set: "OnHogComplete" with the task, and the task is cleared.
+    void Update(float dt) override;
+    bool OnMouseDown(int x, int y) override;
+    // F11 completes the task for the developer player; every key is taken
+    // (but Escape while the scene has no HUD bar: it opens the in-game menu).
+    bool OnKey(int key) override;
+    // The view, then its TASKS with what is left of the current task.
+    void Save(TXmlNode& element) override;
+    // "OnOpen" runs only when no task is in progress; the task area is attached to the panel.
+    void OnOpen() override;
+    void OnClose() override;
+
+    // Feeds the task area with the task's HEAP and TEXT elements, makes it the
+    // current task and shows or hides the entities by their value "hog".
+    void SetTask(const std::string& task);
+    IHogTasks* GetTaskContent() const { return taskContent.get(); }
+    TXmlNode* GetTaskDefs() const { return taskDefs.get(); }
+
+private:
+    // "OnHogComplete" with the current task; the task is cleared.
+    void CompleteTask();
+    // An item of this view left in the hand by the click flies back to its place.
+    void SendHeldItemBack(CBaseEntity* heldBefore);
+    void CountMiss();
+    void ShowByTask();
+
+    std::unique_ptr<TXmlNode> taskDefs;
+    std::unique_ptr<IHogTasks> taskContent;
+};
+
+// The task of the current view when it is a hidden-object view, else "".
+std::string CurrentHogTask(CQuest& quest);
+// The current view's SetTask when it is a hidden-object view.
+void AddHogTask(CQuest& quest, const std::string& task);
+// The hidden-object panel counts the item (nothing in probe mode or without a task area).
+void CollectHogItem(CQuest& quest, const std::string& id);
+// The canvas point of the task that collects the item; false without a task area or task.
+bool HogTaskPoint(CQuest& quest, const std::string& id, TVec2& out);
