@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/script/ILuaManager.h"
+#include "engine/util/ICallBack.h"
 #include "engine/util/TSafePointer.h"
 #include "engine/window/TWindow.h"
 #include "quest/TMScript.h"
@@ -114,6 +115,30 @@ public:
     void SetVisualIcon(CVisual* visual, const std::string& pictureName, const std::string& attributeName,
                        bool fromView);
 
+    // ---- what views ask of the scene ----
+    // The view factory (the tag "VIEW" so far; the kinds join as they are
+    // built): makes the view of a definition while entities inside its "MINI"
+    // child are made transient, holds it among the loaded views and runs the
+    // texts queued for it. Null for a tag it does not know.
+    CView* CreateView(TXmlNode& definition);
+    // The cursor for an entity under the mouse: its value "cursor_over", else
+    // what a probe of its "Pick" says a click would do ("lupa", "away",
+    // "hand", "six"); "" for the default cursor.
+    std::string ChooseCursor(CBaseEntity* entity);
+    // Right after a probe: whether the action it recorded still leads
+    // somewhere (the view it would open still has something for the player).
+    bool IsProbeUseful();
+    // Gives the held item back: into its inventory place, else into its view,
+    // on its layer, where its script hears "OnPush".
+    void PushFromHand();
+    // The remark line says the text of the key: the first call since the
+    // talk flag was cleared (once per click), never in probe mode.
+    void QuestTalk(const std::string& key, const std::string& second);
+    // The view shown by the open close-up, null when none. Close-ups open in
+    // view faders, which come with the screen changes: none is open yet.
+    CView* GetPopupView() const { return nullptr; }
+    bool IsViewInPopup(const CView* view) const { return view && view == GetPopupView(); }
+
     // ---- the hand ----
     CBaseEntity* GetHandItem() const { return handItem.get(); }
     // The hand owns the entity from now on; an item held before is deleted.
@@ -154,6 +179,18 @@ protected:
     explicit CQuest(SBaseScene);
 
 private:
+    // Watches a view definition's "MINI" child: entities described inside it
+    // are made transient, so the view rebuilds them instead of saving them.
+    struct SSaveCallBack : ICallBack {
+        void OnEvent(void* sender) override;
+    };
+    // The probe's verdict on a view it would open (loaded, or by its definition).
+    bool IsLoadedViewUseful(CView* view);
+    bool IsDefinedViewUseful(TXmlNode& definition);
+
+    SSaveCallBack saveCallBack;
+    // Views whose usefulness is being probed: a view that leads back to one of them adds nothing.
+    std::vector<const CView*> probedViews;
     std::unique_ptr<CBaseEntity> handItem;
     TEffectList effects{"quest"};
     std::vector<CView*> loadedViews;
