@@ -24,7 +24,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
 #include "platform/headless/THeadlessDevice.h"
-#include "scene/CInsectVisual.h"
+#include "scene/entities/CInsectVisual.h"
 
 namespace {
 int Usage()
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         element.Flush();
         CInsectVisual visual(element, o.kind, o.area[0], o.area[1], o.area[2], o.area[3]);
         for (const auto& r : o.rests)
-            visual.AddIdleRect(r[0], r[1], r[2], r[3]);
+            visual.AddRestArea(r[0], r[1], r[2], r[3]);
         std::printf("insectrun: seed %u, %s, area %d,%d,%d,%d, %zu resting spots, dt %.4f\n", o.seed, o.kind.c_str(),
                     o.area[0], o.area[1], o.area[2], o.area[3], o.rests.size(), static_cast<double>(o.dt));
         int steps = static_cast<int>(o.seconds / o.dt + 0.5f);
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
             if (step > 0)
                 visual.Update(o.dt);
             bool all = o.every > 0 && time + o.dt / 2 >= nextPrint;
-            PrintInsects(visual.GetAnimator(), time, states, all);
+            PrintInsects(*visual.GetAnimator(), time, states, all);
             if (all)
                 nextPrint += o.every;
         }

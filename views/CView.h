@@ -141,6 +141,7 @@ private:
     // Each maker appends the entity it made and answers its visual (null: none).
     CVisual* MakeAnimEntity(TXmlNode& element, const std::string& id);
     CVisual* MakeOwnVisualEntity(TXmlNode& element, const std::string& id);
+    CVisual* MakeSkyEntity(TXmlNode& element, const std::string& id);
     CVisual* MakeShadowEntity(TXmlNode& element, const std::string& id);
     CVisual* MakeSceneryEntity(TXmlNode& element, const std::string& id);
     CVisual* MakeBugEntity(TXmlNode& element, const std::string& id);
@@ -180,11 +181,5 @@ private:
 // True when the view is a puzzle that was started and is not solved yet:
 // never for the kinds "VIEW", "LIFT" and "HOG" or while "active" is "false".
 bool IsLoadedViewPending(IView* view);
-// The two bands of a LEAFS layer where the leaves fall: a tenth of the layer's
-// width high, at its top and at its bottom (inner edges truncated).
-void LeafBands(const TLayerItem& layer, TRect& top, TRect& bottom);
-// The animation file of a BUG entity: its id up to the first '_' (when that
-// lies after the first character), else "strekoza", followed by ".apng".
-std::string BugAnimationFile(const std::string& id);
 // The script that the ANIM entity "lian" of the view "statuya" runs instead of its own.
 extern const char* const kLianScript;

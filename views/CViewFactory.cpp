@@ -8,10 +8,20 @@
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
 #include "quest/TMScript.h"
+#include "scene/entities/CBugVisual.h"
+#include "scene/entities/CButtonEntity.h"
+#include "scene/entities/CDropVisual.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CHogItem.h"
+#include "scene/entities/CFogVisual.h"
+#include "scene/entities/CInsectVisual.h"
+#include "scene/entities/CLeafVisual.h"
+#include "scene/entities/CLightEntity.h"
+#include "scene/entities/CPlantEntity.h"
+#include "scene/entities/CTextEntity.h"
 #include "scene/entities/CVisual.h"
 #include "views/CBlocker.h"
+#include "views/CSky.h"
 #include "views/CView.h"
 
 const char* const kLianScript =
@@ -61,12 +71,6 @@ public:
     }
 };
 
-// The scenery kinds never take part in hover and never choose a cursor.
-bool IsAmbient(const std::string& tag)
-{
-    return tag == "FOG" || tag == "DROP" || tag == "LEAFS" || tag == "BUTTERFLY" || tag == "DRAGONFLY";
-}
-
 // The text of the last SCRIPT child; false when there is none.
 bool LastScript(TXmlNode& element, std::string& text)
 {
@@ -91,19 +95,6 @@ std::unique_ptr<CVisual> PlainVisual(TLayeredImage* picture)
 }
 } // namespace
 
-void LeafBands(const TLayerItem& layer, TRect& top, TRect& bottom)
-{
-    const double band = 0.1 * (layer.right - layer.left);
-    top = TRect(layer.left, layer.top, layer.right, static_cast<int>(layer.top + band));
-    bottom = TRect(layer.left, static_cast<int>(layer.bottom - band), layer.right, layer.bottom);
-}
-
-std::string BugAnimationFile(const std::string& id)
-{
-    size_t underscore = id.find('_');
-    return (underscore != std::string::npos && underscore > 0 ? id.substr(0, underscore) : "strekoza") + ".apng";
-}
-
 void CView::CreateEntity(TXmlNode& element)
 {
     using Maker = CVisual* (CView::*)(TXmlNode&, const std::string&);
@@ -111,7 +102,7 @@ void CView::CreateEntity(TXmlNode& element)
         const char* tag;
         Maker make;
     } kMakers[] = {
-        {"ANIM", &CView::MakeAnimEntity},        {"SKY", &CView::MakeOwnVisualEntity},
+        {"ANIM", &CView::MakeAnimEntity},        {"SKY", &CView::MakeSkyEntity},
         {"TUTOR", &CView::MakeOwnVisualEntity},  {"STAGES", &CView::MakeOwnVisualEntity},
         {"SHADOW", &CView::MakeShadowEntity},    {"FOG", &CView::MakeSceneryEntity},
         {"LEAFS", &CView::MakeSceneryEntity},    {"BUG", &CView::MakeBugEntity},
@@ -167,6 +158,12 @@ CVisual* CView::MakeOwnVisualEntity(TXmlNode& element, const std::string&)
     return nullptr;
 }
 
+CVisual* CView::MakeSkyEntity(TXmlNode& element, const std::string&)
+{
+    entities.emplace_back(new CSky(element, this));
+    return nullptr;
+}
+
 CVisual* CView::MakeShadowEntity(TXmlNode& element, const std::string&)
 {
     if (!SafeCast<Menu>(quest))
@@ -187,20 +184,21 @@ CVisual* CView::MakeSceneryEntity(TXmlNode& element, const std::string& id)
     const TLayerItem* layer = RequiredLayer(defModel.empty() ? id : defModel, tag.c_str());
     if (!layer)
         return nullptr;
-    // Fog, leaves, drops, insects and texts animate in visuals of their own kinds, once they exist.
-    std::unique_ptr<CVisual> visual = PlainVisual(picture);
-    visual->level = layer->index;
-    if (tag == "TEXT" || tag == "SCROLLTEXT") {
-        const TPoint centre = layer->GetCenter();
-        visual->SetVector("entity.pos", static_cast<float>(centre.x), static_cast<float>(centre.y));
-        visual->SetVector("size", static_cast<float>(layer->right - layer->left),
-                          static_cast<float>(layer->bottom - layer->top));
-    }
-    CVisual* shown = visual.get();
-    auto* entity = new CTaggedEntity(element, this, visual.release());
-    entity->SetValue("pick", "false");
-    if (IsAmbient(tag))
-        entity->active = false;
+    using SceneryMaker = CEntity* (*)(TXmlNode&, IView*, const TLayerItem&);
+    static const struct {
+        const char* tag;
+        SceneryMaker make;
+    } kScenery[] = {
+        {"FOG", &MakeFogEntity},         {"DROP", &MakeDropEntity},          {"LEAFS", &MakeLeafEntity},
+        {"BUTTERFLY", &MakeInsectEntity}, {"DRAGONFLY", &MakeInsectEntity}, {"TEXT", &MakeTextEntity},
+        {"SCROLLTEXT", &MakeScrollTextEntity},
+    };
+    CEntity* entity = nullptr;
+    for (const auto& row : kScenery)
+        if (tag == row.tag)
+            entity = row.make(element, this, *layer);
+    if (!entity)
+        return nullptr;
     entities.emplace_back(entity);
     if (tag == "SCROLLTEXT") {
         TXmlNode* child = nullptr;
@@ -209,21 +207,17 @@ CVisual* CView::MakeSceneryEntity(TXmlNode& element, const std::string& id)
             if (child->IsName("SCRIPT"))
                 GiveScript(*entity, child->GetContent());
     }
-    return shown;
+    return entity->GetVisual();
 }
 
 CVisual* CView::MakeBugEntity(TXmlNode& element, const std::string& id)
 {
     const TLayerItem* layer = RequiredLayer("_@bug_" + id, "BUG");
-    if (!layer)
+    CEntity* entity = layer ? ::MakeBugEntity(element, this, *layer) : nullptr;
+    if (!entity)
         return nullptr;
-    // The crawling picture of BugAnimationFile (id) comes with the bug's own visual.
-    LogErrorOnce("view factory: BUG visuals are plain visuals for now");
-    std::unique_ptr<CVisual> visual = PlainVisual(picture);
-    visual->level = layer->index;
-    CVisual* shown = visual.get();
-    entities.emplace_back(new CTaggedEntity(element, this, visual.release(), false));
-    return shown;
+    entities.emplace_back(entity);
+    return entity->GetVisual();
 }
 
 CVisual* CView::MakeElementEntity(TXmlNode& element, const std::string& id)
@@ -237,6 +231,12 @@ CVisual* CView::MakeElementEntity(TXmlNode& element, const std::string& id)
         entity = new CBlocker(element, this, visual.release());
     else if (element.IsName("HOG"))
         entity = new CHogItem(element, this, visual.release());
+    else if (element.IsName("PLANT"))
+        entity = new CPlantEntity(element, this, visual.release());
+    else if (element.IsName("ENLIGHT"))
+        entity = new CLightEntity(element, this, visual.release());
+    else if (element.IsName("BUTTONMAIN"))
+        entity = new CButtonEntity(element, this, visual.release());
     else
         entity = new CTaggedEntity(element, this, visual.release());
     // A hidden-object item loads its own fold animator.

@@ -9,6 +9,7 @@
 #include "engine/util/StringUtil.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "views/CSky.h"
 #include "views/CView.h"
 
 namespace {
@@ -95,7 +96,8 @@ void CView::CreateLayerEntities()
             if (name.rfind(marker, 0) != 0)
                 continue;
             if (marker == "_@sky") {
-                LogErrorOnce("view %s: no skies yet: layer %s makes nothing", GetName().c_str(), layer.name.c_str());
+                if (TLayerItem* area = picture->FindLayer(layer.name))
+                    AddEntity(new CSky(area, this));
                 continue;
             }
             ReplaceAll(name, marker + "_", "");

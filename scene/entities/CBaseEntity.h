@@ -49,6 +49,8 @@ public:
 
     std::string GetId() const { return id; }
     std::string GetKind() const { return kind; }
+    // The tag the entity is saved under; kinds without a class of their own ("BUG") set it.
+    void SetKind(const std::string& tag) { kind = tag; }
     // The entity owns the effect from now on.
     void AddEffect(CBaseEffect* effect) { effects.Add(effect); }
     void ClearEffects() { effects.Clear(); }

@@ -63,9 +63,11 @@ public:
     const TVec2* GetCachedCenter() const { return centre; }
     const TTextureRef* GetEntityTexture() const { return entityTexture; }
 
-private:
+protected:
     // A new empty animator over the picture, replacing the old one.
     void NewAnimator();
+
+private:
     void ApplyFloat(const std::string& name, float value);
     void ApplyVector(const std::string& name, const TVec2& value);
     void ApplyTexture(const std::string& name, const TTextureRef* ref);

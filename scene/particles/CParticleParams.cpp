@@ -12,6 +12,16 @@ float SSpread::Draw() const
     return value - spread / 2 + static_cast<float>(EngineRand()) / kRandMax * spread;
 }
 
+void CParticleCurve::SetEnds(float value)
+{
+    if (keys.empty()) {
+        keys.emplace_back(0.0f, value);
+        return;
+    }
+    keys.front().second = value;
+    keys.back().second = value;
+}
+
 float CParticleCurve::Evaluate(float x) const
 {
     if (bound)

@@ -28,6 +28,8 @@ public:
     // below its start), and 0 after the last key.
     float Evaluate(float x) const;
     void AddKey(float t, float value) { keys.emplace_back(t, value); }
+    // The first and the last key take the value; a curve without keys gets one.
+    void SetEnds(float value);
     // The handle must outlive the curve (the parameters own both).
     void Bind(CFloatHandle* handle) { bound = handle; }
     const std::vector<std::pair<float, float>>& GetKeys() const { return keys; }

@@ -31,7 +31,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
 #include "platform/headless/THeadlessDevice.h"
-#include "scene/CInsectVisual.h"
+#include "scene/entities/CInsectVisual.h"
 #include "scene/SceneModels.h"
 #include "tests/fuzz/FuzzHeadless.h"
 
@@ -118,7 +118,7 @@ bool BuildByCode(TXmlNode& element, CAnimator& animator)
 void RunInsects(TXmlNode& element)
 {
     CInsectVisual visual(element, element.GetAttribute("kind"), 0, 0, 1280, 768);
-    visual.AddIdleRect(600, 500, 640, 520);
+    visual.AddRestArea(600, 500, 640, 520);
     for (int i = 0; i < 40; ++i) {
         visual.Update(0.5f);
         visual.Render();

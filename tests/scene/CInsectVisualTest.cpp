@@ -7,7 +7,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
-#include "scene/CInsectVisual.h"
+#include "scene/entities/CInsectVisual.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ struct TElement {
 std::vector<CInsect*> Insects(CInsectVisual& visual)
 {
     std::vector<CInsect*> out;
-    for (int i = 0; i < visual.GetAnimator().GetModelCount(); ++i)
-        if (CInsect* insect = SafeCast<CInsect>(visual.GetAnimator().GetModelAt(i)))
+    for (int i = 0; i < visual.GetAnimator()->GetModelCount(); ++i)
+        if (CInsect* insect = SafeCast<CInsect>(visual.GetAnimator()->GetModelAt(i)))
             out.push_back(insect);
     return out;
 }
@@ -71,12 +71,12 @@ TEST(CInsectVisual, CountMakesThatManyInsectsAndZeroMeansOneButterflyOrTwoDragon
     }
 }
 
-TEST(CInsectVisual, IdleRectsReachEveryInsect)
+TEST(CInsectVisual, RestAreasReachEveryInsect)
 {
     TElement e({{"count", "3"}});
     CInsectVisual visual(e.node, "dragonfly", 0, 0, 1280, 768);
-    visual.AddIdleRect(10, 10, 20, 20);
-    visual.AddIdleRect(30, 30, 40, 40);
+    visual.AddRestArea(10, 10, 20, 20);
+    visual.AddRestArea(30, 30, 40, 40);
     for (CInsect* insect : Insects(visual)) {
         ASSERT_EQ(insect->IdleRectCount(), 2);
         EXPECT_EQ(insect->idleRects[1].x0, 30);

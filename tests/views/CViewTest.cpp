@@ -3,7 +3,9 @@
 #include "animation/CCellSpriteModel.h"
 #include "engine/data/TXmlNode.h"
 #include "quest/Menu.h"
+#include "scene/entities/CBugVisual.h"
 #include "scene/entities/CEntity.h"
+#include "scene/entities/CLeafVisual.h"
 #include "scene/entities/CVisual.h"
 #include "tests/engine/data/XmlDump.h"
 #include "tests/views/ViewTestSupport.h"
@@ -277,7 +279,9 @@ TEST(CView, TheFactoryMakesEachTagItsEntityOrNothing)
     rig.WritePictureFolder("hall", {{"back", 0, 0, 64, 48},
                                     {"leaves", 10, 20, 200, 100},
                                     {"_@bug_ant_3", 400, 400, 20, 20},
-                                    {"box", 500, 500, 40, 20}});
+                                    {"box", 500, 500, 40, 20},
+                                    {"ant_3_0", 400, 300, 20, 20},
+                                    {"ant_3_1", 500, 300, 20, 20}});
     rig.quest->AddAsset("hall", AssetManager()->GetLayers("hall/"));
     const struct {
         const char* xml;
@@ -291,7 +295,7 @@ TEST(CView, TheFactoryMakesEachTagItsEntityOrNothing)
         {R"(<HOG id="x" defModel="box"/>)", "HOG", 3, "", true},
         {R"(<FOG id="x" defModel="leaves"/>)", "FOG", 1, "false", false},
         {R"(<LEAFS id="leaves"/>)", "LEAFS", 1, "false", false},
-        {R"(<TEXT id="x" defModel="box"/>)", "TEXT", 3, "false", true},
+        {R"(<TEXT id="x" defModel="box"/>)", "TEXT", 3, "false", false},
         {R"(<BUTTERFLY id="x" defModel="leaves"/>)", "BUTTERFLY", 1, "false", false},
         {R"(<BUG id="ant_3"/>)", "BUG", 2, "", true},
         {R"(<STAGES id="x"/>)", "STAGES", 0, "", true},

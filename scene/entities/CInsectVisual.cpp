@@ -1,12 +1,13 @@
-#include "scene/CInsectVisual.h"
+#include "scene/entities/CInsectVisual.h"
 
 #include "animation/CAnimator.h"
 #include "animation/CInsect.h"
+#include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
-#include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
+#include "views/IView.h"
 
 namespace {
 constexpr const char* kButterflyName = "butter";
@@ -39,11 +40,17 @@ void AddInsects(CAnimator& animator, TXmlNode& element, int n, const char* name,
         animator.AddModelBack(insect);
     }
 }
+
+bool ClickVisualInsect(CVisual* visual, const char* name, int x, int y)
+{
+    CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
+    return animator && ClickInsect(*animator, name, x, y);
+}
 } // namespace
 
 CInsectVisual::CInsectVisual(TXmlNode& element, const std::string& kind, int left, int top, int right, int bottom)
-    : animator(std::make_unique<CAnimator>())
 {
+    NewAnimator();
     const int area[4] = {left, top, right, bottom};
     if (kind == "butterfly") {
         insectName = kButterflyName;
@@ -54,20 +61,14 @@ CInsectVisual::CInsectVisual(TXmlNode& element, const std::string& kind, int lef
     }
 }
 
-CInsectVisual::~CInsectVisual() = default;
-
-void CInsectVisual::AddIdleRect(int x0, int y0, int x1, int y1)
+void CInsectVisual::AddRestArea(int left, int top, int right, int bottom)
 {
     for (int i = 0; i < animator->GetModelCount(); ++i)
         if (CInsect* insect = SafeCast<CInsect>(animator->GetModelAt(i)))
-            insect->AddIdleRect(x0, y0, x1, y1);
+            insect->AddIdleRect(left, top, right, bottom);
 }
 
 bool CInsectVisual::Click(int x, int y) { return !insectName.empty() && ClickInsect(*animator, insectName, x, y); }
-
-void CInsectVisual::Update(float dt) { animator->Update(dt); }
-
-void CInsectVisual::Render() { animator->Render(); }
 
 bool ClickInsect(CAnimator& animator, const std::string& modelName, int x, int y)
 {
@@ -84,4 +85,39 @@ bool ClickInsect(CAnimator& animator, const std::string& modelName, int x, int y
         return false;
     insect->Scare();
     return true;
+}
+
+CButterflyEntity::CButterflyEntity(TXmlNode& element, IView* owner, CVisual* visual) : CEntity(element, owner, visual)
+{
+    kind = "BUTTERFLY";
+    active = false;
+}
+
+bool CButterflyEntity::OnClick(int x, int y) { return ClickVisualInsect(visual.get(), kButterflyName, x, y); }
+
+CDragonflyEntity::CDragonflyEntity(TXmlNode& element, IView* owner, CVisual* visual) : CEntity(element, owner, visual)
+{
+    kind = "DRAGONFLY";
+    active = false;
+}
+
+bool CDragonflyEntity::OnClick(int x, int y) { return ClickVisualInsect(visual.get(), kDragonflyName, x, y); }
+
+CEntity* MakeInsectEntity(TXmlNode& element, IView* view, const TLayerItem& layer)
+{
+    const bool butterfly = element.IsName("BUTTERFLY");
+    auto* visual = new CInsectVisual(element, butterfly ? "butterfly" : "dragonfly", layer.left, layer.top,
+                                     layer.right, layer.bottom);
+    visual->level = layer.index;
+    // Every numbered layer after the flight area's own name is a rest area.
+    std::string defModel = element.GetAttribute("defModel");
+    if (defModel.empty())
+        defModel = element.GetAttribute("id");
+    if (TLayeredImage* picture = view ? view->GetPicture() : nullptr)
+        for (int k = 1; const TLayerItem* rest = picture->FindLayer(defModel + IntToString(k)); ++k)
+            visual->AddRestArea(rest->left, rest->top, rest->right, rest->bottom);
+    CEntity* entity = butterfly ? static_cast<CEntity*>(new CButterflyEntity(element, view, visual))
+                                : new CDragonflyEntity(element, view, visual);
+    entity->SetValue("pick", "false");
+    return entity;
 }

@@ -1,0 +1,186 @@
+#include "scene/fog/CFog.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TTexture.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/TMath.h"
+
+namespace {
+// The byte of a colour attribute: its integer part, held to 0..255.
+uint8_t ColourByte(const std::string& text)
+{
+    return static_cast<uint8_t>(std::clamp(StringToInt(text), 0, 255));
+}
+
+// The defaults of a FOG element for a value that is 0 or missing.
+float OrDefault(float value, float fallback) { return value == 0 ? fallback : value; }
+
+// The corners a layer is built from: outer ones fade to nothing, inner ones
+// carry the layer's alpha.
+enum ECorner { kOuterTL, kOuterTR, kOuterBR, kOuterBL, kInnerTL, kInnerTR, kInnerBR, kInnerBL };
+
+// Ten triangles: the inner rectangle, then the top, right, bottom and left bands.
+constexpr ECorner kTriangles[CFog::kLayerVertices] = {
+    kInnerTL, kInnerTR, kInnerBR, kInnerTL, kInnerBR, kInnerBL,  // inner
+    kOuterTL, kOuterTR, kInnerTL, kInnerTL, kOuterTR, kInnerTR,  // top band
+    kOuterTR, kOuterBR, kInnerTR, kInnerTR, kOuterBR, kInnerBR,  // right band
+    kOuterBR, kOuterBL, kInnerBR, kInnerBR, kOuterBL, kInnerBL,  // bottom band
+    kOuterBL, kOuterTL, kInnerBL, kInnerBL, kOuterTL, kInnerTL,  // left band
+};
+
+// The fractional part in [0, 1).
+float Wrap(float v) { return v - std::floor(v); }
+} // namespace
+
+CFog::CFog(CAnimator* owner_, const std::string& name_) : CAnimModel(owner_, name_) {}
+
+CFog::~CFog()
+{
+    for (auto& layer : layers)
+        layer->vertices.Release();
+    texture.Clear();
+}
+
+void CFog::SetRect(int left, int top, int right, int bottom)
+{
+    x = static_cast<float>(left);
+    y = static_cast<float>(top);
+    w = static_cast<float>(right - left);
+    h = static_cast<float>(bottom - top);
+}
+
+void CFog::LoadXml(TXmlNode& node)
+{
+    texture.SetTexture(node.GetAttribute("texture"));
+    dir = node.GetAttribute("dir");
+    x = StringToFloat(node.GetAttribute("x"));
+    y = StringToFloat(node.GetAttribute("y"));
+    w = StringToFloat(node.GetAttribute("w"));
+    h = StringToFloat(node.GetAttribute("h"));
+    speed = StringToFloat(node.GetAttribute("speed"));
+    layerCount = TruncToInt16(StringToFloat(node.GetAttribute("layers")));
+    borderX = StringToFloat(node.GetAttribute("border_x"));
+    borderY = StringToFloat(node.GetAttribute("border_y"));
+    trans = StringToFloat(node.GetAttribute("trans"));
+    r = ColourByte(node.GetAttribute("r"));
+    g = ColourByte(node.GetAttribute("g"));
+    b = ColourByte(node.GetAttribute("b"));
+    BuildLayers(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
+}
+
+void CFog::LoadFog(TXmlNode& node)
+{
+    const std::string textureName = node.GetAttribute("texture");
+    if (!textureName.empty())
+        texture.SetTexture(textureName);
+    if (!texture.GetTexture())
+        texture.SetTexture("fog.png");
+    dir = node.GetAttribute("dir");
+    if (dir.empty())
+        dir = "right";
+    speed = OrDefault(StringToFloat(node.GetAttribute("speed")), 85);
+    layerCount = TruncToInt16(StringToFloat(node.GetAttribute("layers")));
+    if (layerCount == 0)
+        layerCount = 2;
+    borderX = OrDefault(StringToFloat(node.GetAttribute("border_x")), 0.35f);
+    borderY = OrDefault(StringToFloat(node.GetAttribute("border_y")), 0.35f);
+    trans = OrDefault(StringToFloat(node.GetAttribute("trans")), 1);
+    r = ColourByte(node.GetAttribute("r"));
+    g = ColourByte(node.GetAttribute("g"));
+    b = ColourByte(node.GetAttribute("b"));
+    for (uint8_t* c : {&r, &g, &b})
+        if (*c == 0)
+            *c = 255;
+    BuildLayers(x, y, x + w, y + h);
+}
+
+void CFog::BuildLayers(float left, float top, float right, float bottom)
+{
+    for (auto& layer : layers)
+        layer->vertices.Release();
+    layers.clear();
+    int count = layerCount;
+    if (count > kMaxLayers) {
+        LogError("fog %s: %d layers are held to %d", GetName().c_str(), count, kMaxLayers);
+        count = kMaxLayers;
+    }
+    int alpha = TruncToInt(trans * 255.0f);
+    float s = speed / 10000;
+    for (int i = 0; i < count; ++i) {
+        auto layer = std::make_unique<SLayer>();
+        if (dir == "up")
+            layer->dy = s;
+        else if (dir == "down")
+            layer->dy = -s;
+        else if (dir == "left")
+            layer->dx = s;
+        else if (dir == "right")
+            layer->dx = -s;
+        layer->innerAlpha = alpha;
+        // Each further layer scrolls faster when there are two or three of them.
+        if (layerCount == 2)
+            s *= 7;
+        else if (layerCount == 3)
+            s *= 3;
+        alpha /= 2;
+        BuildLayer(*layer, left, top, right, bottom, layer->innerAlpha);
+        layers.push_back(std::move(layer));
+    }
+}
+
+void CFog::BuildLayer(SLayer& layer, float left, float top, float right, float bottom, int alpha)
+{
+    const float bx = (right - left) * borderX, by = (bottom - top) * borderY;
+    const uint32_t rgb = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+    const uint32_t inner = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | rgb;
+    const SVertex corners[8] = {
+        {left, top, 0, rgb, 0, 0},
+        {right, top, 0, rgb, 1, 0},
+        {right, bottom, 0, rgb, 1, 1},
+        {left, bottom, 0, rgb, 0, 1},
+        {left + bx, top + by, 0, inner, borderX, borderY},
+        {right - bx, top + by, 0, inner, 1 - borderX, borderY},
+        {right - bx, bottom - by, 0, inner, 1 - borderX, 1 - borderY},
+        {left + bx, bottom - by, 0, inner, borderX, 1 - borderY},
+    };
+    layer.vertices.Create(kLayerVertices);
+    layer.baseU.resize(kLayerVertices);
+    layer.baseV.resize(kLayerVertices);
+    for (int i = 0; i < kLayerVertices; ++i) {
+        layer.vertices.data[i] = corners[kTriangles[i]];
+        layer.baseU[static_cast<size_t>(i)] = layer.vertices.data[i].u;
+        layer.baseV[static_cast<size_t>(i)] = layer.vertices.data[i].v;
+    }
+}
+
+void CFog::Update(float dt)
+{
+    for (auto& layer : layers) {
+        if (layer->dx == 0 && layer->dy == 0)
+            continue;
+        layer->offsetU = Wrap(layer->offsetU + layer->dx * dt);
+        layer->offsetV = Wrap(layer->offsetV + layer->dy * dt);
+        SVertex* v = layer->vertices.data;
+        for (int i = 0; i < kLayerVertices; ++i) {
+            v[i].u = layer->baseU[static_cast<size_t>(i)] + layer->offsetU;
+            v[i].v = layer->baseV[static_cast<size_t>(i)] + layer->offsetV;
+        }
+    }
+}
+
+void CFog::Render()
+{
+    TTexture* picture = texture.GetTexture().GetRaw();
+    if (!RenderContext || !picture || layers.empty())
+        return;
+    RenderContext->SetFilter(1);
+    RenderContext->SetBlendMode(0);
+    picture->Bind();
+    // The vertices live in memory and each draw sends them as they are now.
+    for (auto& layer : layers)
+        layer->vertices.Draw(0, kTriangleList, 10);
+}
