@@ -9,6 +9,7 @@
 #include "quest/Menu.h"
 #include "quest/TMScript.h"
 #include "scene/entities/CEntity.h"
+#include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
 #include "views/CBlocker.h"
 #include "views/CView.h"
@@ -161,6 +162,10 @@ CVisual* CView::MakeAnimEntity(TXmlNode& element, const std::string& id)
 
 CVisual* CView::MakeOwnVisualEntity(TXmlNode& element, const std::string&)
 {
+    if (element.IsName("TUTOR")) {
+        entities.emplace_back(new CTutorEntity(element, this));
+        return nullptr;
+    }
     // Skies, tutorials and stage containers make their visuals themselves, once they exist.
     entities.emplace_back(new CTaggedEntity(element, this, nullptr));
     return nullptr;
