@@ -24,6 +24,12 @@ const SSceneRunMode* FindSceneRunMode(const std::string& name);
 // "demo/entities/scene.xml" -> "demo/entities/" (empty without a folder).
 std::string FolderOfPath(const std::string& path);
 
+class CQuest;
+class TXmlNode;
+// Every element with a name, at the top of a description or one level below
+// it (a quest file's views), becomes a view definition of the scene.
+void DefineQuestViews(TXmlNode& root, CQuest& quest, int depth = 0);
+
 // "entity DESCRIPTION [PICTURES/]": the entity elements at the top of a
 // description file (one entity, or a small scene of several) in a view over
 // a picture folder (default: the description's own folder), inside a game scene.
@@ -58,3 +64,9 @@ bool OpenGameMode(const std::vector<std::string>& args);
 // diary into the player's section and starts a new scene from the profile
 // files read again.
 bool OpenInGameMode(const std::vector<std::string>& args);
+
+// "hint DESCRIPTION NAME [PICTURES/]": as "view", in a game scene whose key H
+// asks for a hint (the sparkle flies to something to take, else towards the
+// passage that leads to work) and P logs the player's "disable_tutor"; the
+// view's tutorial plays as described, from a player whose tutorial is on.
+bool OpenHintMode(const std::vector<std::string>& args);

@@ -17,11 +17,10 @@
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
 
-namespace {
 // Every element with a name, at the top of the file or one level below it
 // (a quest file lists its views under one root element), becomes a view
 // definition of the scene.
-void DefineViews(TXmlNode& root, CQuest& quest, int depth = 0)
+void DefineQuestViews(TXmlNode& root, CQuest& quest, int depth)
 {
     TXmlNode* child = nullptr;
     root.RestartChildren();
@@ -30,10 +29,11 @@ void DefineViews(TXmlNode& root, CQuest& quest, int depth = 0)
         if (!name.empty())
             quest.AddViewDef(name, *child);
         else if (depth == 0)
-            DefineViews(*child, quest, depth + 1);
+            DefineQuestViews(*child, quest, depth + 1);
     }
 }
 
+namespace {
 // Takes the view's entity of that id into the hand, with the "apply" cursor.
 bool Hold(CQuest& quest, CView& view, const std::string& id)
 {
@@ -73,7 +73,7 @@ bool OpenViewMode(const std::vector<std::string>& args)
     WindowManager->Show(quest);
     TXmlNode root;
     LoadXmlNode(description, root);
-    DefineViews(root, *quest);
+    DefineQuestViews(root, *quest);
     TXmlNode* definition = quest->FindViewDef(name);
     if (!definition) {
         LogError("scenerun: view: %s defines no view %s", description.c_str(), name.c_str());
