@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/TAssetManager.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
-#include "engine/data/XmlSource.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/window/TWindowManager.h"
@@ -20,7 +18,6 @@
 #include "views/CView.h"
 #include "views/CViewLinkGraph.h"
 #include "views/effects/CHintEffect.h"
-#include "views/effects/CQuestTalk.h"
 
 namespace {
 // The location switch the passages' scripts ask for: in probe mode only
@@ -119,25 +116,11 @@ bool OpenHintMode(const std::vector<std::string>& args)
 
     auto* quest = new THintBench();
     WindowManager->Show(quest);
-    TXmlNode root;
-    LoadXmlNode(description, root);
-    DefineQuestViews(root, *quest);
-    TXmlNode* definition = quest->FindViewDef(name);
-    if (!definition) {
-        LogError("scenerun: hint: %s defines no view %s", description.c_str(), name.c_str());
-        return false;
-    }
-    quest->AddAsset(name, AssetManager()->GetLayers(folder));
-    quest->AddEffect(new CQuestTalk());
-    CView* view = quest->CreateView(*definition);
-    if (!view) {
-        LogError("scenerun: hint: the view factory does not make %s", name.c_str());
-        return false;
-    }
-    quest->SetCurrentView(view);
-    quest->AddChild(view);
     // A tutorial window made while the view was built lies under it until its
     // first update brings it to the front.
+    CView* view = OpenDescribedView(*quest, "hint", description, name, folder);
+    if (!view)
+        return false;
     view->OnOpen();
     return true;
 }

@@ -29,6 +29,12 @@ class TXmlNode;
 // Every element with a name, at the top of a description or one level below
 // it (a quest file's views), becomes a view definition of the scene.
 void DefineQuestViews(TXmlNode& root, CQuest& quest, int depth = 0);
+class CView;
+// The views of the description defined in the scene, and the view NAME made
+// by its view factory over the picture folder, with the remark line, as the
+// scene's current view; null, with a message naming the mode, when it cannot.
+CView* OpenDescribedView(CQuest& quest, const char* mode, const std::string& description, const std::string& name,
+                         const std::string& folder);
 
 // "entity DESCRIPTION [PICTURES/]": the entity elements at the top of a
 // description file (one entity, or a small scene of several) in a view over
