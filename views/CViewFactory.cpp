@@ -19,6 +19,7 @@
 #include "scene/entities/CLightEntity.h"
 #include "scene/entities/CPlantEntity.h"
 #include "scene/entities/CTextEntity.h"
+#include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
 #include "views/CBlocker.h"
 #include "views/CSky.h"
@@ -153,6 +154,10 @@ CVisual* CView::MakeAnimEntity(TXmlNode& element, const std::string& id)
 
 CVisual* CView::MakeOwnVisualEntity(TXmlNode& element, const std::string&)
 {
+    if (element.IsName("TUTOR")) {
+        entities.emplace_back(new CTutorEntity(element, this));
+        return nullptr;
+    }
     // Skies, tutorials and stage containers make their visuals themselves, once they exist.
     entities.emplace_back(new CTaggedEntity(element, this, nullptr));
     return nullptr;

@@ -23,6 +23,8 @@ const std::vector<SSceneRunMode> kModes = {
      "a bare game scene whose keys open the diary (D), grant pages (1-3), hand over an item (I), start the "
      "penalty (P) and restart from the saved profile (R)",
      OpenInGameMode},
+    {"hint", "DESCRIPTION NAME [PICTURES/]",
+     "a view as in \"view\" whose H key asks for a hint and P logs the player's disable_tutor", OpenHintMode},
 };
 } // namespace
 

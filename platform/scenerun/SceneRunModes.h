@@ -30,6 +30,18 @@ bool StartWithEmptyProfiles(const char* mode);
 // "demo/entities/scene.xml" -> "demo/entities/" (empty without a folder).
 std::string FolderOfPath(const std::string& path);
 
+class CQuest;
+class TXmlNode;
+// Every element with a name, at the top of a description or one level below
+// it (a quest file's views), becomes a view definition of the scene.
+void DefineQuestViews(TXmlNode& root, CQuest& quest, int depth = 0);
+class CView;
+// The views of the description defined in the scene, and the view NAME made
+// by its view factory over the picture folder, with the remark line, as the
+// scene's current view; null, with a message naming the mode, when it cannot.
+CView* OpenDescribedView(CQuest& quest, const char* mode, const std::string& description, const std::string& name,
+                         const std::string& folder);
+
 // "entity DESCRIPTION [PICTURES/]": the entity elements at the top of a
 // description file (one entity, or a small scene of several) in a view over
 // a picture folder (default: the description's own folder), inside a game scene.
@@ -83,3 +95,9 @@ bool OpenPanelMode(const std::vector<std::string>& args);
 // diary into the player's section and starts a new scene from the profile
 // files read again.
 bool OpenInGameMode(const std::vector<std::string>& args);
+
+// "hint DESCRIPTION NAME [PICTURES/]": as "view", in a game scene whose key H
+// asks for a hint (the sparkle flies to something to take, else towards the
+// passage that leads to work) and P logs the player's "disable_tutor"; the
+// view's tutorial plays as described, from a player whose tutorial is on.
+bool OpenHintMode(const std::vector<std::string>& args);

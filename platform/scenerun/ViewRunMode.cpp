@@ -17,11 +17,10 @@
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
 
-namespace {
 // Every element with a name, at the top of the file or one level below it
 // (a quest file lists its views under one root element), becomes a view
 // definition of the scene.
-void DefineViews(TXmlNode& root, CQuest& quest, int depth = 0)
+void DefineQuestViews(TXmlNode& root, CQuest& quest, int depth)
 {
     TXmlNode* child = nullptr;
     root.RestartChildren();
@@ -30,10 +29,36 @@ void DefineViews(TXmlNode& root, CQuest& quest, int depth = 0)
         if (!name.empty())
             quest.AddViewDef(name, *child);
         else if (depth == 0)
-            DefineViews(*child, quest, depth + 1);
+            DefineQuestViews(*child, quest, depth + 1);
     }
 }
 
+CView* OpenDescribedView(CQuest& quest, const char* mode, const std::string& description, const std::string& name,
+                         const std::string& folder)
+{
+    TXmlNode root;
+    LoadXmlNode(description, root);
+    DefineQuestViews(root, quest);
+    TXmlNode* definition = quest.FindViewDef(name);
+    if (!definition) {
+        LogError("scenerun: %s: %s defines no view %s", mode, description.c_str(), name.c_str());
+        return nullptr;
+    }
+    quest.AddAsset(name, AssetManager()->GetLayers(folder));
+    CView* view = quest.CreateView(*definition);
+    if (!view) {
+        LogError("scenerun: %s: %s is a %s, which the view factory does not make yet", mode, name.c_str(),
+                 definition->GetName().c_str());
+        return nullptr;
+    }
+    // The remark line the HUD bar will hold, drawn over the scene.
+    quest.AddEffect(new CQuestTalk());
+    quest.SetCurrentView(view);
+    quest.AddChild(view);
+    return view;
+}
+
+namespace {
 // Takes the view's entity of that id into the hand, with the "apply" cursor.
 bool Hold(CQuest& quest, CView& view, const std::string& id)
 {
@@ -73,25 +98,9 @@ CView* OpenViewInScene(CQuest* quest, const std::vector<std::string>& args)
     if (folder.back() != '/')
         folder += '/';
 
-    TXmlNode root;
-    LoadXmlNode(description, root);
-    DefineViews(root, *quest);
-    TXmlNode* definition = quest->FindViewDef(name);
-    if (!definition) {
-        LogError("scenerun: view: %s defines no view %s", description.c_str(), name.c_str());
+    CView* view = OpenDescribedView(*quest, "view", description, name, folder);
+    if (!view)
         return nullptr;
-    }
-    quest->AddAsset(name, AssetManager()->GetLayers(folder));
-    CView* view = quest->CreateView(*definition);
-    if (!view) {
-        LogError("scenerun: view: %s is a %s, which the view factory does not make yet", name.c_str(),
-                 definition->GetName().c_str());
-        return nullptr;
-    }
-    // The remark line the HUD bar will hold, drawn over the scene.
-    quest->AddEffect(new CQuestTalk());
-    quest->SetCurrentView(view);
-    quest->AddChild(view);
     for (const std::string& id : holds)
         if (!Hold(*quest, *view, id))
             return nullptr;

@@ -1,27 +1,89 @@
 #pragma once
+#include <functional>
 #include <string>
 
+#include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
 #include "scene/entities/CBaseEntity.h"
 #include "views/effects/CBaseEffect.h"
 
-// The hint sparkle that flies from the flask of the HUD bar to what the player
-// could do next, added to the quest's effects by the hint searches. A stand-in
-// until the particle trail exists: it logs its target and is done at once.
+class CAnimator;
+class CParticleSystem;
+class TWindow;
+
+// The hint sparkle: it rises from the flask of the HUD bar, flies along a
+// Bézier curve through the middle height of the screen and bursts over its
+// target, a point (of the screen, or of the current panel, followed while the
+// panel slides) or an entity (the point comes from the hint table, its area
+// layer, its mesh or its visual; its view is opened when it is not on screen).
+// The hint searches create it and add it to the quest's effects.
 class CHintEffect : public CBaseEffect {
     QM_CLASS(CHintEffect, CBaseEffect)
 public:
+    static constexpr const char* kFile = "effects/hint_effect_single.xml";
+    static constexpr const char* kHintTable = "quests/quest_start/hint.xml";
+    static constexpr float kTrailTime = 1.5f;
+    static constexpr float kRise = 120.0f;
+    static constexpr float kDefaultBurst = 50.0f;
+
+    // What the sparkle asks of the HUD bar, the inventory panel and the quest,
+    // which bring these operations with their own classes. Unset members fall
+    // back to: the flask at kDefaultFlask, the quest's current panel, a panel
+    // whose content origin is its own first position, no activity stamp, and
+    // no view opened.
+    struct SSeams {
+        std::function<TVec2()> flaskPoint;
+        std::function<TWindow*()> currentPanel;
+        std::function<TPoint(TWindow* panel)> panelReference;
+        std::function<void()> stampPanelActivity;
+        std::function<void(const std::string& view)> openView;
+    };
+    static SSeams seams;
+    static constexpr float kDefaultFlaskX = 64, kDefaultFlaskY = 704;
+
     // Towards a point: of the quest's current panel (fromPanel), else of the screen.
     CHintEffect(bool fromPanel, float x, float y);
-    // Towards an entity.
+    // Towards an entity, which must have a visual.
     explicit CHintEffect(CBaseEntity* entity);
+    ~CHintEffect() override;
 
-    void Update(float) override {}
+    void Update(float dt) override;
+    void Draw() override;
     const char* GetLogName() const override { return "CHintEffect"; }
 
     // The entity aimed at (null for a point or once it is gone).
     CBaseEntity* GetTarget() const { return target.GetRaw(); }
+    // The control points of the curve: flask, rise, middle height, target.
+    const TVec2* GetCurve() const { return points; }
+    bool IsBurstStarted() const { return burstStarted; }
+    float GetBurstEmission() const { return burstEmission; }
+    CParticleSystem* GetPart(int i) const { return parts[i]; }
+
+protected:
+    // For kinds that load their own file and reuse the update.
+    CHintEffect();
+
+    std::string text;
+    CAnimator* animator = nullptr;
+    TVec2 points[4];
+    float elapsed = 0;
+    CParticleSystem* parts[3] = {nullptr, nullptr, nullptr};
+    bool burstStarted = false;
+    float burstEmission = kDefaultBurst;
 
 private:
+    void LoadFile();
+    // P0..P3 for the target (the flask point and viewport read now).
+    void SetCurve(const TVec2& targetPoint);
+    void SetUpParts();
+    TVec2 PanelTarget() const;
+
+    TVec2 panelPoint;
+    TSafePointer<TWindow*> panel;
+    TPoint panelReference;
     TSafePointer<CBaseEntity*> target;
 };
+
+// The centre of the layer named key in the hint table (LAYER elements with
+// tex, x, y, w, h, as a layers file); (0, 0) when the key is not there.
+TVec2 ReadHintPoint(const std::string& key);
