@@ -9,5 +9,5 @@ class Menu : public CQuest {
 public:
     Menu();
     // Loads the quest description of that name with its script and views.
-    virtual bool Load(const std::string& questName);
+    bool Load(const std::string& questName) override;
 };

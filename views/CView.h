@@ -42,6 +42,9 @@ public:
     // "asset!layer" takes the layer from that picture of the quest (the icon
     // sheet when the quest has no such picture).
     void BindLayerVisual(const std::string& layerName, const std::string& modelName, CVisual* visual);
+    // A star sparkle over one random entity whose "Pick" would act (the scene
+    // runs it in probe mode); the view draws no sparkles so far.
+    void ShowStarHint() {}
     // "base", "child" or another type.
     const std::string& GetType() const { return type; }
     // The quest is deleting itself: the view no longer reports to it.

@@ -44,6 +44,7 @@ struct TSceneRig {
 
 #include <memory>
 
+#include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
 #include "engine/util/EventLog.h"
 #include "quest/CQuest.h"
