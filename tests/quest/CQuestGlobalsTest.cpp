@@ -160,6 +160,9 @@ TEST(CQuest, ScriptAndTimingGlobals)
     EXPECT_EQ(rig.quest->RunGlobalView("room", "Ask", "x", ""), "true");
     EXPECT_EQ(rig.quest->RunGlobalView("room", "Ask", "y", ""), "false");
     EXPECT_EQ(rig.quest->RunGlobalView("nowhere", "Ask", "x", ""), "false");
+    // Names the text mentions without defining them are not called (a call would end the program).
+    for (const char* named : {"Ask(a)", "if", "return", "A", ""})
+        EXPECT_EQ(rig.quest->RunGlobalView("room", named, "x", ""), "false") << named;
     rig.quest->probeMode = true;
     EXPECT_EQ(rig.quest->RunGlobalView("room", "Ask", "x", ""), "false");
     rig.quest->probeMode = false;
