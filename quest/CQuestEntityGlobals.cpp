@@ -58,7 +58,7 @@ std::string CQuest::GetViewValue(const std::string& view, const std::string& key
     // A deleted view's values stay readable: the saved progress keeps them as a VALUELIST.
     TProfileStore* store = ProfileStore();
     SBinary* block = store ? store->FindBinary(view + "_values", store->GetCurrentUser()) : nullptr;
-    if (!block)
+    if (!block || block->GetSize() == 0)
         return std::string();
     TXmlNode values(*block);
     return values.GetAttribute(key);

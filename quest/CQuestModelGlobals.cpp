@@ -90,7 +90,7 @@ void CQuest::SetEffect(const std::string& id, const std::string& kind)
         visual->SetVector("part.src.bot_right", static_cast<float>(bounds.right), static_cast<float>(bounds.bottom));
         return;
     }
-    visual->LoadAnimator("effects/" + kind + ".xml");
+    visual->LoadAnimator(kind == "shine_point" ? "effects/shine.xml" : "effects/" + kind + ".xml");
     visual->SetTexture("part.src", picture);
     if (kind == "shine_point" && entity->GetValue("trans") == "0")
         visual->SetFloat("entity.trans", 0);

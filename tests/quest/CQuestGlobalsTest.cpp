@@ -266,6 +266,11 @@ TEST(CQuest, ShineEffectsLoadTheirAnimatorOverTheEntitysPicture)
     ASSERT_NE(rig.E()->GetVisual()->GetTextureAttribute("part.src"), nullptr);
     EXPECT_EQ(rig.E()->GetVisual()->GetTextureAttribute("part.src")->GetName(), "room!lower");
 
+    // The point shine over a picture is "effects/shine.xml".
+    rig.WriteAsset("effects/shine.xml", R"(<ANIMATOR><MODEL type="sprite" id="glint"/></ANIMATOR>)");
+    rig.quest->SetEffect("e", "shine_point");
+    EXPECT_NE(rig.E()->GetVisual()->GetHandle("glint"), nullptr);
+
     rig.E()->SetValue("animation", "");
     rig.E()->SetValue("pick", "false");
     rig.quest->SetEffect("e", "shine_leaf");
