@@ -14,6 +14,7 @@
 #include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
 #include "engine/window/TCursorManager.h"
+#include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CEventManager.h"
 #include "quest/LuaMethodBinding.h"
@@ -22,6 +23,8 @@
 #include "scene/entities/CVisual.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TWindowFader.h"
+#include "ui/menus/CQuestMenu.h"
+#include "ui/menus/MenuFader.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 
@@ -45,9 +48,12 @@ CQuest::CQuest(SBaseScene) {}
 
 CQuest::~CQuest()
 {
+    // Leaving the game saves the player's progress; the main-menu scene saves nothing.
     if (CurrentQuest == this) {
-        if (ProfileStore())
-            ProfileStore()->SaveAll(false);
+        if (TProfileStore* store = ProfileStore()) {
+            store->SaveAll(false);
+            LogEvent("event", "progress of %s saved", store->GetCurrentUser().c_str());
+        }
         CurrentQuest = nullptr;
     }
     // Views held by a window other than the scene die with it; they stop reporting here.
@@ -132,6 +138,22 @@ bool CQuest::OnMouseMove(int, int) { return true; }
 
 bool CQuest::OnChar(int) { return true; }
 
+bool CQuest::OnKey(int key)
+{
+    if (key != kVkEscape || hudBar || CurrentQuest != this || !WindowManager)
+        return false;
+    if (WindowManager->TopWindow() != this || WindowManager->GetTopFader())
+        return false;
+    OnPanelCommand("menu");
+    return true;
+}
+
+void CQuest::OnPanelCommand(const std::string& name)
+{
+    if (name == "menu")
+        OpenInMenuFader<CQuestMenu>();
+}
+
 void CQuest::DrawOverlay()
 {
     effects.Draw();
@@ -145,12 +167,12 @@ void CQuest::DrawOverlay()
 
 // ---- scene slots ----
 
-bool CQuest::Load(const std::string& name)
+void CQuest::Load(const std::string& name)
 {
     questName = name;
     description = std::make_unique<TXmlNode>("QUEST");
     description->Flush();
-    return true;
+    LogEvent("event", "quest %s", name.c_str());
 }
 
 TLayeredImage* CQuest::FindAsset(const std::string& name)

@@ -68,11 +68,19 @@ public:
     bool OnMouseUp(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
     bool OnChar(int key) override;
+    // Until the HUD bar brings its "menu" button, Escape opens the in-game
+    // menu while the game scene is on top with no dialog over it.
+    bool OnKey(int key) override;
+
+    // The action of a HUD button: "menu" opens the in-game menu; the others
+    // come with the HUD bar.
+    void OnPanelCommand(const std::string& name);
 
     // ---- scene slots ----
-    // Starts the quest of that name: so far it only takes the name and an
-    // empty description node.
-    virtual bool Load(const std::string& name);
+    // Loads the quest of that name ("start" from the main menu). The quest's
+    // files come with their own part: until then only the name is kept and an
+    // empty description node made.
+    virtual void Load(const std::string& questName);
     // A picture of the scene by name ("icon" is the icon sheet); null when none.
     virtual TLayeredImage* FindAsset(const std::string& name);
     virtual TWindow* GetCurrentPanel() { return currentPanel; }

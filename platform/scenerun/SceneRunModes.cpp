@@ -7,6 +7,8 @@ const std::vector<SSceneRunMode> kModes = {
     {"dialog", "FOLDER/ [NAME[:PICTURE] | MODEL=KEY[@STYLE]]...",
      "a dialog folder in a dialog fader with those buttons and texts; any command or Escape closes it",
      OpenDialogMode},
+    {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
+    {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
 };
 } // namespace
 

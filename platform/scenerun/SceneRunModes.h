@@ -32,3 +32,11 @@ bool OpenEntityMode(const std::vector<std::string>& args);
 // the text style STYLE (default "questtalk"). Commands and Escape are logged
 // and close the dialog.
 bool OpenDialogMode(const std::vector<std::string>& args);
+
+// "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
+// picture folder) as the content of a window, its first animation started.
+bool OpenAnimatorMode(const std::vector<std::string>& args);
+
+// "game": the game's own start windows (the logo over the main-menu scene), as
+// the program makes them, from an emptied profile folder of the run.
+bool OpenGameMode(const std::vector<std::string>& args);

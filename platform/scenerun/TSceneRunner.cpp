@@ -30,6 +30,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/TSdlMainWindow.h"
 #include "scene/SceneModels.h"
+#include "ui/UiModels.h"
 
 TSceneRunner::TSceneRunner(const SSceneRunOptions& options) : options(options) {}
 
@@ -59,6 +60,7 @@ bool TSceneRunner::Start()
     if (!window->Init())
         return false;
     InstallSceneModels();
+    InstallUiModels();
     renderer = std::make_unique<TContextFrameRenderer>();
     MainWindow = window.get();
     FrameRenderer = renderer.get();

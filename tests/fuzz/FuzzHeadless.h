@@ -17,6 +17,7 @@
 #include "engine/util/TRandom.h"
 #include "platform/headless/THeadlessDevice.h"
 #include "scene/SceneModels.h"
+#include "ui/UiModels.h"
 
 // Makes a fresh folder "qm-fuzz-<name>-<pid>" with "assets/" below the temporary
 // folder, removed at exit, and enters it; its path. Corpus folders given to
@@ -32,7 +33,7 @@ inline std::filesystem::path EnterFuzzWorkFolder(const std::string& name)
 }
 
 // The asset manager and a render context on a headless device, with the scene
-// folder's model makers installed; the device.
+// and user-interface folders' model makers installed; the device.
 inline THeadlessDevice* StartHeadlessEngine()
 {
     CreateAssetManager();
@@ -41,6 +42,7 @@ inline THeadlessDevice* StartHeadlessEngine()
     THeadlessDevice* raw = device.get();
     RenderContext->CreateDevice(std::move(device));
     InstallSceneModels();
+    InstallUiModels();
     return raw;
 }
 
