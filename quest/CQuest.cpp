@@ -216,6 +216,12 @@ void CQuest::PlayFilm(const std::string& name, const std::string& video, const s
     LogUnbuiltGlobal("film", {name, video, third, fourth});
 }
 
+void CQuest::NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const
+{
+    if (!probeMode)
+        LogUnbuiltGlobal(global, args);
+}
+
 CBaseEntity* CQuest::FindEntity(const std::string& id)
 {
     if (handItem && handItem->GetId() == id)
@@ -257,6 +263,12 @@ CBaseEntity* CQuest::FindEntityInView(const std::string& id, IView*& view)
         if (CBaseEntity* e = shotView->FindEntity(id))
             return e;
     return nullptr;
+}
+
+CEntity* CQuest::FindViewEntity(const std::string& id)
+{
+    IView* view = nullptr;
+    return SafeCast<CEntity>(FindEntityInView(id, view));
 }
 
 void CQuest::ModalTextMessage(const std::string&, const std::string&) {}

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -310,8 +311,14 @@ private:
     // The operation behind the video events: a cut-scene window over the scene.
     void PlayFilm(const std::string& name, const std::string& video, const std::string& third,
                   const std::string& fourth);
+    // FindEntityInView's entity when it is a CEntity, else null.
+    CEntity* FindViewEntity(const std::string& id);
     // PutObj's move of the entity into the view; false when it is held by neither the hand nor a view.
     bool MoveIntoView(CBaseEntity* entity, IView* view);
+    // A script global whose part of the game the scene does not have yet:
+    // outside probe mode the request is noted in the event log
+    // ("quest <Global> <args>"); nothing changes.
+    void NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const;
 
     TLock sceneLock;
     std::map<std::string, TVec2> hintPoints;

@@ -100,8 +100,7 @@ void CQuest::SetText(const std::string& id, const std::string& text)
 {
     if (probeMode)
         return;
-    IView* view = nullptr;
-    auto* entity = SafeCast<CEntity>(FindEntityInView(id, view));
+    auto* entity = FindViewEntity(id);
     if (!entity)
         return;
     entity->SetValue("text", text);
@@ -112,8 +111,7 @@ void CQuest::SetText(const std::string& id, const std::string& text)
 
 void CQuest::MoveLift(const std::string& id, const std::string& stage)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("MoveLift", {id, stage});
+    NoteUnbuilt("MoveLift", {id, stage});
 }
 
 void CQuest::PutToCont(const std::string&, const std::string&) {}
@@ -223,8 +221,7 @@ void CQuest::ToDiary(const std::string& id, const std::string& second)
     probeTaken = "true";
     if (probeMode)
         return;
-    IView* view = nullptr;
-    auto* entity = SafeCast<CEntity>(FindEntityInView(id, view));
+    auto* entity = FindViewEntity(id);
     if (!entity)
         return;
     entity->SetValue("pick", "false");
@@ -265,18 +262,16 @@ void CQuest::AddItem(const std::string& id)
 
 void CQuest::AddHogTool(const std::string& id)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("AddHogTool", {id});
+    NoteUnbuilt("AddHogTool", {id});
 }
 
 void CQuest::AddHogTask(const std::string& task)
 {
-    if (!probeMode && currentView && currentView->GetKind() == "HOG")
-        LogUnbuiltGlobal("AddHogTask", {task});
+    if (currentView && currentView->GetKind() == "HOG")
+        NoteUnbuilt("AddHogTask", {task});
 }
 
 void CQuest::Collect(const std::string& name)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("Collect", {name});
+    NoteUnbuilt("Collect", {name});
 }

@@ -41,16 +41,14 @@ void CQuest::SetModel(const std::string& id, const std::string& model)
 
 void CQuest::SetModelRender(const std::string& first, const std::string& second, const std::string& target)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("SetModelRender", {first, second, target});
+    NoteUnbuilt("SetModelRender", {first, second, target});
 }
 
 void CQuest::SetAnimator(const std::string& id, const std::string& file)
 {
     if (probeMode)
         return;
-    IView* view = nullptr;
-    auto* entity = SafeCast<CEntity>(FindEntityInView(id, view));
+    auto* entity = FindViewEntity(id);
     if (entity && entity->GetVisual())
         entity->GetVisual()->LoadAnimator(file);
 }
@@ -59,8 +57,7 @@ void CQuest::SetAnimation(const std::string& id, const std::string& animation)
 {
     if (probeMode)
         return;
-    IView* view = nullptr;
-    auto* entity = SafeCast<CEntity>(FindEntityInView(id, view));
+    auto* entity = FindViewEntity(id);
     if (!entity)
         return;
     // Animation entities play their mesh and hidden-object items count as
@@ -104,8 +101,7 @@ void CQuest::SetEffect(const std::string& id, const std::string& kind)
 
 void CQuest::ShowAnimItem(const std::string& id, const std::string& object, const std::string& flag)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("ShowAnimItem", {id, object, flag});
+    NoteUnbuilt("ShowAnimItem", {id, object, flag});
 }
 
 void CQuest::CloseAnimation(const std::string& id)
@@ -116,8 +112,8 @@ void CQuest::CloseAnimation(const std::string& id)
 
 void CQuest::SetViewEffect(const std::string& view, const std::string& first, const std::string& second)
 {
-    if (!probeMode && FindLoadedView(view))
-        LogUnbuiltGlobal("SetViewEffect", {view, first, second});
+    if (FindLoadedView(view))
+        NoteUnbuilt("SetViewEffect", {view, first, second});
 }
 
 void CQuest::QuestTalk(const std::string& text, const std::string&)
@@ -134,62 +130,52 @@ void CQuest::QuestTalk(const std::string& text, const std::string&)
 
 void CQuest::AttachController(const std::string& id)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("AttachController", {id});
+    NoteUnbuilt("AttachController", {id});
 }
 
 void CQuest::Animate(const std::string& id)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("Animate", {id});
+    NoteUnbuilt("Animate", {id});
 }
 
 void CQuest::Revert(const std::string& id, const std::string& animation)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("Revert", {id, animation});
+    NoteUnbuilt("Revert", {id, animation});
 }
 
 void CQuest::Terminate(const std::string& id, const std::string& flag)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("Terminate", {id, flag});
+    NoteUnbuilt("Terminate", {id, flag});
 }
 
 void CQuest::NextAnim(const std::string& id)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("NextAnim", {id});
+    NoteUnbuilt("NextAnim", {id});
 }
 
 void CQuest::LinkToAnim(const std::string& animId, const std::string& id)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("LinkToAnim", {animId, id});
+    NoteUnbuilt("LinkToAnim", {animId, id});
 }
 
 void CQuest::ScrollText(const std::string& id)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("ScrollText", {id});
+    NoteUnbuilt("ScrollText", {id});
 }
 
 void CQuest::AddTextFrase(const std::string& id, const std::string& text)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("AddTextFrase", {id, text});
+    NoteUnbuilt("AddTextFrase", {id, text});
 }
 
 void CQuest::HogReplace(const std::string& id)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("HogReplace", {id});
+    NoteUnbuilt("HogReplace", {id});
 }
 
 void CQuest::OnMiniFinish(const std::string& view)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("OnMiniFinish", {view});
+    NoteUnbuilt("OnMiniFinish", {view});
 }
 
 // ---- sounds and music ----
@@ -245,38 +231,33 @@ void CQuest::StopLoopSound(const std::string& list, const std::string& sound)
 
 void CQuest::ShowProf(const std::string& phrase, const std::string& item, const std::string& text)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("ShowProf", {phrase, item, text});
+    NoteUnbuilt("ShowProf", {phrase, item, text});
 }
 
 void CQuest::AddProfFrase(const std::string& phrase)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("AddProfFrase", {phrase});
+    NoteUnbuilt("AddProfFrase", {phrase});
 }
 
 void CQuest::AddPage(const std::string& page, const std::string& open)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("AddPage", {page, open});
+    NoteUnbuilt("AddPage", {page, open});
 }
 
 void CQuest::ShowDiary()
 {
-    if (!probeMode && IsTopWindow(this))
-        LogUnbuiltGlobal("ShowDiary", {});
+    if (IsTopWindow(this))
+        NoteUnbuilt("ShowDiary", {});
 }
 
 void CQuest::ClearDiary()
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("ClearDiary", {});
+    NoteUnbuilt("ClearDiary", {});
 }
 
 void CQuest::ShowTutorConfirm()
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("ShowTutorConfirm", {});
+    NoteUnbuilt("ShowTutorConfirm", {});
 }
 
 bool CQuest::OnTutorAnswer(const std::string& answer)

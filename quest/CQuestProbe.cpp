@@ -9,6 +9,7 @@
 #include "engine/util/Log.h"
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
+#include "quest/TMScript.h"
 #include "views/CView.h"
 
 namespace {
@@ -18,24 +19,6 @@ std::string FolderOf(const std::string& path)
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
-
-// A Lua-like rendering of a string: quoted, with control bytes escaped.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            out += "\\" + std::to_string(c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 CQuestProbe::CQuestProbe(std::ostream& out) : out(out)
@@ -47,10 +30,10 @@ CQuestProbe::CQuestProbe(std::ostream& out) : out(out)
         const std::string indent(static_cast<size_t>(ScriptCallDepth) * 2, ' ');
         std::string line = indent + global.name + "(";
         for (int i = 0; i < global.argCount; ++i)
-            line += (i ? ", " : "") + Quoted(args[i]);
+            line += (i ? ", " : "") + LuaQuoted(args[i], '"');
         line += ")";
         if (global.answers)
-            line += " -> " + Quoted(result);
+            line += " -> " + LuaQuoted(result, '"');
         Emit(line);
         Flush(indent + "  | ");
     };

@@ -72,14 +72,13 @@ void CQuest::CloseView(const std::string&)
 
 void CQuest::InitMiniGame(const std::string& view)
 {
-    if (!probeMode && FindLoadedView(view))
-        LogUnbuiltGlobal("InitMiniGame", {view});
+    if (FindLoadedView(view))
+        NoteUnbuilt("InitMiniGame", {view});
 }
 
 void CQuest::AcquireItem(const std::string& item, const std::string& second)
 {
-    if (!probeMode)
-        LogUnbuiltGlobal("AcquireItem", {item, second});
+    NoteUnbuilt("AcquireItem", {item, second});
 }
 
 void CQuest::DeleteView(const std::string& view)

@@ -12,13 +12,13 @@
 // arguments or a description without views.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/assets/TAssetManager.h"
+#include "engine/assets/TPackedArchives.h"
 #include "engine/render/TRender.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
@@ -35,16 +35,6 @@ int Usage()
     return 2;
 }
 
-bool ReadFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,8 +62,8 @@ int main(int argc, char** argv)
     }
     if (description.empty() || scriptPath.empty() || frames < 0 || frames > 10000)
         return Usage();
-    std::string script;
-    if (!ReadFile(scriptPath, script)) {
+    std::vector<uint8_t> script;
+    if (!ReadWholeFile(scriptPath, script)) {
         std::fprintf(stderr, "questprobe: can't read %s\n", scriptPath.c_str());
         return 2;
     }
@@ -95,7 +85,7 @@ int main(int argc, char** argv)
             status = 2;
         } else {
             bench.Quest().probeMode = probe;
-            bench.Run(script);
+            bench.Run(std::string(script.begin(), script.end()));
             bench.Quest().probeMode = false;
             bench.Frames(frames, 0.02f);
         }
