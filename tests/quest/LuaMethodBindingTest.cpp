@@ -138,3 +138,14 @@ TEST(LuaMethodBinding, EveryGlobalAnswersOddArgumentsWithoutRaising)
     rig.quest->Update(0.02f);
     SUCCEED();
 }
+
+TEST(LuaMethodBinding, VirtualSceneOperationsReachADerivedScenesOverride)
+{
+    struct TOwnScene : CQuest {
+        void DeleteObj(const std::string& id) override { calls.push_back("DeleteObj " + id); }
+        void ModalTextMessage(const std::string& text, const std::string&) override { calls.push_back("Modal " + text); }
+        std::vector<std::string> calls;
+    } scene;
+    scene.RunScriptText("DeleteObj('cup') ModalTextMessage('hello', 'x')");
+    EXPECT_EQ(scene.calls, (std::vector<std::string>{"DeleteObj cup", "Modal hello"}));
+}
