@@ -142,8 +142,6 @@ public:
     // The entity goes into a loaded view (at a layer's centre when one is named); the hand empties.
     void PutObj(const std::string& id, const std::string& view, const std::string& layer);
     void ToDiary(const std::string& id, const std::string& second);
-    // Gives the held item back: into its view, with its picture, and calls its "OnPush".
-    void PushFromHand();
     void AddItem(const std::string& id);
     void AddHogTool(const std::string& id);
     void AddHogTask(const std::string& task);
@@ -159,8 +157,6 @@ public:
     void ShowAnimItem(const std::string& id, const std::string& object, const std::string& flag);
     void CloseAnimation(const std::string& id);
     void SetViewEffect(const std::string& view, const std::string& first, const std::string& second);
-    // Only the first remark of the scene is said (the talk flag).
-    void QuestTalk(const std::string& text, const std::string& second);
     void AttachController(const std::string& id);
     void Animate(const std::string& id);
     void Revert(const std::string& id, const std::string& animation);
@@ -236,9 +232,6 @@ public:
     void SetCurrentView(CView* view) { currentView = view; }
     CView* GetCurrentView() const { return currentView; }
     const std::vector<CView*>& GetLoadedViews() const { return loadedViews; }
-    // The view shown by the topmost close-up popup, null when none is open
-    // (the scene opens no close-ups so far).
-    CView* GetPopupView() { return nullptr; }
     // Whether a child window of the scene is a fader (close-up popups left out
     // with ignorePopups).
     bool HasOpenFader(bool ignorePopups) const;
@@ -251,6 +244,30 @@ public:
     void SetHintPoint(const std::string& name, TVec2 point) { hintPoints[name] = point; }
     // Views the scripts deleted (kept by the saved progress).
     std::set<std::string>& GetDeletedViews() { return deletedViews; }
+
+    // ---- what views ask of the scene ----
+    // The view factory (the tag "VIEW" so far; the kinds join as they are
+    // built): makes the view of a definition while entities inside its "MINI"
+    // child are made transient, holds it among the loaded views and runs the
+    // texts queued for it. Null for a tag it does not know.
+    CView* CreateView(TXmlNode& definition);
+    // The cursor for an entity under the mouse: its value "cursor_over", else
+    // what a probe of its "Pick" says a click would do ("lupa", "away",
+    // "hand", "six"); "" for the default cursor.
+    std::string ChooseCursor(CBaseEntity* entity);
+    // Right after a probe: whether the action it recorded still leads
+    // somewhere (the view it would open still has something for the player).
+    bool IsProbeUseful();
+    // Gives the held item back: into its inventory place, else into its view,
+    // on its layer, where its script hears "OnPush".
+    void PushFromHand();
+    // The remark line says the text of the key: the first call since the
+    // talk flag was cleared (once per click), never in probe mode.
+    void QuestTalk(const std::string& key, const std::string& second);
+    // The view shown by the open close-up, null when none. Close-ups open in
+    // view faders, which come with the screen changes: none is open yet.
+    CView* GetPopupView() const { return nullptr; }
+    bool IsViewInPopup(const CView* view) const { return view && view == GetPopupView(); }
 
     // ---- the hand ----
     CBaseEntity* GetHandItem() const { return handItem.get(); }
@@ -319,6 +336,9 @@ private:
     // outside probe mode the request is noted in the event log
     // ("quest <Global> <args>"); nothing changes.
     void NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const;
+    // The probe's verdict on a view it would open (loaded, or by its definition).
+    bool IsLoadedViewUseful(CView* view);
+    bool IsDefinedViewUseful(TXmlNode& definition);
 
     TLock sceneLock;
     std::map<std::string, TVec2> hintPoints;
@@ -346,6 +366,8 @@ private:
     std::unique_ptr<TXmlNode> description;
     SaveCallBack saveCallBack;
     CView* currentView = nullptr;
+    // Views whose usefulness is being probed: a view that leads back to one of them adds nothing.
+    std::vector<const CView*> probedViews;
 };
 
 // The game scene being played, or null.

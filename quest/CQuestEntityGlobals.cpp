@@ -228,29 +228,6 @@ void CQuest::ToDiary(const std::string& id, const std::string& second)
     LogUnbuiltGlobal("ToDiary", {id, second});
 }
 
-void CQuest::PushFromHand()
-{
-    if (!handItem)
-        return;
-    // An inventory item goes back to its place in the strip (with the panels).
-    IView* owner = handItem->GetOwner();
-    if (!owner)
-        owner = GetPopupView();
-    if (!owner)
-        owner = currentView;
-    if (!owner)
-        return;
-    const std::string id = handItem->GetId();
-    std::string model = handItem->GetValue("defModel");
-    if (model.empty())
-        model = owner->GetName() + "!" + id;
-    TSafePointer<CBaseEntity*> item(handItem.get());
-    PutObj(id, owner->GetName(), "");
-    SetModel(id, model);
-    if (item)
-        item->CallScript("OnPush", "", "");
-}
-
 // ---- the panels' items ----
 
 void CQuest::AddItem(const std::string& id)

@@ -116,18 +116,6 @@ void CQuest::SetViewEffect(const std::string& view, const std::string& first, co
         NoteUnbuilt("SetViewEffect", {view, first, second});
 }
 
-void CQuest::QuestTalk(const std::string& text, const std::string&)
-{
-    if (probeMode || !talkFlag.empty())
-        return;
-    talkFlag = "true";
-    // The remark line belongs to the HUD bar; it may not be there.
-    if (CurrentQuestTalk)
-        CurrentQuestTalk->Say(text);
-    else
-        LogUnbuiltGlobal("QuestTalk", {text});
-}
-
 void CQuest::AttachController(const std::string& id)
 {
     NoteUnbuilt("AttachController", {id});
