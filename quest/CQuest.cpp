@@ -23,6 +23,7 @@
 #include "scene/entities/CVisual.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TWindowFader.h"
+#include "ui/menus/CGetItem.h"
 #include "ui/menus/CQuestMenu.h"
 #include "ui/menus/MenuFader.h"
 #include "views/CView.h"
@@ -48,6 +49,11 @@ CQuest::CQuest(SBaseScene) {}
 
 CQuest::~CQuest()
 {
+    // An item window still open would lose its item: it is posted again for the next scene.
+    for (TWindow* child : GetChildren())
+        if (auto* fader = SafeCast<TDialogFader>(child))
+            if (auto* getItem = SafeCast<CGetItem>(fader->GetDialog()))
+                getItem->PostShowAcquire();
     // Leaving the game saves the player's progress; the main-menu scene saves nothing.
     if (CurrentQuest == this) {
         if (TProfileStore* store = ProfileStore()) {

@@ -12,6 +12,7 @@
 #include "quest/QuestSupport.h"
 #include "ui/TQuestEvent.h"
 #include "ui/TVideoWindow.h"
+#include "ui/menus/CGetItem.h"
 #include "views/CView.h"
 #include "views/effects/CDelay.h"
 
@@ -78,7 +79,11 @@ void CQuest::InitMiniGame(const std::string& view)
 
 void CQuest::AcquireItem(const std::string& item, const std::string& second)
 {
-    NoteUnbuilt("AcquireItem", {item, second});
+    if (probeMode)
+        return;
+    LogEvent("quest", "AcquireItem %s%s%s", item.c_str(), second.empty() ? "" : " ", second.c_str());
+    // The journal, which would have to close first, comes with the HUD bar.
+    OpenGetItem(this, item, second);
 }
 
 void CQuest::DeleteView(const std::string& view)

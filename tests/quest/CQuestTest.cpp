@@ -343,9 +343,10 @@ function OnProfTalk() SetValue('e', 'talked', 'yes') end]]></SCRIPT>)");
         TQuestEvent event;
         std::vector<std::string> logged;
     } cases[] = {
-        {TQuestEvent("show_acquire").Add("key").Add("key"), {"quest AcquireItem key"}},
-        {TQuestEvent("show_acquire").Add("key"), {"quest AcquireItem key"}},
-        {TQuestEvent("show_acquire").Add("key").Add("note"), {"quest AcquireItem key note"}},
+        {TQuestEvent("show_acquire").Add("key").Add("key"), {"quest AcquireItem key", "dialog open dialogs/item/"}},
+        {TQuestEvent("show_acquire").Add("key"), {"quest AcquireItem key", "dialog open dialogs/item/"}},
+        {TQuestEvent("show_acquire").Add("key").Add("note"),
+         {"quest AcquireItem key note", "dialog open dialogs/item/"}},
         {TQuestEvent("acquire").Add("lamp"), {"value e.got = lamp"}},
         {TQuestEvent("prof_talk"), {"value e.talked = yes"}},
         {TQuestEvent("video_event").Add("film").Add("intro").Add("hall").Add(""), {"quest film film intro hall"}},
@@ -367,6 +368,22 @@ function OnProfTalk() SetValue('e', 'talked', 'yes') end]]></SCRIPT>)");
     ASSERT_EQ(openers.size(), 1u);
     EXPECT_EQ(openers[0].type, "video_event");
     EXPECT_EQ(openers[0].params, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(CQuest, AnItemWindowStillOpenWhenTheSceneGoesPostsItsItemAgain)
+{
+    TRoomRig rig;
+    rig.LoadRoom("");
+    rig.quest->probeMode = true;
+    rig.quest->AcquireItem("key", "");
+    rig.quest->probeMode = false;
+    EXPECT_TRUE(rig.log.empty());
+    EXPECT_EQ(rig.quest->GetChildren().size(), 1u);  // the view alone
+
+    rig.quest->AcquireItem("key", "box");
+    rig.log.clear();
+    rig.quest.reset();
+    EXPECT_TRUE(rig.Logged("event show_acquire key box"));
 }
 
 TEST(CQuest, DestructionSavesTheProfileAndLeavesCurrentQuestBeforeDeletingViewsAndThenTheScript)
