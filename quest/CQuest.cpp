@@ -16,6 +16,7 @@
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CEventManager.h"
 #include "quest/LuaMethodBinding.h"
 #include "quest/QuestSupport.h"
@@ -136,9 +137,19 @@ void CQuest::UpdateStarHint()
     probeMode = false;
 }
 
-bool CQuest::OnMouseDown(int, int) { return true; }
+bool CQuest::OnMouseDown(int x, int y)
+{
+    if (hudBar)
+        hudBar->OnMouseDown(x, y);
+    return true;
+}
 
-bool CQuest::OnMouseUp(int, int) { return true; }
+bool CQuest::OnMouseUp(int x, int y)
+{
+    if (hudBar)
+        hudBar->OnMouseUp(x, y);
+    return true;
+}
 
 bool CQuest::OnMouseMove(int, int) { return true; }
 

@@ -64,7 +64,8 @@ public:
     // Effects, the held item, the frame-rate meter, queue 2 of the events,
     // the star hint and a close request that waited for the scripts.
     void Update(float dt) override;
-    // The scene takes every mouse event that reaches it (the HUD bar first, once it exists).
+    // The scene takes every mouse event that reaches it; presses and releases
+    // go to the HUD bar first when the scene has one.
     bool OnMouseDown(int x, int y) override;
     bool OnMouseUp(int x, int y) override;
     bool OnMouseMove(int x, int y) override;

@@ -13,7 +13,7 @@ int LuaMethodThunk(lua_State* state)
 {
     LuaMethodBinding binding;
     std::memcpy(&binding, lua_touserdata(state, lua_upvalueindex(1)), sizeof(binding));
-    const SScriptGlobal& global = ScriptGlobals()[binding.method];
+    const SScriptGlobal& global = *binding.method;
     std::string args[SScriptGlobal::kMaxArgs];
     // lua_type, not lua_isstring: a number is not a string here and ends the run.
     for (int i = 0; i < global.argCount && lua_type(state, i + 1) == LUA_TSTRING; ++i) {
@@ -41,15 +41,20 @@ const SScriptGlobal* FindScriptGlobal(const std::string& name)
 
 void RegisterLuaMethods(TLuaStatePool* pool, CQuest* target)
 {
+    RegisterLuaMethods(pool, target, ScriptGlobals(), ScriptGlobalCount());
+}
+
+void RegisterLuaMethods(TLuaStatePool* pool, CQuest* target, const SScriptGlobal* table, int count)
+{
     do {
         lua_State* state = pool->current;
-        for (int i = 0; i < ScriptGlobalCount(); ++i) {
+        for (int i = 0; i < count; ++i) {
             // A full userdata without metatable: the state frees it with the closure.
             void* block = lua_newuserdata(state, sizeof(LuaMethodBinding));
-            const LuaMethodBinding binding{target, i};
+            const LuaMethodBinding binding{target, &table[i]};
             std::memcpy(block, &binding, sizeof(binding));
             lua_pushcclosure(state, LuaMethodThunk, 1);
-            lua_setfield(state, LUA_GLOBALSINDEX, ScriptGlobals()[i].name);
+            lua_setfield(state, LUA_GLOBALSINDEX, table[i].name);
         }
     } while (pool->NextState());
 }

@@ -17,11 +17,11 @@ struct SScriptGlobal {
 };
 
 // The contents of the Lua userdata that is the one upvalue of every global's
-// closure: the scene the call goes to and the global's row in the table of
-// script globals. The scene must outlive the states (it owns its scripts).
+// closure: the scene the call goes to and the global's row in a static table
+// of script globals. The scene must outlive the states (it owns its scripts).
 struct LuaMethodBinding {
     CQuest* target;
-    int method;
+    const SScriptGlobal* method;
 };
 
 // The script interface: every global in registration order (ScriptGlobals.cpp).
@@ -37,3 +37,6 @@ const SScriptGlobal* FindScriptGlobal(const std::string& name);
 // any other type ends it), the rest are ""; extras are ignored; no global
 // raises a Lua error. A string result is pushed as one Lua string.
 void RegisterLuaMethods(TLuaStatePool* pool, CQuest* target);
+// The same for a table of further globals (it must outlive the states), such
+// as a tool's scene adds after the interface; a name registered before is replaced.
+void RegisterLuaMethods(TLuaStatePool* pool, CQuest* target, const SScriptGlobal* table, int count);
