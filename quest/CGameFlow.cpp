@@ -1,5 +1,6 @@
 #include "quest/CGameFlow.h"
 
+#include "engine/script/TLuaStatePool.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
@@ -33,9 +34,10 @@ void CGameFlow::CreateStartWindows()
 
 bool CGameFlow::DeferCloseRequest()
 {
-    if (!CurrentQuest || !CurrentQuest->IsRunningScript())
+    // The scene never closes inside a script call: its Update sends the request again.
+    if (!CurrentQuest || ScriptCallDepth == 0)
         return false;
-    CurrentQuest->closeRequested = true;
+    CurrentQuest->quitRequest = true;
     return true;
 }
 

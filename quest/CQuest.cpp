@@ -2,56 +2,60 @@
 
 #include <algorithm>
 
+#include "engine/app/IMainWindow.h"
+#include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
+#include "engine/script/TLuaStatePool.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
+#include "engine/util/TRandom.h"
+#include "engine/util/Time.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CBottomPanel.h"
+#include "quest/CEventManager.h"
 #include "quest/LuaMethodBinding.h"
+#include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/TQuestEvent.h"
+#include "ui/dialogs/TWindowFader.h"
+#include "ui/menus/CGetItem.h"
 #include "ui/menus/CQuestMenu.h"
 #include "ui/menus/MenuFader.h"
 #include "views/CView.h"
-#include "views/HogScriptGlobals.h"
 #include "views/effects/CEntityMover.h"
 #include "views/effects/CSoundEffect.h"
 
 CQuest* CurrentQuest = nullptr;
 bool TransientEntityMode = false;
 
-namespace {
-std::string None() { return std::string(); }
+void SaveCallBack::OnEvent(void* sender) { TransientEntityMode = CallBackFlagValue(sender); }
 
-// The script globals the scene offers so far, in registration order; the
-// others join this table as their operations are built.
-const LuaMethodBinding kScriptGlobals[] = {
-    {"PickObj", 3, false, [](CQuest& q, const std::string* a) { return q.PickObj(a[0], a[1], a[2]), None(); }},
-    {"SetValue", 3, false, [](CQuest& q, const std::string* a) { return q.SetValue(a[0], a[1], a[2]), None(); }},
-    {"GetValue", 2, true, [](CQuest& q, const std::string* a) { return q.GetValue(a[0], a[1]); }},
-    {"PushMessage", 2, false, [](CQuest& q, const std::string* a) { return q.PushMessage(a[0], a[1]), None(); }},
-    {"PlaySound", 1, false, [](CQuest& q, const std::string* a) { return q.PlaySound(a[0]), None(); }},
-    {"Exist", 1, true, [](CQuest& q, const std::string* a) { return q.Exist(a[0]); }},
-    {"RunGlobal", 3, true, [](CQuest& q, const std::string* a) { return q.RunGlobal(a[0], a[1], a[2]); }},
-};
-
-bool IsTopWindow(const TWindow* w)
+CQuest::CQuest()
 {
-    // Without a window manager (tools, tests) the scene counts as shown on top.
-    return !WindowManager || WindowManager->TopWindow() == w;
+    CurrentQuest = this;
+    assets = std::make_unique<TAssetMap>();
+    // OnEvent is virtual: a derived scene's handler answers the queues.
+    eventManager = std::make_unique<CEventManager>(this);
+    // The star hint's first period: 30 to 49 whole seconds from now.
+    starHintPeriod = static_cast<int>((EngineRand() % 10000) * 0.002 + 30);
+    lastStarHintTime = GetTimeMs();
 }
-} // namespace
-
-CQuest::CQuest() { CurrentQuest = this; }
 
 CQuest::CQuest(SBaseScene) {}
 
 CQuest::~CQuest()
 {
+    // An item window still open would lose its item: it is posted again for the next scene.
+    for (TWindow* child : GetChildren())
+        if (auto* fader = SafeCast<TDialogFader>(child))
+            if (auto* getItem = SafeCast<CGetItem>(fader->GetDialog()))
+                getItem->PostShowAcquire();
     // Leaving the game saves the player's progress; the main-menu scene saves nothing.
     if (CurrentQuest == this) {
         if (TProfileStore* store = ProfileStore()) {
@@ -75,25 +79,78 @@ CQuest::~CQuest()
     for (TWindow* child : GetChildren())
         if (CView* view = SafeCast<CView>(child))
             view->ForgetQuest();
+    viewDefs.clear();
+    eventManager.reset();
     handItem.reset();
     effects.Clear();
+    fpsMeter.reset();
     script.reset();
+    for (TWindow* panel : {inventoryPanel, hiddenPanel})
+        if (panel && !panel->GetParent())
+            delete panel;
+    assets.reset();
+    description.reset();
 }
 
 // ---- window ----
 
 void CQuest::Update(float dt)
 {
-    // While a switcher draws the scene into a texture no finished effect is deleted.
+    // While a switcher draws the scene into a texture no finished effect is
+    // deleted and no queued event runs; the effects still move.
     const bool drawingIntoTexture = RenderContext && RenderContext->IsRenderingToTexture();
     effects.Update(dt, !drawingIntoTexture);
     if (handItem)
         handItem->Update(dt);
+    if (fpsMeter)
+        fpsMeter->Update(dt);
+    if (!drawingIntoTexture && eventManager)
+        eventManager->Process(2);
+    UpdateStarHint();
+    // The close request waited for the script calls to return: send it again.
+    if (quitRequest && ScriptCallDepth == 0) {
+        quitRequest = false;
+        LogEvent("quest", "close request sent again");
+        if (MainWindow)
+            MainWindow->PostClose();
+    }
 }
 
-bool CQuest::OnMouseDown(int, int) { return true; }
+void CQuest::UpdateStarHint()
+{
+    if (starHintPeriod <= 0 || !IsTopWindow(this))
+        return;
+    const int32_t now = GetTimeMs();
+    // Unsigned: the millisecond clock may wrap between two periods.
+    const uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(lastStarHintTime);
+    if (elapsed <= static_cast<uint32_t>(starHintPeriod) * 1000u)
+        return;
+    starHintPeriod = static_cast<int>(RandomFloat(30, 50));
+    lastStarHintTime = now;
+    CView* view = GetPopupView();
+    if (!view)
+        view = currentView;
+    if (!view)
+        return;
+    LogEvent("hint", "star in %s", view->GetName().c_str());
+    probeMode = true;
+    view->ShowStarHint();
+    probeMode = false;
+}
 
-bool CQuest::OnMouseUp(int, int) { return true; }
+bool CQuest::OnMouseDown(int x, int y)
+{
+    if (hudBar)
+        hudBar->OnMouseDown(x, y);
+    return true;
+}
+
+bool CQuest::OnMouseUp(int x, int y)
+{
+    if (hudBar)
+        hudBar->OnMouseUp(x, y);
+    return true;
+}
 
 bool CQuest::OnMouseMove(int, int) { return true; }
 
@@ -109,12 +166,6 @@ bool CQuest::OnKey(int key)
     return true;
 }
 
-void CQuest::Load(const std::string& name)
-{
-    questName = name;
-    LogEvent("event", "quest %s", name.c_str());
-}
-
 void CQuest::OnPanelCommand(const std::string& name)
 {
     if (name == "menu")
@@ -124,20 +175,127 @@ void CQuest::OnPanelCommand(const std::string& name)
 void CQuest::DrawOverlay()
 {
     effects.Draw();
+    if (fpsMeter)
+        fpsMeter->Draw();
     // The held item is drawn as the cursor when it asks for no cursor picture of its own.
     if (handItem && CursorManager && CursorManager->GetCursorMode() == "apply" &&
         handItem->GetValue("cursor") == "none")
         handItem->Draw();
 }
 
+// ---- scene slots ----
+
+void CQuest::Load(const std::string& name)
+{
+    questName = name;
+    description = std::make_unique<TXmlNode>("QUEST");
+    description->Flush();
+    LogEvent("event", "quest %s", name.c_str());
+}
+
+TLayeredImage* CQuest::FindAsset(const std::string& name)
+{
+    auto it = namedAssets.find(name);
+    return it == namedAssets.end() ? nullptr : it->second;
+}
+
+void CQuest::OnEvent(const TQuestEvent& event)
+{
+    const std::string& type = event.type;
+    if (type == "acquire" && currentView)
+        currentView->CallScript("OnAcquireItem", event.First(), "");
+    if (type == "prof_talk" && currentView)
+        currentView->CallScript("OnProfTalk", "", "");
+    if (type == "show_acquire") {
+        const std::string item = event.First();
+        const std::string second = event.Last() == item ? std::string() : event.Last();
+        AcquireItem(item, second);
+    }
+    if (type == "sound_event")
+        SoundEvent(event.First(), event.Last());
+    if (type == "video_event")
+        PlayFilm(event.Param(0), event.Param(1), event.Param(2), event.Param(3));
+    if (type == "video_next_event") {
+        if (IsTopWindow(this)) {
+            PlayFilm(event.Param(0), event.Param(1), event.Param(2), event.Param(3));
+        } else if (eventManager) {
+            // Another window (a video) is on top: the film waits for the next return to a view.
+            TQuestEvent later("video_event");
+            later.params = event.params;
+            eventManager->Post(later, 0);
+        }
+    }
+}
+
+void CQuest::PlayFilm(const std::string& name, const std::string& video, const std::string& third,
+                      const std::string& fourth)
+{
+    // The cut-scene window is not part of the game yet: the request is only told.
+    LogUnbuiltGlobal("film", {name, video, third, fourth});
+}
+
+void CQuest::NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const
+{
+    if (!probeMode)
+        LogUnbuiltGlobal(global, args);
+}
+
+CBaseEntity* CQuest::FindEntity(const std::string& id)
+{
+    if (handItem && handItem->GetId() == id)
+        return handItem.get();
+    if (currentView)
+        if (CBaseEntity* e = currentView->FindEntity(id))
+            return e;
+    for (CView* view : loadedViews)
+        if (CBaseEntity* e = view->FindEntity(id))
+            return e;
+    // Items still flying into the inventory.
+    if (CBaseEntity* e = FindCarriedEntity(effects, id))
+        return e;
+    if (shotView)
+        if (CBaseEntity* e = shotView->FindEntity(id))
+            return e;
+    // Then the current panel's items, once the panels exist.
+    return nullptr;
+}
+
+CBaseEntity* CQuest::FindEntityInView(const std::string& id, IView*& view)
+{
+    view = nullptr;
+    if (handItem && handItem->GetId() == id)
+        return handItem.get();
+    if (currentView)
+        if (CBaseEntity* e = currentView->FindEntity(id)) {
+            view = currentView;
+            return e;
+        }
+    for (CView* loaded : loadedViews)
+        if (CBaseEntity* e = loaded->FindEntity(id)) {
+            view = loaded;
+            return e;
+        }
+    if (shotView)
+        if (CBaseEntity* e = shotView->FindEntity(id))
+            return e;
+    return nullptr;
+}
+
+CEntity* CQuest::FindViewEntity(const std::string& id)
+{
+    IView* view = nullptr;
+    return SafeCast<CEntity>(FindEntityInView(id, view));
+}
+
+void CQuest::ModalTextMessage(const std::string&, const std::string&) {}
+
 // ---- script interface ----
 
 void CQuest::RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager)
 {
+    // Kept by the pool: a state added for a nested call is registered the same way.
     pool->registrar = manager;
-    // The hidden-object globals come first: rows of the same names in the table replace them.
-    RegisterHogScriptGlobals(pool, this);
-    RegisterLuaMethods(pool, this, kScriptGlobals, static_cast<int>(std::size(kScriptGlobals)));
+    RegisterLuaMethods(pool, this);
 }
 
 void CQuest::SetScriptText(const std::string& text)
@@ -156,7 +314,7 @@ void CQuest::RunScriptText(const std::string& text)
 
 std::string CQuest::RunGlobal(const std::string& function, const std::string& first, const std::string& second)
 {
-    if (probeMode || !scriptText || !script || !script->pool)
+    if (probeMode || !scriptText || scriptText->empty() || !script || !script->pool)
         return "false";
     if (scriptText->find("function " + function + "(") == std::string::npos)
         return "false";
@@ -169,87 +327,7 @@ std::string CQuest::RunGlobal(const std::string& function, const std::string& fi
     return result;
 }
 
-void CQuest::PushMessage(const std::string& view, const std::string& text)
-{
-    if (!probeMode)
-        pendingMessages.emplace_back(view, text);
-}
-
-void CQuest::SetValue(const std::string& id, const std::string& key, const std::string& value)
-{
-    if (probeMode)
-        return;
-    if (CBaseEntity* entity = FindEntity(id)) {
-        entity->SetValue(key, value);
-        LogEvent("value", "%s.%s = %s", id.c_str(), key.c_str(), value.c_str());
-    }
-}
-
-std::string CQuest::GetValue(const std::string& id, const std::string& key)
-{
-    CBaseEntity* entity = FindEntity(id);
-    return entity ? entity->GetValue(key) : std::string();
-}
-
-std::string CQuest::Exist(const std::string& id)
-{
-    auto* entity = SafeCast<CEntity>(FindEntity(id));
-    return entity && entity->GetValue("del") != "true" ? "true" : "false";
-}
-
-void CQuest::PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel)
-{
-    probeTaken = "true";
-    if (probeMode)
-        return;
-    LogEvent("quest", "PickObj %s%s%s%s%s", id.c_str(), fromEntity.empty() ? "" : " ", fromEntity.c_str(),
-             fromModel.empty() ? "" : " ", fromModel.c_str());
-}
-
-void CQuest::PlaySound(const std::string& name)
-{
-    if (probeMode || !IsTopWindow(this))
-        return;
-    std::string sound = name;
-    if (sound == "pick_hog" && currentView && currentView->GetName() == "hog") {
-        std::string task = currentView->GetValue("curTask");
-        if (task == "hog1")
-            sound = "bug";
-        if (task == "hog2")
-            sound = "leaf";
-    }
-    LogEvent("sound", "%s", sound.c_str());
-    AddEffect(new CSoundEffect(sound));
-}
-
-void CQuest::SetEffect(const std::string& id, const std::string& kind)
-{
-    if (probeMode)
-        return;
-    // The shine effects of these kinds come with the effects that draw them.
-    LogEvent("effect", "request %s on %s", kind.c_str(), id.c_str());
-}
-
 // ---- entities and views ----
-
-CBaseEntity* CQuest::FindEntity(const std::string& id)
-{
-    if (handItem && handItem->GetId() == id)
-        return handItem.get();
-    if (currentView)
-        if (CBaseEntity* e = currentView->FindEntity(id))
-            return e;
-    for (CView* view : loadedViews)
-        if (CBaseEntity* e = view->FindEntity(id))
-            return e;
-    if (CBaseEntity* e = FindCarriedEntity(effects, id))
-        return e;
-    if (shotView)
-        if (CBaseEntity* e = shotView->FindEntity(id))
-            return e;
-    // Then the current panel's items, once the panels exist.
-    return nullptr;
-}
 
 CView* CQuest::FindLoadedView(const std::string& name)
 {
@@ -274,12 +352,6 @@ void CQuest::AddViewDef(const std::string& name, TXmlNode& element)
     viewDefs.emplace(name, std::move(copy));
 }
 
-TLayeredImage* CQuest::FindAsset(const std::string& name)
-{
-    auto it = namedAssets.find(name);
-    return it == namedAssets.end() ? nullptr : it->second;
-}
-
 void CQuest::AddAsset(const std::string& name, TLayeredImage* picture) { namedAssets[name] = picture; }
 
 void CQuest::AddLoadedView(CView* view)
@@ -297,6 +369,21 @@ void CQuest::ForgetView(CView* view)
         currentView = nullptr;
     if (shotView == view)
         shotView = nullptr;
+}
+
+bool CQuest::HasOpenFader(bool) const
+{
+    // Close-up popups, the faders that ignorePopups leaves out, are not opened by the scene yet.
+    for (TWindow* child : GetChildren())
+        if (SafeCast<TWindowFader>(child))
+            return true;
+    return false;
+}
+
+TVec2 CQuest::GetHintPoint(const std::string& name) const
+{
+    auto it = hintPoints.find(name);
+    return it == hintPoints.end() ? TVec2(0, 0) : it->second;
 }
 
 void CQuest::SetVisualIcon(CVisual* visual, const std::string& pictureName, const std::string& attributeName,
@@ -346,6 +433,6 @@ std::unique_ptr<CBaseEntity> CQuest::ClearHand()
 
 void CQuest::FinishEffects()
 {
-    // Movers into the inventory (with the panels) are only marked done and left for the walk.
-    effects.FinishAll();
+    // Flights into the inventory are only marked done and left for the walk.
+    effects.FinishAll([](CBaseEffect* effect) { return SafeCast<CEntityMover>(effect) != nullptr; });
 }

@@ -1,12 +1,18 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/script/ILuaManager.h"
 #include "engine/util/ICallBack.h"
+#include "engine/util/TLock.h"
+#include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
 #include "engine/window/TWindow.h"
 #include "quest/TMScript.h"
@@ -15,31 +21,51 @@
 class CBaseEntity;
 class CBottomPanel;
 class CEntity;
+class CEventManager;
 class CView;
 class CVisual;
+class IView;
+class TAssetMap;
 class TLayeredImage;
 class TXmlNode;
+struct SScriptGlobal;
+struct TQuestEvent;
 
-// The game scene: the window that owns the running game. It holds the loaded
-// views, the item in the hand, the global effects, the quest's script and the
-// script interface that every script of the game calls, and the probe mode
-// with its records, through which the engine asks scripts what a click would
-// do without doing it. Other subsystems reach it through CurrentQuest.
-// The panels, the HUD bar, the event manager and the saved progress come with
-// their own parts: until then they are null and every use of them is skipped.
+// The description watch of the view factory: told true while the reading of a
+// view description is inside a "MINI" element and false when it leaves it, it
+// sets TransientEntityMode, so the entities made there are not saved.
+class SaveCallBack : public ICallBack {
+public:
+    void OnEvent(void* sender) override;
+};
+
+// The game scene: the full-screen window that owns the running game. It holds
+// the loaded views and the definitions of all views, the item in the hand,
+// the global effects, the event manager, the quest's script and the script
+// interface (69 Lua globals, ScriptGlobals.cpp) that every script of the game
+// calls, and the probe mode with its records, through which the engine asks
+// scripts what a click would do without doing it. Other subsystems reach it
+// through CurrentQuest. The HUD bar and the two panels come with their own
+// parts: until the scene makes them they are null and every use skips them.
 class CQuest : public TWindow, public ILuaManager {
     QM_CLASS(CQuest, TWindow)
 public:
-    // The game scene: becomes CurrentQuest.
+    // The game scene: becomes CurrentQuest, makes its asset map and event
+    // manager and starts the first star-hint period (30 to 49 s).
     CQuest();
-    // The game scene saves the profiles and forgets CurrentQuest; then the
-    // views it holds, the held item, the effects and the script are deleted.
+    // When this scene is CurrentQuest: saves the profile store and forgets
+    // CurrentQuest; then deletes the views no window holds, the view
+    // definitions, the event manager, the script, the panels no window holds,
+    // the asset map and the description node.
     ~CQuest() override;
 
     // ---- window ----
     void DrawOverlay() override;
+    // Effects, the held item, the frame-rate meter, queue 2 of the events,
+    // the star hint and a close request that waited for the scripts.
     void Update(float dt) override;
-    // The scene takes every mouse event that reaches it (the HUD bar first, once it exists).
+    // The scene takes every mouse event that reaches it; presses and releases
+    // go to the HUD bar first when the scene has one.
     bool OnMouseDown(int x, int y) override;
     bool OnMouseUp(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
@@ -48,59 +74,156 @@ public:
     // menu while the game scene is on top with no dialog over it.
     bool OnKey(int key) override;
 
-    // Loads the quest of that name ("start" from the main menu). The quest's
-    // files come with their own part: until then only the name is kept.
-    virtual void Load(const std::string& questName);
-    const std::string& GetQuestName() const { return questName; }
     // The action of a HUD button: "menu" opens the in-game menu; the others
     // come with the HUD bar.
     void OnPanelCommand(const std::string& name);
 
-    // True while a script call runs: a close request must then wait.
-    virtual bool IsRunningScript() const { return false; }
-    // Set when a close request came during a script call.
-    bool closeRequested = false;
-
-    // ---- script interface ----
-    void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override;
-    // Runs a Lua text once in a fresh one-state pool with the script functions registered.
-    void RunScriptText(const std::string& text);
-    // Calls a global function of the quest's script when its text holds
-    // "function <name>("; "false" in probe mode or without it. Empty arguments are not passed.
-    std::string RunGlobal(const std::string& function, const std::string& first, const std::string& second);
-    // Queues a text to run when that view is next created (nothing in probe mode).
-    void PushMessage(const std::string& view, const std::string& text);
-    // Makes the text the quest's script (one Lua state) with the functions registered.
-    void SetScriptText(const std::string& text);
-
-    // The script functions behind the globals of the same names (strings in, a string out).
-    void SetValue(const std::string& id, const std::string& key, const std::string& value);
-    std::string GetValue(const std::string& id, const std::string& key);
-    // "true" when an entity of that id is a CEntity whose value "del" is not "true".
-    std::string Exist(const std::string& id);
-    // Notes in probe taken that the click would take the entity; the flight
-    // into the inventory comes with the panels.
-    virtual void PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel);
-    // Plays a sound of the scene once: not in probe mode nor while another
-    // window is on top; "pick_hog" becomes "bug" or "leaf" in the view "hog"
-    // by its current task.
-    void PlaySound(const std::string& name);
-    // A shine effect of that kind on the entity; the kinds come with the effects that draw them.
-    void SetEffect(const std::string& id, const std::string& kind);
-
-    // ---- entities and views ----
+    // ---- scene slots ----
+    // Loads the quest of that name ("start" from the main menu). The quest's
+    // files come with their own part: until then only the name is kept and an
+    // empty description node made.
+    virtual void Load(const std::string& questName);
+    // A picture of the scene by name ("icon" is the icon sheet); null when none.
+    virtual TLayeredImage* FindAsset(const std::string& name);
+    virtual TWindow* GetCurrentPanel() { return currentPanel; }
+    // The handler of the event manager's queues.
+    virtual void OnEvent(const TQuestEvent& event);
     // First hit of: the held item, the current view, the loaded views, the
     // entities flying to the inventory, the view under construction, the
     // current panel's items.
     virtual CBaseEntity* FindEntity(const std::string& id);
+    // The same search without the flying entities, also telling the view that
+    // holds the entity (null for the hand, the view under construction and the panels).
+    virtual CBaseEntity* FindEntityInView(const std::string& id, IView*& view);
+    // Deletes a scene entity (not in probe mode): out of the panels, out of its
+    // view (deleted at the view's next update), out of the hand.
+    virtual void DeleteObj(const std::string& id);
+    // A script's modal message: the game shows none.
+    virtual void ModalTextMessage(const std::string& text, const std::string& second);
+
+    // ---- script interface (the bodies tell which parts are still seams) ----
+    void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override;
+    // Runs a Lua text once in a fresh one-state pool with the script functions registered.
+    void RunScriptText(const std::string& text);
+    // Makes the text the quest's script (one Lua state) with the functions registered.
+    void SetScriptText(const std::string& text);
+    IScript* GetScript() const { return script.get(); }
+    // Told of every script global called: its row, the converted arguments and the answer.
+    std::function<void(const SScriptGlobal& global, const std::string* args, const std::string& result)> scriptTrace;
+
+    // Values and entities.
+    void SetValue(const std::string& id, const std::string& key, const std::string& value);
+    std::string GetValue(const std::string& id, const std::string& key);
+    void SetViewValue(const std::string& view, const std::string& key, const std::string& value);
+    // A loaded view's property, else the value the saved progress kept for a deleted view; "" otherwise.
+    std::string GetViewValue(const std::string& view, const std::string& key);
+    // "true" when an entity of that id is a CEntity whose value "del" is not "true".
+    std::string Exist(const std::string& id);
+    std::string GetHandName();
+    // The current task of the hidden-object view shown, "" in any other view.
+    std::string GetCurHog();
+    // The sprite's pivot from two numbers; the picture keeps its place on the screen.
+    void SetCenter(const std::string& id, const std::string& x, const std::string& y);
+    void SetText(const std::string& id, const std::string& text);
+    void MoveLift(const std::string& id, const std::string& stage);
+    // Registered and doing nothing, as the scripts expect.
+    void PutToCont(const std::string& a, const std::string& b);
+    void PlaceTo(const std::string& a, const std::string& b);
+    void Show(const std::string& a, const std::string& b);
+    void GlueOn(const std::string& a, const std::string& b);
+    // Always "true".
+    std::string RunEffect(const std::string& a, const std::string& b, const std::string& c);
+
+    // The hand and the probes.
+    // Notes in probe taken that the click would take the entity; the flight
+    // into the inventory comes with the panels.
+    virtual void PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel);
+    // The entity goes straight into the hand (out of its view) under the cursor "apply".
+    void CatchObj(const std::string& id);
+    // The entity goes into a loaded view (at a layer's centre when one is named); the hand empties.
+    void PutObj(const std::string& id, const std::string& view, const std::string& layer);
+    void ToDiary(const std::string& id, const std::string& second);
+    void AddItem(const std::string& id);
+    void AddHogTool(const std::string& id);
+    void AddHogTask(const std::string& task);
+    void Collect(const std::string& name);
+
+    // Models, animations and effects.
+    void SetModel(const std::string& id, const std::string& model);
+    void SetModelRender(const std::string& first, const std::string& second, const std::string& target);
+    void SetAnimator(const std::string& id, const std::string& file);
+    void SetAnimation(const std::string& id, const std::string& animation);
+    // A shine of that kind over the entity ("shine_point", "shine_dno", "shine_leaf").
+    void SetEffect(const std::string& id, const std::string& kind);
+    void ShowAnimItem(const std::string& id, const std::string& object, const std::string& flag);
+    void CloseAnimation(const std::string& id);
+    void SetViewEffect(const std::string& view, const std::string& first, const std::string& second);
+    void AttachController(const std::string& id);
+    void Animate(const std::string& id);
+    void Revert(const std::string& id, const std::string& animation);
+    void Terminate(const std::string& id, const std::string& flag);
+    void NextAnim(const std::string& id);
+    void LinkToAnim(const std::string& animId, const std::string& id);
+    void ScrollText(const std::string& id);
+    void AddTextFrase(const std::string& id, const std::string& text);
+    void HogReplace(const std::string& id);
+    void OnMiniFinish(const std::string& view);
+
+    // Views, scripts, films and timing.
+    void OpenView(const std::string& view, const std::string& layer);
+    void OpenViewShot(const std::string& view);
+    void CloseView(const std::string& view);
+    void InitMiniGame(const std::string& view);
+    void AcquireItem(const std::string& item, const std::string& second);
+    // Calls a global function of the quest's script when its text holds
+    // "function <name>("; "false" in probe mode or without it. Empty arguments are not passed.
+    std::string RunGlobal(const std::string& function, const std::string& first, const std::string& second);
+    // "true" when the loaded view's script function answered "true", else "false".
+    std::string RunGlobalView(const std::string& view, const std::string& function, const std::string& first,
+                              const std::string& second);
+    void ShowFilm(const std::string& name, const std::string& video, const std::string& view);
+    void ShowFilmDouble(const std::string& a1, const std::string& a2, const std::string& a3, const std::string& a4);
+    // Runs the text after that many seconds (a text that is no number: at once).
+    void DelayAction(const std::string& seconds, const std::string& text);
+    // Queues a text to run when that view is next created (nothing in probe mode).
+    void PushMessage(const std::string& view, const std::string& text);
+    // A loaded view whose "active" is "false" becomes active; another name waits for its view.
+    void Activise(const std::string& view);
+    void DeleteView(const std::string& view);
+
+    // Music, sounds, the guide, the journal and the tutorial.
+    // Plays a sound of the scene once: not in probe mode nor while another
+    // window is on top; "pick_hog" becomes "bug" or "leaf" in the view "hog"
+    // by its current task.
+    void PlaySound(const std::string& name);
+    void SetMusic(const std::string& list);
+    void SoundEvent(const std::string& name, const std::string& flag);
+    void AddLoopSound(const std::string& list, const std::string& sound, const std::string& play,
+                      const std::string& fade);
+    void StopLoopSound(const std::string& list, const std::string& sound);
+    void ShowProf(const std::string& phrase, const std::string& item, const std::string& text);
+    void AddProfFrase(const std::string& phrase);
+    void AddPage(const std::string& page, const std::string& open);
+    void ShowDiary();
+    void ClearDiary();
+    void ShowTutorConfirm();
+    // The tutorial question's answer: "yes" starts it ("OnTutorStart"), anything
+    // else sets the player's "disable_tutor". Always true.
+    bool OnTutorAnswer(const std::string& answer);
+
+    // ---- pending messages and activations ----
+    const std::vector<std::pair<std::string, std::string>>& GetPendingMessages() const { return pendingMessages; }
+    // For every view the factory makes: a waiting activation is applied and forgotten.
+    void ApplyPendingActivation(const std::string& view);
+    bool IsViewActivated(const std::string& view) const;
+
+    // ---- entities and views ----
     // The loaded view of that name, else the view under construction when it has that name.
     CView* FindLoadedView(const std::string& name);
     // The quest's current element of a view (its saved state once it has one).
     TXmlNode* FindViewDef(const std::string& name);
     // Takes a copy of a view's element as its definition; a name defined already keeps the first.
     void AddViewDef(const std::string& name, TXmlNode& element);
-    // A picture of the scene by name ("icon" is the icon sheet); null when none.
-    TLayeredImage* FindAsset(const std::string& name);
     // Registers a picture under a name (not owned: the asset manager's layer cache keeps it).
     void AddAsset(const std::string& name, TLayeredImage* picture);
     // The scene holds the view from now on and deletes it unless a window took it as a child.
@@ -110,10 +233,18 @@ public:
     void SetCurrentView(CView* view) { currentView = view; }
     CView* GetCurrentView() const { return currentView; }
     const std::vector<CView*>& GetLoadedViews() const { return loadedViews; }
+    // Whether a child window of the scene is a fader (close-up popups left out
+    // with ignorePopups).
+    bool HasOpenFader(bool ignorePopups) const;
     // Gives a visual the picture of a layer named "sheet!layer" of a loaded
     // view, or of the icon sheet (a name without '!' names sheet and layer alike).
     void SetVisualIcon(CVisual* visual, const std::string& pictureName, const std::string& attributeName,
                        bool fromView);
+    // The centre of a hint layer of the quest's hint list; (0, 0) when there is none.
+    TVec2 GetHintPoint(const std::string& name) const;
+    void SetHintPoint(const std::string& name, TVec2 point) { hintPoints[name] = point; }
+    // Views the scripts deleted (kept by the saved progress).
+    std::set<std::string>& GetDeletedViews() { return deletedViews; }
 
     // ---- what views ask of the scene ----
     // The view factory (the tag "VIEW" so far; the kinds join as they are
@@ -153,10 +284,22 @@ public:
     void FinishEffects();
     TEffectList& GetEffects() { return effects; }
 
-    // ---- panels (null until the panels exist) ----
-    TWindow* GetCurrentPanel() const { return currentPanel; }
+    // ---- parts of the scene ----
     CBottomPanel* GetHudBar() const { return hudBar; }
+    // Null for the main-menu scene until it makes one.
+    CEventManager* GetEventManager() const { return eventManager.get(); }
+    TAssetMap* GetAssetMap() const { return assets.get(); }
+    TXmlNode* GetDescription() const { return description.get(); }
+    const std::string& GetQuestName() const { return questName; }
+    TLock& GetSceneLock() { return sceneLock; }
+    SaveCallBack& GetSaveCallBack() { return saveCallBack; }
+    int GetStarHintPeriod() const { return starHintPeriod; }
 
+    // Set when a close request came during a script call; Update sends it
+    // again once no script call runs.
+    bool quitRequest = false;
+    // True while OpenView or OpenViewShot finish the scene's effects.
+    bool switching = false;
     // While set, script functions that change the game do nothing or only note
     // what they would do in the probe records below.
     bool probeMode = false;
@@ -174,35 +317,58 @@ public:
     CView* shotView = nullptr;
 
 protected:
-    // The main-menu scene's constructor: a window only; it never becomes CurrentQuest.
+    // The main-menu scene's constructor: a window only; it never becomes
+    // CurrentQuest and has no star hint, HUD bar, panels or current view.
     struct SBaseScene {};
     explicit CQuest(SBaseScene);
 
 private:
-    // Watches a view definition's "MINI" child: entities described inside it
-    // are made transient, so the view rebuilds them instead of saving them.
-    struct SSaveCallBack : ICallBack {
-        void OnEvent(void* sender) override;
-    };
+    // Every 30 to 49 s while the scene is on top: a star over something the
+    // player could pick in the view looked at.
+    void UpdateStarHint();
+    // The operation behind the video events: a cut-scene window over the scene.
+    void PlayFilm(const std::string& name, const std::string& video, const std::string& third,
+                  const std::string& fourth);
+    // FindEntityInView's entity when it is a CEntity, else null.
+    CEntity* FindViewEntity(const std::string& id);
+    // PutObj's move of the entity into the view; false when it is held by neither the hand nor a view.
+    bool MoveIntoView(CBaseEntity* entity, IView* view);
+    // A script global whose part of the game the scene does not have yet:
+    // outside probe mode the request is noted in the event log
+    // ("quest <Global> <args>"); nothing changes.
+    void NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const;
     // The probe's verdict on a view it would open (loaded, or by its definition).
     bool IsLoadedViewUseful(CView* view);
     bool IsDefinedViewUseful(TXmlNode& definition);
 
-    SSaveCallBack saveCallBack;
+    TLock sceneLock;
+    std::map<std::string, TVec2> hintPoints;
+    std::set<std::string> deletedViews;
+    std::unique_ptr<TAssetMap> assets;
+    TEffectList effects{"quest"};
+    std::unique_ptr<CBaseEffect> fpsMeter;
+    std::vector<std::pair<std::string, std::string>> pendingMessages;
+    std::vector<std::string> activatedViews;
+    std::map<std::string, TLayeredImage*> namedAssets;
+    std::vector<CView*> loadedViews;
+    std::map<std::string, std::unique_ptr<TXmlNode>> viewDefs;
+    CBottomPanel* hudBar = nullptr;
+    std::unique_ptr<CEventManager> eventManager;
+    std::unique_ptr<CBaseEntity> handItem;
+    std::unique_ptr<TMScript<CQuest>> script;
+    std::unique_ptr<std::string> scriptText;
+    std::string questName;
+    int32_t lastStarHintTime = 0;
+    // Whole seconds; 0 (the main-menu scene) means no star hint.
+    int starHintPeriod = 0;
+    TWindow* inventoryPanel = nullptr;
+    TWindow* hiddenPanel = nullptr;
+    TWindow* currentPanel = nullptr;
+    std::unique_ptr<TXmlNode> description;
+    SaveCallBack saveCallBack;
+    CView* currentView = nullptr;
     // Views whose usefulness is being probed: a view that leads back to one of them adds nothing.
     std::vector<const CView*> probedViews;
-    std::unique_ptr<CBaseEntity> handItem;
-    TEffectList effects{"quest"};
-    std::vector<CView*> loadedViews;
-    CView* currentView = nullptr;
-    std::map<std::string, std::unique_ptr<TXmlNode>> viewDefs;
-    std::map<std::string, TLayeredImage*> namedAssets;
-    std::vector<std::pair<std::string, std::string>> pendingMessages;
-    std::unique_ptr<std::string> scriptText;
-    std::unique_ptr<TMScript<CQuest>> script;
-    TWindow* currentPanel = nullptr;
-    CBottomPanel* hudBar = nullptr;
-    std::string questName;
 };
 
 // The game scene being played, or null.

@@ -15,8 +15,6 @@
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
 
-void CQuest::SSaveCallBack::OnEvent(void* sender) { TransientEntityMode = CallBackFlagValue(sender); }
-
 CView* CQuest::CreateView(TXmlNode& definition)
 {
     definition.SetChildHook("MINI", &saveCallBack);

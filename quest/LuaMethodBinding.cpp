@@ -2,37 +2,58 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+
 #include "engine/script/TLuaStatePool.h"
+#include "quest/CQuest.h"
 
 namespace {
-// The thunk of every global: upvalue 1 is the scene, upvalue 2 its table row.
+// The thunk of every global: upvalue 1 is its binding.
 int LuaMethodThunk(lua_State* state)
 {
-    auto* scene = static_cast<CQuest*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const auto* binding = static_cast<const LuaMethodBinding*>(lua_touserdata(state, lua_upvalueindex(2)));
-    std::string args[LuaMethodBinding::kMaxArgs];
+    LuaMethodBinding binding;
+    std::memcpy(&binding, lua_touserdata(state, lua_upvalueindex(1)), sizeof(binding));
+    const SScriptGlobal& global = *binding.method;
+    std::string args[SScriptGlobal::kMaxArgs];
     // lua_type, not lua_isstring: a number is not a string here and ends the run.
-    for (int i = 0; i < binding->argCount && lua_type(state, i + 1) == LUA_TSTRING; ++i) {
+    for (int i = 0; i < global.argCount && lua_type(state, i + 1) == LUA_TSTRING; ++i) {
         size_t size = 0;
         const char* text = lua_tolstring(state, i + 1, &size);
         args[i].assign(text, size);
     }
-    std::string result = binding->call(*scene, args);
-    if (!binding->answers)
+    std::string result = global.call(*binding.target, args);
+    if (binding.target->scriptTrace)
+        binding.target->scriptTrace(global, args, result);
+    if (!global.answers)
         return 0;
     lua_pushlstring(state, result.data(), result.size());
     return 1;
 }
 } // namespace
 
-void RegisterLuaMethods(TLuaStatePool* pool, CQuest* scene, const LuaMethodBinding* table, int count)
+const SScriptGlobal* FindScriptGlobal(const std::string& name)
+{
+    for (int i = 0; i < ScriptGlobalCount(); ++i)
+        if (name == ScriptGlobals()[i].name)
+            return &ScriptGlobals()[i];
+    return nullptr;
+}
+
+void RegisterLuaMethods(TLuaStatePool* pool, CQuest* target)
+{
+    RegisterLuaMethods(pool, target, ScriptGlobals(), ScriptGlobalCount());
+}
+
+void RegisterLuaMethods(TLuaStatePool* pool, CQuest* target, const SScriptGlobal* table, int count)
 {
     do {
         lua_State* state = pool->current;
         for (int i = 0; i < count; ++i) {
-            lua_pushlightuserdata(state, scene);
-            lua_pushlightuserdata(state, const_cast<LuaMethodBinding*>(&table[i]));
-            lua_pushcclosure(state, LuaMethodThunk, 2);
+            // A full userdata without metatable: the state frees it with the closure.
+            void* block = lua_newuserdata(state, sizeof(LuaMethodBinding));
+            const LuaMethodBinding binding{target, &table[i]};
+            std::memcpy(block, &binding, sizeof(binding));
+            lua_pushcclosure(state, LuaMethodThunk, 1);
             lua_setfield(state, LUA_GLOBALSINDEX, table[i].name);
         }
     } while (pool->NextState());

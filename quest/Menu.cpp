@@ -21,4 +21,6 @@ void Menu::Draw()
     DrawMainMenu();
 }
 
+void Menu::OnEvent(const TQuestEvent&) {}
+
 void Menu::DrawMainMenu() { mainMenu->animator.Render(); }

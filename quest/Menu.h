@@ -17,6 +17,10 @@ public:
     // Loads the menu quest of that name ("menu"); for now the name only.
     void Load(const std::string& questName) override;
     void Draw() override;
+    // The menu scene answers only its own events ("credits", "clear"), which
+    // come with the menu quest; the game's events (an item received, a film)
+    // are not its own and are dropped.
+    void OnEvent(const TQuestEvent& event) override;
 
     // Renders the main-menu dialog's animator.
     void DrawMainMenu();

@@ -36,14 +36,15 @@ public:
     int stateCount;
 };
 
-// A Lua string literal in single quotes holding the text exactly: quotes,
-// backslashes and control bytes are escaped, so a name from the data can
-// never end the literal early or add code to the script it is put in front of.
-inline std::string LuaQuoted(const std::string& text)
+// A Lua string literal in single quotes (or the given quote) holding the text
+// exactly: quotes, backslashes and control bytes are escaped, so a name from
+// the data can never end the literal early or add code to the script it is
+// put in front of.
+inline std::string LuaQuoted(const std::string& text, char quote = '\'')
 {
-    std::string out = "'";
+    std::string out(1, quote);
     for (unsigned char c : text) {
-        if (c == '\\' || c == '\'') {
+        if (c == '\\' || c == static_cast<unsigned char>(quote)) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20 || c == 0x7F) {
@@ -54,5 +55,5 @@ inline std::string LuaQuoted(const std::string& text)
             out += static_cast<char>(c);
         }
     }
-    return out + "'";
+    return out + quote;
 }

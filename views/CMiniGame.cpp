@@ -4,7 +4,6 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "quest/CQuest.h"
-#include "quest/LuaMethodBinding.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 
@@ -46,19 +45,6 @@ void FinishMiniGameView(CQuest& quest, const std::string& view)
         return;
     if (auto* game = SafeCast<CMiniGame>(quest.FindLoadedView(view)))
         game->CompleteFinish();
-}
-
-namespace {
-const LuaMethodBinding kMiniGameGlobals[] = {
-    {"InitMiniGame", 1, false, [](CQuest& q, const std::string* a) { return InitMiniGameView(q, a[0]), std::string(); }},
-    {"OnMiniFinish", 1, false,
-     [](CQuest& q, const std::string* a) { return FinishMiniGameView(q, a[0]), std::string(); }},
-};
-} // namespace
-
-void RegisterMiniGameGlobals(TLuaStatePool* pool, CQuest* quest)
-{
-    RegisterLuaMethods(pool, quest, kMiniGameGlobals, static_cast<int>(std::size(kMiniGameGlobals)));
 }
 
 CMiniGame::CMiniGame(TXmlNode& element, CQuest* owner)

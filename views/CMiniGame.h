@@ -111,7 +111,3 @@ void SetHudMiniGameMode(bool on);
 void InitMiniGameView(CQuest& quest, const std::string& view);
 void FinishMiniGameView(CQuest& quest, const std::string& view);
 
-// Registers InitMiniGame and OnMiniFinish in every state of a pool, bound to
-// the scene, for scenes whose own script interface does not offer them yet.
-class TLuaStatePool;
-void RegisterMiniGameGlobals(TLuaStatePool* pool, CQuest* quest);

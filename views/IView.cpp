@@ -62,7 +62,8 @@ CBaseEntity* IView::FindEntity(const std::string& id)
 
 bool IView::CallScript(const std::string& name, const std::string& first, const std::string& second)
 {
-    if (scriptText.empty() || scriptText.find(name) == std::string::npos || !script || !script->pool)
+    // Only a function the text defines is called: calling anything else is a script error, which ends the game.
+    if (scriptText.find("function " + name + "(") == std::string::npos || !script || !script->pool)
         return false;
     if (!first.empty())
         script->pool->PushArg(first);

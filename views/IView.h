@@ -41,8 +41,8 @@ public:
     virtual CBaseEntity* FindEntity(const std::string& id);
     // local: the view's own list; otherwise the quest's.
     virtual void AddEffect(CBaseEffect* effect, bool local) = 0;
-    // Calls a function of the view's script when its text mentions the name;
-    // true when it returned "true". Empty arguments are not passed.
+    // Calls a function of the view's script when its text holds
+    // "function <name>("; true when it returned "true". Empty arguments are not passed.
     virtual bool CallScript(const std::string& name, const std::string& first, const std::string& second);
     virtual void CreateEntity(TXmlNode& element) = 0;
     virtual void Load(TXmlNode& element) = 0;

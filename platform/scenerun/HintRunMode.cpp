@@ -23,7 +23,7 @@ namespace {
 // The location switch the passages' scripts ask for: in probe mode only
 // noted (what the link graph compares), else logged. The quest's own script
 // interface brings the real one.
-const LuaMethodBinding kBenchGlobals[] = {
+const SScriptGlobal kBenchGlobals[] = {
     {"OpenView", 2, false,
      [](CQuest& q, const std::string* a) {
          if (q.probeMode)

@@ -101,7 +101,7 @@ std::string AddItemGlobal(CQuest& scene, const std::string* args)
     return std::string();
 }
 
-const LuaMethodBinding kPanelGlobals[] = {{"AddItem", 1, false, AddItemGlobal}};
+const SScriptGlobal kPanelGlobals[] = {{"AddItem", 1, false, AddItemGlobal}};
 
 void TPanelRunQuest::RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager)
 {

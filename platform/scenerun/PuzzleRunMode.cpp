@@ -11,9 +11,8 @@
 #include "views/effects/CMiniHint.h"
 
 namespace {
-// The game scene with InitMiniGame and OnMiniFinish added to its script
-// functions, drawing the puzzle hint panel over its views first in its overlay
-// as it will under the HUD bar.
+// The game scene drawing the puzzle hint panel over its views first in its
+// overlay, as it will under the HUD bar.
 class TPuzzleRunQuest : public CQuest {
 public:
     void DrawOverlay() override
@@ -21,12 +20,6 @@ public:
         if (CurrentMiniHint)
             CurrentMiniHint->Render();
         CQuest::DrawOverlay();
-    }
-
-    void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override
-    {
-        CQuest::RegisterFunctions(pool, manager);
-        RegisterMiniGameGlobals(pool, this);
     }
 };
 

@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/app/IMainWindow.h"
+#include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
+#include "engine/util/TRandom.h"
+#include "engine/util/Time.h"
+#include "engine/window/TWindowManager.h"
+#include "quest/CEventManager.h"
+#include "quest/CGameFlow.h"
 #include "quest/Menu.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "ui/TQuestEvent.h"
+#include "ui/dialogs/TWindowFader.h"
+#include "views/effects/CEntityMover.h"
 
 namespace {
 
@@ -23,6 +35,66 @@ public:
     void Update(float) override {}
 };
 
+// Counts its updates; the first one may add another effect to the scene.
+class TCountingEffect : public CBaseEffect {
+public:
+    explicit TCountingEffect(CQuest* addTo = nullptr) : addTo(addTo) {}
+    void Update(float) override
+    {
+        if (updates++ == 0 && addTo)
+            addTo->AddEffect(new TCountingEffect());
+    }
+    CQuest* addTo;
+    int updates = 0;
+};
+
+// The machine window as the scene sees it: it only counts close requests.
+class TCloseCounter : public IMainWindow {
+public:
+    SDisplayMode GetDesktopMode() override { return {1280, 768, 32}; }
+    std::vector<SDisplayMode> GetDisplayModes() override { return {}; }
+    bool Create(const std::string&, bool, const SDisplayMode&, bool) override { return true; }
+    void Show() override {}
+    bool SetFullscreen(bool, const SDisplayMode&, bool) override { return true; }
+    void PostQuit() override {}
+    void PostClose() override { ++closes; }
+    int closes = 0;
+};
+
+// A window manager whose faders are TWindowFader, for the top-window rules.
+struct TShownScene {
+    explicit TShownScene(CQuest* quest) : quest(quest)
+    {
+        CreateWindowManager();
+        WindowManager->SetFaderClass(TWindowFader::ClassId());
+        WindowManager->Show(quest);
+    }
+    ~TShownScene()
+    {
+        WindowManager->Hide(quest);  // the test owns the scene
+        DestroyWindowManager();
+    }
+    CQuest* quest;
+};
+
+// Records, as it dies, what the scene's destruction had done by then.
+class TWitnessEntity : public CEntity {
+public:
+    TWitnessEntity(std::vector<std::string>& notes, IScript* questScript)
+        : CEntity("witness", nullptr, new CVisual()), notes(notes), questScript(questScript)
+    {
+    }
+    ~TWitnessEntity() override
+    {
+        notes.push_back(CurrentQuest ? "quest still current" : "quest no longer current");
+        notes.push_back(std::filesystem::exists(ProfileStore()->FilePath("default")) ? "profile saved"
+                                                                                    : "profile unsaved");
+        notes.push_back(questScript ? "script alive" : "script gone");
+    }
+    std::vector<std::string>& notes;
+    TSafePointer<IScript*> questScript;
+};
+
 }  // namespace
 
 TEST(CQuest, OnlyTheGameSceneBecomesCurrentQuest)
@@ -37,7 +109,7 @@ TEST(CQuest, OnlyTheGameSceneBecomesCurrentQuest)
     EXPECT_EQ(CurrentQuest, nullptr);
 }
 
-TEST(CQuest, FindEntitySearchesHandCurrentViewLoadedViewsThenTheViewUnderConstruction)
+TEST(CQuest, FindEntitySearchesHandCurrentViewLoadedViewsFlightsThenTheViewUnderConstruction)
 {
     TRoomRig rig;
     CView* room = rig.LoadRoom(R"(<ENTITY id="x" defModel="lower" from="room"/>)");
@@ -55,6 +127,20 @@ TEST(CQuest, FindEntitySearchesHandCurrentViewLoadedViewsThenTheViewUnderConstru
     EXPECT_EQ(rig.quest->FindEntity("y")->GetValue("from"), "hall");
     EXPECT_EQ(rig.quest->FindEntity("z")->GetValue("from"), "shot");
     EXPECT_EQ(rig.quest->FindEntity("none"), nullptr);
+
+    // An item flying into the inventory is found after the loaded views and before the view under construction.
+    auto* flying = new CEntityMover(std::make_unique<CEntity>("z", nullptr, new CVisual()), rig.quest.get(), 10, 10);
+    rig.quest->AddEffect(flying);
+    rig.quest->AddEffect(
+        new CEntityMover(std::make_unique<CEntity>("y", nullptr, new CVisual()), rig.quest.get(), 10, 10));
+    EXPECT_EQ(rig.quest->FindEntity("z"), flying->GetCarried());
+    EXPECT_EQ(rig.quest->FindEntity("y")->GetValue("from"), "hall");
+    // FindEntityInView leaves the flights out and tells the view of what it finds.
+    IView* where = room;
+    EXPECT_EQ(rig.quest->FindEntityInView("z", where)->GetValue("from"), "shot");
+    EXPECT_EQ(where, nullptr);
+    EXPECT_EQ(rig.quest->FindEntityInView("y", where)->GetValue("from"), "hall");
+    EXPECT_EQ(where, hall);
 
     EXPECT_EQ(rig.quest->FindLoadedView("room"), room);
     EXPECT_EQ(rig.quest->FindLoadedView("shot"), shot);
@@ -138,7 +224,7 @@ TEST(CQuest, PickHogSoundDependsOnTheTaskOfTheViewNamedHog)
     EXPECT_EQ(rig.log, (std::vector<std::string>{"sound pick_hog", "effect start CSoundEffect (quest)"}));
 }
 
-TEST(CQuest, EffectsAreReapedOnePerFrameButNotWhileDrawingIntoATexture)
+TEST(CQuest, EffectsAreReapedOnePerFrameNotWhileDrawingIntoATextureAndTheWalkStopsWhenTheListChanges)
 {
     TRoomRig rig;
     for (int i = 0; i < 2; ++i) {
@@ -154,6 +240,18 @@ TEST(CQuest, EffectsAreReapedOnePerFrameButNotWhileDrawingIntoATexture)
     EXPECT_EQ(rig.quest->GetEffects().Count(), 1);
     rig.quest->Update(0.02f);
     EXPECT_EQ(rig.quest->GetEffects().Count(), 0);
+
+    // An effect that adds one ends the walk: the effect behind it waits for the next frame.
+    auto* adder = new TCountingEffect(rig.quest.get());
+    auto* behind = new TCountingEffect();
+    rig.quest->AddEffect(adder);
+    rig.quest->AddEffect(behind);
+    rig.quest->Update(0.02f);
+    EXPECT_EQ(adder->updates, 1);
+    EXPECT_EQ(behind->updates, 0);
+    rig.quest->Update(0.02f);
+    EXPECT_EQ(behind->updates, 1);
+    EXPECT_EQ(rig.quest->GetEffects().Count(), 3);
 }
 
 TEST(CQuest, AnIconNamedBySheetAndLayerComesFromALoadedViewsPicture)
@@ -171,4 +269,171 @@ TEST(CQuest, AnIconNamedBySheetAndLayerComesFromALoadedViewsPicture)
     rig.quest->SetVisualIcon(&other, "nosheet!nolayer", "entity", true);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(other.HasTextures());
+}
+
+TEST(CQuest, ACloseRequestDuringAScriptCallIsSentAgainOnTheFirstFrameAfterTheCall)
+{
+    CQuest quest;
+    TCloseCounter window;
+    IMainWindow* oldWindow = MainWindow;
+    MainWindow = &window;
+    CGameFlow flow;
+    EXPECT_FALSE(flow.DeferCloseRequest());  // no script call: the window closes as usual
+    bool deferred = false;
+    quest.scriptTrace = [&](const SScriptGlobal&, const std::string*, const std::string&) {
+        deferred = flow.DeferCloseRequest();
+    };
+    quest.SetScriptText("function OnLoad() ClearDiary() return 'done' end");
+    EXPECT_EQ(quest.RunGlobal("OnLoad", "", ""), "done");
+    EXPECT_TRUE(deferred);
+    EXPECT_TRUE(quest.quitRequest);
+    EXPECT_EQ(window.closes, 0);
+    quest.Update(0.02f);
+    EXPECT_EQ(window.closes, 1);
+    EXPECT_FALSE(quest.quitRequest);
+    quest.Update(0.02f);
+    EXPECT_EQ(window.closes, 1);
+    MainWindow = oldWindow;
+}
+
+TEST(CQuest, TheStarHintComesEvery30To49SecondsOnlyWhileTheSceneIsTheTopWindow)
+{
+    int32_t now = 5000;
+    SetTimeSourceForTest([&now] { return now; });
+    EngineSrand(7);
+    {
+        TRoomRig rig;
+        rig.LoadRoom("");
+        TShownScene shown(rig.quest.get());
+        auto waitOut = [&] {
+            rig.log.clear();
+            now += rig.quest->GetStarHintPeriod() * 1000;
+            rig.quest->Update(0.02f);  // exactly the period: not yet
+            now += 1;
+            rig.quest->Update(0.02f);
+            return rig.Logged("hint star in room");
+        };
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_GE(rig.quest->GetStarHintPeriod(), 30);
+            EXPECT_LE(rig.quest->GetStarHintPeriod(), 49);
+            EXPECT_TRUE(waitOut()) << "period " << i;
+            EXPECT_FALSE(rig.quest->probeMode);
+        }
+        // Any other window on top stops it; the period still runs out meanwhile.
+        auto* cover = new TWindow();
+        WindowManager->Show(cover);
+        EXPECT_FALSE(waitOut());
+        WindowManager->Close(cover);
+        // A fader above the scene (the in-game menu) does not stop it.
+        WindowManager->Show(new TWindowFader());
+        EXPECT_TRUE(waitOut());
+    }
+    SetTimeSourceForTest({});
+}
+
+TEST(CQuest, EventsOfTheSceneReachTheirOperations)
+{
+    TRoomRig rig;
+    rig.LoadRoom(R"(<ENTITY id="e" defModel="lower"/>
+        <SCRIPT><![CDATA[function OnAcquireItem(item) SetValue('e', 'got', item) end
+function OnProfTalk() SetValue('e', 'talked', 'yes') end]]></SCRIPT>)");
+    struct Case {
+        TQuestEvent event;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {TQuestEvent("show_acquire").Add("key").Add("key"), {"quest AcquireItem key", "dialog open dialogs/item/"}},
+        {TQuestEvent("show_acquire").Add("key"), {"quest AcquireItem key", "dialog open dialogs/item/"}},
+        {TQuestEvent("show_acquire").Add("key").Add("note"),
+         {"quest AcquireItem key note", "dialog open dialogs/item/"}},
+        {TQuestEvent("acquire").Add("lamp"), {"value e.got = lamp"}},
+        {TQuestEvent("prof_talk"), {"value e.talked = yes"}},
+        {TQuestEvent("video_event").Add("film").Add("intro").Add("hall").Add(""), {"quest film film intro hall"}},
+        {TQuestEvent("video_next_event").Add("a").Add("b").Add("c").Add("d"), {"quest film a b c d"}},
+        {TQuestEvent("unknown").Add("x"), {}},
+    };
+    for (const Case& c : cases) {
+        rig.log.clear();
+        rig.quest->OnEvent(c.event);
+        EXPECT_EQ(rig.log, c.logged) << c.event.type;
+    }
+    // A second video while another window (the first video) is on top waits in queue 0 as "video_event".
+    TShownScene shown(rig.quest.get());
+    WindowManager->Show(new TWindow());
+    rig.log.clear();
+    rig.quest->OnEvent(TQuestEvent("video_next_event").Add("a").Add("b").Add("c").Add("d"));
+    EXPECT_TRUE(rig.log.empty());
+    const auto& openers = rig.quest->GetEventManager()->Queue(0);
+    ASSERT_EQ(openers.size(), 1u);
+    EXPECT_EQ(openers[0].type, "video_event");
+    EXPECT_EQ(openers[0].params, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(CQuest, AnItemWindowStillOpenWhenTheSceneGoesPostsItsItemAgain)
+{
+    TRoomRig rig;
+    rig.LoadRoom("");
+    rig.quest->probeMode = true;
+    rig.quest->AcquireItem("key", "");
+    rig.quest->probeMode = false;
+    EXPECT_TRUE(rig.log.empty());
+    EXPECT_EQ(rig.quest->GetChildren().size(), 1u);  // the view alone
+
+    rig.quest->AcquireItem("key", "box");
+    rig.log.clear();
+    rig.quest.reset();
+    EXPECT_TRUE(rig.Logged("event show_acquire key box"));
+}
+
+TEST(CQuest, DestructionSavesTheProfileAndLeavesCurrentQuestBeforeDeletingViewsAndThenTheScript)
+{
+    TRoomRig rig;
+    CreateProfileStore();
+    ProfileStore()->SetString("k", "v");
+    ASSERT_FALSE(std::filesystem::exists(ProfileStore()->FilePath("default")));
+    CView* room = rig.LoadRoom("");
+    rig.quest->SetScriptText("function F() end");
+    std::vector<std::string> notes;
+    room->AddEntity(new TWitnessEntity(notes, rig.quest->GetScript()));
+    rig.quest.reset();
+    EXPECT_EQ(notes, (std::vector<std::string>{"quest no longer current", "profile saved", "script alive"}));
+    EXPECT_EQ(CurrentQuest, nullptr);
+    DestroyProfileStore();
+}
+
+TEST(CQuest, TheMenuSceneHasNoPanelsViewsEventsOrStarHintAndStillRuns)
+{
+    TRenderSandbox render;
+    Menu menu;
+    TShownScene shown(&menu);
+    EXPECT_EQ(menu.GetCurrentPanel(), nullptr);
+    EXPECT_EQ(menu.GetEventManager(), nullptr);
+    EXPECT_EQ(menu.GetHudBar(), nullptr);
+    EXPECT_EQ(menu.GetStarHintPeriod(), 0);
+    EXPECT_TRUE(menu.OnMouseDown(10, 10));
+    EXPECT_TRUE(menu.OnMouseMove(10, 10));
+    EXPECT_TRUE(menu.OnMouseUp(10, 10));
+    for (const char* type : {"acquire", "prof_talk", "show_acquire", "sound_event", "video_next_event"})
+        menu.OnEvent(TQuestEvent(type).Add("x"));
+    menu.RunScriptText("ShowFilmDouble('a', 'b', 'c', 'd') PushFromHand() QuestTalk('hi') OpenView('x', '') "
+                       "PlaySound('click') SetValue('x', 'k', 'v')");
+    menu.Update(100.0f);
+    menu.DrawOverlay();
+    EXPECT_EQ(menu.FindEntity("x"), nullptr);
+    EXPECT_EQ(CurrentQuest, nullptr);
+}
+
+TEST(CQuest, TheSaveCallBackMakesEntitiesInsideMiniTransient)
+{
+    CQuest quest;
+    TXmlNode root("file");
+    ParseXml(R"(<VIEW><ENTITY id="a"/><MINI><ENTITY id="b"/></MINI><ENTITY id="c"/></VIEW>)", root);
+    TXmlNode* view = nullptr;
+    root.NextChild(&view);
+    view->SetChildHook("MINI", &quest.GetSaveCallBack());
+    std::string seen;
+    TXmlNode* child = nullptr;
+    while (view->NextChild(&child))
+        seen += child->GetAttribute("id") + (TransientEntityMode ? "+ " : "- ");
+    EXPECT_EQ(seen, "a- + b+ c- ");
+    EXPECT_FALSE(TransientEntityMode);
 }

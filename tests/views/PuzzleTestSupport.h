@@ -10,15 +10,6 @@
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 
-// A scene whose scripts have the puzzle globals InitMiniGame and OnMiniFinish.
-class TPuzzleQuest : public CQuest {
-public:
-    void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override
-    {
-        CQuest::RegisterFunctions(pool, manager);
-        RegisterMiniGameGlobals(pool, this);
-    }
-};
 
 // The room rig with the game's own effect files and hint panel copied into
 // its sandbox, and a profile store on the sandbox's profile folder.
@@ -26,7 +17,7 @@ struct TPuzzleRig : TRoomRig {
     TPuzzleRig()
     {
         InstallSceneModels();
-        quest = std::make_unique<TPuzzleQuest>();
+        quest = std::make_unique<CQuest>();
         quest->AddAsset("room", room);
         for (const char* file :
              {"effects/mini_finish.xml", "effects/star_hint.xml", "effects/shine.xml", "effects/fps.xml",

@@ -1,0 +1,253 @@
+// The game scene's script globals for values, entities, the hand and the
+// panels' items.
+#include "engine/assets/TLayeredImage.h"
+#include "engine/data/TProfileStore.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/text/CText.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/TMath.h"
+#include "engine/window/TCursorManager.h"
+#include "engine/window/TWindowManager.h"
+#include "quest/CQuest.h"
+#include "quest/QuestSupport.h"
+#include "scene/entities/CEntity.h"
+#include "scene/entities/CVisual.h"
+#include "views/CHogView.h"
+#include "views/CView.h"
+
+namespace {
+void SetCursorIfNot(const std::string& mode)
+{
+    if (CursorManager && CursorManager->GetCursorMode() != mode)
+        CursorManager->SetCursorMode(mode);
+}
+} // namespace
+
+// ---- values ----
+
+void CQuest::SetValue(const std::string& id, const std::string& key, const std::string& value)
+{
+    if (probeMode)
+        return;
+    if (CBaseEntity* entity = FindEntity(id)) {
+        entity->SetValue(key, value);
+        LogEvent("value", "%s.%s = %s", id.c_str(), key.c_str(), value.c_str());
+    }
+}
+
+std::string CQuest::GetValue(const std::string& id, const std::string& key)
+{
+    CBaseEntity* entity = FindEntity(id);
+    return entity ? entity->GetValue(key) : std::string();
+}
+
+void CQuest::SetViewValue(const std::string& view, const std::string& key, const std::string& value)
+{
+    if (probeMode)
+        return;
+    if (CView* loaded = FindLoadedView(view)) {
+        loaded->SetValue(key, value);
+        LogEvent("value", "view %s.%s = %s", view.c_str(), key.c_str(), value.c_str());
+    }
+}
+
+std::string CQuest::GetViewValue(const std::string& view, const std::string& key)
+{
+    if (CView* loaded = FindLoadedView(view))
+        return loaded->GetValue(key);
+    // A deleted view's values stay readable: the saved progress keeps them as a VALUELIST.
+    TProfileStore* store = ProfileStore();
+    SBinary* block = store ? store->FindBinary(view + "_values", store->GetCurrentUser()) : nullptr;
+    if (!block || block->GetSize() == 0)
+        return std::string();
+    TXmlNode values(*block);
+    return values.GetAttribute(key);
+}
+
+std::string CQuest::Exist(const std::string& id)
+{
+    auto* entity = SafeCast<CEntity>(FindEntity(id));
+    return entity && entity->GetValue("del") != "true" ? "true" : "false";
+}
+
+std::string CQuest::GetHandName() { return handItem ? handItem->GetId() : std::string(); }
+
+std::string CQuest::GetCurHog() { return CurrentHogTask(*this); }
+
+// ---- entities ----
+
+void CQuest::SetCenter(const std::string& id, const std::string& x, const std::string& y)
+{
+    if (probeMode)
+        return;
+    auto* entity = SafeCast<CEntity>(FindEntity(id));
+    CVisual* visual = entity ? entity->GetVisual() : nullptr;
+    if (!visual)
+        return;
+    const int cx = TruncToInt(ParseDouble(x)), cy = TruncToInt(ParseDouble(y));
+    entity->SetCenter(static_cast<float>(cx), static_cast<float>(cy));
+    // The picture stays where it was: the position moves by the new pivot
+    // against the old centre of the picture. A missing vector counts as (0, 0).
+    const TVec2 size = visual->GetCachedSize() ? *visual->GetCachedSize() : TVec2(0, 0);
+    const TVec2 pos = visual->GetCachedPos() ? *visual->GetCachedPos() : TVec2(0, 0);
+    visual->SetPos(TruncToInt(cx + pos.x - 0.5 * size.x), TruncToInt(cy + pos.y - 0.5 * size.y));
+}
+
+void CQuest::SetText(const std::string& id, const std::string& text)
+{
+    if (probeMode)
+        return;
+    auto* entity = FindViewEntity(id);
+    if (!entity)
+        return;
+    entity->SetValue("text", text);
+    CVisual* visual = entity->GetVisual();
+    if (auto* model = visual ? SafeCast<CText>(visual->GetHandle("entity")) : nullptr)
+        model->SetText(text);
+}
+
+void CQuest::MoveLift(const std::string& id, const std::string& stage)
+{
+    NoteUnbuilt("MoveLift", {id, stage});
+}
+
+void CQuest::PutToCont(const std::string&, const std::string&) {}
+
+void CQuest::PlaceTo(const std::string&, const std::string&) {}
+
+void CQuest::Show(const std::string&, const std::string&) {}
+
+void CQuest::GlueOn(const std::string&, const std::string&) {}
+
+std::string CQuest::RunEffect(const std::string&, const std::string&, const std::string&) { return "true"; }
+
+void CQuest::DeleteObj(const std::string& id)
+{
+    if (probeMode)
+        return;
+    auto* entity = SafeCast<CEntity>(FindEntity(id));
+    if (!entity)
+        return;
+    LogEvent("quest", "DeleteObj %s", id.c_str());
+    // The panels would let go of it first; a view unlinks it now and deletes it at its next update.
+    if (IView* view = entity->GetOwner())
+        view->RemoveEntity(entity);
+    if (handItem.get() == entity)
+        ClearHand().reset();
+}
+
+// ---- the hand ----
+
+void CQuest::PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel)
+{
+    probeTaken = "true";
+    if (probeMode)
+        return;
+    LogUnbuiltGlobal("PickObj", {id, fromEntity, fromModel});
+}
+
+void CQuest::CatchObj(const std::string& id)
+{
+    probeTaken = "true";
+    probeCaught = "true";
+    if (probeMode)
+        return;
+    IView* view = nullptr;
+    auto* entity = SafeCast<CEntity>(FindEntityInView(id, view));
+    if (!entity)
+        return;
+    if (!view)
+        view = shotView;
+    // An entity no view holds (the held item itself, a panel's item) is not taken.
+    std::unique_ptr<CBaseEntity> caught = view ? view->DetachEntity(entity) : nullptr;
+    if (!caught)
+        return;
+    // The item held before goes back where it came from instead of being
+    // dropped; one with nowhere to go leaves the game.
+    if (handItem)
+        PushFromHand();
+    handItem = std::move(caught);
+    entity->ClearEffects();
+    SetCursorIfNot("apply");
+    if (CVisual* visual = entity->GetVisual())
+        visual->SetPos(MousePos.x, MousePos.y);
+    entity->Update(0);
+    LogEvent("quest", "CatchObj %s", id.c_str());
+}
+
+bool CQuest::MoveIntoView(CBaseEntity* entity, IView* view)
+{
+    std::unique_ptr<CBaseEntity> moved;
+    if (handItem.get() == entity)
+        moved = std::move(handItem);
+    else if (IView* owner = entity->GetOwner())
+        moved = owner->DetachEntity(entity);
+    if (!moved)
+        return false;
+    view->AddEntity(moved.release());
+    return true;
+}
+
+void CQuest::PutObj(const std::string& id, const std::string& view, const std::string& layer)
+{
+    if (probeMode)
+        return;
+    auto* entity = SafeCast<CEntity>(FindEntity(id));
+    CView* target = FindLoadedView(view);
+    if (entity && target) {
+        TLayeredImage* picture = target->GetPicture();
+        const TLayerItem* item = !layer.empty() && picture ? picture->FindLayer(layer) : nullptr;
+        if (item && entity->GetVisual()) {
+            TPoint centre = item->GetCenter();
+            entity->GetVisual()->SetVector("entity.pos", static_cast<float>(centre.x), static_cast<float>(centre.y));
+            entity->GetVisual()->level = item->index;
+            entity->Update(0);
+        }
+        if (MoveIntoView(entity, target)) {
+            entity->SetOwner(target);
+            target->Update(0);
+            LogEvent("quest", "PutObj %s %s", id.c_str(), view.c_str());
+        }
+    }
+    // Whatever else was held leaves the hand.
+    ClearHand().reset();
+}
+
+void CQuest::ToDiary(const std::string& id, const std::string& second)
+{
+    probeTaken = "true";
+    if (probeMode)
+        return;
+    auto* entity = FindViewEntity(id);
+    if (!entity)
+        return;
+    entity->SetValue("pick", "false");
+    LogUnbuiltGlobal("ToDiary", {id, second});
+}
+
+// ---- the panels' items ----
+
+void CQuest::AddItem(const std::string& id)
+{
+    // Runs in probe mode too.
+    if (FindEntity(id))
+        LogUnbuiltGlobal("AddItem", {id});
+}
+
+void CQuest::AddHogTool(const std::string& id)
+{
+    NoteUnbuilt("AddHogTool", {id});
+}
+
+void CQuest::AddHogTask(const std::string& task)
+{
+    // The current hidden-object view starts the task.
+    ::AddHogTask(*this, task);
+}
+
+void CQuest::Collect(const std::string& name)
+{
+    // The hidden-object tasks count the item.
+    CollectHogItem(*this, name);
+}

@@ -1,0 +1,290 @@
+// The script globals the scene carries out so far (the others only note the
+// request in the event log until their parts exist).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/TProfileStore.h"
+#include "engine/data/TXmlNode.h"
+#include "quest/CQuest.h"
+#include "scene/entities/CEntity.h"
+#include "scene/entities/CVisual.h"
+#include "tests/scene/SceneTestSupport.h"
+
+namespace {
+
+// The room of TRoomRig with an entity "e" on the layer "lower" (centre (150, 150),
+// 100 x 100) whose OnPush notes the push, and a view script.
+struct TGlobalsRig : TRoomRig {
+    TGlobalsRig()
+    {
+        room = LoadRoom(R"(<ENTITY id="e" defModel="lower">
+              <SCRIPT><![CDATA[function OnPush() SetValue(myId, 'pushed', 'yes') end]]></SCRIPT></ENTITY>
+            <SCRIPT><![CDATA[function Ask(a) if a == 'x' then return 'true' end return 'no' end]]></SCRIPT>)",
+                        R"(type="base" mood="calm")");
+    }
+    CEntity* E() { return SafeCast<CEntity>(quest->FindEntity("e")); }
+    CView* room = nullptr;
+};
+
+// A view that says it is a hidden-object scene.
+class THogView : public CView {
+public:
+    THogView(TXmlNode& element, CQuest* quest) : CView(element, quest) { kind = "HOG"; }
+};
+
+std::vector<uint8_t> ElementImage(const std::string& name, const std::string& key, const std::string& value)
+{
+    TXmlNode element(name);
+    element.AddAttribute(key, value);
+    return element.GetImage();
+}
+
+}  // namespace
+
+TEST(CQuest, ViewValuesComeFromLoadedViewsOrTheSavedValuesOfDeletedOnes)
+{
+    TGlobalsRig rig;
+    CreateProfileStore();
+    const std::string player = ProfileStore()->GetCurrentUser();
+    std::vector<uint8_t> saved = ElementImage("VALUELIST", "door", "open");
+    ProfileStore()->SetBinary("attic_values", saved.data(), static_cast<uint32_t>(saved.size()), player);
+    TXmlNode root("file");
+    ParseXml(R"(<VIEW name="cellar" k="v"/>)", root);
+    TXmlNode* cellar = nullptr;
+    root.NextChild(&cellar);
+    rig.quest->AddViewDef("cellar", *cellar);
+
+    rig.quest->probeMode = true;  // getters answer in probe mode, setters change nothing
+    rig.quest->SetViewValue("room", "mood", "wild");
+    rig.quest->DeleteView("room");
+    rig.quest->Activise("hall");
+    EXPECT_EQ(rig.quest->GetViewValue("room", "mood"), "calm");
+    EXPECT_EQ(rig.quest->GetViewValue("attic", "door"), "open");
+    EXPECT_EQ(rig.quest->GetViewValue("attic", "window"), "");
+    EXPECT_EQ(rig.quest->GetViewValue("cellar", "k"), "");  // defined, but neither loaded nor deleted
+    EXPECT_EQ(rig.room->GetValue("deleted"), "");
+    EXPECT_FALSE(rig.quest->IsViewActivated("hall"));
+
+    rig.quest->probeMode = false;
+    rig.quest->SetViewValue("room", "mood", "wild");
+    EXPECT_EQ(rig.quest->GetViewValue("room", "mood"), "wild");
+    rig.quest->DeleteView("room");
+    EXPECT_EQ(rig.room->GetValue("deleted"), "true");
+    DestroyProfileStore();
+}
+
+TEST(CQuest, ActiviseWakesAnInactiveLoadedViewOrQueuesTheNameOnce)
+{
+    TGlobalsRig rig;
+    rig.quest->Activise("room");
+    EXPECT_EQ(rig.room->GetValue("active"), "");  // only "false" changes
+    rig.room->SetValue("active", "false");
+    rig.quest->Activise("room");
+    EXPECT_EQ(rig.room->GetValue("active"), "true");
+    rig.quest->Activise("hall");
+    rig.quest->Activise("hall");
+    EXPECT_TRUE(rig.quest->IsViewActivated("hall"));
+    rig.quest->ApplyPendingActivation("hall");
+    EXPECT_FALSE(rig.quest->IsViewActivated("hall"));  // queued once: one application forgets it
+}
+
+TEST(CQuest, SetCenterTruncatesAndMovesThePictureFromWhereItIsEachTime)
+{
+    TGlobalsRig rig;
+    CVisual* visual = rig.E()->GetVisual();
+    ASSERT_EQ(visual->GetPos(), TPoint(150, 150));
+    rig.quest->SetCenter("e", "12.9", "7");
+    EXPECT_EQ(visual->GetVector("entity.center"), TVec2(12, 7));
+    EXPECT_EQ(visual->GetPos(), TPoint(112, 107));
+    rig.quest->SetCenter("e", "12.9", "7");
+    EXPECT_EQ(visual->GetPos(), TPoint(74, 64));
+    rig.quest->SetCenter("e", "1e300", "nan");  // out of range: saturated, never undefined
+}
+
+TEST(CQuest, AnEntityCaughtIntoTheHandGoesBackToItsViewWithItsPictureAndOnPush)
+{
+    TGlobalsRig rig;
+    rig.quest->probeMode = true;
+    rig.quest->CatchObj("e");
+    EXPECT_EQ(rig.quest->probeTaken, "true");
+    EXPECT_EQ(rig.quest->probeCaught, "true");
+    EXPECT_EQ(rig.quest->GetHandName(), "");
+    rig.quest->probeMode = false;
+
+    CEntity* e = rig.E();
+    rig.quest->CatchObj("e");
+    EXPECT_EQ(rig.quest->GetHandName(), "e");
+    EXPECT_EQ(rig.room->FindEntity("e"), nullptr);
+    rig.quest->PushFromHand();
+    EXPECT_EQ(rig.quest->GetHandName(), "");
+    EXPECT_EQ(rig.room->FindEntity("e"), e);
+    EXPECT_EQ(e->GetValue("pushed"), "yes");
+    EXPECT_EQ(e->GetVisual()->GetPos(), TPoint(150, 150));  // the layer "lower" again
+
+    // PutObj places it at a layer's centre and level; an empty layer keeps the place.
+    rig.quest->CatchObj("e");
+    rig.quest->PutObj("e", "room", "hotspot");
+    EXPECT_EQ(rig.room->FindEntity("e"), e);
+    EXPECT_EQ(e->GetVisual()->GetVector("entity.pos"), TVec2(325, 325));
+    EXPECT_EQ(e->GetVisual()->level, 4);
+    rig.quest->PutObj("e", "room", "");
+    EXPECT_EQ(e->GetVisual()->GetVector("entity.pos"), TVec2(325, 325));
+    EXPECT_EQ(rig.room->GetEntities().size(), 1u);
+}
+
+TEST(CQuest, DeleteObjUnlinksAViewEntityAndEmptiesTheHand)
+{
+    TGlobalsRig rig;
+    rig.quest->probeMode = true;
+    rig.quest->DeleteObj("e");
+    EXPECT_NE(rig.E(), nullptr);
+    rig.quest->probeMode = false;
+    rig.quest->DeleteObj("e");
+    EXPECT_EQ(rig.quest->FindEntity("e"), nullptr);
+    EXPECT_EQ(rig.quest->Exist("e"), "false");
+
+    rig.room->AddEntity(new CEntity("h", rig.room, new CVisual()));
+    rig.quest->CatchObj("h");
+    TSafePointer<CBaseEntity*> held(rig.quest->GetHandItem());
+    ASSERT_TRUE(held);
+    rig.quest->DeleteObj("h");
+    EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
+    EXPECT_FALSE(held);
+}
+
+TEST(CQuest, ScriptAndTimingGlobals)
+{
+    TGlobalsRig rig;
+    EXPECT_EQ(rig.quest->RunGlobalView("room", "Ask", "x", ""), "true");
+    EXPECT_EQ(rig.quest->RunGlobalView("room", "Ask", "y", ""), "false");
+    EXPECT_EQ(rig.quest->RunGlobalView("nowhere", "Ask", "x", ""), "false");
+    // Names the text mentions without defining them are not called (a call would end the program).
+    for (const char* named : {"Ask(a)", "if", "return", "A", ""})
+        EXPECT_EQ(rig.quest->RunGlobalView("room", named, "x", ""), "false") << named;
+    rig.quest->probeMode = true;
+    EXPECT_EQ(rig.quest->RunGlobalView("room", "Ask", "x", ""), "false");
+    rig.quest->probeMode = false;
+
+    // A delay that is no number is no delay: the text runs at the first update.
+    rig.quest->DelayAction("soon", "SetValue('e', 'late', 'yes')");
+    EXPECT_EQ(rig.E()->GetValue("late"), "");
+    rig.quest->Update(0.0f);
+    EXPECT_EQ(rig.E()->GetValue("late"), "yes");
+
+    // Only the first remark of the scene is said.
+    rig.log.clear();
+    rig.quest->QuestTalk("hello", "");
+    rig.quest->QuestTalk("again", "");
+    EXPECT_EQ(rig.log, std::vector<std::string>{"talk hello"});
+    EXPECT_EQ(rig.quest->talkFlag, "true");
+}
+
+TEST(CQuest, TheHiddenObjectTaskIsTheCurrentHogViewsOnly)
+{
+    TGlobalsRig rig;
+    rig.room->SetValue("curTask", "hog1");
+    EXPECT_EQ(rig.quest->GetCurHog(), "");
+    TXmlNode root("file");
+    ParseXml(R"(<HOG name="hog" curTask="hog2"/>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    auto* hog = new THogView(*element, rig.quest.get());
+    rig.quest->AddLoadedView(hog);
+    rig.quest->SetCurrentView(hog);
+    EXPECT_EQ(rig.quest->GetCurHog(), "hog2");
+}
+
+TEST(CQuest, OpeningAViewInProbeModeOnlyNotesWhereItLeads)
+{
+    TGlobalsRig rig;
+    CreateProfileStore();
+    TXmlNode root("file");
+    ParseXml(R"(<VIEW name="hall" type="base"/><VIEW name="shelf" type="child"/>)", root);
+    TXmlNode* element = nullptr;
+    while (root.NextChild(&element))
+        rig.quest->AddViewDef(element->GetAttribute("name"), *element);
+    const uint8_t mark = 1;
+    ProfileStore()->SetBinary("cellar", &mark, 1, ProfileStore()->GetCurrentUser());
+
+    struct Case {
+        bool probe;
+        const char* global;
+        const char* view;
+        const char* location;
+        const char* popup;
+    } cases[] = {
+        {true, "OpenView", "hall", "hall", ""},     {true, "OpenView", "shelf", "shelf", ""},
+        {true, "OpenViewShot", "hall", "hall", ""}, {true, "OpenViewShot", "shelf", "", ""},
+        {true, "OpenView", "nowhere", "", ""},      {false, "OpenView", "cellar", "", "cellar"},
+        {false, "OpenView", "hall", "", ""},
+    };
+    for (const Case& c : cases) {
+        rig.quest->probeLocation.clear();
+        rig.quest->probePopup.clear();
+        rig.quest->probeMode = c.probe;
+        if (std::string(c.global) == "OpenView")
+            rig.quest->OpenView(c.view, "");
+        else
+            rig.quest->OpenViewShot(c.view);
+        EXPECT_EQ(rig.quest->probeLocation, c.location) << c.global << " " << c.view;
+        EXPECT_EQ(rig.quest->probePopup, c.popup) << c.global << " " << c.view;
+    }
+    rig.quest->probeMode = false;
+    DestroyProfileStore();
+}
+
+TEST(CQuest, TheTutorialAnswerStartsItOrSwitchesItOff)
+{
+    TRoomRig rig;
+    CreateProfileStore();
+    const std::string player = ProfileStore()->GetCurrentUser();
+    rig.quest->SetScriptText("function OnTutorStart() started = 'yes' end");
+    for (const char* answer : {"no", "YES", ""}) {
+        ProfileStore()->SetString("disable_tutor", "", player);
+        EXPECT_TRUE(rig.quest->OnTutorAnswer(answer));
+        EXPECT_EQ(ProfileStore()->GetString("disable_tutor", "", player), "true") << answer;
+    }
+    ProfileStore()->SetString("disable_tutor", "", player);
+    rig.log.clear();
+    EXPECT_TRUE(rig.quest->OnTutorAnswer("yes"));
+    EXPECT_EQ(ProfileStore()->GetString("disable_tutor", "", player), "");
+    EXPECT_TRUE(rig.Logged("hook OnTutorStart quest -> (nothing)"));
+    DestroyProfileStore();
+}
+
+TEST(CQuest, ShineEffectsLoadTheirAnimatorOverTheEntitysPicture)
+{
+    TGlobalsRig rig;
+    const char* animator = R"(<ANIMATOR><MODEL type="sprite" id="entity"/><MODEL type="sprite" id="part"/>
+        <ANIMATION name="start"/></ANIMATOR>)";
+    rig.WriteAsset("effects/shine_leaf.xml", animator);
+    rig.WriteAsset("effects/shine_area2.xml", animator);
+    rig.quest->SetEffect("e", "shine_leaf");
+    EXPECT_EQ(rig.E()->GetValue("animation"), "start");
+    ASSERT_NE(rig.E()->GetVisual()->GetTextureAttribute("part.src"), nullptr);
+    EXPECT_EQ(rig.E()->GetVisual()->GetTextureAttribute("part.src")->GetName(), "room!lower");
+
+    // The point shine over a picture is "effects/shine.xml".
+    rig.WriteAsset("effects/shine.xml", R"(<ANIMATOR><MODEL type="sprite" id="glint"/></ANIMATOR>)");
+    rig.quest->SetEffect("e", "shine_point");
+    EXPECT_NE(rig.E()->GetVisual()->GetHandle("glint"), nullptr);
+
+    rig.E()->SetValue("animation", "");
+    rig.E()->SetValue("pick", "false");
+    rig.quest->SetEffect("e", "shine_leaf");
+    EXPECT_EQ(rig.E()->GetValue("animation"), "");  // not pickable: the shine does not start
+
+    // Without a picture the point shine marks the entity's area, in the colour of its value "color".
+    auto* bare = new CEntity("bare", rig.room, new CVisual());
+    bare->GetVisual()->ResetAnimator();
+    bare->GetVisual()->SetVector("entity.pos", 50, 60);
+    bare->GetVisual()->SetVector("size", 20, 10);
+    bare->SetValue("color", "2");
+    rig.room->AddEntity(bare);
+    rig.quest->SetEffect("bare", "shine_point");
+    EXPECT_NE(bare->GetVisual()->GetHandle("part"), nullptr);
+    EXPECT_EQ(bare->GetVisual()->GetVector("part.src.top_left"), TVec2(40, 55));
+    EXPECT_EQ(bare->GetVisual()->GetVector("part.src.bot_right"), TVec2(60, 65));
+}
