@@ -10,6 +10,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
+#include "views/CLift.h"
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
 
@@ -23,6 +24,8 @@ CView* CQuest::CreateView(TXmlNode& definition)
     definition.RestartChildren();
     if (definition.IsName("VIEW"))
         view = new CView(definition, this);
+    else if (definition.IsName("LIFT"))
+        view = new CLift(definition, this);
     // A reader that stopped inside "MINI" must not leave new entities transient.
     TransientEntityMode = false;
     if (view)
