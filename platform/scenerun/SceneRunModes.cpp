@@ -11,6 +11,10 @@ const std::vector<SSceneRunMode> kModes = {
      "the view NAME of a description file, made by the view factory over its pictures, optionally with an "
      "entity in the hand",
      OpenViewMode},
+    {"animated", "DESCRIPTION NAME [PICTURES/] [hold=ID]",
+     "the view mode with script globals that play animated entities and move stage containers, and "
+     "ReloadView (save the view and build it again)",
+     OpenAnimatedMode},
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
     {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
 };

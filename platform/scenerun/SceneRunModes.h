@@ -43,6 +43,15 @@ bool OpenDialogMode(const std::vector<std::string>& args);
 // hold=ID takes that entity of the view into the hand, as if the player had
 // caught it. The other views of the file are known to the scene by name.
 bool OpenViewMode(const std::vector<std::string>& args);
+// The same inside a game scene of the caller's (shown at once; the window manager owns it).
+class CQuest;
+bool OpenViewInScene(CQuest* quest, const std::vector<std::string>& args);
+
+// "animated DESCRIPTION NAME [PICTURES/] [hold=ID]": the view mode with the
+// script globals that drive animated entities and stage containers (Animate,
+// NextAnim, StopAnim, MoveLift, ShowAnimItem) and ReloadView, which saves the
+// current view and builds it again from its save at the next frame.
+bool OpenAnimatedMode(const std::vector<std::string>& args);
 
 // "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
 // picture folder) as the content of a window, its first animation started.

@@ -50,8 +50,11 @@ bool Hold(CQuest& quest, CView& view, const std::string& id)
 }
 } // namespace
 
-bool OpenViewMode(const std::vector<std::string>& args)
+bool OpenViewMode(const std::vector<std::string>& args) { return OpenViewInScene(new CQuest(), args); }
+
+bool OpenViewInScene(CQuest* quest, const std::vector<std::string>& args)
 {
+    WindowManager->Show(quest);
     std::vector<std::string> plain, holds;
     for (const std::string& arg : args) {
         if (arg.rfind("hold=", 0) == 0)
@@ -69,8 +72,6 @@ bool OpenViewMode(const std::vector<std::string>& args)
     if (folder.back() != '/')
         folder += '/';
 
-    auto* quest = new CQuest();
-    WindowManager->Show(quest);
     TXmlNode root;
     LoadXmlNode(description, root);
     DefineViews(root, *quest);
