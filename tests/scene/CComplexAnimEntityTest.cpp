@@ -340,3 +340,27 @@ TEST(CComplexAnimEntity, GlowFadesInOnHoverUnlessPlaying)
     EXPECT_FALSE(door->OnHover(150, 150, 400, 400));
     EXPECT_TRUE(door->GetHighlight()->fadingOut);
 }
+
+TEST(CComplexAnimEntity, AViewSavedWhileItsAnimationCarriesAnEntityWritesThatEntityOnce)
+{
+    TAnimRig rig;
+    CComplexAnimEntity* door =
+        rig.Anim(R"(<ENTITY id="a" defModel="lower"/><ENTITY id="b" defModel="lower"/>)" +
+                     DoorElement("", std::string(kDoorStates) + R"(<ENTRY><ENTITY id="coin" defModel="piece"/></ENTRY>)"),
+                 "door");
+    door->PlayAnimation("spin");
+    door->BeginAnimation();
+    TXmlNode saved("VIEW");
+    rig.quest->GetCurrentView()->Save(saved);
+    saved.Flush();
+    int coins = 0, doors = 0;
+    TXmlNode* child = nullptr;
+    saved.RestartChildren();
+    while (saved.NextChild(&child)) {
+        coins += child->GetAttribute("id") == "coin";
+        doors += child->GetAttribute("id") == "door";
+    }
+    EXPECT_EQ(coins, 1);
+    EXPECT_EQ(doors, 1);
+    EXPECT_NE(rig.quest->GetCurrentView()->FindEntity("coin"), nullptr);
+}
