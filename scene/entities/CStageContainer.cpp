@@ -342,12 +342,7 @@ void CStageContainer::Save(TXmlNode& element)
         Update(1.0f);
     CleanCurrent();
     TakeCurrentOut();
-    element.AddAttribute("id", id);
-    for (const auto& [key, value] : values)
-        element.AddAttribute(key, value);
-    if (scriptText)
-        if (TXmlNode* s = element.AddChild("SCRIPT"))
-            s->AddContent(*scriptText);
+    SaveWithoutVisual(element);
     for (const auto& stage : stages) {
         TXmlNode* child = element.AddChild("STAGE");
         if (!child)

@@ -194,13 +194,7 @@ void SaveAndRebuild(CQuest& quest, CView& view)
 void RunInput(const uint8_t* data, size_t size)
 {
     TXmlNode root("file");
-    if (!ReadFuzzXml(data, size, root, [](XmlNode& doc) {
-            UseSoundScripts(doc, kScripts, 6, [](XmlNode& element) {
-                // The built-in script of one entity calls functions the interface lacks.
-                if (element.GetAttribute("name") == "statuya")
-                    element.SetAttribute("name", "statue");
-            });
-        }))
+    if (!ReadViewFuzzXml(data, size, root, kScripts, 6))
         return;
     CQuest quest;
     std::vector<CView*> views;
