@@ -12,6 +12,7 @@
 #include "quest/CQuest.h"
 #include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
+#include "scene/entities/CStageContainer.h"
 #include "scene/entities/CVisual.h"
 #include "views/CHogView.h"
 #include "views/CView.h"
@@ -109,7 +110,11 @@ void CQuest::SetText(const std::string& id, const std::string& text)
 
 void CQuest::MoveLift(const std::string& id, const std::string& stage)
 {
-    NoteUnbuilt("MoveLift", {id, stage});
+    if (probeMode)
+        return;
+    // A stage the container does not have is refused there, with a message.
+    if (auto* stages = SafeCast<CStageContainer>(FindEntity(id)))
+        stages->MoveToStage(stage);
 }
 
 void CQuest::PutToCont(const std::string&, const std::string&) {}

@@ -11,6 +11,7 @@
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
 #include "views/CHogView.h"
+#include "views/CLift.h"
 #include "views/CMiniSimple.h"
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
@@ -27,6 +28,8 @@ CView* CQuest::CreateView(TXmlNode& definition)
         view = new CMiniSimple(definition, this);
     else if (definition.IsName("HOG"))
         view = new CHogView(definition, this);
+    else if (definition.IsName("LIFT"))
+        view = new CLift(definition, this);
     // A reader that stopped inside "MINI" must not leave new entities transient.
     TransientEntityMode = false;
     if (view)

@@ -262,11 +262,24 @@ void CView::Save(TXmlNode& element)
     if (!scriptText.empty())
         if (TXmlNode* s = element.AddChild("SCRIPT"))
             s->AddContent(scriptText);
-    for (const auto& entity : entities) {
-        if (!entity->persistent)
-            continue;
-        if (TXmlNode* child = element.AddChild(entity->GetKind()))
-            entity->Save(*child);
+    // Saving an entity may hand entities back to the view (an animation gives
+    // back what it carried): those are written after the ones walked before.
+    std::vector<CBaseEntity*> written;
+    for (bool more = true; more;) {
+        more = false;
+        for (const TSafePointer<CBaseEntity*>& entity : EntitySnapshot(false)) {
+            if (!entity || std::find(written.begin(), written.end(), entity.GetRaw()) != written.end())
+                continue;
+            written.push_back(entity.GetRaw());
+            more = true;
+            // One that left the view meanwhile (a stage container takes its floor's entities) is not the view's to write.
+            const bool inView = std::any_of(entities.begin(), entities.end(),
+                                            [&entity](const auto& e) { return e.get() == entity.GetRaw(); });
+            if (!entity->persistent || !inView)
+                continue;
+            if (TXmlNode* child = element.AddChild(entity->GetKind()))
+                entity->Save(*child);
+        }
     }
     element.Flush();
 }

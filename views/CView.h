@@ -100,6 +100,11 @@ public:
     // The model "background" of the view animator; null without a background.
     CSpriteAnimModel* GetBackgroundModel() const { return background; }
     CBaseEntity* GetHoveredEntity() const { return hoveredEntity.GetRaw(); }
+    // Forgets the hovered entity (its hover flag cleared).
+    void ForgetHover() { DropHover(); }
+    // Forgets the hovered entity and offers the mouse where it is again, so
+    // that cursor and glow follow a picture that changed under it.
+    void RefreshHover();
     // The quest is deleting itself: the view no longer reports to it.
     void ForgetQuest() { quest = nullptr; }
 

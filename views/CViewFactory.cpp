@@ -1,6 +1,7 @@
 // The entity factory of CView: one maker per family of entity tags.
 #include <cmath>
 
+#include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
@@ -8,16 +9,19 @@
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
 #include "quest/TMScript.h"
+#include "scene/entities/CAnimVisual.h"
 #include "scene/entities/CBugVisual.h"
 #include "scene/entities/CButtonEntity.h"
+#include "scene/entities/CComplexAnimEntity.h"
 #include "scene/entities/CDropVisual.h"
 #include "scene/entities/CEntity.h"
-#include "scene/entities/CHogItem.h"
 #include "scene/entities/CFogVisual.h"
+#include "scene/entities/CHogItem.h"
 #include "scene/entities/CInsectVisual.h"
 #include "scene/entities/CLeafVisual.h"
 #include "scene/entities/CLightEntity.h"
 #include "scene/entities/CPlantEntity.h"
+#include "scene/entities/CStageContainer.h"
 #include "scene/entities/CTextEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
@@ -138,10 +142,23 @@ const TLayerItem* CView::RequiredLayer(const std::string& layerName, const char*
 
 CVisual* CView::MakeAnimEntity(TXmlNode& element, const std::string& id)
 {
-    // Cross-fading and mesh-animated visuals come with the animated entities.
-    std::unique_ptr<CVisual> visual = PlainVisual(picture);
+    // A model file the asset manager can provide makes a mesh entity; anything
+    // else cross-fades layers of the view's picture.
+    std::unique_ptr<CVisual> visual;
+    const std::string model = element.GetAttribute("script");
+    uint32_t size = 0;
+    if (!model.empty() && AssetManager() && AssetManager()->GetDynData(model, size)) {
+        visual = std::make_unique<CMaxVisual>();
+        visual->SetLayers(picture);
+        visual->AddDynamicModel(element);
+    } else {
+        visual = std::make_unique<CVisual>();
+        visual->SetLayers(picture);
+        visual->LoadAnimator(element.GetAttribute("instant") == "true" ? "effects/cross_fade_instant.xml"
+                                                                       : "effects/cross_fade.xml");
+    }
     CVisual* shown = visual.get();
-    auto* entity = new CTaggedEntity(element, this, visual.release());
+    auto* entity = new CComplexAnimEntity(element, this, visual.release());
     entities.emplace_back(entity);
     const bool builtIn = id == "lian" && GetName() == "statuya";
     TXmlNode* child = nullptr;
@@ -158,7 +175,10 @@ CVisual* CView::MakeOwnVisualEntity(TXmlNode& element, const std::string&)
         entities.emplace_back(new CTutorEntity(element, this));
         return nullptr;
     }
-    // Skies, tutorials and stage containers make their visuals themselves, once they exist.
+    if (element.IsName("STAGES")) {
+        entities.emplace_back(new CStageContainer(element, this));
+        return nullptr;
+    }
     entities.emplace_back(new CTaggedEntity(element, this, nullptr));
     return nullptr;
 }

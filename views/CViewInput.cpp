@@ -6,6 +6,8 @@
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
+#include "scene/dynamic/CDynamicObject.h"
+#include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "views/CBlocker.h"
@@ -170,6 +172,11 @@ void CView::Update(float dt)
 void CView::OnOpen()
 {
     IView::OnOpen();
+    RefreshHover();
+}
+
+void CView::RefreshHover()
+{
     DropHover();
     const TPoint s = ScreenPoint(MousePos.x, MousePos.y);
     OnMouseMove(s.x, s.y);
@@ -181,7 +188,15 @@ void CView::OnClose()
         CView* main = quest ? quest->GetCurrentView() : nullptr;
         if (CMusicPlayer* music = MusicPlayer(); music && main)
             music->SetEvents(main->GetName() + "_events");
-        // Animated entities that still play are finished here once they exist.
+        // A close-up that closes leaves no animation half played.
+        for (const TSafePointer<CBaseEntity*>& entity : EntitySnapshot(false)) {
+            auto* animated = SafeCast<CAnimEntity>(entity.GetRaw());
+            if (!animated || !animated->IsPlaying())
+                continue;
+            if (CDynamicObject* anim = animated->GetAnimModel())
+                anim->FadeOutSounds();
+            animated->FinishNow();
+        }
     }
     IView::OnClose();
     // The location under a closing close-up takes the hover again.

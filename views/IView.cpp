@@ -4,7 +4,9 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
+#include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CBaseEntity.h"
+#include "scene/entities/CStageContainer.h"
 #include "views/effects/CViewEffect.h"
 
 IView::IView() { properties["loaded"] = "true"; }
@@ -53,10 +55,14 @@ void IView::AddEntity(CBaseEntity* entity)
 
 CBaseEntity* IView::FindEntity(const std::string& id)
 {
-    // Stage containers, which search their stages too, come with the animated entities.
-    for (const auto& entity : entities)
+    // A match inside an earlier stage container wins over a later direct one.
+    for (const auto& entity : entities) {
         if (entity->GetId() == id)
             return entity.get();
+        if (auto* stages = SafeCast<CStageContainer>(entity.get()))
+            if (CBaseEntity* found = stages->FindEntity(id))
+                return found;
+    }
     return nullptr;
 }
 
@@ -74,7 +80,14 @@ bool IView::CallScript(const std::string& name, const std::string& first, const 
 
 void IView::FinishEntities()
 {
-    // Animated entities (the only ones with an end state to jump to) come with their own kind.
+    // Collected first: a finish may call scripts that change the list.
+    std::vector<TSafePointer<CBaseEntity*>> animated;
+    for (const auto& entity : entities)
+        if (SafeCast<CAnimEntity>(entity.get()))
+            animated.emplace_back(entity.get());
+    for (const TSafePointer<CBaseEntity*>& entity : animated)
+        if (auto* a = SafeCast<CAnimEntity>(entity.GetRaw()); a && a->GetValue("finished") == "true")
+            a->FinishNow();
 }
 
 void IView::DrawView()

@@ -14,6 +14,10 @@ const std::vector<SSceneRunMode> kModes = {
     {"puzzle", "DESCRIPTION NAME [PICTURES/]",
      "a puzzle view of a description file as the view mode opens it, with the puzzle globals and its hint panel",
      OpenPuzzleMode},
+    {"animated", "DESCRIPTION NAME [PICTURES/] [hold=ID]",
+     "the view mode with script globals that play animated entities and move stage containers, and "
+     "ReloadView (save the view and build it again)",
+     OpenAnimatedMode},
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
     {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
     {"panel", "DESCRIPTION [PICTURES/]",

@@ -62,6 +62,12 @@ bool OpenDialogMode(const std::vector<std::string>& args);
 // caught it. The other views of the file are known to the scene by name.
 bool OpenViewMode(const std::vector<std::string>& args);
 
+// "animated DESCRIPTION NAME [PICTURES/] [hold=ID]": the view mode with the
+// script globals that drive animated entities and stage containers (Animate,
+// NextAnim, StopAnim, MoveLift, ShowAnimItem) and ReloadView, which saves the
+// current view and builds it again from its save at the next frame.
+bool OpenAnimatedMode(const std::vector<std::string>& args);
+
 // The view mode's work on a scene the caller made (it becomes the shown
 // window): the view, opened; null, with a message, when it cannot be made.
 class CQuest;

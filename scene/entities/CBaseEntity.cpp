@@ -1,5 +1,6 @@
 #include "scene/entities/CBaseEntity.h"
 
+#include "engine/data/TXmlNode.h"
 #include "engine/script/IScript.h"
 #include "engine/util/EventLog.h"
 #include "quest/CQuest.h"
@@ -79,4 +80,14 @@ bool CBaseEntity::CallScript(const std::string& name, const std::string& first, 
     if (!scriptText || !DefinesFunction(name))
         return false;
     return RunScriptFunction(name, first, second);
+}
+
+void CBaseEntity::SaveWithoutVisual(TXmlNode& element)
+{
+    element.AddAttribute("id", id);
+    for (const auto& [key, value] : values)
+        element.AddAttribute(key, value);
+    if (scriptText)
+        if (TXmlNode* s = element.AddChild("SCRIPT"))
+            s->AddContent(*scriptText);
 }

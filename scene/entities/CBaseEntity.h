@@ -80,6 +80,8 @@ protected:
     bool RunScriptFunction(const std::string& name, const std::string& first, const std::string& second);
     // True when the script text holds "function <name>(".
     bool DefinesFunction(const std::string& name) const;
+    // The attribute id, every value and the SCRIPT child: the save without a visual.
+    void SaveWithoutVisual(TXmlNode& element);
 
     std::string id;
     std::string kind;

@@ -201,16 +201,6 @@ void CEntity::SetScript(std::unique_ptr<std::string> text, std::unique_ptr<IScri
 
 // ---- saving ----
 
-void CEntity::SaveWithoutVisual(TXmlNode& element)
-{
-    element.AddAttribute("id", id);
-    for (const auto& [key, value] : values)
-        element.AddAttribute(key, value);
-    if (scriptText)
-        if (TXmlNode* s = element.AddChild("SCRIPT"))
-            s->AddContent(*scriptText);
-}
-
 void CEntity::Save(TXmlNode& element)
 {
     SaveWithoutVisual(element);

@@ -56,9 +56,6 @@ public:
     bool draw = true;
 
 protected:
-    // The attribute id, every value and the SCRIPT child: the save without the visual.
-    void SaveWithoutVisual(TXmlNode& element);
-
     std::unique_ptr<CVisual> visual;
     IView* owner;
 

@@ -28,6 +28,9 @@ public:
     void Save(TXmlNode& element) override;
     // A new animator holding one sprite model "entity"; attributes are not pushed.
     virtual void ResetAnimator();
+    // Appends a dynamic object "anim" read from the element's script, speed,
+    // interpol and trans (an animator is made first when there is none).
+    void AddDynamicModel(TXmlNode& element);
 
     // Attributes. A path without a handle keeps the value in the visual only;
     // a handle of another kind than the attribute is left alone.

@@ -1,11 +1,13 @@
 #pragma once
 // What the harnesses that feed descriptions to views share.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/data/XmlNode.h"
+#include "tests/fuzz/FuzzHeadless.h"
 #include "engine/util/TMath.h"
 #include "scene/entities/CVisual.h"
 #include "views/CView.h"
@@ -31,6 +33,20 @@ inline void UseSoundScripts(XmlNode& node, const std::vector<const char*>& scrip
             visit(*child);
         UseSoundScripts(*child, scripts, maxDepth, visit, depth + 1);
     }
+}
+
+// Starts an input of view descriptions (ReadFuzzXml) with the scripts replaced
+// by sound ones; the view "statuya" is renamed, as the built-in script of its
+// vine calls script functions that the interface does not offer yet.
+inline bool ReadViewFuzzXml(const uint8_t* data, size_t size, TXmlNode& root, const std::vector<const char*>& scripts,
+                            int maxDepth)
+{
+    return ReadFuzzXml(data, size, root, [&scripts, maxDepth](XmlNode& doc) {
+        UseSoundScripts(doc, scripts, maxDepth, [](XmlNode& element) {
+            if (element.GetAttribute("name") == "statuya")
+                element.SetAttribute("name", "statue");
+        });
+    });
 }
 
 // Points over every entity's visual and a few fixed ones, at most `most`.

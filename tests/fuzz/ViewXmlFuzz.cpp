@@ -144,12 +144,7 @@ void SaveAndRebuild(CQuest& quest, CView& view)
 void RunInput(const uint8_t* data, size_t size)
 {
     TXmlNode root("file");
-    if (!ReadFuzzXml(data, size, root, [](XmlNode& doc) {
-            UseSoundScripts(doc, kScripts, 5, [](XmlNode& element) {
-                if (element.GetAttribute("name") == "statuya")
-                    element.SetAttribute("name", "statue");
-            });
-        }))
+    if (!ReadViewFuzzXml(data, size, root, kScripts, 5))
         return;
     CQuest quest;
     std::vector<std::string> names;

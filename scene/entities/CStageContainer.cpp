@@ -1,0 +1,359 @@
+#include "scene/entities/CStageContainer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "animation/CAnimFunction.h"
+#include "animation/CCommonHandles.h"
+#include "animation/CSpriteAnimModel.h"
+#include "engine/assets/TLayeredImage.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TRender.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/TMath.h"
+#include "quest/CQuest.h"
+#include "quest/TMScript.h"
+#include "scene/entities/CEntity.h"
+#include "views/CView.h"
+
+namespace {
+// Takes an entity out of the view for the container: the held item leaves the
+// hand instead; null when neither holds it.
+std::unique_ptr<CBaseEntity> TakeFromView(IView* view, CBaseEntity* entity)
+{
+    if (!view || !entity)
+        return nullptr;
+    if (auto* v = SafeCast<CView>(view))
+        return v->ReleaseEntity(entity);
+    return view->DetachEntity(entity);
+}
+
+// The names of the items the current inventory panel holds. The panels come
+// with their own part; until then there are none to try.
+std::vector<std::string> PanelItemNames(CQuest*) { return {}; }
+
+int HalfHeight(const TLayerItem& layer) { return (layer.bottom - layer.top) / 2; }
+int CentreY(const TLayerItem& layer) { return layer.top + HalfHeight(layer); }
+} // namespace
+
+CStageContainer::CStageContainer(TXmlNode& element, IView* view) : owner(view)
+{
+    animator.layeredImage = view ? view->GetPicture() : nullptr;
+    animator.AddModelBack(new CCommonVectorShiftModel(&animator, "pos"));
+    animator.AddModelBack(new CCommonFloatHandle(&animator, "shad_trans"));
+    kind = "STAGES";
+    id = element.GetAttribute("id");
+    effects.SetOwnerName(id);
+    TLayeredImage* picture = view ? view->GetPicture() : nullptr;
+    if (const TLayerItem* layer = picture ? picture->FindLayer(element.GetAttribute("defModel")) : nullptr)
+        level = layer->index;
+    std::string key, value;
+    element.ResetAttributes();
+    while (element.NextAttribute(key, value))
+        if (key != "id")
+            CBaseEntity::SetValue(key, value);
+    element.ResetAttributes();
+    int offset = 0;
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child)) {
+        if (child->IsName("SCRIPT"))
+            ReadScript(*child, view);
+        else if (child->IsName("STAGE"))
+            ReadStage(*child, offset);
+    }
+    element.RestartChildren();
+    AddMoveAnimation();
+    std::string start = GetValue("cur_stage");
+    if (StageIndex(start) < 0 && !stages.empty()) {
+        LogError("stages %s: no stage \"%s\" to start on; the first stage is current", id.c_str(), start.c_str());
+        start = stages.front()->name;
+    }
+    SetStage(start);
+    // The current stage's picture sits at the base point.
+    float below = 0;
+    for (const auto& stage : stages) {
+        if (stage.get() == current)
+            break;
+        below += static_cast<float>(stage->layer->bottom - stage->layer->top);
+    }
+    if (auto* pos = SafeCast<CCommonVectorShiftModel>(animator.GetModel("pos")))
+        pos->shift.Set(TVec2(0, below));
+    animator.Update(0);
+}
+
+CStageContainer::~CStageContainer()
+{
+    // The held entities go first: the animator's pictures are not theirs.
+    for (auto& stage : stages)
+        stage->held.clear();
+}
+
+void CStageContainer::ReadScript(TXmlNode& element, IView* view)
+{
+    std::string text = element.GetContent();
+    if (text.find("myId=") == std::string::npos)
+        text = "myId=" + LuaQuoted(id) + ";myView=" + LuaQuoted(view ? view->GetName() : "") + ";" + text;
+    script.reset();
+    scriptText = std::make_unique<std::string>(std::move(text));
+    script = std::make_unique<TMScript<CQuest>>(view ? view->GetQuest() : nullptr, scriptText->c_str(), 1);
+}
+
+void CStageContainer::ReadStage(TXmlNode& element, int& offset)
+{
+    TLayeredImage* picture = owner ? owner->GetPicture() : nullptr;
+    const TLayerItem* layer = picture ? picture->FindLayer(element.GetAttribute("back")) : nullptr;
+    if (!layer) {
+        LogError("stages %s: stage %s has no layer \"%s\"; left out", id.c_str(),
+                 element.GetAttribute("id").c_str(), element.GetAttribute("back").c_str());
+        return;
+    }
+    auto stage = std::make_unique<TStage>();
+    stage->name = element.GetAttribute("id");
+    stage->layer = layer;
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child)) {
+        owner->CreateEntity(*child);
+        auto* made = SafeCast<CEntity>(owner->FindEntity(child->GetAttribute("id")));
+        if (!made)
+            continue;
+        std::unique_ptr<CBaseEntity> taken = TakeFromView(owner, made);
+        if (!taken)
+            continue;
+        stage->entities.emplace_back(made);
+        stage->held.push_back(std::move(taken));
+    }
+    std::stable_sort(stage->entities.begin(), stage->entities.end(),
+                     [](const TSafePointer<CBaseEntity*>& a, const TSafePointer<CBaseEntity*>& b) {
+                         return CompareEntityLayers(a.GetRaw(), b.GetRaw());
+                     });
+    if (stages.empty())
+        if (auto* pos = SafeCast<CCommonVectorShiftModel>(animator.GetModel("pos")))
+            pos->h.Set(TVec2(static_cast<float>((layer->left + layer->right) / 2), static_cast<float>(layer->bottom)));
+    auto* stagePos = new CCommonVectorShiftModel(&animator, stage->name + "_pos");
+    animator.AddModelBack(stagePos);
+    if (auto* pos = SafeCast<CCommonVectorShiftModel>(animator.GetModel("pos")))
+        pos->AddLink(stage->name + "_pos.h");
+    offset += HalfHeight(*layer);
+    auto* sprite = new CSpriteAnimModel(&animator, stage->name, true, false);
+    animator.AddModelBack(sprite);
+    ApplyLayer(*layer, *sprite);
+    stagePos->AddLink(stage->name + ".pos");
+    stagePos->shift.Set(TVec2(0, static_cast<float>(-offset)));
+    offset += HalfHeight(*layer);
+    stages.push_back(std::move(stage));
+}
+
+void CStageContainer::AddMoveAnimation()
+{
+    CAnimator::CAnim* move = animator.AddAnimation("move");
+    if (!move)
+        return;
+    if (auto* f = SafeCast<CAnimFunction2D>(move->AddFunction("move", "2d"))) {
+        f->SetHandlePath("pos.shift");
+        f->spline.AddKey(0, TVec2(0, 0), 0.5f);
+        f->spline.AddKey(0.5f, TVec2(0, 0), 0.5f);
+    }
+    move->activeFunctionName = "move";
+    if (auto* shadow = SafeCast<CCommonFloatHandle>(animator.GetModel("shad_trans")))
+        shadow->h.Set(0);
+}
+
+int CStageContainer::StageIndex(const std::string& number) const
+{
+    for (size_t i = 0; i < stages.size(); ++i)
+        if (stages[i]->name == number)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---- stages ----
+
+void CStageContainer::SetStage(const std::string& name)
+{
+    const int index = StageIndex(name);
+    if (index < 0)
+        return;
+    CBaseEntity::SetValue("cur_stage", name);
+    current = stages[static_cast<size_t>(index)].get();
+    std::vector<std::unique_ptr<CBaseEntity>> entering;
+    entering.swap(current->held);
+    for (auto& entity : entering)
+        if (owner)
+            owner->AddEntity(entity.release());
+}
+
+void CStageContainer::TakeCurrentOut()
+{
+    if (!current)
+        return;
+    for (const TSafePointer<CBaseEntity*>& entity : current->entities)
+        if (std::unique_ptr<CBaseEntity> taken = TakeFromView(owner, entity.GetRaw()))
+            current->held.push_back(std::move(taken));
+}
+
+void CStageContainer::ReturnAfterSave() { SetStage(GetValue("cur_stage")); }
+
+void CStageContainer::MoveToStage(const std::string& number)
+{
+    if (moving != 0 || !current)
+        return;
+    const int to = StringToInt(number) - 1;
+    if (to < 0 || to >= static_cast<int>(stages.size())) {
+        LogError("stages %s: no stage %s to move to; ignored", id.c_str(), number.c_str());
+        return;
+    }
+    TakeCurrentOut();
+    const int from = StringToInt(current->name) - 1;
+    TStage& target = *stages[static_cast<size_t>(to)];
+    auto* pos = SafeCast<CCommonVectorShiftModel>(animator.GetModel("pos"));
+    CAnimator::CAnim* move = animator.GetAnimation("move");
+    auto* f = move ? SafeCast<CAnimFunction2D>(move->FindFunction("move")) : nullptr;
+    auto* sprite = SafeCast<CSpriteAnimModel>(animator.GetModel(target.name));
+    if (!pos || !f || !sprite || f->spline.keys.size() < 2)
+        return;
+    const TVec2 shift = pos->shift.Get();
+    const int u = CentreY(*target.layer) - static_cast<int>(sprite->pos.Get().y);
+    f->spline.keys[0].t = 0;
+    f->spline.keys[0].value = shift;
+    f->spline.keys[1].t = static_cast<float>(std::abs(from - to)) * kSecondsPerStage;
+    f->spline.keys[1].value = shift + TVec2(0, static_cast<float>(u));
+    animator.SetAnimation("move");
+    moving = to + 1;
+}
+
+CBaseEntity* CStageContainer::FindEntity(const std::string& entityId) const
+{
+    for (const auto& stage : stages)
+        for (const TSafePointer<CBaseEntity*>& entity : stage->entities)
+            if (entity && entity->GetId() == entityId)
+                return entity.GetRaw();
+    return nullptr;
+}
+
+// ---- frame ----
+
+void CStageContainer::CleanCurrent()
+{
+    if (!current)
+        return;
+    auto& list = current->entities;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        auto* e = SafeCast<CEntity>(it->GetRaw());
+        if (!it->GetRaw() || (e && !e->GetOwner())) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+void CStageContainer::Update(float dt)
+{
+    animator.Update(dt);
+    CleanCurrent();
+    if (moving == 0)
+        return;
+    for (const auto& stage : stages)
+        for (const TSafePointer<CBaseEntity*>& entity : stage->entities)
+            if (entity)
+                entity->Update(dt);
+    CAnimator::CAnim* move = animator.GetAnimation("move");
+    if (move && move->IsPlaying())
+        return;
+    const std::string arrived = IntToString(moving);
+    SetStage(arrived);
+    CallScript("OnComplete", arrived, "");
+    moving = 0;
+}
+
+void CStageContainer::Draw()
+{
+    animator.Render();
+    if (moving == 0 || !RenderContext)
+        return;
+    for (const auto& stage : stages) {
+        auto* sprite = SafeCast<CSpriteAnimModel>(animator.GetModel(stage->name));
+        if (!sprite)
+            continue;
+        const int offset = static_cast<int>(sprite->pos.Get().y) - CentreY(*stage->layer);
+        RenderContext->PushState();
+        if (owner)
+            owner->ApplyCamera();
+        TMatrix4 shiftDown;
+        shiftDown.Translate(0, static_cast<float>(offset));
+        RenderContext->SetTransforms(shiftDown * RenderContext->GetTransform(2), RenderContext->GetTransform(0),
+                                     RenderContext->GetTransform(1));
+        for (const TSafePointer<CBaseEntity*>& entity : stage->entities)
+            if (entity)
+                entity->Draw();
+        RenderContext->PopState();
+    }
+}
+
+// ---- hints ----
+
+bool CStageContainer::HasAction(CBaseEntity& entity, const std::vector<std::string>& items)
+{
+    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    if (!quest)
+        return false;
+    if (entity.GetValue("pick") != "false" && entity.CallScript("Pick", "", "") && quest->IsProbeUseful())
+        return true;
+    if (entity.FindInScript("function Apply") < 0)
+        return false;
+    for (const std::string& item : items)
+        if (entity.CallScript("Apply", item, "") && quest->IsProbeUseful())
+            return true;
+    return false;
+}
+
+std::string CStageContainer::FindActionStage()
+{
+    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    if (!quest || GetValue("cur_stage").empty())
+        return std::string();
+    const bool wasProbing = quest->probeMode;
+    quest->probeMode = true;
+    const std::vector<std::string> items = PanelItemNames(quest);
+    std::string found;
+    for (const auto& stage : stages) {
+        if (stage.get() == current)
+            continue;
+        for (const TSafePointer<CBaseEntity*>& entity : stage->entities)
+            if (entity && SafeCast<CEntity>(entity.GetRaw()) && HasAction(*entity.GetRaw(), items)) {
+                found = stage->name;
+                break;
+            }
+        if (!found.empty())
+            break;
+    }
+    quest->probeMode = wasProbing;
+    return found;
+}
+
+// ---- saving ----
+
+void CStageContainer::Save(TXmlNode& element)
+{
+    // A running move is completed first, so the saved current stage is its target.
+    for (int i = 0; i < 100 && moving != 0; ++i)
+        Update(1.0f);
+    CleanCurrent();
+    TakeCurrentOut();
+    SaveWithoutVisual(element);
+    for (const auto& stage : stages) {
+        TXmlNode* child = element.AddChild("STAGE");
+        if (!child)
+            continue;
+        child->AddAttribute("id", stage->name);
+        child->AddAttribute("back", stage->layer->name);
+        for (const TSafePointer<CBaseEntity*>& entity : stage->entities)
+            if (entity)
+                if (TXmlNode* e = child->AddChild(entity->GetKind()))
+                    entity->Save(*e);
+        child->Flush();
+    }
+    element.Flush();
+}

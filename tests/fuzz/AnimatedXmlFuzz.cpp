@@ -1,0 +1,226 @@
+// Feeds XML text as descriptions of views with animated entities and stage
+// containers (a "LIFT" or a "VIEW" holding ANIM and STAGES elements) to the
+// game scene's view factory, over a picture with floors and a small mesh
+// door. Every animated entity then plays, loops, reverses, stops, finishes,
+// carries an entity, shows and hides mesh objects, fades and takes snapshots;
+// every stage container moves to stage numbers in and out of range; the views
+// take the mouse, run their hints, are saved in the middle of all that, made
+// again from their saves and saved once more: damaged descriptions must never
+// crash. Scripts are replaced by sound ones (a Lua error ends the program by
+// design).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/assets/TAssetManager.h"
+#include "engine/data/SBinary.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlNode.h"
+#include "engine/render/TTexture.h"
+#include "platform/headless/THeadlessDevice.h"
+#include "quest/CQuest.h"
+#include "scene/dynamic/DynDescription.h"
+#include "scene/dynamic/DynFormat.h"
+#include "scene/entities/CComplexAnimEntity.h"
+#include "scene/entities/CStageContainer.h"
+#include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/ViewFuzzSupport.h"
+#include "tests/support/SheetFixtures.h"
+#include "views/CLift.h"
+
+namespace {
+THeadlessDevice* gDevice = nullptr;
+TLayeredImage* gPicture = nullptr;
+
+const std::vector<const char*> kScripts = {
+    "function Pick() return 'true' end",
+    "function OnComplete(s) SetValue(myId, 'done', s) return 'true' end",
+    "function Apply(id) return 'true' end function Pick() return 'false' end",
+    "x = 1",
+};
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The door: two mesh objects, one-shot animations A and B and a looping "spin".
+void WriteDoor(const std::filesystem::path& workDir)
+{
+    const char* description = "frames 0 5\nanimation A 0 2 0\nanimation B 3 5 0\nanimation spin 0 5 1\n"
+                              "material 0 room/sheet0.png\n"
+                              "object door 0 150 150 0\nvertex 110 110 0 0\nvertex 190 110 1 0\n"
+                              "vertex 190 190 1 1\nvertex 110 190 0 1\nface 0 1 2\nface 0 2 3\n"
+                              "frame 110 110 190 110 190 190 110 190\nframe 110 110 180 110 180 190 110 190\n"
+                              "frame 110 110 170 110 170 190 110 190\nframe 110 110 160 110 160 190 110 190\n"
+                              "frame 110 110 150 110 150 190 110 190\nframe 110 110 140 110 140 190 110 190\n"
+                              "object lid 0 150 100 1\nvertex 140 95 0 0\nvertex 160 95 1 0\nvertex 160 105 1 1\n"
+                              "vertex 140 105 0 1\nface 0 1 2\nframe 140 95 160 95 160 105 140 105\n"
+                              "frame 140 95 160 95 160 105 140 105\nframe 140 95 160 95 160 105 140 105\n"
+                              "frame 140 95 160 95 160 105 140 105\nframe 140 95 160 95 160 105 140 105\n"
+                              "frame 140 95 160 95 160 105 140 105\n";
+    SDynFile file;
+    std::string error;
+    SBinary body;
+    if (!ParseDynDescription(description, file, error) || !WriteDynBody(file, body, error))
+        return;
+    std::string bytes(4, '\0');
+    const uint32_t n = body.GetSize();
+    std::memcpy(bytes.data(), &n, 4);
+    WriteText(workDir / "assets/door.dyn", bytes + std::string(reinterpret_cast<const char*>(body.GetData()), n));
+}
+
+void MakeData()
+{
+    const std::filesystem::path workDir = EnterFuzzWorkFolder("animated");
+    const struct {
+        const char* name;
+        int x, y, w, h;
+    } layers[] = {{"back", 0, 0, 48, 32},       {"floor1", 100, 100, 60, 60}, {"floor2", 100, 100, 60, 60},
+                  {"floor3", 100, 100, 60, 60}, {"lower", 100, 100, 40, 40},  {"upper", 120, 100, 40, 40},
+                  {"door", 300, 100, 20, 40}};
+    std::vector<SSheetInput> inputs;
+    for (const auto& l : layers)
+        inputs.push_back(SheetPicture(l.name, l.w, l.h, [](int x, int) { return uint32_t(x % 2 ? 255 : 40) << 24; },
+                                      l.x, l.y));
+    WriteSheetFixture(workDir, "room", inputs);
+    const std::string fade = R"(<ANIMATOR><MODEL type="sprite" id="entity"/><MODEL type="sprite" id="finish"/>)"
+                             R"(<ANIMATION name="fade" active_func="second">)"
+                             R"(<FUNC type="1d" name="first" handle="entity.trans"><POINT t="0" val="1"/>)"
+                             R"(<POINT t="0.5" val="0"/></FUNC><FUNC type="1d" name="second" handle="finish.trans">)"
+                             R"(<POINT t="0" val="0"/><POINT t="1" val="1"/></FUNC></ANIMATION></ANIMATOR>)";
+    WriteText(workDir / "assets/effects/cross_fade.xml", fade);
+    WriteText(workDir / "assets/effects/cross_fade_instant.xml", fade);
+    WriteDoor(workDir);
+}
+
+void SetUpOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    MakeData();
+    gDevice = StartHeadlessEngine();
+    gPicture = AssetManager()->GetLayers("room/");
+}
+
+void Frames(CQuest& quest, CView& view, int count, float dt)
+{
+    for (int frame = 0; frame < count; ++frame) {
+        quest.Update(dt);
+        view.Update(dt);
+        view.DrawView();
+    }
+}
+
+// Every operation of an animated entity, in an order a script could use.
+void PlayWith(CQuest& quest, CView& view, CComplexAnimEntity& e)
+{
+    TSafePointer<CBaseEntity*> alive(&e);
+    std::vector<std::string> names = {"", "A", "spin", "none"};
+    for (const AnimStateDef& s : e.GetStates())
+        names.push_back(s.name);
+    for (const std::string& name : names) {
+        if (!alive)
+            return;
+        e.PlayAnimation(name);
+        e.BeginAnimation();
+        Frames(quest, view, 2, 0.3f);
+    }
+    if (!alive)
+        return;
+    e.ReverseAnimation(e.GetValue("animation"));
+    e.StopLoop(false);
+    e.SetObjectVisible("lid", "0");
+    e.SetValue("draw", "true");
+    e.ResetFade();
+    e.SetFadeSpeed(2);
+    TSafePointer<TTexture*> texture;
+    TRect rect;
+    TVec2 centre;
+    e.RenderSnapshot(texture, rect, centre, "");
+    e.CallScript("Apply", "key", "");
+    e.FinishNow();
+}
+
+void Exercise(CQuest& quest, CView& view)
+{
+    view.OnOpen();
+    std::vector<TSafePointer<CBaseEntity*>> entities;
+    for (const auto& e : view.GetEntities())
+        entities.emplace_back(e.get());
+    for (const TSafePointer<CBaseEntity*>& e : entities) {
+        if (auto* anim = SafeCast<CComplexAnimEntity>(e.GetRaw()))
+            PlayWith(quest, view, *anim);
+        else if (auto* stages = SafeCast<CStageContainer>(e.GetRaw()))
+            for (const char* n : {"0", "2", "9", "1", "-3", "x"}) {
+                stages->MoveToStage(n);
+                Frames(quest, view, 3, 0.7f);
+                stages->FindActionStage();
+            }
+    }
+    for (const TPoint& p : MouseTargets(view, 12)) {
+        view.OnMouseMove(p.x, p.y);
+        view.OnMouseDown(p.x, p.y);
+        view.OnMouseUp(p.x, p.y);
+        view.Update(0.05f);
+    }
+    quest.probeMode = true;
+    view.ShowPickHint(false);
+    quest.probeMode = false;
+}
+
+void SaveAndRebuild(CQuest& quest, CView& view)
+{
+    TXmlNode saved(view.GetKind());
+    view.Save(saved);
+    saved.Flush();
+    saved.RestartChildren();
+    CView* again = quest.CreateView(saved);
+    if (!again)
+        return;
+    Frames(quest, *again, 2, 0.5f);
+    TXmlNode resaved(again->GetKind());
+    again->Save(resaved);
+    delete again;
+}
+
+void RunInput(const uint8_t* data, size_t size)
+{
+    TXmlNode root("file");
+    if (!ReadViewFuzzXml(data, size, root, kScripts, 6))
+        return;
+    CQuest quest;
+    std::vector<CView*> views;
+    TXmlNode* child = nullptr;
+    while (root.NextChild(&child) && views.size() < 3) {
+        quest.AddAsset(child->GetAttribute("name"), gPicture);
+        if (CView* view = quest.CreateView(*child))
+            views.push_back(view);
+    }
+    for (CView* view : views) {
+        quest.SetCurrentView(view);
+        Exercise(quest, *view);
+        // Saved while something may still move.
+        if (auto* lift = SafeCast<CLift>(view); lift && lift->GetStages())
+            lift->GetStages()->MoveToStage("3");
+        SaveAndRebuild(quest, *view);
+        Frames(quest, *view, 2, 0.5f);
+        quest.SetCurrentView(nullptr);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUpOnce();
+    RunInput(data, size);
+    EndFuzzInput(gDevice);
+    return 0;
+}
