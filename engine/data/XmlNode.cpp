@@ -66,7 +66,9 @@ bool XmlNode::LoadFile(const std::string& path)
     unsigned char head[3] = {0, 0, 0};
     readWithBom = std::fread(head, 1, 3, file) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
     std::rewind(file);
-    bool ok = document->LoadFile(file);
+    // Descriptions are UTF-8 text: character references such as "&#233;" must
+    // become UTF-8 bytes, not TinyXML's legacy single bytes.
+    bool ok = document->LoadFile(file, TIXML_ENCODING_UTF8);
     std::fclose(file);
     if (!ok && document->ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
         LogError("xml: %s:%d:%d: %s", path.c_str(), document->ErrorRow(), document->ErrorCol(), document->ErrorDesc());
@@ -81,7 +83,7 @@ bool XmlNode::Parse(const std::string& text)
     ResetDocument();
     readWithBom = text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
                   static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
-    document->Parse(text.c_str());
+    document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (!document->Error())
         return true;
     if (document->ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)

@@ -5,6 +5,7 @@
 #include "engine/data/TXmlNode.h"
 #include "tests/engine/data/XmlDump.h"
 #include "engine/data/XmlNode.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 std::string Convert(const std::string& text)
@@ -48,6 +49,24 @@ TEST(XmlNode, CdataScriptKeepsItsLines)
     TXmlNode* script;
     ASSERT_TRUE(root.NextChild(&script));
     EXPECT_EQ(script->GetContent(), "-- note\nfunction Pick() end");
+}
+
+// Descriptions are UTF-8: character references become UTF-8 bytes, whether
+// the text is parsed or loaded from a file, with or without a declaration.
+TEST(XmlNode, CharacterReferencesBecomeUtf8)
+{
+    const std::string expected = "file()[E(a=caf\xC3\xA9,b=\xE4\xB8\xAD,)[]]";
+    for (const char* head : {"", "<?xml version=\"1.0\"?>", "\xEF\xBB\xBF"}) {
+        const std::string text = std::string(head) + "<E a=\"caf&#233;\" b=\"&#x4E2D;\"/>";
+        EXPECT_EQ(Convert(text), expected) << head;
+        TTempDir dir;
+        XmlNode loaded;
+        ASSERT_TRUE(loaded.LoadFile(dir.Write("e.xml", text).string()));
+        TXmlNode root("file");
+        loaded.ToBinary(root);
+        root.Flush();
+        EXPECT_EQ(DumpXmlTree(root), expected) << head;
+    }
 }
 
 TEST(XmlNode, ChildIterationStopsAtTextAndRestarts)
