@@ -69,6 +69,39 @@ TEST(XmlNode, CharacterReferencesBecomeUtf8)
     }
 }
 
+// An empty or blank file is an empty description, as the loose-file
+// conversion reads it; xmlimage converts it to the empty root.
+TEST(XmlNode, EmptyFileIsAnEmptyDocument)
+{
+    for (const char* text : {"", "  \n"}) {
+        TTempDir dir;
+        XmlNode doc;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(doc.LoadFile(dir.Write("empty.xml", text).string())) << "[" << text << "]";
+        EXPECT_TRUE(doc.Parse(text));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        TXmlNode root("file");
+        doc.ToBinary(root);
+        root.Flush();
+        EXPECT_EQ(DumpXmlTree(root), "file()[]");
+    }
+}
+
+// A script image printed as XML reads back with the same text: white space
+// that plain XML text would condense goes into a CDATA section.
+TEST(XmlNode, PrintedScriptReadsBackUnchanged)
+{
+    for (const char* content : {"x  =  1", " lead", "tail ", "a\tb", "a()\nb()", "plain text", "a < b && c",
+                                "s = \"]]>\""}) {
+        TXmlNode image("SCRIPT");
+        image.AddContent(content);
+        XmlNode printed;
+        printed.FromBinary(image);
+        const std::string xml = printed.PrintToString();
+        EXPECT_EQ(Convert(xml), "file()[SCRIPT(content=" + std::string(content) + ",)[]]") << xml;
+    }
+}
+
 TEST(XmlNode, ChildIterationStopsAtTextAndRestarts)
 {
     XmlNode doc;
