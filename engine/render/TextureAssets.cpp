@@ -51,13 +51,17 @@ TSafePointer<TTexture*> TAssetManager::CreateTexture(int width, int height, int 
 {
     if (width <= 0 || height <= 0 || !blankMap)
         return {};
-    if (!textureName.empty()) {
-        auto it = textureCache.find(textureName);
-        if (it != textureCache.end() && it->second.GetRaw())
-            return PointerTo(SafeCast<TTexture>(it->second.GetRaw()));
+    if (textureName.empty())
+        return PointerTo(SafeCast<TTexture>(blankMap->Add(std::make_unique<TTexture>(width, height, kind))));
+    TSafePointer<TAsset*>& cached = textureCache[textureName];
+    if (TTexture* old = SafeCast<TTexture>(cached.GetRaw())) {
+        if (old->width == width && old->height == height)
+            return PointerTo(old);
+        // Another size replaces the cached texture: it leaves the blank map and
+        // is deleted now, so its holders see null and make their own again.
+        std::unique_ptr<TAsset> replaced = blankMap->Remove(old->GetName());
     }
     TAsset* kept = blankMap->Add(std::make_unique<TTexture>(width, height, kind));
-    if (!textureName.empty())
-        textureCache[textureName] = kept;
+    cached = kept;
     return PointerTo(SafeCast<TTexture>(kept));
 }
