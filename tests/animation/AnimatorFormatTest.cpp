@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "AnimTestModels.h"
@@ -120,37 +121,104 @@ TEST(AnimatorFormat, DuplicateAnimationIsReadInStepAndDropped)
     EXPECT_NE(animator.GetAnimation("c"), nullptr);
 }
 
-TEST(AnimatorFormat, UnknownCodesEndTheLoadKeepingWhatWasRead)
+// A record, animation record, key or item code that the reader does not know
+// is one byte: skipped, with one message for the whole data, and the records
+// behind it are read.
+TEST(AnimatorFormat, UnknownOneByteCodesAreSkipped)
+{
+    // An animation "late" holding what the case puts in it; two unknown codes
+    // each, so that the one message per data shows.
+    struct Case {
+        const char* what;
+        std::function<void(SBinary&)> tail;
+    } cases[] = {
+        {"record", [](SBinary& b) { Byte(b, 9); Byte(b, 200); }},
+        {"animation record", [](SBinary& b) {
+             Animation(b, "late", nullptr, nullptr);
+             Byte(b, 7);
+             Event(b, 0.5f, "in", "v", 2);
+             Byte(b, 8);
+             Byte(b, 0);
+         }},
+        {"key", [](SBinary& b) {
+             Animation(b, "late", nullptr, nullptr);
+             Byte(b, ban::kAnimFunc);
+             Str(b, "f");
+             Byte(b, 1);
+             Str(b, "p");
+             ban::WriteOptByte(b, false, 0);
+             ban::WriteOptByte(b, false, 0);
+             Byte(b, 5);
+             Byte(b, ban::kKey);
+             F32(b, 1);
+             F32(b, 10);
+             ban::WriteOptFloat(b, false, 0);
+             Byte(b, 6);
+             Byte(b, 0);
+             Byte(b, 0);
+         }},
+        {"event item", [](SBinary& b) {
+             Animation(b, "late", nullptr, nullptr);
+             Byte(b, ban::kAnimEvent);
+             F32(b, 0);
+             ban::WriteOptString(b, false, "");
+             Byte(b, 4);
+             Byte(b, ban::kItemUnhandle);
+             Str(b, "v");
+             ban::WriteOptString(b, false, "");
+             Byte(b, 99);
+             Byte(b, 0);
+             Byte(b, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SBinary b;
+        Animation(b, "kept", nullptr, nullptr);
+        Event(b, 0, "e", "v", 1);
+        Byte(b, 0);
+        c.tail(b);
+        Animation(b, "after", nullptr, nullptr);
+        Byte(b, 0);
+        CAnimator animator;
+        SBinary in = Attach(b);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(animator.LoadBinary(in)) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(animator.GetAnimation("kept"), nullptr) << c.what;
+        EXPECT_NE(animator.GetAnimation("after"), nullptr) << c.what;
+        EXPECT_NE(err.find("unknown " + std::string(c.what) + " code"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    // What the skipped codes sat between is read as written.
+    SBinary b;
+    cases[1].tail(b);
+    cases[2].tail(b);
+    cases[3].tail(b);
+    CAnimator animator;
+    SBinary in = Attach(b);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(animator.LoadBinary(in));
+    testing::internal::GetCapturedStderr();
+    const CAnimator::CAnim* late = animator.GetAnimation("late");
+    ASSERT_NE(late, nullptr);
+    ASSERT_EQ(late->events.size(), 1u);
+    EXPECT_EQ(late->events[0]->name, "in");
+}
+
+// A model code or function type that the reader does not know announces a
+// body of unknown length: the load ends there, keeping what was read.
+TEST(AnimatorFormat, UnknownBodiesEndTheLoadKeepingWhatWasRead)
 {
     struct Case {
         const char* what;
         std::function<void(SBinary&)> tail;
     } cases[] = {
-        {"record", [](SBinary& b) { Byte(b, 9); }},
         {"model", [](SBinary& b) { Byte(b, ban::kRecordModel); Byte(b, 4); Str(b, "m"); }},
         {"function type", [](SBinary& b) {
              Animation(b, "late", nullptr, nullptr);
              Byte(b, ban::kAnimFunc);
              Str(b, "f");
              Byte(b, 3);
-         }},
-        {"animation record", [](SBinary& b) { Animation(b, "late", nullptr, nullptr); Byte(b, 7); }},
-        {"key", [](SBinary& b) {
-             Animation(b, "late", nullptr, nullptr);
-             Byte(b, ban::kAnimFunc);
-             Str(b, "f");
-             Byte(b, 2);
-             Str(b, "p");
-             ban::WriteOptByte(b, false, 0);
-             ban::WriteOptByte(b, false, 0);
-             Byte(b, 5);
-         }},
-        {"item", [](SBinary& b) {
-             Animation(b, "late", nullptr, nullptr);
-             Byte(b, ban::kAnimEvent);
-             F32(b, 0);
-             ban::WriteOptString(b, false, "");
-             Byte(b, 4);
          }},
     };
     for (const Case& c : cases) {
@@ -164,7 +232,9 @@ TEST(AnimatorFormat, UnknownCodesEndTheLoadKeepingWhatWasRead)
         Byte(b, 0);
         CAnimator animator;
         SBinary in = Attach(b);
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(animator.LoadBinary(in)) << c.what;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("unknown " + std::string(c.what)), std::string::npos);
         EXPECT_NE(animator.GetAnimation("kept"), nullptr) << c.what;
         EXPECT_EQ(animator.GetAnimation("after"), nullptr) << c.what;
     }
