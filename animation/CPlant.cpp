@@ -110,7 +110,7 @@ void CShineRay::LoadFromValues(std::map<std::string, std::string>& values)
 
 void CShineRay::SetAlpha(float a)
 {
-    uint32_t c = (static_cast<uint32_t>(static_cast<int>(a * 255) & 0xFF) << 24) | 0x00FFFFFFu;
+    uint32_t c = (static_cast<uint32_t>(TruncToByte(a * 255)) << 24) | 0x00FFFFFFu;
     for (auto& row : GetCellSprite()->GetGrid())
         for (TCellPoint& p : row)
             p.SetColors(c);

@@ -6,6 +6,8 @@
 #include "engine/util/ICallBack.h"
 #include "engine/util/Time.h"
 
+#include "engine/util/Log.h"
+#include "engine/util/TMath.h"
 namespace {
 // A sound turns idle once none of its instances has played for this long.
 constexpr int kIdleAfterMs = 1000;
@@ -162,7 +164,7 @@ void TSoundInstance::FadeTo(float seconds, float v)
     sliding = true;
     slideTarget = v;
     if (stream)
-        device->SlideVolume(stream, EffectiveVolume(v), static_cast<int>(seconds * 1000.0f));
+        device->SlideVolume(stream, EffectiveVolume(v), TruncToInt(seconds * 1000.0f));
 }
 
 void TSoundInstance::RefreshVolume()

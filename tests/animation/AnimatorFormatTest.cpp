@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "AnimTestModels.h"
 #include "animation/AnimatorFormat.h"
 #include "animation/AnimatorTrace.h"
 #include "engine/data/SBinary.h"
+#include "engine/render/TSprite.h"
+#include "engine/text/CText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -238,6 +241,28 @@ TEST(AnimatorFormat, UnknownBodiesEndTheLoadKeepingWhatWasRead)
         EXPECT_NE(animator.GetAnimation("kept"), nullptr) << c.what;
         EXPECT_EQ(animator.GetAnimation("after"), nullptr) << c.what;
     }
+}
+
+// A text model of a binary file with NaN numbers loads transparent, with no
+// undefined float-to-integer conversion on the way.
+TEST(AnimatorFormat, TextModelWithNanNumbersLoadsTransparent)
+{
+    SBinary b;
+    Byte(b, ban::kRecordModel);
+    Byte(b, ban::kModelText);
+    Str(b, "t");
+    ban::WriteOptString(b, true, "a");
+    for (int i = 0; i < 5; ++i)  // x, y, scale, angle, trans
+        ban::WriteOptFloat(b, true, std::nanf(""));
+    for (int i = 0; i < 5; ++i)  // width, height, size, two unused bytes
+        Byte(b, ban::kAbsent);
+    CAnimator animator;
+    SBinary in = Attach(b);
+    EXPECT_TRUE(animator.LoadBinary(in));
+    animator.Update(0.1f);
+    auto* text = dynamic_cast<CText*>(animator.GetModel("t"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->sprite->alpha, 0);
 }
 
 TEST(AnimatorFormat, EveryTruncationStopsInsideTheData)
