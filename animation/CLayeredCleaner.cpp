@@ -119,11 +119,10 @@ void CLayeredCleaner::Render()
         DimForGlow(s);
     else if (!blurTexture.GetRaw() && !bubbleTexture.GetRaw())
         return;
-    int blend = sprite->blendMode;
     sprite->SetBlendMode(1);
     if (s != 0)
         DrawCells();
-    sprite->SetBlendMode(blend);
+    sprite->SetBlendMode(0);
     if (blurTexture.GetRaw())
         blurSprite.Draw();
     if (bubbleTexture.GetRaw())
