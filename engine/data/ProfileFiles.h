@@ -52,9 +52,13 @@ bool FileExists(const std::string& path);
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // Moves a file over the target in one step.
 bool MoveFileReplace(const std::string& from, const std::string& to);
+// Copies a file over the target in one step (a synced copy, then a rename).
 bool CopyFileReplace(const std::string& from, const std::string& to);
 bool DeleteFileIfAny(const std::string& path);
 
-// Called before each step of writing or moving profile files: lets a test
-// stop a save at any point. An empty function removes it.
-void SetProfileFileHookForTest(std::function<void()> hook);
+// Called before each step of writing, syncing or moving profile files, with
+// the step ("write", "sync file", "rename", "delete", "sync folder") and the
+// path it acts on (the new name of a rename): lets a test stop a save at any
+// point or follow its order. An empty function removes it.
+using TProfileFileHook = std::function<void(const char* step, const std::string& path)>;
+void SetProfileFileHookForTest(TProfileFileHook hook);
