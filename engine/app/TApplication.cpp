@@ -10,6 +10,7 @@
 #include "engine/app/IGameFlow.h"
 #include "engine/app/IMainWindow.h"
 #include "engine/app/TAppParams.h"
+#include "engine/app/TCrashReport.h"
 #include "engine/app/TDisplay.h"
 #include "engine/app/TFrameClock.h"
 #include "engine/app/TMusicProfile.h"
@@ -99,8 +100,11 @@ bool IsAltEnter(const TInputEvent& e)
 void EngineInit()
 {
     AppParams = new TAppParams();
-    if (!ProfileStore())
+    if (!ProfileStore()) {
+        // A crash that the helper could not follow up: its restore and message first.
+        FinishCrashRecovery();
         CreateProfileStore();
+    }
     if (!AssetManager())
         CreateAssetManager();
     if (!MusicPlayer())

@@ -422,6 +422,31 @@ bool CheckSectionFiles(const std::string& setPath)
     return true;
 }
 
+void RestoreProfilesAfterCrash()
+{
+    const std::string defaultSet = ProfileDataFolder() + "/0.set";
+    RecoverSectionFiles(defaultSet);
+    // The player who was current: the settings as the game start saved them.
+    std::vector<uint8_t> bytes;
+    TProfileSection settings("default");
+    if (ReadAll(defaultSet, bytes))
+        ReadSectionRecords(bytes.data(), bytes.size(), settings);
+    const std::string user = settings.strings["cur_user"];
+    const std::string number = user.empty() || user == "default" ? "0" : settings.strings[user + "_path"];
+    if (number.empty())
+        return;
+    const std::string userSet = ProfileDataFolder() + "/" + number + ".set";
+    RecoverSectionFiles(userSet);
+    if (!FileExists(CompanionPath(userSet, "bac")) || !FileExists(CompanionPath(defaultSet, "bac")))
+        return;
+    for (const std::string& set : {userSet, defaultSet}) {
+        if (!ReadAll(CompanionPath(set, "bac"), bytes) || !WriteSectionFiles(set, bytes))
+            LogError("profile: could not restore %s from its backup", set.c_str());
+        if (userSet == defaultSet)
+            break;
+    }
+}
+
 void DeleteSectionFiles(const std::string& setPath)
 {
     SSectionFiles files(setPath);

@@ -45,6 +45,10 @@ void RecoverSectionFiles(const std::string& setPath);
 bool CheckSectionFiles(const std::string& setPath);
 // Deletes the section file and every companion.
 void DeleteSectionFiles(const std::string& setPath);
+// After a crash while a game was being started from the profile: the section
+// "default" and the player who was current (as "0.set" names them) go back to
+// their last completed saves, their "bac" companions, when both have one.
+void RestoreProfilesAfterCrash();
 
 // File helpers with the meanings the profile code relies on.
 bool FileExists(const std::string& path);

@@ -26,6 +26,9 @@
 
 namespace {
 const char* const kExecutableName = "quillmoor";
+// The crash filter starts the program again with this argument alone: it
+// restores the profiles when asked and shows the crash message, then ends.
+const char* const kAfterCrashSwitch = "--after-crash";
 
 // The game reads its data from the executable's folder. Under another name
 // (a test or tool linking the same code) the working folder stays as it is.
@@ -63,8 +66,14 @@ bool HasSwitch(int argc, char** argv, const char* name)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], kAfterCrashSwitch) == 0) {
+        SetCrashMessageBox(ShowCrashMessageBox);
+        FinishCrashRecovery();
+        return 0;
+    }
     InstallCrashFilter();
     SetCrashMessageBox(ShowCrashMessageBox);
+    SetCrashHelper("/proc/self/exe", kAfterCrashSwitch);
     EnterExecutableFolder();
     if (!HasGameData()) {
         ReportStartupFailure("app: no game data: the folder \"assets\" is missing beside the program");
