@@ -46,22 +46,6 @@ int& TerminalErrorFd()
     return fd;
 }
 
-void RedirectErrorsToFile()
-{
-    const std::string folder = AppDataFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::fflush(stderr);
-    if (TerminalErrorFd() < 0)
-        TerminalErrorFd() = dup(STDERR_FILENO);
-    if (!std::freopen((folder + "/errors.txt").c_str(), "a+", stderr)) {
-        // Standard error is closed by a failed reopen: put the terminal's back.
-        if (TerminalErrorFd() >= 0)
-            dup2(TerminalErrorFd(), STDERR_FILENO);
-        LogError("app: cannot append to %s/errors.txt", folder.c_str());
-    }
-}
-
 // The display and cursor settings of the profile store act on the screen:
 // the store asks the display whether the desktop holds the canvas, and its
 // setters switch the mode, choose the full-screen mode again or resync the
@@ -133,9 +117,28 @@ void AppInit()
     SetParam("Fullscreen", "0");
 }
 
+void StartErrorLog()
+{
+    const std::string folder = AppDataFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::fflush(stderr);
+    // The terminal is the standard error the process started with.
+    if (TerminalErrorFd() < 0)
+        TerminalErrorFd() = dup(STDERR_FILENO);
+    if (!std::freopen((folder + "/errors.txt").c_str(), "a+", stderr)) {
+        // Standard error is closed by a failed reopen: put the terminal's back.
+        if (TerminalErrorFd() >= 0)
+            dup2(TerminalErrorFd(), STDERR_FILENO);
+        LogError("app: cannot append to %s/errors.txt", folder.c_str());
+        return;
+    }
+    SetLogMirror(TerminalErrorFd());
+}
+
 bool CreateMainWindow()
 {
-    RedirectErrorsToFile();
+    StartErrorLog();
     if (!MainWindow) {
         ReportStartupFailure("app: no machine window to create");
         return false;
@@ -303,9 +306,6 @@ void EngineShutdown()
 
 void ReportStartupFailure(const std::string& message)
 {
+    // The log line reaches the terminal too (StartErrorLog).
     LogError("%s", message.c_str());
-    if (TerminalErrorFd() >= 0) {
-        const std::string line = message + "\n";
-        [[maybe_unused]] ssize_t written = write(TerminalErrorFd(), line.data(), line.size());
-    }
 }

@@ -8,5 +8,7 @@
 // they are used.
 void RegisterResources();
 
-// True when the working folder holds the game's data ("assets/").
+// True when the working folder holds the game's data: a folder "assets" with
+// at least one of the files the start reads (the packed index, the string
+// table, the fonts, the cursors, the logo, the music list).
 bool HasGameData();

@@ -1,13 +1,15 @@
 #include "engine/audio/TSound.h"
 
+#include <filesystem>
 #include <memory>
 
+#include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/util/ICallBack.h"
-#include "engine/util/Time.h"
-
 #include "engine/util/Log.h"
 #include "engine/util/TMath.h"
+#include "engine/util/Time.h"
+
 namespace {
 // A sound turns idle once none of its instances has played for this long.
 constexpr int kIdleAfterMs = 1000;
@@ -22,6 +24,9 @@ SSoundLevels& SoundLevels()
 bool TSound::Open(const std::string& path)
 {
     name = path;
+    // The sound stays usable (silent), but the miss is said once.
+    if (!std::filesystem::exists(ResolveAssetPath(path)))
+        LogErrorOnce("audio: sound not found: %s", path.c_str());
     Load();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/assets/TAssetMap.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/render/TTexture.h"
+#include "engine/util/Log.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ TSafePointer<TTexture*> TAssetMap::GetTexture(const std::string& textureName)
         auto texture = std::make_unique<TTexture>();
         if (p.size() > 5 && p.compare(p.size() - 5, 5, ".apng") == 0)
             return texture->LoadAnimated(p) ? std::move(texture) : nullptr;
-        if (!texture->Open(p))
+        if (!texture->Open(p)) {
+            LogErrorOnce("render: picture not found: %s", p.c_str());
             return nullptr;
+        }
         if (IsTextureSide(texture->width) && IsTextureSide(texture->height)) {
             texture->Load();
             return texture;

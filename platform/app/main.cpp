@@ -74,9 +74,12 @@ int main(int argc, char** argv)
     InstallCrashFilter();
     SetCrashMessageBox(ShowCrashMessageBox);
     SetCrashHelper("/proc/self/exe", kAfterCrashSwitch);
+    // Every message from here on goes into "errors.txt" and to the terminal.
+    StartErrorLog();
     EnterExecutableFolder();
     if (!HasGameData()) {
-        ReportStartupFailure("app: no game data: the folder \"assets\" is missing beside the program");
+        ReportStartupFailure("app: no game data: the folder \"assets\" beside the program is missing or holds none "
+                             "of the start-up files (strings.xml, fonts, cursors, effects/logo.xml, music/main.xml)");
         return 1;
     }
     TSdlMainWindow window;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/TestSupport.h"
@@ -17,15 +18,25 @@ std::string Program()
 // Runs the program from the sandbox with its data home there, on the X display
 // (the test tree's offscreen driver has no desktop to switch on); the exit code.
 // Leak reports are off: the X and D-Bus libraries keep allocations until exit.
-int RunProgram(const TSandbox& sandbox, const std::string& environment, const std::string& args)
+int RunProgram(const TSandbox& sandbox, const std::string& environment, const std::string& args,
+               const std::string& program = Program())
 {
     const std::string cmd = "cd '" + sandbox.Dir().Str() + "' && timeout 120 env -u SDL_VIDEODRIVER " +
                             "ASAN_OPTIONS=detect_leaks=0 " + environment + " XDG_DATA_HOME='" +
-                            sandbox.Dir().Str() + "/xdg' '" + Program() + "' " + args + " 2>'" +
+                            sandbox.Dir().Str() + "/xdg' '" + program + "' " + args + " 2>'" +
                             sandbox.Dir().Str() + "/terminal.txt'";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 
 std::string ErrorsFile(const TSandbox& sandbox)
 {
@@ -80,4 +91,38 @@ TEST(Quillmoor, WindowFailureEndsWithAMessageAndNonZeroExit)
     // No video driver at all.
     EXPECT_EQ(RunProgram(sandbox, "SDL_VIDEODRIVER=nosuchdriver", ""), 1);
     EXPECT_NE(ReadFileBytes(sandbox.Dir().Path() / "terminal.txt").find("SDL could not start"), std::string::npos);
+}
+
+// Every start-up file that is missing is said once, in "errors.txt" and on the
+// terminal alike; a complete data folder starts without a word of that kind
+// (the packed index and "overlay.xml" are optional).
+TEST(Quillmoor, MissingStartupFilesAreReportedOnceInBothPlaces)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (the test command runs under xvfb-run)";
+    namespace fs = std::filesystem;
+    TSandbox sandbox;
+    const fs::path game = sandbox.Dir().Path() / "game";
+    fs::create_directories(game);
+    fs::copy(SourceDir() / "data/assets", game / "assets", fs::copy_options::recursive);
+    fs::copy_file(Program(), game / "quillmoor");
+    ASSERT_EQ(RunProgram(sandbox, "", "--self-test", (game / "quillmoor").string()), 0);
+    for (const std::string& text : {ErrorsFile(sandbox), ReadFileBytes(sandbox.Dir().Path() / "terminal.txt")}) {
+        EXPECT_EQ(text.find("not found"), std::string::npos) << text;
+        EXPECT_NE(text.find("selftest: ended in order"), std::string::npos) << text;
+    }
+
+    fs::remove_all(sandbox.Dir().Path() / "xdg");
+    const char* removed[] = {"effects/logo.png", "strings.xml", "fonts/Radirizo.bft", "music/menu_theme.ogg"};
+    for (const char* name : removed)
+        ASSERT_TRUE(fs::remove(game / "assets" / name)) << name;
+    ASSERT_EQ(RunProgram(sandbox, "", "--self-test", (game / "quillmoor").string()), 0);
+    const char* lines[] = {"render: picture not found: assets/effects/logo.png",
+                           "strings: string table not found: assets/strings.xml", "fonts: font Radirizo not found",
+                           "audio: sound not found: assets/music/menu_theme.ogg"};
+    const std::string errors = ErrorsFile(sandbox), terminal = ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
+    for (const char* line : lines) {
+        EXPECT_EQ(Count(errors, line), 1) << line << "\n" << errors;
+        EXPECT_EQ(Count(terminal, line), 1) << line << "\n" << terminal;
+    }
 }
