@@ -46,6 +46,8 @@ public:
 
     // Draw calls sent to OpenGL since creation (batches, not sprites).
     int DrawCalls() const { return drawCalls; }
+    // Presented frames the driver may hold at most before Present waits.
+    static constexpr int kFramesInFlight = 2;
 
 private:
     struct STexture {
@@ -96,4 +98,10 @@ private:
     std::vector<SVertex> batch;
     bool batchWhite = true;  // every collected vertex is opaque white
     int drawCalls = 0;
+
+    // The fences of the last presented frames, oldest at nextFence. A wait
+    // gives up after a second: a lost frame is better than a hung game.
+    static constexpr GLuint64 kFenceTimeoutNs = 1000000000;
+    GLsync frameFences[kFramesInFlight] = {};
+    int nextFence = 0;
 };

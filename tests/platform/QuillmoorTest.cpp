@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/TestSupport.h"
 
@@ -37,6 +41,13 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
+// The resident memory of a process in kB (0 when gone).
+long ResidentKb(pid_t pid)
+{
+    const std::string status = ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
 
 std::string ErrorsFile(const TSandbox& sandbox)
 {
@@ -125,4 +136,43 @@ TEST(Quillmoor, MissingStartupFilesAreReportedOnceInBothPlaces)
         EXPECT_EQ(Count(errors, line), 1) << line << "\n" << errors;
         EXPECT_EQ(Count(terminal, line), 1) << line << "\n" << terminal;
     }
+}
+
+// Under the offscreen driver (where the swap does not wait and the driver
+// would queue frames without bound) the idle main menu keeps its memory flat
+// and a close request ends the program at once.
+TEST(Quillmoor, IdleMenuKeepsMemoryFlatAndClosesAtOnce)
+{
+    TSandbox sandbox;
+    const std::string cmd = "cd '" + sandbox.Dir().Str() +
+                            "' && exec env SDL_VIDEODRIVER=offscreen "
+                            "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=8 XDG_DATA_HOME='" +
+                            sandbox.Dir().Str() + "/xdg' '" + Program() + "' 2>'" + sandbox.Dir().Str() +
+                            "/terminal.txt'";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long early = ResidentKb(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const long late = ResidentKb(pid);
+    EXPECT_GT(early, 0) << ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
+    EXPECT_LT(late - early, 64 * 1024) << early << " kB, then " << late << " kB";
+    const auto closing = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "still running 10 s after the close request";
+    }
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
