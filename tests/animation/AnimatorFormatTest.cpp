@@ -66,6 +66,30 @@ SBinary Attach(const SBinary& source)
     in.Attach(source.GetData(), source.GetSize());
     return in;
 }
+
+// A body: the animation "kept" with one event, what `middle` writes, then the
+// animation "after".
+SBinary KeptThenAfter(const std::function<void(SBinary&)>& middle)
+{
+    SBinary b;
+    Animation(b, "kept", nullptr, nullptr);
+    Event(b, 0, "e", "v", 1);
+    Byte(b, 0);
+    middle(b);
+    Animation(b, "after", nullptr, nullptr);
+    Byte(b, 0);
+    return b;
+}
+
+// Loads a body; the load's answer, and its messages in err.
+bool LoadCapturing(CAnimator& animator, const SBinary& body, std::string& err)
+{
+    SBinary in = Attach(body);
+    testing::internal::CaptureStderr();
+    const bool ok = animator.LoadBinary(in);
+    err = testing::internal::GetCapturedStderr();
+    return ok;
+}
 } // namespace
 
 TEST(AnimatorFormat, PresenceBytesSelectOptionalFields)
@@ -175,18 +199,9 @@ TEST(AnimatorFormat, UnknownOneByteCodesAreSkipped)
          }},
     };
     for (const Case& c : cases) {
-        SBinary b;
-        Animation(b, "kept", nullptr, nullptr);
-        Event(b, 0, "e", "v", 1);
-        Byte(b, 0);
-        c.tail(b);
-        Animation(b, "after", nullptr, nullptr);
-        Byte(b, 0);
         CAnimator animator;
-        SBinary in = Attach(b);
-        testing::internal::CaptureStderr();
-        EXPECT_TRUE(animator.LoadBinary(in)) << c.what;
-        const std::string err = testing::internal::GetCapturedStderr();
+        std::string err;
+        EXPECT_TRUE(LoadCapturing(animator, KeptThenAfter(c.tail), err)) << c.what;
         EXPECT_NE(animator.GetAnimation("kept"), nullptr) << c.what;
         EXPECT_NE(animator.GetAnimation("after"), nullptr) << c.what;
         EXPECT_NE(err.find("unknown " + std::string(c.what) + " code"), std::string::npos) << err;
@@ -198,10 +213,8 @@ TEST(AnimatorFormat, UnknownOneByteCodesAreSkipped)
     cases[2].tail(b);
     cases[3].tail(b);
     CAnimator animator;
-    SBinary in = Attach(b);
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(animator.LoadBinary(in));
-    testing::internal::GetCapturedStderr();
+    std::string err;
+    EXPECT_TRUE(LoadCapturing(animator, b, err));
     const CAnimator::CAnim* late = animator.GetAnimation("late");
     ASSERT_NE(late, nullptr);
     ASSERT_EQ(late->events.size(), 1u);
@@ -225,19 +238,11 @@ TEST(AnimatorFormat, UnknownBodiesEndTheLoadKeepingWhatWasRead)
          }},
     };
     for (const Case& c : cases) {
-        SBinary b;
-        Animation(b, "kept", nullptr, nullptr);
-        Event(b, 0, "e", "v", 1);
-        Byte(b, 0);
-        c.tail(b);
-        // Whatever follows must not be read.
-        Animation(b, "after", nullptr, nullptr);
-        Byte(b, 0);
         CAnimator animator;
-        SBinary in = Attach(b);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(animator.LoadBinary(in)) << c.what;
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("unknown " + std::string(c.what)), std::string::npos);
+        std::string err;
+        // Whatever follows must not be read.
+        EXPECT_FALSE(LoadCapturing(animator, KeptThenAfter(c.tail), err)) << c.what;
+        EXPECT_NE(err.find("unknown " + std::string(c.what)), std::string::npos) << err;
         EXPECT_NE(animator.GetAnimation("kept"), nullptr) << c.what;
         EXPECT_EQ(animator.GetAnimation("after"), nullptr) << c.what;
     }
