@@ -136,10 +136,14 @@ void RegisterResources()
 bool HasGameData()
 {
     std::error_code ec;
-    if (!std::filesystem::is_directory("assets", ec))
-        return false;
-    // Any one of the files the start reads: a folder of that name holding none
-    // of them is not the game's data.
+    return std::filesystem::is_directory("assets", ec);
+}
+
+bool HasStartupFiles()
+{
+    // Any one of the files the start reads: a folder "assets" holding none of
+    // them is not the game's data.
+    std::error_code ec;
     for (const char* path : kStartupFiles)
         if (std::filesystem::exists(ResolveAssetPath(path), ec))
             return true;

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     // Every message from here on goes into "errors.txt" and to the terminal.
     StartErrorLog();
     EnterExecutableFolder();
-    if (!HasGameData()) {
+    if (!HasGameData() || !HasStartupFiles()) {
         ReportStartupFailure("app: no game data: the folder \"assets\" beside the program is missing or holds none "
                              "of the start-up files (strings.xml, fonts, cursors, effects/logo.xml, music/main.xml)");
         return 1;
