@@ -5,7 +5,7 @@
 #include "quest/Menu.h"
 #include "ui/Logo.h"
 #include "ui/TVideoWindow.h"
-#include "ui/TWindowFader.h"
+#include "ui/dialogs/TWindowFader.h"
 
 namespace {
 // The game scene saves its progress as it is deleted.

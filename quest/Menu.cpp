@@ -1,6 +1,6 @@
 #include "quest/Menu.h"
 
-Menu::Menu() { SetName("menu"); }
+Menu::Menu() : CQuest(SBaseScene()) { SetName("menu"); }
 
 bool Menu::Load(const std::string& questName)
 {

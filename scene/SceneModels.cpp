@@ -1,8 +1,6 @@
 #include "scene/SceneModels.h"
 
 #include "animation/ModelFactory.h"
-#include "engine/data/SBinary.h"
-#include "engine/util/Log.h"
 
 namespace {
 CHandle* MakeSceneModel(const std::string& type, const std::string& name, CAnimator& owner)
@@ -16,12 +14,5 @@ CHandle* MakeSceneModel(const std::string& type, const std::string& name, CAnima
     return nullptr;
 }
 } // namespace
-
-void CDynamicObject::LoadBinary(SBinary& in)
-{
-    LogError("animator: the body of dynamic object \"%s\" can't be read here; the rest of the file is not read",
-             name.c_str());
-    in.Seek(in.GetSize());
-}
 
 void InstallSceneModels() { AddExternalModelMaker(MakeSceneModel); }

@@ -1,9 +1,11 @@
 #pragma once
 #include "animation/CAnimModel.h"
+#include "scene/dynamic/CDynamicObject.h"
 
-// Animator models made by the scene folder. These are stand-ins that keep
-// animator files loadable: they read nothing, draw nothing and hold no
-// particles until the real fog, particle system and dynamic object replace them.
+// Animator models made by the scene folder: the dynamic object
+// ("dynamic_object", binary code 3) and, as stand-ins that keep animator
+// files loadable (they read nothing, draw nothing and hold no particles until
+// the real ones replace them), the fog and the particle system.
 
 // Layered fog ("fog").
 class CFog : public CAnimModel {
@@ -25,18 +27,6 @@ public:
     void Update(float) override {}
     bool HasLiveParticles() const override { return GetParticleCount() != 0; }
     int GetParticleCount() const { return 0; }
-};
-
-// A mesh-animated object ("dynamic_object", binary code 3).
-class CDynamicObject : public CSpriteTransformModel {
-    QM_CLASS(CDynamicObject, CSpriteTransformModel)
-public:
-    CDynamicObject(CAnimator* owner, const std::string& name) : CSpriteTransformModel(owner, name) {}
-    void LoadXml(TXmlNode& node) override { CSpriteTransformModel::LoadXml(node); }
-    // Its binary body has no length to skip by: the stand-in can't read on.
-    void LoadBinary(SBinary& in) override;
-    void Render() override {}
-    void Update(float) override {}
 };
 
 // Installs the scene folder's model maker in the animator's factory (start-up

@@ -46,6 +46,13 @@ int& TerminalErrorFd()
     return fd;
 }
 
+// Set by RequestQuit, consumed by the next frame step.
+bool& QuitRequestFlag()
+{
+    static bool requested = false;
+    return requested;
+}
+
 // The display and cursor settings of the profile store act on the screen:
 // the store asks the display whether the desktop holds the canvas, and its
 // setters switch the mode, choose the full-screen mode again or resync the
@@ -167,6 +174,11 @@ bool CreateMainWindow()
 void RunFrameStep()
 {
     TLockGuard guard(GlobalLock());
+    if (QuitRequestFlag()) {
+        QuitRequestFlag() = false;
+        QuitApplication();
+        return;
+    }
     if (WindowManager)
         FrameTick();
 }
@@ -276,6 +288,10 @@ void QuitApplication()
     if (MainWindow)
         MainWindow->PostQuit();
 }
+
+void RequestQuit() { QuitRequestFlag() = true; }
+
+bool IsQuitRequested() { return QuitRequestFlag(); }
 
 void EngineShutdown()
 {

@@ -54,6 +54,11 @@ void SwitchFullscreen(bool fullscreen);
 // The orderly end: saves what the top window and the game scene must save,
 // releases the engine and posts the quit message.
 void QuitApplication();
+// Asks for QuitApplication from inside the window tree (a menu's exit button, a
+// dialog's answer): the engine is released at the start of the next frame step,
+// never under the handler that asked.
+void RequestQuit();
+bool IsQuitRequested();
 // Releases the global services under the asset manager's device lock and GlobalLock.
 void EngineShutdown();
 

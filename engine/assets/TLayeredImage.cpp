@@ -1,5 +1,7 @@
 #include "engine/assets/TLayeredImage.h"
 
+#include <algorithm>
+
 #include "engine/assets/TAsset.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
@@ -35,10 +37,12 @@ void TLayeredImage::Load(const std::string& folder)
     while (root.NextChild(&child)) {
         if (!child->IsName("LAYER"))
             continue;
-        int x = StringToInt(child->GetAttribute("x"));
-        int y = StringToInt(child->GetAttribute("y"));
-        int w = StringToInt(child->GetAttribute("w"));
-        int h = StringToInt(child->GetAttribute("h"));
+        // Held far inside the int range, so that sums and differences of
+        // corners cannot overflow for damaged numbers.
+        auto read = [&](const char* key) {
+            return std::clamp(StringToInt(child->GetAttribute(key)), -kMaxLayerCoordinate, kMaxLayerCoordinate);
+        };
+        int x = read("x"), y = read("y"), w = read("w"), h = read("h");
         layers.emplace_back(child->GetAttribute("tex"), int(layers.size()), x, y, x + w, y + h, false);
     }
 }

@@ -9,6 +9,9 @@
 class TAssetMap;
 class TXmlNode;
 
+// The largest layer coordinate or size read from "layers.xml" (either sign).
+constexpr int kMaxLayerCoordinate = 1 << 24;
+
 // One placed layer of a layered picture ("LAYER" of "layers.xml").
 struct TLayerItem {
     TLayerItem() = default;

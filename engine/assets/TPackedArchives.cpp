@@ -1,5 +1,7 @@
 #include "engine/assets/TPackedArchives.h"
 
+#include <filesystem>
+
 #include "engine/assets/AssetPath.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
@@ -28,6 +30,10 @@ int64_t IndexNumber(const TXmlNode& node, const char* attribute)
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
+    // A folder opens but measures as a huge length: it is not a file to read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return false;

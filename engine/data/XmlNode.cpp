@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
@@ -78,6 +79,11 @@ void XmlNode::ResetDocument()
 bool XmlNode::LoadFile(const std::string& path)
 {
     ResetDocument();
+    // A folder opens on this system but measures as a huge length, which
+    // TinyXML would try to allocate: only a regular file is a document.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;

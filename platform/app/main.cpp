@@ -23,6 +23,7 @@
 #include "platform/sdl/TSdlSelfTest.h"
 #include "quest/CGameFlow.h"
 #include "scene/SceneModels.h"
+#include "ui/UiModels.h"
 
 namespace {
 const char* const kExecutableName = "quillmoor";
@@ -92,8 +93,10 @@ int main(int argc, char** argv)
     TSdlCursors cursors;
     SystemCursor = &cursors;
     CGameFlow game;
-    // The animator models of the scene folder (fog, particles, dynamic objects).
+    // The animator models of the scene folder (fog, particles, dynamic objects)
+    // and of the user interface (videos).
     InstallSceneModels();
+    InstallUiModels();
     // Started, paused and resumed by the asset manager; silent when no output opens.
     TSdlAudioDevice audio;
     SetAudioDevice(&audio);

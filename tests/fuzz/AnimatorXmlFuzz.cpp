@@ -33,30 +33,25 @@
 #include "platform/headless/THeadlessDevice.h"
 #include "scene/CInsectVisual.h"
 #include "scene/SceneModels.h"
+#include "tests/fuzz/FuzzHeadless.h"
 
 namespace {
-std::filesystem::path gWorkDir;
 THeadlessDevice* gDevice = nullptr;
-
-void RemoveWorkDir() { std::filesystem::remove_all(gWorkDir); }
 
 // A working folder of its own whose assets hold small pictures under the names
 // the seed descriptions use, so that models get real textures and grids.
 void MakePictures()
 {
-    gWorkDir = std::filesystem::temp_directory_path() / ("qm-fuzz-animator-" + std::to_string(getpid()));
-    std::filesystem::create_directories(gWorkDir / "assets");
-    std::atexit(RemoveWorkDir);
+    const std::filesystem::path workDir = EnterFuzzWorkFolder("animator");
     const char* names[] = {"pic", "tree", "leaf", "bar", "cloud", "layer", "lamp", "butt1", "butt1_idle"};
     int size = 8;
     for (const char* name : names) {
         std::vector<unsigned char> rgba(static_cast<size_t>(size * size * 4));
         for (size_t i = 0; i < rgba.size(); ++i)
             rgba[i] = static_cast<unsigned char>(i * 37 + size);
-        lodepng::encode((gWorkDir / "assets" / (std::string(name) + ".png")).string(), rgba, size, size);
+        lodepng::encode((workDir / "assets" / (std::string(name) + ".png")).string(), rgba, size, size);
         size += 8;
     }
-    std::filesystem::current_path(gWorkDir);
 }
 
 void SetUpOnce()
@@ -66,12 +61,7 @@ void SetUpOnce()
         return;
     done = true;
     MakePictures();
-    CreateAssetManager();
-    TRender::Create();
-    auto device = std::make_unique<THeadlessDevice>();
-    gDevice = device.get();
-    RenderContext->CreateDevice(std::move(device));
-    InstallSceneModels();
+    gDevice = StartHeadlessEngine();
 }
 
 std::map<std::string, std::string> Attributes(TXmlNode& element)
@@ -145,13 +135,9 @@ void Step(CAnimator& animator)
 }
 void RunInput(const uint8_t* data, size_t size)
 {
-    EngineSrand(1);
-    XmlNode doc;
-    if (!doc.Parse(std::string(reinterpret_cast<const char*>(data), size)))
-        return;
     TXmlNode root("file");
-    doc.ToBinary(root);
-    root.Flush();
+    if (!ReadFuzzXml(data, size, root))
+        return;
     CAnimator animator;
     TXmlNode* child = nullptr;
     while (root.NextChild(&child)) {
@@ -179,11 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpOnce();
     RunInput(data, size);
-    // Released pictures and rendered texts go at the second update after, as
-    // between frames; without it every input's textures would pile up.
-    AssetManager()->Update(0);
-    AssetManager()->Update(0);
-    // The test device records every draw; only this input's are of interest.
-    gDevice->draws.clear();
+    EndFuzzInput(gDevice);
     return 0;
 }

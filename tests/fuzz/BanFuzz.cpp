@@ -1,5 +1,7 @@
 // Feeds binary animator files (u32 body length, then the body) to the animator's
-// reader, then starts every animation that was read and steps it a little.
+// reader, with the scene folder's models installed (a dynamic object's record
+// reads its own body), then starts every animation that was read and steps it
+// a little.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -7,9 +9,11 @@
 
 #include "animation/CAnimator.h"
 #include "engine/data/SBinary.h"
+#include "scene/SceneModels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    InstallSceneModels();
     if (size < 4)
         return 0;
     uint32_t length = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -31,3 +32,21 @@ private:
 
 // A solid quad from (x0, y0) to (x1, y1) in the current world units.
 void DrawSolidQuad(float x0, float y0, float x1, float y1, uint32_t argb);
+
+// A test suite drawing on one GL context, made once for the suite; each test
+// starts on a cleared canvas.
+class TGLPixelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gl = new TGLTestContext(); }
+    static void TearDownTestSuite()
+    {
+        delete gl;
+        gl = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl->Ok());
+        gl->BeginFrame();
+    }
+    static inline TGLTestContext* gl = nullptr;
+};

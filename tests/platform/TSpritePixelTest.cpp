@@ -31,23 +31,7 @@ uint32_t Texel(TTexture& t, int x, int y)
     return p;
 }
 
-class TSpritePixelTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { gl = new TGLTestContext(); }
-    static void TearDownTestSuite()
-    {
-        delete gl;
-        gl = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(gl->Ok());
-        gl->BeginFrame();
-    }
-    static TGLTestContext* gl;
-};
-
-TGLTestContext* TSpritePixelTest::gl = nullptr;
+class TSpritePixelTest : public TGLPixelTest {};
 
 constexpr uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 

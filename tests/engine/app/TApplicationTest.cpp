@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <string>
@@ -229,4 +230,29 @@ TEST_F(ApplicationTest, CloseRequestShutsDownInOrderAndPostsQuit)
     RunFrameStep();
     OnCloseRequest();
     EXPECT_EQ(machine.log.size(), 3u);
+}
+
+TEST_F(ApplicationTest, QuitRequestedFromAHandlerRunsAtTheNextFrameStep)
+{
+    ASSERT_TRUE(CreateMainWindow());
+    // A window that asks to quit from inside its own key handler.
+    struct TQuitWindow : TWindow {
+        bool OnKey(int) override
+        {
+            RequestQuit();
+            return true;
+        }
+    };
+    WindowManager->Show(new TQuitWindow());
+    machine.log.clear();
+    HandleInputEvent(Key(kVkReturn, 0));
+    // The window tree under the handler is still there.
+    EXPECT_NE(WindowManager, nullptr);
+    EXPECT_TRUE(IsQuitRequested());
+    RunFrameStep();
+    EXPECT_EQ(WindowManager, nullptr);
+    EXPECT_FALSE(IsQuitRequested());
+    EXPECT_EQ(machine.log.back(), "quit posted");
+    // The step quit instead of running a frame.
+    EXPECT_EQ(std::count(machine.log.begin(), machine.log.end(), "present"), 0);
 }

@@ -136,3 +136,14 @@ TEST_F(TLayeredImageTest, PackedFolderLoadsBackAsPacked)
     EXPECT_EQ(image.GetLayers()[2].name, "item4");
     EXPECT_EQ(image.GetLayers()[2].GetRect(), TRect(400, 40, 464, 78));
 }
+
+TEST_F(TLayeredImageTest, DamagedCoordinatesAreHeldSoCornersCannotOverflow)
+{
+    sandbox.Dir().Write("assets/huge/layers.xml",
+                        "<LAYER tex=\"a\" x=\"2147483000\" y=\"-2147483000\" w=\"2147483000\" h=\"99999999999\"/>\n");
+    TLayeredImage image;
+    image.Load("huge/");
+    ASSERT_EQ(image.GetLayers().size(), 1u);
+    const TLayerItem& a = image.GetLayers()[0];
+    EXPECT_EQ(a.GetRect(), TRect(kMaxLayerCoordinate, -kMaxLayerCoordinate, 2 * kMaxLayerCoordinate, 0));
+}

@@ -173,6 +173,9 @@ TEST(TAssetManager, DamagedVolumeOrDynamicFileGivesNull)
     EXPECT_EQ(Picture(m, "assets/pics/c.png"), "<null>");
     EXPECT_EQ(Picture(m, "assets/pics/b.png"), data.Loose("assets/pics/b.png"));
     EXPECT_EQ(Dyn(m, "assets/dyn/bad.dyn"), "<null>");
+    // A folder under a file's name is no file (it would measure as a huge length).
+    fs::create_directories(fs::path(data.packed) / "assets/dyn/folder.dyn");
+    EXPECT_EQ(Dyn(m, "assets/dyn/folder.dyn"), "<null>");
 }
 
 TEST(ResolveAssetPath, NormalisesSeparatorsAndFindsOtherCase)

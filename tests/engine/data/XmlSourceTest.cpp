@@ -66,6 +66,19 @@ TEST(LoadXmlNode, MissingDescriptionIsAnEmptyRootFile)
     EXPECT_TRUE(node.IsValid());
 }
 
+TEST(LoadXmlNode, FolderNamedAsADescriptionIsAnEmptyRootFile)
+{
+    TSandbox sandbox;
+    std::filesystem::create_directories(sandbox.Dir().Path() / "assets/pics/folder.xml");
+    for (const char* name : {"pics/folder.xml", ""}) {
+        TXmlNode node;
+        testing::internal::CaptureStderr();
+        LoadXmlNode(name, node);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(DumpXmlTree(node), "file()[]") << name;
+    }
+}
+
 TEST(LoadXmlNode, MalformedRawContentReadsAsEmpty)
 {
     TSandbox sandbox;

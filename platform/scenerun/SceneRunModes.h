@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The kinds of content the scene runner opens ("open MODE ARGS..." in its
+// script). A mode builds its content from the data folder (the working
+// folder, with "assets/" below it), shows it through the window manager and
+// answers false, with a message on standard error, when it cannot.
+//
+// Adding a mode: write its open function in platform/scenerun/<Name>RunMode.cpp,
+// declare it below and add its row to the table in SceneRunModes.cpp.
+struct SSceneRunMode {
+    const char* name;
+    const char* arguments;  // for the usage text
+    const char* summary;
+    bool (*open)(const std::vector<std::string>& args);
+};
+
+// Every mode, in the order the usage text lists them.
+const std::vector<SSceneRunMode>& SceneRunModes();
+// The mode of that name, or null.
+const SSceneRunMode* FindSceneRunMode(const std::string& name);
+
+// "entity DESCRIPTION [PICTURES/]": the entity elements at the top of a
+// description file (one entity, or a small scene of several) in a view over
+// a picture folder (default: the description's own folder), inside a game scene.
+bool OpenEntityMode(const std::vector<std::string>& args);
+
+// "dialog FOLDER/ [NAME[:PICTURE] | MODEL=KEY[@STYLE]]...": a dialog folder in
+// a dialog fader; each NAME is a button on the sprite of that name with the
+// picture region PICTURE (default NAME), each MODEL=KEY a localised text in
+// the text style STYLE (default "questtalk"). Commands and Escape are logged
+// and close the dialog.
+bool OpenDialogMode(const std::vector<std::string>& args);
+
+// "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
+// picture folder) as the content of a window, its first animation started.
+bool OpenAnimatorMode(const std::vector<std::string>& args);

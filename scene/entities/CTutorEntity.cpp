@@ -1,0 +1,3 @@
+#include "scene/entities/CTutorEntity.h"
+
+bool CTutorEntity::IsBlocked(const std::string&) { return false; }

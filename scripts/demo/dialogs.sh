@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The dialog kit's data: the common button sheet "buttons/" (a button with its
+# _down, _move and _gray pictures), the confirm dialog folder, the animators of
+# the window faders (picture and backdrop) and the panels behind the guide's
+# remarks ("dialogs/text_back/") and the puzzle rules ("dialogs/hint_mini_back/").
+# Run by scripts/make-demo-data.sh with root, build, out, work and png set.
+set -euo pipefail
+sheetpack=$build/tools/sheetpack
+
+# Packs the source folder $work/dialogs/$1 into $out/$1 (its own old files removed first).
+pack() {
+    rm -rf "${out:?}/$1"/batch.xml "${out:?}/$1"/layers.xml "${out:?}/$1"/*.png
+    mkdir -p "$out/$1"
+    "$sheetpack" "$work/dialogs/$1" "$out/$1" > /dev/null
+}
+src() { mkdir -p "$work/dialogs/$1"; echo "$work/dialogs/$1"; }
+
+# A rounded 160 x 48 button face: fill, border, highlight.
+button() {  # file fill border shine
+    png -size 160x48 xc:none -fill "$2" -stroke "$3" -strokewidth 3 -draw 'roundrectangle 2,2 157,45 14,14' \
+        -stroke none -fill "$4" -draw 'roundrectangle 12,7 147,16 5,5' "$1"
+}
+
+# --- The common button sheet: regions only, no layers.
+d=$(src buttons/)
+button "$d/button.png" '#3d5c45' '#e8d070' '#5d7c65'
+button "$d/button_move.png" '#52795c' '#fff0a0' '#7aa084'
+button "$d/button_down.png" '#2a4030' '#c8b050' '#3d5c45'
+button "$d/button_gray.png" '#5a5a5a' '#9a9a9a' '#707070'
+printf 'button\nbutton_move\nbutton_down\nbutton_gray\n' > "$d/layers.txt"
+pack buttons/
+
+# --- The confirm dialog: a framed panel, a caption box and two buttons that
+# take their pictures from the common sheet.
+d=$(src dialogs/confirm/)
+png -size 520x260 xc:none -fill '#2c4a3a' -stroke '#e8d070' -strokewidth 4 -draw 'roundrectangle 3,3 516,256 22,22' \
+    -fill none -stroke '#f4ecd8' -strokewidth 1 -draw 'roundrectangle 12,12 507,247 16,16' "$d/back.png"
+cat > "$d/layers.txt" <<'TXT'
+back 380 254
+_$caption 420 284 440 110
+yes 440 414 160 48
+no 680 414 160 48
+TXT
+pack dialogs/confirm/
+
+# --- The guide's remark panel: a parchment strip above the HUD bar.
+d=$(src dialogs/text_back/)
+png -size 640x72 xc:none -fill '#f4ecd8' -stroke '#6a5010' -strokewidth 3 -draw 'roundrectangle 2,2 637,69 18,18' \
+    "$d/back.png"
+printf 'back 320 560\n_$text 344 568 592 56\n' > "$d/layers.txt"
+pack dialogs/text_back/
+
+# --- The puzzle rules panel across the HUD content area.
+d=$(src dialogs/hint_mini_back/)
+png -size 900x96 xc:none -fill '#2c4a3a' -stroke '#e8d070' -strokewidth 3 -draw 'roundrectangle 2,2 897,93 20,20' \
+    "$d/back.png"
+printf 'back 190 660\n_$text 214 668 852 80\n' > "$d/layers.txt"
+pack dialogs/hint_mini_back/
+
+# A 1d function of handle going linearly from a to b over t seconds.
+func() {  # name handle a b t
+    echo "    <FUNC type=\"1d\" name=\"$1\" handle=\"$2\" linear=\"true\"><POINT t=\"0\" val=\"$3\"/><POINT t=\"$5\" val=\"$4\"/></FUNC>"
+}
+
+# An animation whose one function, of the same name, moves the group "trans".
+fade() {  # name from to seconds
+    printf '  <ANIMATION name="%s" active_func="%s">\n%s\n  </ANIMATION>\n' "$1" "$1" "$(func "$1" trans.h "$2" "$3" "$4")"
+}
+panel_animator() {  # folder animations
+    local folder=$1
+    shift
+    { echo '<?xml version="1.0"?>'; echo '<ANIMATOR>'; printf '%s' "$*"; echo '</ANIMATOR>'; } > "$out/$folder/animator.xml"
+}
+# The remark panel: "init" hides it, "show" fades it in; "hide" fades it out
+# (the panel rewrites its keys to fade from where it stands).
+panel_animator dialogs/text_back "$(fade init 0 0 0.05)
+$(fade show 0 1 0.35)
+$(fade hide 1 0 0.35)
+"
+panel_animator dialogs/hint_mini_back "$(fade show 0 1 0.5)
+$(fade hide 1 0 0.5)
+"
+
+# --- Fader animators. The picture "window" grows in from a smaller size while
+# it fades in, and back out; the backdrop darkens the screen under it.
+mkdir -p "$out/effects"
+png -size 16x16 xc:black "$out/effects/fade_black.png"
+window_animator() {  # file model-type start-scale seconds
+    cat > "$out/effects/$1" <<XML
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="$2" id="window" x="640" y="384" trans="0"/>
+  <ANIMATION name="show" active_func="show">
+$(func show window.trans 0 1 "$4")
+$(func show_scale window.scale "$3" 1 "$4")
+  </ANIMATION>
+  <ANIMATION name="hide" active_func="hide">
+$(func hide window.trans 1 0 "$4")
+$(func hide_scale window.scale 1 "$3" "$4")
+  </ANIMATION>
+</ANIMATOR>
+XML
+}
+window_animator window_menu.xml sprite 0.85 0.25
+window_animator mini_view.xml sprite 0.5 0.35
+window_animator window.xml back_sprite 0.9 0.3
+backdrop_animator() {  # file darkness seconds
+    cat > "$out/effects/$1" <<XML
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="sprite" id="shade" texture="effects/fade_black.png" x="640" y="384" scale="80" trans="0"/>
+  <ANIMATION name="show" active_func="show">
+$(func show shade.trans 0 "$2" "$3")
+  </ANIMATION>
+  <ANIMATION name="hide" active_func="hide">
+$(func hide shade.trans "$2" 0 "$3")
+  </ANIMATION>
+</ANIMATOR>
+XML
+}
+backdrop_animator fade_menu.xml 0.55 0.25
+backdrop_animator fade.xml 0.4 0.3

@@ -1,0 +1,237 @@
+#include "ui/video/Video.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "engine/assets/AssetPath.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/audio/TSound.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlSource.h"
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "ui/video/TVideoStream.h"
+
+namespace {
+constexpr int kDefaultRate = 24;
+// Frame rates outside this range would stall a video or overflow its timing.
+constexpr float kMinRate = 1.0f;
+constexpr float kMaxRate = 1000.0f;
+// Where and how large every video is placed on the canvas.
+constexpr float kVideoX = 640.0f, kVideoY = 384.0f, kVideoScale = 1.3f;
+
+// Every VIDEO element below the node, in document order: the last one named
+// like the video gives its rate.
+void ReadFrameRate(TXmlNode& node, const std::string& videoName, int& rate)
+{
+    TXmlNode* child = nullptr;
+    while (node.NextChild(&child)) {
+        if (!child->IsName("VIDEO")) {
+            ReadFrameRate(*child, videoName, rate);
+            continue;
+        }
+        if (child->GetAttribute("name") != videoName)
+            continue;
+        std::string text = child->GetAttribute("rate");
+        float value = StringToFloat(text);
+        if (value >= kMinRate && value <= kMaxRate)
+            rate = static_cast<int>(value);
+        else
+            LogError("video: frame rate \"%s\" of %s in video/framerate.xml ignored", text.c_str(),
+                     videoName.c_str());
+    }
+}
+} // namespace
+
+Video::Video(CAnimator* owner_, const std::string& name_) : CSpriteAnimModel(owner_, name_, true, false) {}
+
+Video::~Video()
+{
+    ReleaseStream();
+    sound.reset();
+}
+
+bool Video::HasSeveralProcessors() { return std::thread::hardware_concurrency() > 1; }
+
+void Video::LoadXml(TXmlNode& node)
+{
+    pos.Set(TVec2(kVideoX, kVideoY));
+    scale.Set(kVideoScale);
+    CSpriteAnimModel::LoadXml(node);
+    std::string path = node.GetAttribute("path");
+    if (!path.empty())
+        Open(path);
+    // Only an explicit "false" lets an animator-file video decode on a thread.
+    threaded = node.GetAttribute("no_thread") == "false" && HasSeveralProcessors();
+    Start();
+}
+
+void Video::SetVideo(const std::string& name_)
+{
+    pos.Set(TVec2(kVideoX, kVideoY));
+    scale.Set(kVideoScale);
+    Open(name_);
+    threaded = HasSeveralProcessors();
+}
+
+void Video::Open(const std::string& name_)
+{
+    rate = kDefaultRate;
+    TXmlNode root;
+    LoadXmlNode("video/framerate.xml", root);
+    ReadFrameRate(root, name_, rate);
+    videoName = name_;
+    // Animators keep no asset map of their own: the sound shares the asset manager's.
+    TAssetManager* manager = AssetManager();
+    TAssetMap* map = manager ? manager->sharedMap.get() : nullptr;
+    sound.reset(map ? map->GetSound(name_) : nullptr);
+    Update(0);
+}
+
+void Video::Start()
+{
+    ReleaseStream();
+    finished = false;
+    bound = false;
+    soundStarted = false;
+    frameTimer = 0;
+    stream = std::make_unique<TVideoStream>(ResolveAssetPath("assets/" + videoName + ".webm"));
+    LogEvent("video", "start %s", videoName.c_str());
+    if (threaded) {
+        try {
+            decoder = std::thread(&TVideoStream::DecodeThread, stream.get());
+        } catch (const std::system_error& e) {
+            LogError("video: no decoding thread (%s); %s decodes in the frame update", e.what(),
+                     videoName.c_str());
+            threaded = false;
+        }
+    }
+    Update(0);
+}
+
+void Video::Stop()
+{
+    StopSound();
+    if (stream)
+        stream->RequestStop();
+}
+
+bool Video::IsFinished()
+{
+    if (!stream)
+        return true;
+    if (!finished || !stream->IsClosed())
+        return false;
+    StopSound();
+    return true;
+}
+
+void Video::StopSound()
+{
+    if (sound && (sound->IsPlaying() || sound->IsPaused()))
+        sound->Stop();
+}
+
+void Video::ReleaseStream()
+{
+    // The thread holds the stream until it has closed it.
+    if (decoder.joinable()) {
+        if (stream)
+            stream->RequestStop();
+        decoder.join();
+    }
+    stream.reset();
+}
+
+void Video::Update(float dt)
+{
+    CSpriteAnimModel::Update(dt);
+    if (!stream || finished)
+        return;
+    if (!bound && !BindTexture()) {
+        // A stream that closed before it had a picture (a file that does not
+        // play) ends the video here.
+        if (stream->IsClosed())
+            Finish();
+        return;
+    }
+    // No restart once a stop was asked: the stop silences the video at once.
+    if (stream->IsReady() && !stream->IsStopRequested() && sound && !sound->IsPlaying()) {
+        sound->Play();
+        if (!soundStarted)
+            LogEvent("sound", "%s", videoName.c_str());
+        soundStarted = true;
+    }
+    if (!threaded)
+        stream->Pump();
+    ShowDueFrames(dt);
+    // After the file's end the frames decoded before it play out first.
+    if (stream->IsClosed() && (stream->IsStopRequested() || !stream->HasWaitingFrame()))
+        Finish();
+}
+
+void Video::Finish()
+{
+    finished = true;
+    // The decoding side is done with the ring: join its thread, then free it.
+    if (decoder.joinable())
+        decoder.join();
+    stream->ReleaseFrames();
+    LogEvent("video", "finished %s", videoName.c_str());
+}
+
+bool Video::BindTexture()
+{
+    if (!threaded)
+        stream->Open();
+    TSafePointer<TTexture*> texture = stream->GetTexture();
+    if (texture)
+        SetTexture(texture);
+    if (!threaded && texture && !stream->IsReady())
+        stream->StartInline();
+    if (!GetTexture()) {
+        // Without a thread nobody else would see the stop.
+        if (!threaded && stream->IsStopRequested())
+            stream->Close();
+        return false;
+    }
+    bound = true;
+    return true;
+}
+
+void Video::ShowDueFrames(float dt)
+{
+    frameTimer += dt;
+    const float period = 1.0f / static_cast<float>(rate);
+    const float due = std::floor(frameTimer / period);
+    if (due < 1.0f)
+        return;
+    frameTimer -= period * due;
+    // Dropping more than the ring holds changes nothing.
+    const int drops = static_cast<int>(std::min(due - 1.0f, static_cast<float>(stream->GetFrameCount())));
+    for (int i = 0; i < drops; ++i)
+        stream->TakeFrame(nullptr, 0, 0);
+    ShowFrame();
+}
+
+void Video::ShowFrame()
+{
+    if (!GetTexture())
+        SetTexture(stream->GetTexture());
+    TSafePointer<TTexture*> texture = GetTexture();
+    TTexture* t = texture.Get();
+    if (!t) {
+        stream->TakeFrame(nullptr, 0, 0);
+        return;
+    }
+    int pitch = 0;
+    uint8_t* bits = t->Lock(&pitch, true);
+    if (stream->TakeFrame(bits, pitch, t->height) && bits)
+        ++shownFrames;
+    t->Unlock();
+}

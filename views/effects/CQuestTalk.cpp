@@ -1,0 +1,124 @@
+#include "views/effects/CQuestTalk.h"
+
+#include "animation/CAnimFunction.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TLayeredImage.h"
+#include "engine/data/TStringTable.h"
+#include "engine/text/CText.h"
+#include "engine/text/TFontManager.h"
+#include "engine/util/EventLog.h"
+#include "ui/dialogs/CreateLayerModels.h"
+
+CQuestTalk* CurrentQuestTalk = nullptr;
+
+namespace {
+
+const char* const kFolder = "dialogs/text_back/";
+const char* const kTextModel = "_$text";
+// A full fade-out takes this long; a partial one proportionally less.
+constexpr float kFadeSeconds = 0.35f;
+
+// The quest's open close-up view. Close-ups come with the view fader; until
+// then no view is ever open as one.
+TWindow* PopupView() { return nullptr; }
+
+bool IsPlaying(CAnimator& animator)
+{
+    CAnimator::CAnim* current = animator.GetCurrentAnimation();
+    return current && current->IsPlaying();
+}
+
+} // namespace
+
+CQuestTalk::CQuestTalk()
+{
+    CurrentQuestTalk = this;
+    if (TAssetManager* assets = AssetManager())
+        layers = assets->GetLayers(kFolder);
+    animator.layeredImage = layers;
+    animator.Load(std::string(kFolder) + "animator.xml", false);
+    if (layers)
+        CreateLayerModels(animator, *layers);
+    if (auto* text = SafeCast<CText>(animator.GetModel(kTextModel)); text && FontManager) {
+        TTextStyle style = *FontManager->GetStyle("questtalk");
+        if (const TLayerItem* box = layers ? layers->FindLayer(kTextModel) : nullptr) {
+            style.width = static_cast<int16_t>(box->right - box->left);
+            style.height = static_cast<int16_t>(box->bottom - box->top);
+        }
+        text->SetStyle(style);
+    }
+    animator.SetAnimation("init");
+    Update(0.1f);
+}
+
+CQuestTalk::~CQuestTalk()
+{
+    // A second panel may have taken the global over: leave it to that one.
+    if (CurrentQuestTalk == this)
+        CurrentQuestTalk = nullptr;
+}
+
+float CQuestTalk::TextAlpha() { return animator.GetFloat(std::string(kTextModel) + ".trans"); }
+
+bool CQuestTalk::IsShown() { return TextAlpha() > 0.01f; }
+
+bool CQuestTalk::Say(const std::string& text)
+{
+    sayView = PopupView();
+    std::string shown = GetString(text);
+    if (shown.empty())
+        shown = text;
+    if (shown.empty())
+        return false;
+    if (IsPlaying(animator)) {
+        if (TextAlpha() > 0.99f) {
+            pendingText = text;
+            HideAtOnce();
+        }
+        return false;
+    }
+    pendingText.clear();
+    if (auto* model = SafeCast<CText>(animator.GetModel(kTextModel)))
+        model->SetText(shown);
+    animator.SetAnimation("show");
+    LogEvent("effect", "CQuestTalk says %s", text.c_str());
+    return true;
+}
+
+void CQuestTalk::StartFadeOut()
+{
+    const float t = TextAlpha();
+    CAnimator::CAnim* hide = animator.GetAnimation("hide");
+    auto* fade = hide ? SafeCast<CAnimFunction1D>(hide->FindFunction("hide")) : nullptr;
+    if (fade && fade->spline.keys.size() >= 2) {
+        fade->spline.keys[0].value = t;
+        fade->spline.keys[1].t = t * kFadeSeconds;
+    }
+    animator.SetAnimation("hide");
+}
+
+void CQuestTalk::HideOnViewChange()
+{
+    if (PopupView() == sayView)
+        return;
+    StartFadeOut();
+}
+
+void CQuestTalk::HideAtOnce()
+{
+    StartFadeOut();
+    for (int i = 0; i < 20; ++i) {
+        animator.UpdateModels(0.1f);
+        animator.UpdateAnimations(0.1f);
+    }
+}
+
+void CQuestTalk::Update(float dt)
+{
+    animator.Update(dt);
+    if (animator.GetCurrentAnimationName() == "hide" && !IsPlaying(animator)) {
+        const std::string text = pendingText;
+        pendingText.clear();
+        Say(text);
+    }
+}
