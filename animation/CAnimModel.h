@@ -22,6 +22,8 @@ public:
 
     // Particle systems answer whether particles are alive (CAnimator::HasLiveParticles).
     virtual bool HasLiveParticles() const { return false; }
+    // Particle systems make no new particles from then on; the live ones run out.
+    virtual void StopEmission() {}
     // Fan-out models that feed other models answer true, so that the animator
     // moves them to the front of its list (CAnimator::MoveCommonHandlesToFront).
     virtual bool FeedsOtherModels() const { return false; }

@@ -4,6 +4,17 @@
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
 
+namespace {
+// Installed once at start-up, like the animator's external model makers.
+THogParticleMaker& HogParticleMaker()
+{
+    static THogParticleMaker maker = nullptr;
+    return maker;
+}
+} // namespace
+
+void SetHogParticleMaker(THogParticleMaker maker) { HogParticleMaker() = maker; }
+
 CHogSpriteModel::CHogSpriteModel(CAnimator* owner_, const std::string& name_)
     : CSpriteAnimModel(owner_, name_, false, false), state("state"), progress("progress")
 {
@@ -31,10 +42,8 @@ void CHogSpriteModel::StartFold()
     hog->foldMode = 1;
     hog->SplitForFold();
     state.Set(2);
-    // The particle system comes from the scene folder's model maker; its emitter
-    // and geometry (particleTexture, emitterScript) are that folder's to set up.
-    if (owner)
-        particles.reset(SafeCast<CAnimModel>(CAnimator::CreateModel("part_system", "part_sys", *owner)));
+    if (THogParticleMaker maker = HogParticleMaker())
+        particles = maker(*this);
 }
 
 void CHogSpriteModel::Update(float dt)
@@ -48,8 +57,12 @@ void CHogSpriteModel::Update(float dt)
         StartFold();
     if (state.Get() >= 2) {
         hog->foldAmount = progress.Get();
-        if (particles)
+        if (particles) {
+            // Folded away: no new particles, the live ones finish.
+            if (progress.Get() >= 1)
+                particles->StopEmission();
             particles->Update(dt);
+        }
     }
 }
 

@@ -4,7 +4,15 @@
 
 #include "animation/CSpriteAnimModel.h"
 
+class CHogSpriteModel;
 class THogSprite;
+
+// Builds the particle system of a fold: a sprite geometry of the model's
+// particle texture, an emitter read from its emitter script and a source on
+// the folding picture. The scene folder, which has the particle classes,
+// installs it (InstallSceneModels); without one a picture folds without particles.
+using THogParticleMaker = std::unique_ptr<CAnimModel> (*)(CHogSpriteModel& model);
+void SetHogParticleMaker(THogParticleMaker maker);
 
 // The picture of a hidden-object item. Its owner sets "state" to 1 when the
 // item is picked; the picture then folds away as "progress" (driven by an

@@ -3,7 +3,7 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
-#include "ui/Logo.h"
+#include "ui/menus/Logo.h"
 #include "ui/TVideoWindow.h"
 #include "ui/dialogs/TWindowFader.h"
 

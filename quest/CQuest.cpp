@@ -3,15 +3,19 @@
 #include <algorithm>
 
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
+#include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/LuaMethodBinding.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/menus/CQuestMenu.h"
+#include "ui/menus/MenuFader.h"
 #include "views/CView.h"
 #include "views/effects/CSoundEffect.h"
 
@@ -46,8 +50,14 @@ CQuest::CQuest(SBaseScene) {}
 
 CQuest::~CQuest()
 {
-    if (CurrentQuest == this)
+    // Leaving the game saves the player's progress; the main-menu scene saves nothing.
+    if (CurrentQuest == this) {
+        if (TProfileStore* store = ProfileStore()) {
+            store->SaveAll(false);
+            LogEvent("event", "progress of %s saved", store->GetCurrentUser().c_str());
+        }
         CurrentQuest = nullptr;
+    }
     // Views held by a window other than the scene die with it; they stop reporting here.
     std::vector<CView*> views = loadedViews;
     for (CView* view : views) {
@@ -86,6 +96,28 @@ bool CQuest::OnMouseUp(int, int) { return true; }
 bool CQuest::OnMouseMove(int, int) { return true; }
 
 bool CQuest::OnChar(int) { return true; }
+
+bool CQuest::OnKey(int key)
+{
+    if (key != kVkEscape || hudBar || CurrentQuest != this || !WindowManager)
+        return false;
+    if (WindowManager->TopWindow() != this || WindowManager->GetTopFader())
+        return false;
+    OnPanelCommand("menu");
+    return true;
+}
+
+void CQuest::Load(const std::string& name)
+{
+    questName = name;
+    LogEvent("event", "quest %s", name.c_str());
+}
+
+void CQuest::OnPanelCommand(const std::string& name)
+{
+    if (name == "menu")
+        OpenInMenuFader<CQuestMenu>();
+}
 
 void CQuest::DrawOverlay()
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/script/ILuaManager.h"
+#include "engine/util/ICallBack.h"
 #include "engine/util/TSafePointer.h"
 #include "engine/window/TWindow.h"
 #include "quest/TMScript.h"
@@ -31,8 +32,8 @@ class CQuest : public TWindow, public ILuaManager {
 public:
     // The game scene: becomes CurrentQuest.
     CQuest();
-    // Forgets CurrentQuest when it is this scene; deletes the views it holds,
-    // the held item, the effects and the script.
+    // The game scene saves the profiles and forgets CurrentQuest; then the
+    // views it holds, the held item, the effects and the script are deleted.
     ~CQuest() override;
 
     // ---- window ----
@@ -43,6 +44,17 @@ public:
     bool OnMouseUp(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
     bool OnChar(int key) override;
+    // Until the HUD bar brings its "menu" button, Escape opens the in-game
+    // menu while the game scene is on top with no dialog over it.
+    bool OnKey(int key) override;
+
+    // Loads the quest of that name ("start" from the main menu). The quest's
+    // files come with their own part: until then only the name is kept.
+    virtual void Load(const std::string& questName);
+    const std::string& GetQuestName() const { return questName; }
+    // The action of a HUD button: "menu" opens the in-game menu; the others
+    // come with the HUD bar.
+    void OnPanelCommand(const std::string& name);
 
     // True while a script call runs: a close request must then wait.
     virtual bool IsRunningScript() const { return false; }
@@ -103,6 +115,30 @@ public:
     void SetVisualIcon(CVisual* visual, const std::string& pictureName, const std::string& attributeName,
                        bool fromView);
 
+    // ---- what views ask of the scene ----
+    // The view factory (the tag "VIEW" so far; the kinds join as they are
+    // built): makes the view of a definition while entities inside its "MINI"
+    // child are made transient, holds it among the loaded views and runs the
+    // texts queued for it. Null for a tag it does not know.
+    CView* CreateView(TXmlNode& definition);
+    // The cursor for an entity under the mouse: its value "cursor_over", else
+    // what a probe of its "Pick" says a click would do ("lupa", "away",
+    // "hand", "six"); "" for the default cursor.
+    std::string ChooseCursor(CBaseEntity* entity);
+    // Right after a probe: whether the action it recorded still leads
+    // somewhere (the view it would open still has something for the player).
+    bool IsProbeUseful();
+    // Gives the held item back: into its inventory place, else into its view,
+    // on its layer, where its script hears "OnPush".
+    void PushFromHand();
+    // The remark line says the text of the key: the first call since the
+    // talk flag was cleared (once per click), never in probe mode.
+    void QuestTalk(const std::string& key, const std::string& second);
+    // The view shown by the open close-up, null when none. Close-ups open in
+    // view faders, which come with the screen changes: none is open yet.
+    CView* GetPopupView() const { return nullptr; }
+    bool IsViewInPopup(const CView* view) const { return view && view == GetPopupView(); }
+
     // ---- the hand ----
     CBaseEntity* GetHandItem() const { return handItem.get(); }
     // The hand owns the entity from now on; an item held before is deleted.
@@ -143,6 +179,18 @@ protected:
     explicit CQuest(SBaseScene);
 
 private:
+    // Watches a view definition's "MINI" child: entities described inside it
+    // are made transient, so the view rebuilds them instead of saving them.
+    struct SSaveCallBack : ICallBack {
+        void OnEvent(void* sender) override;
+    };
+    // The probe's verdict on a view it would open (loaded, or by its definition).
+    bool IsLoadedViewUseful(CView* view);
+    bool IsDefinedViewUseful(TXmlNode& definition);
+
+    SSaveCallBack saveCallBack;
+    // Views whose usefulness is being probed: a view that leads back to one of them adds nothing.
+    std::vector<const CView*> probedViews;
     std::unique_ptr<CBaseEntity> handItem;
     TEffectList effects{"quest"};
     std::vector<CView*> loadedViews;
@@ -154,6 +202,7 @@ private:
     std::unique_ptr<TMScript<CQuest>> script;
     TWindow* currentPanel = nullptr;
     CBottomPanel* hudBar = nullptr;
+    std::string questName;
 };
 
 // The game scene being played, or null.

@@ -1,9 +1,24 @@
 #include "quest/Menu.h"
 
-Menu::Menu() : CQuest(SBaseScene()) { SetName("menu"); }
+#include "ui/menus/TMainMenu.h"
 
-bool Menu::Load(const std::string& questName)
+Menu::Menu() : CQuest(SBaseScene())
+{
+    SetName("menu");
+    mainMenu = new TMainMenu();
+    AddChild(mainMenu);
+}
+
+void Menu::Load(const std::string& questName)
 {
     SetName(questName);
-    return true;
+    mainMenu->BringToFront();
 }
+
+void Menu::Draw()
+{
+    CQuest::Draw();
+    DrawMainMenu();
+}
+
+void Menu::DrawMainMenu() { mainMenu->animator.Render(); }

@@ -1,6 +1,10 @@
 #include "scene/SceneModels.h"
 
+#include "animation/CHogSpriteModel.h"
 #include "animation/ModelFactory.h"
+#include "scene/dynamic/CDynEffect.h"
+#include "scene/particles/CParticleGizmoDynPoint.h"
+#include "scene/particles/CParticleGizmoHogPoint.h"
 
 namespace {
 CHandle* MakeSceneModel(const std::string& type, const std::string& name, CAnimator& owner)
@@ -15,4 +19,9 @@ CHandle* MakeSceneModel(const std::string& type, const std::string& name, CAnima
 }
 } // namespace
 
-void InstallSceneModels() { AddExternalModelMaker(MakeSceneModel); }
+void InstallSceneModels()
+{
+    AddExternalModelMaker(MakeSceneModel);
+    SetHogParticleMaker(MakeHogParticles);
+    SetDynPointSourceMaker(PlaceDynPointSource);
+}

@@ -2,7 +2,7 @@
 # Regenerates our demo data set under data/assets (everything but the fonts,
 # which tools/fontbake makes): cursor pictures and animators, the window icon,
 # the sixteen preloaded picture folders (packed by our sheetpack tool), the
-# logo animator, the string table and the menu music.
+# string table and the menu music; then each topic's scripts/demo/<topic>.sh.
 # Usage: scripts/make-demo-data.sh [BUILD_DIR]   (BUILD_DIR holds tools/sheetpack)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,27 +74,6 @@ for folder in $folders; do
     mkdir -p "$out/$folder"
     "$sheetpack" "$src" "$out/$folder" > /dev/null
 done
-
-# --- The logo: a picture faded in and out over the menu by effects/logo.xml.
-mkdir -p "$out/effects"
-png -size 480x200 xc:none -fill '#2c4a3a' -stroke '#e8d070' -strokewidth 4 -draw 'roundrectangle 4,4 475,195 24,24' \
-    -fill '#e8d070' -stroke none -draw 'circle 100,100 100,40' -fill '#2c4a3a' -draw 'circle 120,85 120,45' \
-    -fill '#f4ecd8' -draw 'rectangle 180,70 440,84' -draw 'rectangle 180,100 400,114' -draw 'rectangle 180,130 420,144' \
-    "$out/effects/logo.png"
-cat > "$out/effects/logo.xml" <<'XML'
-<?xml version="1.0"?>
-<ANIMATOR>
-  <MODEL type="sprite" id="logo" texture="effects/logo.png" x="640" y="384" trans="1"/>
-  <ANIMATION name="default" active_func="fade">
-    <FUNC type="1d" name="fade" handle="logo.trans" linear="true">
-      <POINT t="0" val="0"/>
-      <POINT t="0.8" val="1"/>
-      <POINT t="2.6" val="1"/>
-      <POINT t="3.4" val="0"/>
-    </FUNC>
-  </ANIMATION>
-</ANIMATOR>
-XML
 
 # --- Default pictures of the scenery butterflies and dragonflies, drawn by tools/insectpics.
 insectpics=$build/tools/insectpics

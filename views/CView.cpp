@@ -1,20 +1,22 @@
 #include "views/CView.h"
 
-#include <vector>
+#include <algorithm>
 
+#include "animation/CCellSpriteModel.h"
+#include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "engine/util/StringUtil.h"
 #include "quest/CQuest.h"
 #include "quest/TMScript.h"
 #include "scene/entities/CEntity.h"
-#include "scene/entities/CVisual.h"
+#include "views/CBlocker.h"
 
 CView::CView(TXmlNode& element, CQuest* owner)
 {
     quest = owner;
+    // Scripts that the entities run while they are made find this view through the quest.
     if (quest)
         quest->shotView = this;
     SetName(element.GetAttribute("name"));
@@ -33,10 +35,10 @@ CView::CView(TXmlNode& element, CQuest* owner)
     picture = quest ? quest->FindAsset(GetName()) : nullptr;
     CView::Load(element);
     pressed = false;
-    const TLayerItem* back = picture ? picture->FindLayer(GetValue("back")) : nullptr;
-    if (back)
+    if (const TLayerItem* back = picture ? picture->FindLayer(GetValue("back")) : nullptr)
         backgroundLevel = back->index;
-    Update(0);
+    BuildBackground();
+    CView::Update(0);
 }
 
 CView::~CView()
@@ -53,12 +55,12 @@ void CView::Load(TXmlNode& element)
     element.RestartChildren();
     while (element.NextChild(&child)) {
         CreateEntity(*child);
-        if (child->IsName("SCRIPT")) {
-            script.reset();
-            // A saved view's text starts with its prefix already: it is not put in front twice.
-            const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";", content = child->GetContent();
-            scriptText = content.rfind(prefix, 0) == 0 ? content : prefix + content;
-            script = std::make_unique<TMScript<CQuest>>(quest, scriptText.c_str(), 2);
+        if (child->IsName("LINKS")) {
+            ReadLinks(*child);
+        } else if (child->IsName("SCRIPT")) {
+            ReadScript(*child);
+        } else if (child->IsName("ANIMATOR")) {
+            ReadAnimator(*child);
         } else if (child->IsName("FLAGS")) {
             std::string key, value;
             child->ResetAttributes();
@@ -66,207 +68,125 @@ void CView::Load(TXmlNode& element)
                 SetValue(key, value);
         }
     }
+    CreateLayerEntities();
     SortEntities();
 }
 
-void CView::CreateEntity(TXmlNode& element)
+void CView::ReadLinks(TXmlNode& links)
 {
-    if (!element.IsName("ENTITY"))
-        return;
-    std::string id = element.GetAttribute("id");
-    std::unique_ptr<CVisual> visual = ReadEntityVisual(element, id);
-    CVisual* shown = visual.get();
-    auto* entity = new CEntity(element, this, visual.release());
-    if (entity->GetValue("effect") == "hide")
-        shown->LoadAnimator("effects/hide.xml");
-    GiveScript(*entity, element);
-    entities.emplace_back(entity);
-    FinishEntity(*entity);
-    std::string level = element.GetAttribute("level");
-    if (const TLayerItem* layer = !level.empty() && picture ? picture->FindLayer(level) : nullptr) {
-        shown->level = layer->index;
-        shown->subLevel = StringToInt(element.GetAttribute("sub_level"));
+    TXmlNode* link = nullptr;
+    links.RestartChildren();
+    while (links.NextChild(&link)) {
+        if (link->IsName("VIEW"))
+            linkedViews.push_back(link->GetAttribute("name"));
+        else if (link->IsName("APPLY"))
+            applyIds.push_back(link->GetAttribute("id"));
+        else if (link->IsName("PATH"))
+            paths.push_back({link->GetAttribute("name"), link->GetAttribute("source")});
     }
 }
 
-std::unique_ptr<CVisual> CView::ReadEntityVisual(TXmlNode& element, const std::string& id)
+void CView::ReadScript(TXmlNode& scriptElement)
 {
-    auto visual = std::make_unique<CVisual>();
-    visual->SetLayers(picture);
-    // The last VISUAL child counts; one made before it is dropped.
-    TXmlNode* child = nullptr;
-    element.RestartChildren();
-    while (element.NextChild(&child))
-        if (child->IsName("VISUAL")) {
-            visual = std::make_unique<CVisual>();
-            visual->SetLayers(picture);
-            ReadVisualElement(*child, *visual);
-        }
-    if (!visual->GetAnimator())
-        visual->ResetAnimator();
-    if (!visual->HasTextures() && visual->GetHandle("entity")) {
-        std::string layer = element.GetAttribute("defModel");
-        BindLayerVisual(layer.empty() ? id : layer, "", visual.get());
-    }
-    std::string animatorPath = element.GetAttribute("animator");
-    if (!animatorPath.empty())
-        visual->LoadAnimator(animatorPath);
-    return visual;
+    script.reset();
+    // A saved view's text starts with its prefix already: it is not put in front twice.
+    const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";", content = scriptElement.GetContent();
+    scriptText = content.rfind(prefix, 0) == 0 ? content : prefix + content;
+    script = std::make_unique<TMScript<CQuest>>(quest, scriptText.c_str(), 2);
 }
 
-void CView::ReadVisualElement(TXmlNode& visualElement, CVisual& visual)
+void CView::ReadAnimator(TXmlNode& animatorElement)
 {
-    TXmlNode* child = nullptr;
-    visualElement.RestartChildren();
-    while (visualElement.NextChild(&child)) {
-        if (child->IsName("ANIMATOR")) {
-            visual.LoadAnimatorNode(*child);
-            continue;
-        }
-        if (!child->IsName("ATTR"))
-            continue;
-        if (!visual.GetAnimator())
-            visual.ResetAnimator();
-        std::string attrType = child->GetAttribute("type"), model = child->GetAttribute("model");
-        if (attrType == "texture") {
-            std::string texture = child->GetAttribute("texture");
-            if (!texture.empty() && texture[0] == '!')
-                visual.SetTextureByName(texture, model);
-            else if (quest)
-                quest->SetVisualIcon(&visual, texture, model, true);
-        } else if (attrType == "vector") {
-            visual.SetVector(model, StringToFloat(child->GetAttribute("x")), StringToFloat(child->GetAttribute("y")));
-        } else if (attrType == "float") {
-            visual.SetFloat(model, StringToFloat(child->GetAttribute("val")));
-        }
-    }
+    animator.layeredImage = picture;
+    animatorElement.RestartChildren();
+    animator.LoadXml(animatorElement, false);
+    // The background (made after loading) is not among the models any more.
+    background = nullptr;
+    cameraPos = SafeCast<CVectorHandle>(animator.GetHandle("cam_pos"));
+    cameraScale = SafeCast<CFloatHandle>(animator.GetHandle("cam_scale"));
+    cameraAngle = SafeCast<CFloatHandle>(animator.GetHandle("cam_angle"));
+    animator.SetAnimation("start");
 }
 
-void CView::GiveScript(CEntity& entity, TXmlNode& element)
+void CView::BuildBackground()
 {
-    const std::string id = entity.GetId();
-    TXmlNode* child = nullptr;
-    std::string text;
-    bool found = false;
-    element.RestartChildren();
-    while (element.NextChild(&child))
-        if (child->IsName("SCRIPT")) {
-            text = child->GetContent();
-            found = true;
-        }
-    if (!found) {
-        entity.SetScript(nullptr, nullptr);
+    const std::string back = GetValue("back");
+    TTextureRegion* left = picture ? picture->FindRegion(back) : nullptr;
+    const TLayerItem* layer = picture ? picture->FindLayer(back) : nullptr;
+    if (!left) {
+        if (!back.empty())
+            LogError("view %s: no picture %s for its background", GetName().c_str(), back.c_str());
         return;
     }
-    // A text saved earlier carries its prefix already.
-    if (text.find("myId=") == std::string::npos)
-        text = "myId=" + LuaQuoted(id) + ";myView=" + LuaQuoted(GetName()) + ";" + text;
-    auto owned = std::make_unique<std::string>(std::move(text));
-    auto holder = std::make_unique<TMScript<CQuest>>(quest, owned->c_str(), 1);
-    entity.SetScript(std::move(owned), std::move(holder));
+    TTextureRegion* right = picture->FindRegion(back + "+");
+    CSpriteAnimModel* model = nullptr;
+    const int leftWidth = left->right - left->left, leftHeight = left->bottom - left->top;
+    if (type == "base" && right && layer) {
+        // The right part is stored turned: its height is its width on the screen.
+        const int rightWidth = right->bottom - right->top;
+        model = new CBackSpriteAnimModel(&animator, "background", *left, *right);
+        model->pos.Set(TVec2(static_cast<float>(layer->left) + static_cast<float>(leftWidth + rightWidth) * 0.5f,
+                             static_cast<float>(layer->top) + static_cast<float>(leftHeight) * 0.5f));
+    } else {
+        // A full location whose background fits one sheet is drawn as one sprite too.
+        if (type == "base")
+            LogErrorOnce("view %s: no right part %s+ of its background: drawn as one picture", GetName().c_str(),
+                         back.c_str());
+        model = new CSpriteAnimModel(&animator, "background", true, false);
+        model->SetTexture(left->texture);
+        model->SetSourceRect(left->left, left->top, left->right, left->bottom);
+        model->pos.Set(TVec2(static_cast<float>(leftWidth / 2), static_cast<float>(leftHeight / 2)));
+    }
+    animator.AddModelFront(model);
+    background = model;
 }
 
-void CView::FinishEntity(CEntity& entity)
+void CView::EndIntroWhenPlayed()
 {
-    std::string effect = entity.GetValue("effect");
-    if (entity.GetKind() != "HOG" && !effect.empty() && quest)
-        quest->SetEffect(entity.GetId(), effect);
-    CVisual* visual = entity.GetVisual();
-    if (!visual)
+    CAnimator::CAnim* current = animator.GetCurrentAnimation();
+    if (!current || current->IsPlaying())
         return;
-    std::string animation = entity.GetValue("animation");
-    if (!animation.empty())
-        visual->PlayAnimation(animation);
-    if ((entity.GetValue("to_finish") == "true" || effect == "shine_leaf") && visual->GetAnimator())
-        visual->GetAnimator()->FastForward();
+    cameraPos = nullptr;
+    cameraScale = nullptr;
+    cameraAngle = nullptr;
+    std::unique_ptr<CHandle> kept;
+    if (background && animator.FindModel("background") >= 0 &&
+        animator.GetModelAt(animator.FindModel("background")) == background)
+        kept.reset(animator.RemoveModel("background", false));
+    animator.Clear();
+    if (kept)
+        animator.AddModelBack(kept.release());
+    else
+        background = nullptr;
 }
 
-void CView::BindLayerVisual(const std::string& layerName, const std::string& modelName, CVisual* visual)
+// ---- entities ----
+
+void CView::DeleteEntity(CBaseEntity* entity)
 {
-    if (!visual)
-        return;
-    TLayeredImage* image = picture;
-    std::string assetName = GetName(), layer = layerName;
-    size_t bang = layerName.find('!');
-    if (bang != std::string::npos) {
-        assetName = layerName.substr(0, bang);
-        layer = layerName.substr(bang + 1);
-        image = quest ? quest->FindAsset(assetName) : nullptr;
-    }
-    if (!image && quest) {
-        image = quest->FindAsset("icon");
-        assetName = "icon";
-    }
-    const TLayerItem* item = image ? image->FindLayer(layer) : nullptr;
-    if (!item) {
-        LogErrorOnce("view %s: no layer %s to place a visual on", GetName().c_str(), layerName.c_str());
+    if (entity && quest && entity == quest->GetHandItem()) {
+        std::unique_ptr<CBaseEntity> held = quest->ClearHand();
         return;
     }
-    if (layer.empty() || layer[0] != '_') {
-        size_t hash = layer.find('#');
-        std::string region = hash != std::string::npos && hash > 0 ? layer.substr(0, hash) : layer;
-        visual->SetTextureRegion(image->FindRegion(region), assetName + "!" + layer,
-                                 modelName.empty() ? "entity" : modelName);
-    }
-    visual->level = item->index;
-    TPoint at = item->flag ? TPoint(item->left, item->top) : item->GetCenter();
-    if (!visual->HasAttribute("entity.pos")) {
-        std::string target = visual->GetHandle("pos.h") ? "pos.h" : modelName.empty() ? "entity.pos" : modelName + ".pos";
-        visual->SetVector(target, static_cast<float>(at.x), static_cast<float>(at.y));
-    }
-    if (modelName.empty() && !visual->HasAttribute("size"))
-        visual->SetVector("size", static_cast<float>(item->right - item->left),
-                          static_cast<float>(item->bottom - item->top));
+    RemoveEntity(entity);
 }
 
-// ---- input ----
-
-bool CView::OnMouseDown(int x, int y)
+std::unique_ptr<CBaseEntity> CView::ReleaseEntity(CBaseEntity* entity)
 {
-    if (clickedThisFrame)
-        return true;
-    clickedThisFrame = true;
-    if (quest)
-        quest->talkFlag.clear();
-    pressed = true;
-    LastApplyTarget.clear();
-    // Weak pointers: a click may remove or delete entities of the list.
-    std::vector<TSafePointer<CBaseEntity*>> topFirst;
-    for (auto it = entities.rbegin(); it != entities.rend(); ++it)
-        topFirst.emplace_back(it->get());
-    for (const auto& entity : topFirst)
-        if (entity && entity->OnClick(x, y))
-            return true;
-    return true;
+    if (entity && quest && entity == quest->GetHandItem())
+        return quest->ClearHand();
+    return DetachEntity(entity);
 }
 
-bool CView::OnMouseUp(int, int)
+std::vector<TSafePointer<CBaseEntity*>> CView::EntitySnapshot(bool topFirst) const
 {
-    pressed = false;
-    return type == "base";
-}
-
-bool CView::OnMouseMove(int x, int y)
-{
-    CBaseEntity* held = GetHandItem();
-    if (CVisual* heldVisual = held ? held->GetVisual() : nullptr)
-        heldVisual->SetPos(x + GetRect().left, y + GetRect().top);
-    std::vector<TSafePointer<CBaseEntity*>> topFirst;
-    for (auto it = entities.rbegin(); it != entities.rend(); ++it)
-        topFirst.emplace_back(it->get());
-    bool found = false;
-    for (const auto& entity : topFirst) {
-        if (!entity || !entity->active)
-            continue;
-        bool hit = entity->OnHover(lastMouseX, lastMouseY, x, y);
-        if (hit && !found) {
-            found = true;
-            hoveredEntity = entity.GetRaw();
-        }
-    }
-    lastMouseX = x;
-    lastMouseY = y;
-    return true;
+    std::vector<TSafePointer<CBaseEntity*>> out;
+    out.reserve(entities.size());
+    for (const auto& entity : entities)
+        out.emplace_back(entity.get());
+    if (topFirst)
+        std::reverse(out.begin(), out.end());
+    return out;
 }
 
 void CView::AddEffect(CBaseEffect* effect, bool local)
@@ -277,20 +197,67 @@ void CView::AddEffect(CBaseEffect* effect, bool local)
         quest->AddEffect(effect);
 }
 
-void CView::OnClose()
-{
-    IView::OnClose();
-    localEffects.FinishAll();
-}
-
 CBaseEntity* CView::GetHandItem() { return quest ? quest->GetHandItem() : nullptr; }
+
+void CView::CenterBackground(int w, int h)
+{
+    if (auto* pos = SafeCast<CVectorHandle>(animator.GetHandle("background.pos")))
+        pos->Set(TVec2(static_cast<float>(w / 2), static_cast<float>(h / 2)));
+    animator.UpdateModels(0);
+    animator.UpdateAnimations(0);
+}
 
 // ---- saving ----
 
 void CView::Save(TXmlNode& element)
 {
+    if (quest && quest->IsViewInPopup(this))
+        quest->PushMessage(GetName(), "RunGlobalView(" + LuaQuoted(GetName()) + ",'OnClose')");
     localEffects.FinishAll();
     element.AddAttribute("name", GetName());
+
+    // The navigation flags come from probes: scripts only record what a click would do.
+    std::vector<bool> applyActive(applyIds.size(), false);
+    std::vector<bool> pathActive(paths.size(), false);
+    bool pickable = false;
+    if (quest)
+        quest->probeMode = true;
+    const std::vector<CBaseEntity*> blockers = CollectBlockers();
+    for (const auto& entity : EntitySnapshot(false)) {
+        for (size_t i = 0; i < applyIds.size(); ++i)
+            if (!applyActive[i] && entity && entity->persistent && UsefulProbe(entity.GetRaw(), "Apply", applyIds[i]))
+                applyActive[i] = true;
+        if (!pickable && entity && NotHiddenByBlocker(entity.GetRaw(), blockers) && entity->persistent &&
+            entity->GetValue("pick") != "false" && UsefulProbe(entity.GetRaw(), "Pick", ""))
+            pickable = true;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        CBaseEntity* source = quest ? quest->FindEntity(paths[i].source) : nullptr;
+        pathActive[i] = source && ProbeOpens(source) && quest->probeLocation == paths[i].name;
+    }
+    if (quest)
+        quest->probeMode = false;
+
+    if (TXmlNode* links = element.AddChild("LINKS")) {
+        for (const std::string& name : linkedViews)
+            if (TXmlNode* link = links->AddChild("VIEW"))
+                link->AddAttribute("name", name);
+        for (size_t i = 0; i < applyIds.size(); ++i)
+            if (TXmlNode* link = links->AddChild("APPLY")) {
+                link->AddAttribute("id", applyIds[i]);
+                link->AddAttribute("active", applyActive[i] ? "true" : "false");
+            }
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (TXmlNode* link = links->AddChild("PATH")) {
+                link->AddAttribute("name", paths[i].name);
+                link->AddAttribute("source", paths[i].source);
+                link->AddAttribute("active", pathActive[i] ? "true" : "false");
+            }
+        links->Flush();
+    }
+    // A view made from a saved element holds "pickable" among its properties
+    // too; readers take the first attribute of a name, this fresh one.
+    element.AddAttribute("pickable", pickable ? "true" : "false");
     SaveProperties(element);
     if (!scriptText.empty())
         if (TXmlNode* s = element.AddChild("SCRIPT"))

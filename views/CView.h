@@ -1,20 +1,31 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/util/TSafePointer.h"
 #include "views/IView.h"
 
 class CEntity;
+class CSpriteAnimModel;
 class CVisual;
+struct TLayerItem;
+
+// A passage of a view to another view: the entity whose click leads there.
+struct SViewPath {
+    std::string name;    // the view it leads to
+    std::string source;  // the id of the entity that opens it
+};
 
 // The view read from a VIEW element (or from the element an earlier save
-// wrote). So far it reads its name, type, rectangle, properties, picture,
-// script, FLAGS and its ENTITY children (through the entity factory, with
-// their visuals, scripts and levels), offers presses and moves to its
-// entities from the topmost down, and saves its properties, script and
-// persistent entities. Links, the background and animator, the other entity
-// kinds, the wrong-apply remark, cursors, hints and probes come with the views.
+// wrote in its place): its properties, rectangle, background, links, script,
+// intro animator, flags and entities (made by its entity factory). It offers
+// the mouse to its entities from the topmost down, chooses the cursor, says
+// something when an item was applied in the wrong place, runs the probes
+// behind the hints and the saved navigation flags, and writes itself back
+// into an element. The quest's view factory makes it; the hidden-object view
+// and the puzzle views derive from it.
 class CView : public IView {
     QM_CLASS(CView, IView)
 public:
@@ -22,21 +33,60 @@ public:
     // Tells the quest the view is gone.
     ~CView() override;
 
-    // One press per frame, offered to the entities from the topmost down until one takes it.
+    // ---- window ----
+    // The held item goes back.
+    bool OnRightMouseDown(int x, int y) override;
+    // One press per frame, offered to the entities from the topmost down until
+    // one takes it; a blocker under the point ends the search. A refused apply
+    // sends a caught item back and makes the quest say a remark.
     bool OnMouseDown(int x, int y) override;
     // True only for a "base" view: a close-up lets the release pass on.
     bool OnMouseUp(int x, int y) override;
-    // The held item follows the mouse; active entities get their hover test, topmost first.
+    // The held item follows the mouse; active entities get their hover test,
+    // topmost first, and the first one hit chooses the cursor.
     bool OnMouseMove(int x, int y) override;
+    // IView's update, then the hover is dropped when the mouse left the view,
+    // and the intro animator gives way to the background once it has played.
+    void Update(float dt) override;
+
+    // ---- view ----
     void AddEffect(CBaseEffect* effect, bool local) override;
-    // Makes the entity of an element and appends it (unsorted); tags not known yet make nothing.
+    // The entity factory: makes the entity of an element and appends it
+    // (unsorted); tags it does not know make nothing.
     void CreateEntity(TXmlNode& element) override;
     void Load(TXmlNode& element) override;
     std::string GetKind() override { return kind; }
+    // Runs Pick and Apply probes for the saved navigation flags.
     void Save(TXmlNode& element) override;
     CBaseEntity* GetHandItem() override;
-    // The script's "OnClose", then every local effect is cut short (OnFinish) and deleted.
+    // The script's "OnOpen"; the hover is reset for the mouse where it is.
+    void OnOpen() override;
+    // A close-up stops its animations; the script's "OnClose"; the main view
+    // under it gets the hover again; the local effects are cut short and deleted.
     void OnClose() override;
+    bool ShowPickHint(bool all) override;
+    bool ShowApplyHint(const std::string& itemId, bool all) override;
+    // Makes the entities that the picture's layer names ask for, once: the
+    // property "first_create" records that they were made.
+    virtual void CreateLayerEntities();
+    // Something is left for the player here (a puzzle in progress, or an entity to take).
+    virtual bool HasPickable();
+    // Some entity of the view would take the item.
+    virtual bool HasApplyTarget(const std::string& itemId);
+
+    // Deletes the held item (clearing the hand) or removes the entity from the view.
+    void DeleteEntity(CBaseEntity* entity);
+    // Clears the hand of the held item, or detaches the entity from the view
+    // for the caller to take over (null when it is not in the view).
+    [[nodiscard]] std::unique_ptr<CBaseEntity> ReleaseEntity(CBaseEntity* entity);
+    // The idle sparkle on something the player could take.
+    void ShowStarHint();
+    // False when the entity's box lies inside the box of a blocker drawn above it.
+    bool NotHiddenByBlocker(CBaseEntity* entity, const std::vector<CBaseEntity*>& blockers);
+    // Captures the view and lets the dizziness effect swim over it.
+    void StartDizzy();
+    // Centres the background of a close-up of size w x h.
+    void CenterBackground(int w, int h);
 
     // Gives a visual the picture, level, position and size of a named layer:
     // "asset!layer" takes the layer from that picture of the quest (the icon
@@ -44,21 +94,97 @@ public:
     void BindLayerVisual(const std::string& layerName, const std::string& modelName, CVisual* visual);
     // "base", "child" or another type.
     const std::string& GetType() const { return type; }
+    const std::vector<std::string>& GetLinkedViews() const { return linkedViews; }
+    const std::vector<std::string>& GetApplyIds() const { return applyIds; }
+    const std::vector<SViewPath>& GetPaths() const { return paths; }
+    // The model "background" of the view animator; null without a background.
+    CSpriteAnimModel* GetBackgroundModel() const { return background; }
+    CBaseEntity* GetHoveredEntity() const { return hoveredEntity.GetRaw(); }
     // The quest is deleting itself: the view no longer reports to it.
     void ForgetQuest() { quest = nullptr; }
 
 protected:
+    // A point of the view on the screen (the camera applied, then the view's offset).
+    TPoint ScreenPoint(int x, int y) const;
+    // Releases the hovered entity (its hover flag cleared).
+    void DropHover();
+    // Weak pointers to the entities: bottom first, or topmost first. Scripts
+    // run while walking may remove entities or change the list.
+    std::vector<TSafePointer<CBaseEntity*>> EntitySnapshot(bool topFirst) const;
+
     std::string type;
     std::string kind = "VIEW";
+    std::vector<std::string> linkedViews;
+    std::vector<std::string> applyIds;
+    std::vector<SViewPath> paths;
+    CSpriteAnimModel* background = nullptr;  // owned by the view animator
     TSafePointer<CBaseEntity*> hoveredEntity;
 
 private:
-    // The visual of an ENTITY-group element (Load's factory).
+    // ---- loading (CView.cpp) ----
+    void ReadLinks(TXmlNode& links);
+    void ReadScript(TXmlNode& scriptElement);
+    void ReadAnimator(TXmlNode& animatorElement);
+    void BuildBackground();
+    // The intro animator has played: only the background stays.
+    void EndIntroWhenPlayed();
+
+    // ---- layer-name entities (CViewLayers.cpp) ----
+    // The entity that one marker row asks for on a layer; name is the layer
+    // name without the markers met so far.
+    void MakeLayerEntity(const std::string& tag, const std::string& marker, const std::string& animatorFile,
+                         const std::string& name, const TLayerItem& layer);
+    // The sway pivot and strength of a tree, then its animation "start".
+    void SwayPlant(CEntity& plant, const TLayerItem& tree);
+
+    // ---- entity factory (CViewFactory.cpp) ----
+    // Each maker appends the entity it made and answers its visual (null: none).
+    CVisual* MakeAnimEntity(TXmlNode& element, const std::string& id);
+    CVisual* MakeOwnVisualEntity(TXmlNode& element, const std::string& id);
+    CVisual* MakeShadowEntity(TXmlNode& element, const std::string& id);
+    CVisual* MakeSceneryEntity(TXmlNode& element, const std::string& id);
+    CVisual* MakeBugEntity(TXmlNode& element, const std::string& id);
+    CVisual* MakeElementEntity(TXmlNode& element, const std::string& id);
+    // The visual of an ENTITY-group element.
     std::unique_ptr<CVisual> ReadEntityVisual(TXmlNode& element, const std::string& id);
     void ReadVisualElement(TXmlNode& visualElement, CVisual& visual);
-    // The last SCRIPT child's text, prefixed with myId and myView unless it holds
-    // "myId=" already, and its one-state holder; nothing without a SCRIPT child.
-    void GiveScript(CEntity& entity, TXmlNode& element);
-    // What the factory does with every entity it appended: effect, animation, fast forward.
+    // The script text of an entity: the prefix with myId and myView unless it
+    // names myId already, and its one-state holder.
+    void GiveScript(CEntity& entity, const std::string& text);
+    // What the factory does with every ENTITY-group entity it appended: effect, animation, fast forward.
     void FinishEntity(CEntity& entity);
+    // The layer named by "defModel" (else the id); null, with a message, when the picture lacks it.
+    const TLayerItem* RequiredLayer(const std::string& layerName, const char* tag);
+
+    // ---- input (CViewInput.cpp) ----
+    // The remark for an item applied where it does not fit.
+    void SayWrongApply(const std::string& target);
+    // True when the quest's inventory strip holds an item of that id.
+    bool InInventory(const std::string& id) const;
+
+    // ---- hints and probes (CViewHints.cpp) ----
+    std::vector<CBaseEntity*> CollectBlockers() const;
+    // The entity's script function answered true to a probe, and the quest
+    // finds the action it recorded still useful.
+    bool UsefulProbe(CBaseEntity* entity, const std::string& function, const std::string& argument);
+    // The entities that the filter accepts, in list order (those a probe ended left out).
+    std::vector<CEntity*> Candidates(const std::function<bool(CEntity&)>& accepts);
+    std::vector<CEntity*> PickCandidates();
+    std::vector<CEntity*> ApplyCandidates(const std::string& itemId);
+    // "Pick" when the entity's pick is not "false" and that answers true, else "Apply".
+    bool ProbeOpens(CBaseEntity* entity);
+    // The flask refills after a hint; quickly when the probe only pointed to another view.
+    void RefillFlask(bool quick);
 };
+
+// True when the view is a puzzle that was started and is not solved yet:
+// never for the kinds "VIEW", "LIFT" and "HOG" or while "active" is "false".
+bool IsLoadedViewPending(IView* view);
+// The two bands of a LEAFS layer where the leaves fall: a tenth of the layer's
+// width high, at its top and at its bottom (inner edges truncated).
+void LeafBands(const TLayerItem& layer, TRect& top, TRect& bottom);
+// The animation file of a BUG entity: its id up to the first '_' (when that
+// lies after the first character), else "strekoza", followed by ".apng".
+std::string BugAnimationFile(const std::string& id);
+// The script that the ANIM entity "lian" of the view "statuya" runs instead of its own.
+extern const char* const kLianScript;

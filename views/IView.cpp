@@ -5,6 +5,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "scene/entities/CBaseEntity.h"
+#include "views/effects/CViewEffect.h"
 
 IView::IView() { properties["loaded"] = "true"; }
 
@@ -25,15 +26,18 @@ void IView::Update(float dt)
     animator.UpdateModels(dt);
     animator.UpdateAnimations(dt);
     clickedThisFrame = false;
-    // A view effect that hides the scene stops the entities (it comes with the view effects).
-    deletionQueue.clear();
-    // By index: an update may add entities; one that unlinks an entity ends the loop.
-    for (size_t i = 0; i < entities.size(); ++i) {
-        entities[i]->Update(dt);
-        if (listChanged)
-            break;
+    // A view effect that hides the scene stops the entities; the local effects
+    // (the view effect among them) go on.
+    if (!IsSceneHidden()) {
+        deletionQueue.clear();
+        // By index: an update may add entities; one that unlinks an entity ends the loop.
+        for (size_t i = 0; i < entities.size(); ++i) {
+            entities[i]->Update(dt);
+            if (listChanged)
+                break;
+        }
+        listChanged = false;
     }
-    listChanged = false;
     localEffects.Update(dt);
 }
 
@@ -49,7 +53,7 @@ void IView::AddEntity(CBaseEntity* entity)
 
 CBaseEntity* IView::FindEntity(const std::string& id)
 {
-    // Stage containers, which search their stages too, come with their own part.
+    // Stage containers, which search their stages too, come with the animated entities.
     for (const auto& entity : entities)
         if (entity->GetId() == id)
             return entity.get();
@@ -67,8 +71,15 @@ bool IView::CallScript(const std::string& name, const std::string& first, const 
     return script->pool->Call(name, true) == "true";
 }
 
+void IView::FinishEntities()
+{
+    // Animated entities (the only ones with an end state to jump to) come with their own kind.
+}
+
 void IView::DrawView()
 {
+    if (IsSceneHidden())
+        return;
     bool backgroundDrawn = false;
     for (const auto& entity : entities) {
         if (!backgroundDrawn && entity->GetLevel() > backgroundLevel) {

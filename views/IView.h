@@ -46,6 +46,9 @@ public:
     virtual bool CallScript(const std::string& name, const std::string& first, const std::string& second);
     virtual void CreateEntity(TXmlNode& element) = 0;
     virtual void Load(TXmlNode& element) = 0;
+    // Brings every animated entity whose value "finished" is "true" to the
+    // end of its animation at once (the quest does it for a group it loads).
+    virtual void FinishEntities();
     virtual void DrawView();
     virtual void SetValue(const std::string& key, const std::string& value);
     virtual std::string GetKind() = 0;
@@ -55,6 +58,10 @@ public:
     virtual CBaseEntity* GetHandItem() = 0;
     virtual void OnOpen();
     virtual void OnClose();
+    // The hints of the hint button, run with the quest in probe mode; false:
+    // nothing to point at. all: every candidate at once instead of one.
+    virtual bool ShowPickHint(bool all) = 0;
+    virtual bool ShowApplyHint(const std::string& itemId, bool all) = 0;
 
     // "" when absent.
     std::string GetValue(const std::string& key) const;

@@ -231,15 +231,17 @@ bool TTexture::ReadTexel(float x, float y)
         px = x * GetWidth();
         py = y * GetHeight();
     }
-    int ix = TruncToInt(px), iy = TruncToInt(py);
+    // Wide and saturating: a point far off the picture (or an undefined one)
+    // clamps to the edge instead of overflowing.
+    long long ix = TruncToInt(px), iy = TruncToInt(py);
     if (const TRect* r = SelectedRegion()) {
         ix += r->left;
         iy += r->top;
     }
     int tw = 0, th = 0;
     Device()->GetTextureSize(handle, tw, th);
-    ix = std::clamp(ix, 0, std::max(tw - 1, 0));
-    iy = std::clamp(iy, 0, std::max(th - 1, 0));
+    ix = std::clamp<long long>(ix, 0, std::max(tw - 1, 0));
+    iy = std::clamp<long long>(iy, 0, std::max(th - 1, 0));
     int pitch = 0;
     const uint8_t* bits = Lock(&pitch, false);
     if (!bits)

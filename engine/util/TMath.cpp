@@ -10,6 +10,7 @@ float TVec2::Length() const { return std::pow(x * x + y * y, 0.5f); }
 TVec2 TVec2::Normalize()
 {
     float len = Length();
+    // Saturating: an endless or undefined length must not overflow the test.
     if (TruncToInt(len) != 0) {
         x /= len;
         y /= len;

@@ -6,6 +6,7 @@
 #include "animation/CAnimator.h"
 #include "animation/CHandle.h"
 #include "engine/data/TProfileStore.h"
+#include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
 
 ISystemCursor* SystemCursor = nullptr;
@@ -74,6 +75,7 @@ void TCursorManager::SetCursorMode(const std::string& mode)
 {
     if (CursorHidden)
         return;
+    LogEvent("cursor", "%s", mode.c_str());
     if (mode == "none") {
         SoftwareCursorVisible = false;
         CursorMode = "none";

@@ -47,6 +47,7 @@ enum : int32_t {
     kVkMenu = 0x12,
     kVkEscape = 0x1B,
     kVkSpace = 0x20,
+    kVkF11 = 0x7A,
     kVkLShift = 0xA0,
     kVkRShift = 0xA1,
 };

@@ -22,13 +22,6 @@ std::string BaseName(const std::string& path)
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return name.substr(0, name.find('.'));
 }
-
-// "demo/entities/scene.xml" -> "demo/entities/".
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 } // namespace
 
 bool OpenEntityMode(const std::vector<std::string>& args)
@@ -38,7 +31,7 @@ bool OpenEntityMode(const std::vector<std::string>& args)
         return false;
     }
     const std::string& description = args[0];
-    std::string folder = args.size() > 1 ? args[1] : FolderOf(description);
+    std::string folder = args.size() > 1 ? args[1] : FolderOfPath(description);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     TXmlNode root;

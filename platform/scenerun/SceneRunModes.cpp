@@ -7,7 +7,12 @@ const std::vector<SSceneRunMode> kModes = {
     {"dialog", "FOLDER/ [NAME[:PICTURE] | MODEL=KEY[@STYLE]]...",
      "a dialog folder in a dialog fader with those buttons and texts; any command or Escape closes it",
      OpenDialogMode},
+    {"view", "DESCRIPTION NAME [PICTURES/] [hold=ID]",
+     "the view NAME of a description file, made by the view factory over its pictures, optionally with an "
+     "entity in the hand",
+     OpenViewMode},
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
+    {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
 };
 } // namespace
 
@@ -19,4 +24,10 @@ const SSceneRunMode* FindSceneRunMode(const std::string& name)
         if (name == mode.name)
             return &mode;
     return nullptr;
+}
+
+std::string FolderOfPath(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }

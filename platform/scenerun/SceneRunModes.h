@@ -21,6 +21,9 @@ const std::vector<SSceneRunMode>& SceneRunModes();
 // The mode of that name, or null.
 const SSceneRunMode* FindSceneRunMode(const std::string& name);
 
+// "demo/entities/scene.xml" -> "demo/entities/" (empty without a folder).
+std::string FolderOfPath(const std::string& path);
+
 // "entity DESCRIPTION [PICTURES/]": the entity elements at the top of a
 // description file (one entity, or a small scene of several) in a view over
 // a picture folder (default: the description's own folder), inside a game scene.
@@ -33,6 +36,18 @@ bool OpenEntityMode(const std::vector<std::string>& args);
 // and close the dialog.
 bool OpenDialogMode(const std::vector<std::string>& args);
 
+// "view DESCRIPTION NAME [PICTURES/] [hold=ID]": the view of that name among
+// the elements of a description file (a quest file's views, or one VIEW), made
+// by the game scene's view factory over its picture folder (default: the
+// folder NAME/ beside the description) and opened as the scene's current view.
+// hold=ID takes that entity of the view into the hand, as if the player had
+// caught it. The other views of the file are known to the scene by name.
+bool OpenViewMode(const std::vector<std::string>& args);
+
 // "animator ANIMATOR [PICTURES/]": an animator file (models over an optional
 // picture folder) as the content of a window, its first animation started.
 bool OpenAnimatorMode(const std::vector<std::string>& args);
+
+// "game": the game's own start windows (the logo over the main-menu scene), as
+// the program makes them, from an emptied profile folder of the run.
+bool OpenGameMode(const std::vector<std::string>& args);

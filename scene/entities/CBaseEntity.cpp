@@ -62,8 +62,11 @@ bool CBaseEntity::RunScriptFunction(const std::string& name, const std::string& 
     // The function may delete this entity: what the log line needs is copied first.
     const std::string self = id;
     std::string result = script->pool->Call(name, true);
-    LogEvent("hook", "%s %s%s%s%s%s -> %s", name.c_str(), self.c_str(), first.empty() ? "" : " ", first.c_str(),
-             second.empty() ? "" : " ", second.c_str(), result.empty() ? "(nothing)" : result.c_str());
+    // A probe (the quest only asks what a click would do) is marked as such.
+    const bool probe = CurrentQuest && CurrentQuest->probeMode;
+    LogEvent("hook", "%s %s%s%s%s%s -> %s%s", name.c_str(), self.c_str(), first.empty() ? "" : " ", first.c_str(),
+             second.empty() ? "" : " ", second.c_str(), result.empty() ? "(nothing)" : result.c_str(),
+             probe ? " (probe)" : "");
     return result == "true";
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The dialog kit's data: the common button sheet "buttons/" (a button with its
-# _down, _move and _gray pictures), the confirm dialog folder, the animators of
-# the window faders (picture and backdrop) and the panels behind the guide's
-# remarks ("dialogs/text_back/") and the puzzle rules ("dialogs/hint_mini_back/").
+# The dialog kit's data: the common button sheet "buttons/" (the dialog button
+# "def" and the player label "choose", each with its _down and _move pictures,
+# "def" also _gray), the animators of the window faders (picture and backdrop)
+# and the panels behind the guide's remarks ("dialogs/text_back/") and the
+# puzzle rules ("dialogs/hint_mini_back/"). The menu dialogs' folders come from
+# scripts/demo/menus.sh.
 # Run by scripts/make-demo-data.sh with root, build, out, work and png set.
 set -euo pipefail
 sheetpack=$build/tools/sheetpack
@@ -15,33 +17,26 @@ pack() {
 }
 src() { mkdir -p "$work/dialogs/$1"; echo "$work/dialogs/$1"; }
 
-# A rounded 160 x 48 button face: fill, border, highlight.
-button() {  # file fill border shine
-    png -size 160x48 xc:none -fill "$2" -stroke "$3" -strokewidth 3 -draw 'roundrectangle 2,2 157,45 14,14' \
-        -stroke none -fill "$4" -draw 'roundrectangle 12,7 147,16 5,5' "$1"
+# A rounded button face of w x h: fill, border, highlight.
+button() {  # file w h fill border shine
+    local w=$2 h=$3
+    png -size "${w}x${h}" xc:none -fill "$4" -stroke "$5" -strokewidth 3 \
+        -draw "roundrectangle 2,2 $((w - 3)),$((h - 3)) 14,14" \
+        -stroke none -fill "$6" -draw "roundrectangle 12,7 $((w - 13)),16 5,5" "$1"
 }
 
-# --- The common button sheet: regions only, no layers.
+# --- The common button sheet: regions only, no layers. "def" is the button of
+# every dialog; "choose" the label of a player in the player list.
 d=$(src buttons/)
-button "$d/button.png" '#3d5c45' '#e8d070' '#5d7c65'
-button "$d/button_move.png" '#52795c' '#fff0a0' '#7aa084'
-button "$d/button_down.png" '#2a4030' '#c8b050' '#3d5c45'
-button "$d/button_gray.png" '#5a5a5a' '#9a9a9a' '#707070'
-printf 'button\nbutton_move\nbutton_down\nbutton_gray\n' > "$d/layers.txt"
+button "$d/def.png" 160 48 '#3d5c45' '#e8d070' '#5d7c65'
+button "$d/def_move.png" 160 48 '#52795c' '#fff0a0' '#7aa084'
+button "$d/def_down.png" 160 48 '#2a4030' '#c8b050' '#3d5c45'
+button "$d/def_gray.png" 160 48 '#5a5a5a' '#9a9a9a' '#707070'
+button "$d/choose.png" 300 56 '#34503d' '#a89a58' '#44604d'
+button "$d/choose_move.png" 300 56 '#46684f' '#e8d070' '#5d7c65'
+button "$d/choose_down.png" 300 56 '#5d7c3a' '#fff0a0' '#7aa05a'
+printf 'def\ndef_move\ndef_down\ndef_gray\nchoose\nchoose_move\nchoose_down\n' > "$d/layers.txt"
 pack buttons/
-
-# --- The confirm dialog: a framed panel, a caption box and two buttons that
-# take their pictures from the common sheet.
-d=$(src dialogs/confirm/)
-png -size 520x260 xc:none -fill '#2c4a3a' -stroke '#e8d070' -strokewidth 4 -draw 'roundrectangle 3,3 516,256 22,22' \
-    -fill none -stroke '#f4ecd8' -strokewidth 1 -draw 'roundrectangle 12,12 507,247 16,16' "$d/back.png"
-cat > "$d/layers.txt" <<'TXT'
-back 380 254
-_$caption 420 284 440 110
-yes 440 414 160 48
-no 680 414 160 48
-TXT
-pack dialogs/confirm/
 
 # --- The guide's remark panel: a parchment strip above the HUD bar.
 d=$(src dialogs/text_back/)

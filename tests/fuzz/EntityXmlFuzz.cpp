@@ -28,13 +28,14 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/ViewFuzzSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;
 
-const char* const kScripts[] = {
+const std::vector<const char*> kScripts = {
     "function Pick() return 'true' end",
     "function Pick() SetValue(myId, 'picked', GetValue(myId, 'picked') .. 'x') return 'true' end",
     "function Apply(id) if id == 'key' then return 'true' end return 'false' end",
@@ -84,35 +85,6 @@ void SetUpOnce()
     gDevice = StartHeadlessEngine();
 }
 
-// Replaces every SCRIPT text near the top by a sound script chosen by it.
-void SoundScripts(XmlNode& node, int depth)
-{
-    if (depth > 4)
-        return;
-    XmlNode* child = nullptr;
-    while (node.NextChild(&child)) {
-        if (child->GetName() == "SCRIPT") {
-            std::string text = child->GetAttribute("content") + child->GetText();
-            size_t pick = std::hash<std::string>()(text) % std::size(kScripts);
-            std::string prefix = text.find("myId=") != std::string::npos ? "myId='fuzz';myView='room';" : "";
-            child->SetAttribute("content", prefix + kScripts[pick]);
-        }
-        SoundScripts(*child, depth + 1);
-    }
-}
-
-// Points over every entity's visual and a few fixed ones.
-std::vector<TPoint> Targets(CView& view)
-{
-    std::vector<TPoint> points = {{0, 0}, {110, 110}, {130, 120}, {305, 305}, {1279, 767}};
-    for (const auto& e : view.GetEntities())
-        if (CVisual* v = e->GetVisual())
-            points.push_back(v->GetPos());
-    if (points.size() > 24)
-        points.resize(24);
-    return points;
-}
-
 void Exercise(CQuest& quest, CView& view)
 {
     for (int frame = 0; frame < 8; ++frame) {
@@ -121,14 +93,14 @@ void Exercise(CQuest& quest, CView& view)
         view.DrawView();
         view.DrawOverlay();
     }
-    for (const TPoint& p : Targets(view)) {
+    for (const TPoint& p : MouseTargets(view, 24)) {
         view.OnMouseMove(p.x, p.y);
         view.OnMouseDown(p.x, p.y);
         view.OnMouseUp(p.x, p.y);
         view.Update(0.02f);
     }
     quest.TakeIntoHand(std::make_unique<CEntity>("key", nullptr, new CVisual()));
-    for (const TPoint& p : Targets(view)) {
+    for (const TPoint& p : MouseTargets(view, 24)) {
         view.OnMouseDown(p.x, p.y);
         view.Update(0.02f);
     }
@@ -163,7 +135,7 @@ void SaveAndReload(CView& view)
 void RunInput(const uint8_t* data, size_t size)
 {
     TXmlNode root("file");
-    if (!ReadFuzzXml(data, size, root, [](XmlNode& doc) { SoundScripts(doc, 0); }))
+    if (!ReadFuzzXml(data, size, root, [](XmlNode& doc) { UseSoundScripts(doc, kScripts, 4); }))
         return;
 
     CQuest quest;

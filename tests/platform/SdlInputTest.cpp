@@ -43,6 +43,12 @@ TEST(SdlInput, KeysCarryVirtualCodesStatusWordsAndFlags)
         {Key(SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1), kInputKeyDown, 0x70, 0x003B, 0, "F1"},
         {Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT), kInputKeyDown, 0x25, 0x014B, 0, "left arrow"},
         {Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LALT), kInputKeyDown, ' ', 0x2039, 0, "Alt+Space"},
+        // The codes the game's handlers test: Backspace 8, Enter 13, Escape 27 and F11 122.
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), kInputKeyDown, 8, 0x000E, 0, "Backspace"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN), kInputKeyDown, 13, 0x001C, 0, "Enter"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), kInputKeyDown, 13, 0x011C, 0, "keypad Enter"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), kInputKeyDown, 27, 0x0001, 0, "Escape"},
+        {Key(SDL_KEYDOWN, SDL_SCANCODE_F11, SDLK_F11), kInputKeyDown, 122, 0x0057, 0, "F11"},
     };
     for (const Case& c : cases) {
         std::vector<SAppMessage> out = Translate(c.event);

@@ -264,8 +264,8 @@ protected:
     public:
         TConfirm(TDialogFader* f, int& closedCount) : TFadedDialog(f, "dialogs/confirm/"), closed(closedCount)
         {
-            AddButton("yes", "", "button");
-            AddButton("no", "", "button");
+            AddButton("yes", "_yes", "def");
+            AddButton("no", "_no", "def");
             SetText("_$caption", "confirm_leave");
         }
         void OnCommand(const std::string&) override { GetFader()->RequestClose(); }
@@ -331,7 +331,7 @@ TEST_F(TDialogFaderDemoTest, ConfirmShowsHoversPressesAndClosesOnEscapeOnce)
     int closed = 0;
     auto* fader = new TDialogFader("effects/window_menu.xml", nullptr);
     auto* confirm = new TConfirm(fader, closed);
-    EXPECT_EQ(SafeCast<CText>(confirm->animator.GetModel("yes_text"))->text, "Yes");
+    EXPECT_EQ(SafeCast<CText>(confirm->animator.GetModel("_yes_text"))->text, "Yes");
     EXPECT_EQ(SafeCast<CText>(confirm->animator.GetModel("_$caption"))->text, GetString("confirm_leave"));
     fader->AddPending(confirm);
     fader->Show();
@@ -339,14 +339,14 @@ TEST_F(TDialogFaderDemoTest, ConfirmShowsHoversPressesAndClosesOnEscapeOnce)
         WindowManager->Update(0.1f);
     ASSERT_EQ(confirm->GetParent(), fader);
 
-    // The "yes" layer is centred at (520, 438) on the canvas.
-    Input(kInputMouseMove, 520, 438);
-    EXPECT_EQ(Shown(*confirm, "yes"), Region("button_move"));
-    EXPECT_EQ(Shown(*confirm, "no"), Region("button"));
-    Input(kInputLeftDown, 520, 438);
-    EXPECT_EQ(Shown(*confirm, "yes"), Region("button_down"));
+    // The "_yes" layer is centred at (500, 438) on the canvas.
+    Input(kInputMouseMove, 500, 438);
+    EXPECT_EQ(Shown(*confirm, "_yes"), Region("def_move"));
+    EXPECT_EQ(Shown(*confirm, "_no"), Region("def"));
+    Input(kInputLeftDown, 500, 438);
+    EXPECT_EQ(Shown(*confirm, "_yes"), Region("def_down"));
     Input(kInputMouseMove, 640, 300);   // off the button, still over the dialog
-    EXPECT_EQ(Shown(*confirm, "yes"), Region("button"));
+    EXPECT_EQ(Shown(*confirm, "_yes"), Region("def"));
     Input(kInputKeyDown, 0, 0, kVkEscape);
     for (int i = 0; i < 6; ++i)
         WindowManager->Update(0.1f);

@@ -42,6 +42,7 @@ TEST(TTexture, TexelQueriesTakeFractionsInsideZeroToOneElsePixelsAndClamp)
         {2, 0.5f, 16 * 2},   // 2 is not a fraction, so 0.5 is a pixel too
         {10, 10, 16 * 15},   // outside: nearest edge texel
         {-3, 2, 16 * 8},     // negative: column 0
+        {-2e11f, 3e11f, 16 * 12},   // far beyond any int: still the nearest edge
     };
     for (const Case& c : cases)
         EXPECT_EQ(t->GetAlphaAt(c.x, c.y), c.alpha) << c.x << "," << c.y;

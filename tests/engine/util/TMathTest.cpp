@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/util/TMath.h"
 #include "engine/util/TRandom.h"
@@ -41,6 +42,13 @@ TEST(TVec2, NormalizeLeavesShortVectorsAndRotateTurnsCounterClockwiseInMath)
     TVec2 r = v.Normalize();
     EXPECT_FLOAT_EQ(r.x, 0.6f);
     EXPECT_FLOAT_EQ(v.y, 0.8f);
+    // Endless and undefined lengths are handled without overflowing: an
+    // endless vector shrinks, an undefined one stays as it is.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    TVec2 endless(inf, 0);
+    EXPECT_TRUE(std::isnan(endless.Normalize().x));
+    TVec2 undefined(nan, 1);
+    EXPECT_EQ(undefined.Normalize().y, 1);
 
     TVec2 x(1, 0);
     x.Rotate(kPi / 2);

@@ -1,0 +1,176 @@
+// What views ask of the game scene: the view factory, the cursor chosen by a
+// probe, whether a probe's action still matters, the held item given back and
+// the remark line.
+#include <algorithm>
+
+#include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
+#include "engine/window/TCursorManager.h"
+#include "quest/CQuest.h"
+#include "scene/entities/CEntity.h"
+#include "scene/entities/CTutorEntity.h"
+#include "scene/entities/CVisual.h"
+#include "views/CView.h"
+#include "views/effects/CQuestTalk.h"
+
+void CQuest::SSaveCallBack::OnEvent(void* sender) { TransientEntityMode = CallBackFlagValue(sender); }
+
+CView* CQuest::CreateView(TXmlNode& definition)
+{
+    definition.SetChildHook("MINI", &saveCallBack);
+    const std::string name = definition.GetAttribute("name");
+    CView* view = nullptr;
+    definition.RestartChildren();
+    if (definition.IsName("VIEW"))
+        view = new CView(definition, this);
+    // A reader that stopped inside "MINI" must not leave new entities transient.
+    TransientEntityMode = false;
+    if (view)
+        AddLoadedView(view);
+    shotView = nullptr;
+    // Queued texts run in order; one that queues another for this view runs it in the same walk.
+    for (size_t i = 0; i < pendingMessages.size();) {
+        if (pendingMessages[i].first != name) {
+            ++i;
+            continue;
+        }
+        const std::string text = pendingMessages[i].second;
+        pendingMessages.erase(pendingMessages.begin() + static_cast<std::ptrdiff_t>(i));
+        RunScriptText(text);
+        i = 0;
+    }
+    return view;
+}
+
+std::string CQuest::ChooseCursor(CBaseEntity* entity)
+{
+    if (!entity)
+        return std::string();
+    const std::string over = entity->GetValue("cursor_over");
+    if (!over.empty())
+        return over;
+    probeLocation.clear();
+    probePopup.clear();
+    probeTaken.clear();
+    probeCaught.clear();
+    auto* e = SafeCast<CEntity>(entity);
+    if (!e)
+        return std::string();
+    TSafePointer<CBaseEntity*> alive(e);
+    probeMode = true;
+    if (e->GetValue("pick") != "false" && (e->GetKind() == "ENTITY" || e->GetKind() == "ANIM"))
+        e->CallScript("Pick", "", "");
+    probeMode = false;
+    if (!alive)
+        return std::string();
+    const auto chose = [e](const std::string& cursor, int shine) {
+        if (shine)
+            e->ShowShine(shine > 0);
+        e->SetValue("auto_cursor", cursor);
+        return cursor;
+    };
+    if (!probeLocation.empty()) {
+        if (TXmlNode* def = FindViewDef(probeLocation)) {
+            // Another location: "away", but the magnifier for the view "micro".
+            if (def->GetAttribute("type") == "base" && !def->IsName("HOG"))
+                return def->GetAttribute("name") == "micro" ? chose("lupa", 1) : chose("away", -1);
+            if (!CTutorEntity::IsBlocked(e->GetId()))
+                return chose("lupa", 1);
+        }
+    } else if (!CTutorEntity::IsBlocked(e->GetId()) && !probeTaken.empty()) {
+        return chose("hand", 0);
+    }
+    e->ShowShine(false);
+    return e->GetValue("cursor") == "six" ? "six" : std::string();
+}
+
+bool CQuest::IsProbeUseful()
+{
+    // Deleted views (a popup OpenView would reopen) come with the saved progress.
+    const std::string location = probeLocation;
+    if (location.empty())
+        return true;
+    if (CView* view = FindLoadedView(location))
+        return IsLoadedViewUseful(view);
+    TXmlNode* definition = FindViewDef(location);
+    return definition && IsDefinedViewUseful(*definition);
+}
+
+bool CQuest::IsLoadedViewUseful(CView* view)
+{
+    if (IsLoadedViewPending(view))
+        return true;
+    if (view->GetType() != "child")
+        return false;
+    // Close-ups that lead into one another would ask each other for ever.
+    if (std::find(probedViews.begin(), probedViews.end(), view) != probedViews.end())
+        return false;
+    probedViews.push_back(view);
+    // The inventory's items are tried here too once the scene has an inventory strip.
+    const bool useful = view->HasPickable();
+    probedViews.pop_back();
+    return useful;
+}
+
+bool CQuest::IsDefinedViewUseful(TXmlNode& definition)
+{
+    // Started puzzles, views the scripts activated and items the view would
+    // take join this test with the quest's activations and inventory.
+    if (definition.GetAttribute("type") != "child" && !definition.IsName("HOG"))
+        return false;
+    return definition.GetAttribute("pickable") == "true" || definition.IsName("HOG");
+}
+
+void CQuest::PushFromHand()
+{
+    if (!handItem)
+        return;
+    // An item of the inventory strip goes back to its place once the scene has one.
+    IView* owner = handItem->GetOwner();
+    if (!owner)
+        owner = GetPopupView();
+    if (!owner)
+        owner = currentView;
+    if (!owner)
+        return;
+    const std::string id = handItem->GetId();
+    std::string model = handItem->GetValue("defModel");
+    if (model.empty())
+        model = owner->GetName() + "!" + id;
+    if (!probeMode) {
+        // Back into its view, then onto its layer with its picture.
+        std::unique_ptr<CBaseEntity> item = ClearHand();
+        CBaseEntity* placed = item.get();
+        if (auto* e = SafeCast<CEntity>(placed)) {
+            e->SetOwner(owner);
+            const size_t bang = model.find('!');
+            const std::string sheet = bang == std::string::npos ? owner->GetName() : model.substr(0, bang);
+            const std::string layer = bang == std::string::npos ? model : model.substr(bang + 1);
+            CView* source = FindLoadedView(sheet);
+            TLayeredImage* picture = source ? source->GetPicture() : FindAsset(sheet);
+            if (e->GetVisual() && picture)
+                BindVisualToLayer(sheet + "!" + layer, layer, picture, e->GetVisual());
+        }
+        owner->AddEntity(item.release());
+        owner->Update(0);
+        LogEvent("hand", "%s back into %s", id.c_str(), owner->GetName().c_str());
+        std::string cursor = ChooseCursor(placed);
+        if (cursor.empty())
+            cursor = "default";
+        if (CursorManager && cursor != CursorManager->GetCursorMode())
+            CursorManager->SetCursorMode(cursor);
+    }
+    if (CBaseEntity* entity = FindEntity(id))
+        entity->CallScript("OnPush", "", "");
+}
+
+void CQuest::QuestTalk(const std::string& key, const std::string&)
+{
+    if (probeMode || !talkFlag.empty())
+        return;
+    talkFlag = "true";
+    LogEvent("talk", "%s", key.c_str());
+    // The HUD bar owns the remark line once it exists.
+    if (CurrentQuestTalk)
+        CurrentQuestTalk->Say(key);
+}

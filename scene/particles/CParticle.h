@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+
+#include "animation/CHandle.h"
+#include "engine/util/TSafePointer.h"
+
+class CParticleParams;
+class CSpriteAnimModel;
+
+// One particle of a particle system: made (or taken back from the system's
+// pool) by the emitter, moved once per system update, drawn as a quad by the
+// system's geometry. Owned by its system.
+class CParticle {
+public:
+    virtual ~CParticle() = default;
+    // Moves the particle by dt seconds; false once its life is over.
+    virtual bool Update(float dt) = 0;
+    virtual bool IsLight() const { return false; }
+    // Back to the state of a new particle, for reuse; the flip stays as it was.
+    void Reset();
+
+    float x = 0, y = 0;
+    float vx = 0, vy = 0;
+    float ax = 0, ay = 0;
+    float friction = 0;
+    float angle = 0, spin = 0;
+    float age = 0, life = 0;
+    float scale = 1;
+    float gx = 0, gy = 0;
+    float sizeFactor = 1, baseSize = 1;
+    float wobblePhase = 0, wobbleCycles = 0, wobbleAmplitude = 0;
+    // Set by the emitter; the parameters outlive every live particle.
+    const CParticleParams* params = nullptr;
+    uint32_t color = 0;  // 0xAARRGGBB
+    // Drawn mirrored left to right (geometries with random flips).
+    bool flipped = false;
+
+protected:
+    // The motion shared by both kinds: age, spin, wobble, velocity and
+    // position, size; gravity only when asked. Answers the life fraction.
+    float Move(float dt, bool withGravity);
+    // Colour from the curves at life fraction f, each channel times factor.
+    void Colour(float f, float factor);
+};
+
+// The ordinary particle.
+class CParticleSimple : public CParticle {
+public:
+    bool Update(float dt) override;
+};
+
+// A particle born on a sprite model of a light-source shape: it fades with
+// that sprite's "trans", ignores gravity and lives only where the sprite's
+// picture is opaque enough.
+class CParticleLight : public CParticle {
+public:
+    bool Update(float dt) override;
+    bool IsLight() const override { return true; }
+    void SetSource(CSpriteAnimModel* model);
+    CSpriteAnimModel* GetSource() const;
+
+private:
+    TSafePointer<CHandle*> source;
+};

@@ -1,0 +1,119 @@
+#pragma once
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/CAnimModel.h"
+#include "engine/render/IRenderDevice.h"
+#include "engine/util/TSafePointer.h"
+
+class CParticle;
+class CParticleEmitter;
+class CParticleSystem;
+class TGridMap;
+class TTexture;
+class TVertexBuffer;
+
+// Turns a particle into a textured quad of six vertices. Owned by its system.
+class CParticleGeometry {
+public:
+    virtual ~CParticleGeometry() = default;
+    // Writes the particle's six vertices at vertices[index] onwards.
+    virtual void WriteQuad(const CParticle& particle, SVertex* vertices, int index,
+                           const CParticleSystem& system) const = 0;
+
+    TSafePointer<TTexture*> texture;
+    // New particles are mirrored at random (the emitter reads it).
+    bool randomFlip = false;
+};
+
+// A quad of the texture's size centred on the particle, scaled and turned with
+// it, in the particle's colour faded by the system's "trans".
+class CParticleGeometrySprite : public CParticleGeometry {
+public:
+    // The shared asset map's texture of that name.
+    CParticleGeometrySprite(const std::string& textureName, bool randomFlip);
+    void WriteQuad(const CParticle& particle, SVertex* vertices, int index,
+                   const CParticleSystem& system) const override;
+
+    // Two triangles about the origin, opaque white.
+    SVertex quad[6];
+};
+
+// The animation model behind every particle effect ("part_system"): one
+// emitter, one geometry, the live particles and a pool of dead ones kept for
+// reuse. Owned by its animator, or by the model that made it (a hidden-object
+// picture's fold, a dynamic object, an effect), which then updates and draws it.
+class CParticleSystem : public CAnimModel {
+    QM_CLASS(CParticleSystem, CAnimModel)
+public:
+    // A damaged or careless description can't fill the memory or stall the
+    // frame: no system keeps more particles alive, nor warms up longer.
+    static constexpr int kMaxLiveParticles = 16384;
+    static constexpr int kMaxWarmUpRounds = 1000;
+
+    CParticleSystem(CAnimator* owner, const std::string& name);
+    ~CParticleSystem() override;
+
+    void LoadXml(TXmlNode& node) override;
+    void Render() override;
+    void Update(float dt) override;
+    bool HasLiveParticles() const override { return !live.empty(); }
+    // The emitter's StopEmission: no new particles; the live ones run out.
+    void StopEmission() override;
+
+    bool IsEmpty() const { return live.empty(); }
+    int GetParticleCount() const { return static_cast<int>(live.size()); }
+    const std::vector<std::unique_ptr<CParticle>>& GetParticles() const { return live; }
+    CParticleGeometry* GetGeometry() const { return geometry.get(); }
+    CParticleEmitter* GetEmitter() const { return emitter.get(); }
+    // Each replaces (and deletes) what was there; the live particles go with an emitter.
+    void SetGeometry(std::unique_ptr<CParticleGeometry> newGeometry);
+    void SetEmitter(std::unique_ptr<CParticleEmitter> newEmitter);
+
+    // The handles of the emitter, its shapes and its parameters are children of
+    // the system under their own names; a later handle of a name replaces the
+    // earlier one, and a handle that goes is dropped.
+    void AdoptHandle(CHandle& handle);
+    void DropHandle(CHandle& handle);
+
+    // The first particle of the pool, re-initialised, or a new one of the
+    // system's kind.
+    std::unique_ptr<CParticle> TakeParticle();
+    // Appends to the live particles.
+    void AddParticle(std::unique_ptr<CParticle> particle);
+    // Every live particle goes to the pool.
+    void RetireAll();
+
+    bool debug = false;
+    bool additive = false;
+    // The PARTICLE element's type: "light" makes light particles.
+    std::string particleKind;
+    float warmUpCount = 0;
+    float warmUpStep = 0;
+    CFloatHandle clear;     // 1 or more: every particle is removed at once
+    CFloatHandle lifetime;  // above 0: the life of every particle
+    CFloatHandle trans;     // fades every particle
+    // Present when the description names one: particles steer towards the
+    // cell targets of the direction surface; the scale surface is only kept.
+    std::unique_ptr<TGridMap> directionSurface;
+    std::unique_ptr<TGridMap> scaleSurface;
+
+private:
+    void LoadSurfaces(TXmlNode& node);
+    void LoadParticle(TXmlNode& node);
+    void WarmUp();
+    // Moves every live particle; the dead (or all, when clearing) go to the pool.
+    void StepParticles(float dt);
+    void SteerBySurface(float dt);
+
+    std::unique_ptr<CParticleEmitter> emitter;
+    std::unique_ptr<CParticleGeometry> geometry;
+    // Rebuilt at every draw; its storage is kept, so drawing allocates nothing.
+    std::unique_ptr<TVertexBuffer> vertexBuffer;
+    std::vector<std::unique_ptr<CParticle>> live;
+    std::deque<std::unique_ptr<CParticle>> pool;
+    // The survivors of an update, swapped with the live list.
+    std::vector<std::unique_ptr<CParticle>> survivors;
+};

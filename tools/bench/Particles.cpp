@@ -1,0 +1,265 @@
+// Frame cost of 5,000 live particles, updated and drawn each frame, against
+// 5,000 plain sprites of the same 32 × 32 picture drawn through the render
+// context: standing, moved and re-transformed every frame, and moved with
+// smoothed sampling (as particles, which are scaled and turned, are drawn).
+// The paths take turns within each round. Two runs: on a device that only
+// collects the vertices (the engine's own work), then on OpenGL (here the
+// software rasteriser, whose fill cost dominates). Prints the median
+// milliseconds per frame and the particles' ratio to each sprite path (goal: at
+// most 1.5).
+//   bench_Particles [rounds] [frames per round]
+#include <SDL.h>
+#include <lodepng.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "animation/CAnimator.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlNode.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
+#include "engine/util/TRandom.h"
+#include "platform/gl/TGLDevice.h"
+#include "platform/headless/THeadlessDevice.h"
+#include "scene/particles/CParticleSystem.h"
+
+namespace {
+
+constexpr int kCount = 5000;
+
+// Spread over the canvas, drifting, turning, fading in and out; 32 × 32 at
+// size 1, like the sprites. Dead particles are replaced at once.
+const char* const kDescription = R"(<MODEL id="bench">
+  <EMITTER type="simple" count="5000" instant_emit="true">
+    <SOURCE type="rect" left="0" top="0" right="1280" bottom="768"/>
+    <DEST type="rect" left="-200" top="-200" right="1480" bottom="968"/>
+    <CREATOR><LIFETIME val="4" dif="2"/><VEL val="30" dif="20"/><ANGLE val="0" val_dif="6" spin="1" spin_dif="2"/>
+      <TANGENT cir_c="2" ampl="10"/>
+      <COLOR><VAL t="0" a="0" r="255" g="220" b="120"/><VAL t="0.2" a="255" r="255" g="200" b="90"/>
+             <VAL t="1" a="0" r="200" g="90" b="40"/></COLOR>
+    </CREATOR>
+  </EMITTER>
+  <PARTICLE geometry="sprite" texture="dot32"/>
+</MODEL>)";
+
+using TClock = std::chrono::steady_clock;
+
+void WriteDot(const std::filesystem::path& path)
+{
+    std::vector<unsigned char> rgba(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            float d = std::hypot(x - 15.5f, y - 15.5f) / 16;
+            unsigned char* p = &rgba[static_cast<size_t>((y * 32 + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<unsigned char>(d >= 1 ? 0 : 255 * (1 - d));
+        }
+    lodepng::encode(path.string(), rgba, 32, 32);
+}
+
+void BeginFrame()
+{
+    RenderContext->ClearFrame();
+    RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), TMatrix4());
+    RenderContext->SetClip(TClipQuad(0.01f, 0.01f, 1280, 768));
+}
+
+void Sync()
+{
+    uint8_t pixel[4];
+    RenderContext->GetDevice()->ReadPixels(0, 0, 1, 1, pixel);
+}
+
+struct SSprites {
+    std::vector<std::unique_ptr<TSprite>> sprites;
+    std::vector<TVec2> home;
+
+    explicit SSprites(const TSafePointer<TTexture*>& texture)
+    {
+        uint32_t s = 7;
+        auto unit = [&s] {
+            s = s * 1103515245u + 12345u;
+            return static_cast<float>((s >> 8) & 0xFFFF) / 65535.0f;
+        };
+        for (int i = 0; i < kCount; ++i) {
+            auto sprite = std::make_unique<TSprite>();
+            sprite->SetTexture(texture);
+            home.emplace_back(unit() * 1280, unit() * 768);
+            sprite->x = home.back().x;
+            sprite->y = home.back().y;
+            sprite->Transform();
+            sprites.push_back(std::move(sprite));
+        }
+    }
+    void Frame(int f, bool move, int filter)
+    {
+        BeginFrame();
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            TSprite& s = *sprites[i];
+            s.SetFilterMode(filter);
+            if (move) {
+                float d = std::sin(static_cast<float>(f) * 0.05f + static_cast<float>(i)) * 8;
+                s.x = home[i].x + d;
+                s.y = home[i].y + d;
+                s.Transform();
+            }
+            s.Draw();
+        }
+        RenderContext->Present();
+    }
+};
+
+struct SParticles {
+    CAnimator animator;
+    CParticleSystem system{&animator, "bench"};
+
+    SParticles()
+    {
+        XmlNode doc;
+        doc.Parse(kDescription);
+        TXmlNode root("file");
+        doc.ToBinary(root);
+        root.Flush();
+        TXmlNode* model = nullptr;
+        if (root.NextChild(&model))
+            system.LoadXml(*model);
+        EngineSrand(1);
+        system.Update(1.0f / 60);
+    }
+    void Frame()
+    {
+        BeginFrame();
+        system.Update(1.0f / 60);
+        system.Render();
+        RenderContext->Present();
+    }
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A device that keeps its textures in memory and collects each frame's
+// vertices in one reused buffer, as the OpenGL device batches them, but draws
+// nothing: what remains is the engine's own work.
+class TCollectingDevice : public THeadlessDevice {
+public:
+    void Draw(const SVertex* vertices, int count, int mode) override
+    {
+        if (mode == kTriangleList) {
+            batch.insert(batch.end(), vertices, vertices + count);
+        } else {
+            for (int i = 0; i + 2 < count; ++i)
+                batch.insert(batch.end(), vertices + i, vertices + i + 3);
+        }
+    }
+    bool Present() override
+    {
+        batch.clear();
+        return true;
+    }
+
+private:
+    std::vector<SVertex> batch;
+};
+
+// Runs the four paths in turns on the render context's current device.
+void RunSection(const char* title, int rounds, int frames)
+{
+    CreateAssetManager();
+    {
+        SSprites sprites(AssetManager()->sharedMap->GetTexture("dot32"));
+        SParticles particles;
+        std::printf("%s: %d live particles against %d sprites of 32 x 32, %d rounds of %d frames\n", title,
+                    particles.system.GetParticleCount(), kCount, rounds, frames);
+        const char* names[4] = {"sprites, standing", "sprites, moving", "sprites, smoothed", "particles"};
+        std::vector<double> ms[4];
+        for (int round = -1; round < rounds; ++round) {
+            for (int path = 0; path < 4; ++path) {
+                Sync();
+                TClock::time_point start = TClock::now();
+                for (int f = 0; f < frames; ++f) {
+                    if (path == 3)
+                        particles.Frame();
+                    else
+                        sprites.Frame(round * frames + f, path > 0, path == 2 ? 1 : 0);
+                }
+                Sync();
+                double s = std::chrono::duration<double>(TClock::now() - start).count();
+                if (round >= 0)  // round -1 warms up
+                    ms[path].push_back(s * 1000 / frames);
+            }
+        }
+        for (int path = 0; path < 4; ++path)
+            std::printf("  %-18s %8.3f ms per frame\n", names[path], Median(ms[path]));
+        for (int path = 0; path < 3; ++path)
+            std::printf("  particles / %-18s %.2f\n", names[path], Median(ms[3]) / Median(ms[path]));
+    }
+    DestroyAssetManager();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qm-bench-particles-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "assets");
+    WriteDot(dir / "assets" / "dot32.png");
+    std::filesystem::current_path(dir);
+    std::printf("bench_Particles (goal: particles at most 1.5 x the sprites' frame cost)\n");
+
+    TRender::Create();
+    RenderContext->CreateDevice(std::make_unique<TCollectingDevice>());
+    RunSection("engine work (vertices collected, nothing drawn)", rounds, frames);
+    TRender::Destroy();
+
+    int result = 1;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("bench", 0, 0, 1280, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+    }
+    if (context) {
+        SDL_GL_SetSwapInterval(0);
+        TRender::Create();
+        RenderContext->CreateDevice(TGLDevice::Create(window));
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        std::string title = std::string("OpenGL (") + reinterpret_cast<const char*>(SDL_GetCurrentVideoDriver()) +
+                            ", rasteriser threads " + (threads ? threads : "by default") + ", " +
+                            std::to_string(std::thread::hardware_concurrency()) + " processors)";
+        RunSection(title.c_str(), rounds, frames);
+        TRender::Destroy();
+        result = 0;
+    } else {
+        std::fprintf(stderr, "bench: no GL context: %s\n", SDL_GetError());
+    }
+    if (context)
+        SDL_GL_DeleteContext(context);
+    if (window)
+        SDL_DestroyWindow(window);
+    SDL_Quit();
+    std::filesystem::current_path(dir.parent_path());
+    std::filesystem::remove_all(dir);
+    return result;
+}

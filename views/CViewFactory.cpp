@@ -1,0 +1,366 @@
+// The entity factory of CView: one maker per family of entity tags.
+#include <cmath>
+
+#include "engine/assets/TLayeredImage.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "quest/CQuest.h"
+#include "quest/Menu.h"
+#include "quest/TMScript.h"
+#include "scene/entities/CEntity.h"
+#include "scene/entities/CVisual.h"
+#include "views/CBlocker.h"
+#include "views/CView.h"
+
+const char* const kLianScript =
+    "\tfunction Apply(id) "
+    "if(id=='sekator' and GetValue(myId,'done')~='true')then "
+    "LinkToAnim(myId,'sekator'); "
+    "SetValue(myId,'done','true'); "
+    "SetValue('tutor1','2','hide'); "
+    "Animate(myId); "
+    "SetValue('statuya','shine','statuya2'); "
+    "return 'true'; "
+    "end;"
+    "return 'false'; "
+    "end;"
+    "function OnComplete(stage) "
+    "\tSetValue(myId,'pick','false'); "
+    "\tSetValue(myId,'cursor',''); "
+    "\tSetValue(myId,'click_mode',''); "
+    "\tSetValue('tutor1','state','5'); "
+    "\tSetValue('tutor1','hint',''); "
+    "\tSetValue('key_orange','pick','true'); "
+    "\tPushFromHand(); "
+    "\treturn 'true'; "
+    "\tend;"
+    "function Pick()"
+    "\tQuestTalk('statuya_1'); "
+    "\tif(GetValue('tutor1','state')=='3')then "
+    "\t\tSetValue('tutor1','state','3_5'); "
+    "\t\tSetValue('tutor1','hint',''); "
+    "\tend; "
+    "\treturn 'false'; "
+    "end; ";
+
+namespace {
+// An entity of a kind whose own class is not built yet: a plain entity that
+// keeps its tag, so that a save writes it under that tag again and a later
+// load makes the real kind.
+class CTaggedEntity : public CEntity {
+public:
+    // standIn: the tag has a class of its own to come (said once per tag).
+    CTaggedEntity(TXmlNode& element, IView* owner, CVisual* visual, bool standIn = true)
+        : CEntity(element, owner, visual)
+    {
+        kind = element.GetName();
+        if (standIn)
+            LogErrorOnce("view factory: %s entities are plain entities for now", kind.c_str());
+    }
+};
+
+// The scenery kinds never take part in hover and never choose a cursor.
+bool IsAmbient(const std::string& tag)
+{
+    return tag == "FOG" || tag == "DROP" || tag == "LEAFS" || tag == "BUTTERFLY" || tag == "DRAGONFLY";
+}
+
+// The text of the last SCRIPT child; false when there is none.
+bool LastScript(TXmlNode& element, std::string& text)
+{
+    bool found = false;
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child))
+        if (child->IsName("SCRIPT")) {
+            text = child->GetContent();
+            found = true;
+        }
+    return found;
+}
+
+// A visual over the view's picture with a sprite model "entity" of its own.
+std::unique_ptr<CVisual> PlainVisual(TLayeredImage* picture)
+{
+    auto visual = std::make_unique<CVisual>();
+    visual->SetLayers(picture);
+    visual->ResetAnimator();
+    return visual;
+}
+} // namespace
+
+void LeafBands(const TLayerItem& layer, TRect& top, TRect& bottom)
+{
+    const double band = 0.1 * (layer.right - layer.left);
+    top = TRect(layer.left, layer.top, layer.right, static_cast<int>(layer.top + band));
+    bottom = TRect(layer.left, static_cast<int>(layer.bottom - band), layer.right, layer.bottom);
+}
+
+std::string BugAnimationFile(const std::string& id)
+{
+    size_t underscore = id.find('_');
+    return (underscore != std::string::npos && underscore > 0 ? id.substr(0, underscore) : "strekoza") + ".apng";
+}
+
+void CView::CreateEntity(TXmlNode& element)
+{
+    using Maker = CVisual* (CView::*)(TXmlNode&, const std::string&);
+    static const struct {
+        const char* tag;
+        Maker make;
+    } kMakers[] = {
+        {"ANIM", &CView::MakeAnimEntity},        {"SKY", &CView::MakeOwnVisualEntity},
+        {"TUTOR", &CView::MakeOwnVisualEntity},  {"STAGES", &CView::MakeOwnVisualEntity},
+        {"SHADOW", &CView::MakeShadowEntity},    {"FOG", &CView::MakeSceneryEntity},
+        {"LEAFS", &CView::MakeSceneryEntity},    {"BUG", &CView::MakeBugEntity},
+        {"DROP", &CView::MakeSceneryEntity},     {"BUTTERFLY", &CView::MakeSceneryEntity},
+        {"DRAGONFLY", &CView::MakeSceneryEntity}, {"TEXT", &CView::MakeSceneryEntity},
+        {"SCROLLTEXT", &CView::MakeSceneryEntity}, {"ENTITY", &CView::MakeElementEntity},
+        {"HOG", &CView::MakeElementEntity},      {"BUTTONMAIN", &CView::MakeElementEntity},
+        {"PLANT", &CView::MakeElementEntity},    {"BLOCKER", &CView::MakeElementEntity},
+        {"WEIGHER", &CView::MakeElementEntity},  {"ENLIGHT", &CView::MakeElementEntity},
+        {"GIR", &CView::MakeElementEntity},      {"CHASHA", &CView::MakeElementEntity},
+    };
+    for (const auto& maker : kMakers) {
+        if (!element.IsName(maker.tag))
+            continue;
+        CVisual* visual = (this->*maker.make)(element, element.GetAttribute("id"));
+        const std::string level = element.GetAttribute("level");
+        if (const TLayerItem* layer = visual && picture && !level.empty() ? picture->FindLayer(level) : nullptr) {
+            visual->level = layer->index;
+            visual->subLevel = static_cast<int>(std::trunc(StringToFloat(element.GetAttribute("sub_level"))));
+        }
+        return;
+    }
+}
+
+const TLayerItem* CView::RequiredLayer(const std::string& layerName, const char* tag)
+{
+    const TLayerItem* layer = picture ? picture->FindLayer(layerName) : nullptr;
+    if (!layer)
+        LogError("view %s: no layer %s for a %s entity: none made", GetName().c_str(), layerName.c_str(), tag);
+    return layer;
+}
+
+CVisual* CView::MakeAnimEntity(TXmlNode& element, const std::string& id)
+{
+    // Cross-fading and mesh-animated visuals come with the animated entities.
+    std::unique_ptr<CVisual> visual = PlainVisual(picture);
+    CVisual* shown = visual.get();
+    auto* entity = new CTaggedEntity(element, this, visual.release());
+    entities.emplace_back(entity);
+    const bool builtIn = id == "lian" && GetName() == "statuya";
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child))
+        if (child->IsName("SCRIPT"))
+            GiveScript(*entity, builtIn ? kLianScript : child->GetContent());
+    return shown;
+}
+
+CVisual* CView::MakeOwnVisualEntity(TXmlNode& element, const std::string&)
+{
+    // Skies, tutorials and stage containers make their visuals themselves, once they exist.
+    entities.emplace_back(new CTaggedEntity(element, this, nullptr));
+    return nullptr;
+}
+
+CVisual* CView::MakeShadowEntity(TXmlNode& element, const std::string&)
+{
+    if (!SafeCast<Menu>(quest))
+        return nullptr;
+    const TLayerItem* layer = RequiredLayer(element.GetAttribute("layer"), "SHADOW");
+    if (!layer)
+        return nullptr;
+    // Drawn at the depth of its layer; it draws the main menu once it exists.
+    std::unique_ptr<CVisual> visual = PlainVisual(picture);
+    visual->level = layer->index;
+    entities.emplace_back(new CTaggedEntity(element, this, visual.release()));
+    return nullptr;
+}
+
+CVisual* CView::MakeSceneryEntity(TXmlNode& element, const std::string& id)
+{
+    const std::string tag = element.GetName(), defModel = element.GetAttribute("defModel");
+    const TLayerItem* layer = RequiredLayer(defModel.empty() ? id : defModel, tag.c_str());
+    if (!layer)
+        return nullptr;
+    // Fog, leaves, drops, insects and texts animate in visuals of their own kinds, once they exist.
+    std::unique_ptr<CVisual> visual = PlainVisual(picture);
+    visual->level = layer->index;
+    if (tag == "TEXT" || tag == "SCROLLTEXT") {
+        const TPoint centre = layer->GetCenter();
+        visual->SetVector("entity.pos", static_cast<float>(centre.x), static_cast<float>(centre.y));
+        visual->SetVector("size", static_cast<float>(layer->right - layer->left),
+                          static_cast<float>(layer->bottom - layer->top));
+    }
+    CVisual* shown = visual.get();
+    auto* entity = new CTaggedEntity(element, this, visual.release());
+    entity->SetValue("pick", "false");
+    if (IsAmbient(tag))
+        entity->active = false;
+    entities.emplace_back(entity);
+    if (tag == "SCROLLTEXT") {
+        TXmlNode* child = nullptr;
+        element.RestartChildren();
+        while (element.NextChild(&child))
+            if (child->IsName("SCRIPT"))
+                GiveScript(*entity, child->GetContent());
+    }
+    return shown;
+}
+
+CVisual* CView::MakeBugEntity(TXmlNode& element, const std::string& id)
+{
+    const TLayerItem* layer = RequiredLayer("_@bug_" + id, "BUG");
+    if (!layer)
+        return nullptr;
+    // The crawling picture of BugAnimationFile (id) comes with the bug's own visual.
+    LogErrorOnce("view factory: BUG visuals are plain visuals for now");
+    std::unique_ptr<CVisual> visual = PlainVisual(picture);
+    visual->level = layer->index;
+    CVisual* shown = visual.get();
+    entities.emplace_back(new CTaggedEntity(element, this, visual.release(), false));
+    return shown;
+}
+
+CVisual* CView::MakeElementEntity(TXmlNode& element, const std::string& id)
+{
+    std::unique_ptr<CVisual> visual = ReadEntityVisual(element, id);
+    CVisual* shown = visual.get();
+    CEntity* entity = nullptr;
+    if (element.IsName("ENTITY"))
+        entity = new CEntity(element, this, visual.release());
+    else if (element.IsName("BLOCKER"))
+        entity = new CBlocker(element, this, visual.release());
+    else
+        entity = new CTaggedEntity(element, this, visual.release());
+    if (entity->GetValue("effect") == "hide")
+        shown->LoadAnimator("effects/hide.xml");
+    std::string text;
+    if (LastScript(element, text))
+        GiveScript(*entity, text);
+    else
+        entity->SetScript(nullptr, nullptr);
+    entities.emplace_back(entity);
+    FinishEntity(*entity);
+    return shown;
+}
+
+std::unique_ptr<CVisual> CView::ReadEntityVisual(TXmlNode& element, const std::string& id)
+{
+    auto visual = std::make_unique<CVisual>();
+    visual->SetLayers(picture);
+    // The last VISUAL child counts; one made before it is dropped.
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child))
+        if (child->IsName("VISUAL")) {
+            visual = std::make_unique<CVisual>();
+            visual->SetLayers(picture);
+            ReadVisualElement(*child, *visual);
+        }
+    if (!visual->GetAnimator())
+        visual->ResetAnimator();
+    if (!visual->HasTextures() && visual->GetHandle("entity")) {
+        std::string layer = element.GetAttribute("defModel");
+        BindLayerVisual(layer.empty() ? id : layer, "", visual.get());
+    }
+    std::string animatorPath = element.GetAttribute("animator");
+    if (!animatorPath.empty())
+        visual->LoadAnimator(animatorPath);
+    return visual;
+}
+
+void CView::ReadVisualElement(TXmlNode& visualElement, CVisual& visual)
+{
+    TXmlNode* child = nullptr;
+    visualElement.RestartChildren();
+    while (visualElement.NextChild(&child)) {
+        if (child->IsName("ANIMATOR")) {
+            visual.LoadAnimatorNode(*child);
+            continue;
+        }
+        if (!child->IsName("ATTR"))
+            continue;
+        if (!visual.GetAnimator())
+            visual.ResetAnimator();
+        std::string attrType = child->GetAttribute("type"), model = child->GetAttribute("model");
+        if (attrType == "texture") {
+            std::string texture = child->GetAttribute("texture");
+            if (!texture.empty() && texture[0] == '!')
+                visual.SetTextureByName(texture, model);
+            else if (quest)
+                quest->SetVisualIcon(&visual, texture, model, true);
+        } else if (attrType == "vector") {
+            visual.SetVector(model, StringToFloat(child->GetAttribute("x")), StringToFloat(child->GetAttribute("y")));
+        } else if (attrType == "float") {
+            visual.SetFloat(model, StringToFloat(child->GetAttribute("val")));
+        }
+    }
+}
+
+void CView::GiveScript(CEntity& entity, const std::string& source)
+{
+    std::string text = source;
+    // A text saved earlier carries its prefix already.
+    if (text.find("myId=") == std::string::npos)
+        text = "myId=" + LuaQuoted(entity.GetId()) + ";myView=" + LuaQuoted(GetName()) + ";" + text;
+    auto owned = std::make_unique<std::string>(std::move(text));
+    auto holder = std::make_unique<TMScript<CQuest>>(quest, owned->c_str(), 1);
+    entity.SetScript(std::move(owned), std::move(holder));
+}
+
+void CView::FinishEntity(CEntity& entity)
+{
+    std::string effect = entity.GetValue("effect");
+    if (entity.GetKind() != "HOG" && !effect.empty() && quest)
+        quest->SetEffect(entity.GetId(), effect);
+    CVisual* visual = entity.GetVisual();
+    if (!visual)
+        return;
+    std::string animation = entity.GetValue("animation");
+    if (!animation.empty())
+        visual->PlayAnimation(animation);
+    if ((entity.GetValue("to_finish") == "true" || effect == "shine_leaf") && visual->GetAnimator())
+        visual->GetAnimator()->FastForward();
+}
+
+void CView::BindLayerVisual(const std::string& layerName, const std::string& modelName, CVisual* visual)
+{
+    if (!visual)
+        return;
+    TLayeredImage* image = picture;
+    std::string assetName = GetName(), layer = layerName;
+    size_t bang = layerName.find('!');
+    if (bang != std::string::npos) {
+        assetName = layerName.substr(0, bang);
+        layer = layerName.substr(bang + 1);
+        image = quest ? quest->FindAsset(assetName) : nullptr;
+    }
+    if (!image && quest) {
+        image = quest->FindAsset("icon");
+        assetName = "icon";
+    }
+    const TLayerItem* item = image ? image->FindLayer(layer) : nullptr;
+    if (!item) {
+        LogErrorOnce("view %s: no layer %s to place a visual on", GetName().c_str(), layerName.c_str());
+        return;
+    }
+    if (layer.empty() || layer[0] != '_') {
+        size_t hash = layer.find('#');
+        std::string region = hash != std::string::npos && hash > 0 ? layer.substr(0, hash) : layer;
+        visual->SetTextureRegion(image->FindRegion(region), assetName + "!" + layer,
+                                 modelName.empty() ? "entity" : modelName);
+    }
+    visual->level = item->index;
+    TPoint at = item->flag ? TPoint(item->left, item->top) : item->GetCenter();
+    if (!visual->HasAttribute("entity.pos")) {
+        std::string target = visual->GetHandle("pos.h") ? "pos.h" : modelName.empty() ? "entity.pos" : modelName + ".pos";
+        visual->SetVector(target, static_cast<float>(at.x), static_cast<float>(at.y));
+    }
+    if (modelName.empty() && !visual->HasAttribute("size"))
+        visual->SetVector("size", static_cast<float>(item->right - item->left),
+                          static_cast<float>(item->bottom - item->top));
+}

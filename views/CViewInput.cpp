@@ -1,0 +1,191 @@
+// The player's side of CView: presses, releases, moves, the cursor, the
+// remark for a wrong apply, and what happens when the view opens and closes.
+#include "engine/audio/CMusicPlayer.h"
+#include "engine/data/TStringTable.h"
+#include "engine/util/TMath.h"
+#include "engine/window/TCursorManager.h"
+#include "engine/window/TWindowManager.h"
+#include "quest/CQuest.h"
+#include "scene/entities/CEntity.h"
+#include "scene/entities/CVisual.h"
+#include "views/CBlocker.h"
+#include "views/CView.h"
+#include "views/effects/CViewEffect.h"
+
+namespace {
+// The cursor mode shown, "" without a cursor manager.
+std::string CursorNow() { return CursorManager ? CursorManager->GetCursorMode() : std::string(); }
+
+void SelectCursor(const std::string& mode)
+{
+    if (CursorManager)
+        CursorManager->SetCursorMode(mode);
+}
+} // namespace
+
+TPoint CView::ScreenPoint(int x, int y) const
+{
+    TPoint p(x, y);
+    ViewToScreen(p);
+    return TPoint(p.x + GetRect().left, p.y + GetRect().top);
+}
+
+void CView::DropHover()
+{
+    if (CBaseEntity* entity = hoveredEntity.GetRaw())
+        entity->hover = false;
+    hoveredEntity = nullptr;
+}
+
+bool CView::OnRightMouseDown(int, int)
+{
+    if (quest)
+        quest->PushFromHand();
+    return true;
+}
+
+bool CView::OnMouseDown(int x, int y)
+{
+    if (clickedThisFrame)
+        return true;
+    clickedThisFrame = true;
+    // The HUD bar takes its presses first, once the scene has one.
+    // This click may make the quest say one phrase.
+    if (quest)
+        quest->talkFlag.clear();
+    if (IsSceneHidden())
+        return true;
+    pressed = true;
+    LastApplyTarget.clear();
+    for (const auto& entity : EntitySnapshot(true)) {
+        if (!entity)
+            continue;
+        // Nothing under a blocker gets the press.
+        if (auto* blocker = SafeCast<CBlocker>(entity.GetRaw()); blocker && blocker->HitTest(TPoint(x, y)))
+            break;
+        if (entity->OnClick(x, y))
+            return true;
+    }
+    // A miss, or a pick that was refused: nothing more happens here.
+    if (LastApplyTarget.empty())
+        return true;
+    const std::string target = LastApplyTarget;
+    // An item caught from the scene (not taken from the inventory) goes back to its place.
+    CBaseEntity* held = GetHandItem();
+    if (held && quest && !InInventory(held->GetId()))
+        quest->PushFromHand();
+    if (GetName() != "vitraj")
+        SayWrongApply(target);
+    return true;
+}
+
+void CView::SayWrongApply(const std::string& target)
+{
+    std::string key = target + "_incorrect";
+    if (GetString(key).empty())
+        key = "incorrect_apply" + std::to_string(static_cast<int>(RandomFloat(0, 30)) % 3 + 1);
+    if (quest)
+        quest->QuestTalk(key, "");
+}
+
+bool CView::InInventory(const std::string&) const
+{
+    // The inventory strip comes with the panels; until then every held item was caught from the scene.
+    return false;
+}
+
+bool CView::OnMouseUp(int, int)
+{
+    // The HUD bar gets the release first, once the scene has one.
+    pressed = false;
+    return type == "base";
+}
+
+bool CView::OnMouseMove(int x, int y)
+{
+    // The HUD bar gets the move first, once the scene has one; so does the
+    // close-up popup's own button, once close-ups open in view faders.
+    const TPoint screen = ScreenPoint(x, y);
+    CBaseEntity* held = GetHandItem();
+    if (CVisual* visual = held ? held->GetVisual() : nullptr)
+        visual->SetPos(screen.x, screen.y);
+    if (IsSceneHidden())
+        return true;
+    CView* popup = quest ? quest->GetPopupView() : nullptr;
+    bool found = false;
+    for (const auto& entity : EntitySnapshot(true)) {
+        if (!entity || !entity->active)
+            continue;
+        const bool wasHovered = entity->hover;
+        const bool hit = entity->OnHover(lastMouseX, lastMouseY, x, y);
+        if (!entity)
+            continue;
+        if (hit && SafeCast<CBlocker>(entity.GetRaw()))
+            break;
+        if (found || !hit || held || CursorNow() == "arrow_down")
+            continue;
+        if (wasHovered && hoveredEntity.GetRaw() == entity.GetRaw()) {
+            lastMouseX = x;
+            lastMouseY = y;
+            found = true;
+            continue;
+        }
+        const std::string cursor = quest ? quest->ChooseCursor(entity.GetRaw()) : std::string();
+        if (cursor.empty() || !entity)
+            continue;
+        if (cursor != CursorNow() && (!popup || popup == this))
+            SelectCursor(cursor);
+        lastMouseX = x;
+        lastMouseY = y;
+        found = true;
+        hoveredEntity = entity.GetRaw();
+    }
+    if (!found) {
+        const std::string now = CursorNow();
+        if (held && now != "apply")
+            SelectCursor("apply");
+        else if (!held && now != "default" && now != "arrow_down")
+            SelectCursor("default");
+    }
+    lastMouseX = x;
+    lastMouseY = y;
+    return true;
+}
+
+void CView::Update(float dt)
+{
+    IView::Update(dt);
+    const TPoint s = ScreenPoint(MousePos.x, MousePos.y);
+    CView* popup = quest ? quest->GetPopupView() : nullptr;
+    bool release = !HitTest(s.x, s.y) || (popup && popup != this) || CursorNow() == "arrow_down";
+    if (TWindow* panel = quest ? quest->GetCurrentPanel() : nullptr) {
+        const TRect& r = panel->GetAbsRect();
+        release = release || (r.left <= s.x && s.x < r.right && r.top <= s.y && s.y < r.bottom);
+    }
+    if (release)
+        DropHover();
+    EndIntroWhenPlayed();
+}
+
+void CView::OnOpen()
+{
+    IView::OnOpen();
+    DropHover();
+    const TPoint s = ScreenPoint(MousePos.x, MousePos.y);
+    OnMouseMove(s.x, s.y);
+}
+
+void CView::OnClose()
+{
+    if (type == "child") {
+        CView* main = quest ? quest->GetCurrentView() : nullptr;
+        if (CMusicPlayer* music = MusicPlayer(); music && main)
+            music->SetEvents(main->GetName() + "_events");
+        // Animated entities that still play are finished here once they exist.
+    }
+    IView::OnClose();
+    // The location under a closing close-up takes the hover again.
+    if (CView* main = quest ? quest->GetCurrentView() : nullptr)
+        main->OnMouseMove(MousePos.x, MousePos.y);
+    localEffects.FinishAll();
+}

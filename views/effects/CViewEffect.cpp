@@ -1,0 +1,13 @@
+#include "views/effects/CViewEffect.h"
+
+CViewEffect* ActiveViewEffect = nullptr;
+
+CViewEffect::CViewEffect() { ActiveViewEffect = this; }
+
+CViewEffect::~CViewEffect()
+{
+    if (ActiveViewEffect == this)
+        ActiveViewEffect = nullptr;
+}
+
+bool IsSceneHidden() { return ActiveViewEffect && !ActiveViewEffect->IsSceneVisible(); }
