@@ -124,11 +124,11 @@ TEST(Quillmoor, MissingStartupFilesAreReportedOnceInBothPlaces)
     }
 
     fs::remove_all(sandbox.Dir().Path() / "xdg");
-    const char* removed[] = {"effects/logo.png", "strings.xml", "fonts/Radirizo.bft", "music/menu_theme.ogg"};
+    const char* removed[] = {"effects/fade_black.png", "strings.xml", "fonts/Radirizo.bft", "music/menu_theme.ogg"};
     for (const char* name : removed)
         ASSERT_TRUE(fs::remove(game / "assets" / name)) << name;
     ASSERT_EQ(RunProgram(sandbox, "", "--self-test", (game / "quillmoor").string()), 0);
-    const char* lines[] = {"render: picture not found: assets/effects/logo.png",
+    const char* lines[] = {"render: picture not found: assets/effects/fade_black.png",
                            "strings: string table not found: assets/strings.xml", "fonts: font Radirizo not found",
                            "audio: sound not found: assets/music/menu_theme.ogg"};
     const std::string errors = ErrorsFile(sandbox), terminal = ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
@@ -156,7 +156,9 @@ TEST(Quillmoor, IdleMenuKeepsMemoryFlatAndClosesAtOnce)
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The title flow shows its splash pictures and loads the main menu in the
+    // first seconds (slowly under the sanitizers): the memory is compared after.
+    std::this_thread::sleep_for(std::chrono::seconds(10));
     const long early = ResidentKb(pid);
     std::this_thread::sleep_for(std::chrono::seconds(4));
     const long late = ResidentKb(pid);
