@@ -41,7 +41,11 @@ void CSpriteProgress::Update(float dt)
         return;
     SProgressSprite fill = ProgressSpriteFill(fullRect, degree.Get(), pos.Get(), vertical);
     TSprite& sp = *sprite;
-    if (sp.x == fill.position.x && sp.y == fill.position.y)
+    // The position alone does not tell: a bar moved and filled in one step may
+    // already stand where its new part goes while still showing its old part.
+    TRect shown;
+    sp.GetSourceRect(shown.left, shown.top, shown.right, shown.bottom);
+    if (sp.x == fill.position.x && sp.y == fill.position.y && shown == fill.source)
         return;
     sp.x = fill.position.x;
     sp.y = fill.position.y;

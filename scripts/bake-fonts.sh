@@ -17,6 +17,10 @@ one DejaVuSerif-Bold.ttf             JakobC_b             20,28,32
 one DejaVuSerif-Italic.ttf           JakobC_i             28
 one DejaVuSans.ttf                   Radirizo             12,20,28,32
 one DejaVuSans-Bold.ttf              Radirizo_b           20,28,32
+# The credits' group titles ("<i>" in "Radirizo").
+one DejaVuSans-Oblique.ttf           Radirizo_i           24
 one DejaVuSerifCondensed.ttf         Rosewood_Std_Regular 30
 one DejaVuSansMono-Bold.ttf          Stencil              25
 one DejaVuSerif.ttf                  Minion_Pro           38
+# Dialog button captions and the credits' entries ("fonts/mtcorsiva").
+one DejaVuSerifCondensed-Italic.ttf  mtcorsiva            20,24

@@ -41,8 +41,15 @@ TClipQuad& TClipQuad::operator-=(const TVec2& d)
 
 bool TVertexBuffer::Create(int n)
 {
-    storage.assign(static_cast<size_t>(std::max(n, 0)), SVertex{});
-    data = storage.data();
+    n = std::max(n, 0);
+    if (n <= kInlineVertices) {
+        std::fill_n(inlineStore, n, SVertex{});
+        storage.clear();
+        data = inlineStore;
+    } else {
+        storage.assign(static_cast<size_t>(n), SVertex{});
+        data = storage.data();
+    }
     count = n;
     return true;
 }
@@ -156,6 +163,7 @@ bool TRender::Present() { return device ? device->Present() : false; }
 
 void TRender::ClearFrame()
 {
+    ++frameNumber;
     if (device)
         device->Clear(0xFF000000u);
 }

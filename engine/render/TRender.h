@@ -46,10 +46,16 @@ struct TRenderTarget {
     int kind = kTextureManaged;
 };
 
-// The vertex store of a sprite: `data` stays valid for the buffer's life and
-// the owner writes vertices through it; each Draw sends what is there now.
+// The vertex store of a sprite: `data` stays valid until the next Create or
+// Release and the owner writes vertices through it; each Draw sends what is
+// there now. A plain or folded sprite's few vertices live inside the buffer
+// itself, so drawing one touches no further memory.
 class TVertexBuffer {
 public:
+    TVertexBuffer() = default;
+    TVertexBuffer(const TVertexBuffer&) = delete;
+    TVertexBuffer& operator=(const TVertexBuffer&) = delete;
+
     bool Create(int count);
     // mode 0 triangle list, 1 triangle strip; any other mode draws nothing.
     void Draw(int firstVertex, int mode, int primitiveCount);
@@ -59,7 +65,9 @@ public:
     int count = 0;
 
 private:
-    std::vector<SVertex> storage;
+    static constexpr int kInlineVertices = 6;
+    SVertex inlineStore[kInlineVertices];
+    std::vector<SVertex> storage;  // larger buffers
 };
 
 // The render context (one instance, `RenderContext`): the device, the canvas
@@ -89,7 +97,7 @@ public:
     TMatrix4 GetCanvasProjection() const;
 
     // Frame steps: present the last frame (false: device lost), then clear to
-    // opaque black for the next.
+    // opaque black for the next (which counts it in frameNumber).
     bool Present();
     void ClearFrame();
 
@@ -135,6 +143,8 @@ public:
 
     int lastFrameMs = 0;
     int previousFrameMs = 0;
+    // Frames begun with ClearFrame so far; 0 before the first.
+    unsigned frameNumber = 0;
     float scaleX = 1, scaleY = 1;
     TRect viewport{0, 0, 1280, 768};
     TVec2 displaySize{1280, 768};

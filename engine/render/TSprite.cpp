@@ -125,23 +125,29 @@ void TSprite::Transform()
     if (vertices.empty() || !bufferData)
         return;
     matrix = TMatrix4();
-    matrix.SetTransform(angle, x, y, sx, sy);
-    size_t n = std::min<size_t>(vertices.size(), vertexBuffer->count);
-    for (size_t i = 0; i < n; ++i) {
-        SVertex out = TransformVertex(matrix, vertices[i]);
-        if (flags & kSpritePixelSnap) {
-            out.x = static_cast<float>(TruncToInt(out.x));
-            out.y = static_cast<float>(TruncToInt(out.y));
-            out.z = static_cast<float>(TruncToInt(out.z));
-        }
-        bufferData[i] = out;
+    if (angle == 0) {
+        // What SetTransform writes for angle 0 (cos 1, sin 0), without the
+        // trigonometry most sprites never need.
+        matrix(0, 0) = sx;
+        matrix(1, 1) = sy;
+        matrix(3, 0) = x;
+        matrix(3, 1) = y;
+    } else {
+        matrix.SetTransform(angle, x, y, sx, sy);
     }
-}
-
-SVertex TSprite::TransformVertex(const TMatrix4& m, const SVertex& v)
-{
-    TVec4 p = m.Transform(TVec4(v.x, v.y, 0, 1));
-    return SVertex{p.x, p.y, p.z, v.color, v.u, v.v};
+    // A local copy: the vertex stores below could otherwise alias the member.
+    const TMatrix4 m = matrix;
+    const SVertex* in = vertices.data();
+    SVertex* out = bufferData;
+    size_t n = std::min<size_t>(vertices.size(), vertexBuffer->count);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = TransformVertex(m, in[i]);
+    if (flags & kSpritePixelSnap) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i].x = static_cast<float>(TruncToInt(out[i].x));
+            out[i].y = static_cast<float>(TruncToInt(out[i].y));
+        }
+    }
 }
 
 void TSprite::SetTexture(const TSafePointer<TTexture*>& p)
@@ -229,13 +235,15 @@ void TSprite::SetFlip(bool fx, bool fy)
 bool TSprite::PrepareDraw()
 {
     TTexture* t = texture.GetRaw();
-    if (!t || !t->TestFlags(kAssetLoaded) || !RenderContext)
+    // Only the main thread, which is drawing, loads and unloads textures: one
+    // look at the flags holds for the whole draw.
+    if (!t || !RenderContext || !t->TestFlags(kAssetLoaded))
         return false;
     RenderContext->SetBlendMode(blendMode);
     // Rotated or scaled pictures are always smoothed.
     RenderContext->SetFilter(angle == 0 && sx == 1 && sy == 1 ? filterMode : 1);
-    texture.Get()->Bind();
-    return t->TestFlags(kAssetLoaded);
+    texture.Get()->BindLoaded();
+    return true;
 }
 
 void TSprite::Draw()

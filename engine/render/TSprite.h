@@ -76,8 +76,15 @@ protected:
     // The texture's size (its region's when the pointer carries a tag); 0 × 0
     // without a texture.
     void TextureSize(int& w, int& h) const;
-    // The vertex moved by `m`, keeping its colour and texture coordinates.
-    static SVertex TransformVertex(const TMatrix4& m, const SVertex& v);
+    // The vertex moved by `m`, a transform made by TMatrix4::SetTransform,
+    // keeping its colour and texture coordinates. Such a matrix only turns,
+    // scales and moves in the plane: with z = 0 and w = 1 its other entries
+    // add nothing, and z stays 0. Runs for every vertex of every sprite.
+    static SVertex TransformVertex(const TMatrix4& m, const SVertex& v)
+    {
+        return SVertex{v.x * m(0, 0) + v.y * m(1, 0) + m(3, 0), v.x * m(0, 1) + v.y * m(1, 1) + m(3, 1), 0,
+                       v.color, v.u, v.v};
+    }
     // The vertex colour from `color` with `alpha` as its alpha.
     uint32_t VertexColor() const;
     // Blend, filter and texture for the next draw; false when nothing can be drawn.

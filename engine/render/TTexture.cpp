@@ -156,10 +156,21 @@ int TTexture::GetHeight() const
 
 void TTexture::Bind()
 {
-    if (!TestFlags(kAssetLoaded))
-        return;
-    lastUse = GetTimeMs();
-    if (RenderContext && !TestFlags(kAssetKeepFilter) && RenderContext->CurrentWindowHasCamera())
+    if (TestFlags(kAssetLoaded))
+        BindLoaded();
+}
+
+void TTexture::BindLoaded()
+{
+    // lastUse only tells a texture unused for a second (Update): the first
+    // bind of each frame stamps it, sparing a clock read per drawn sprite.
+    // Before the first frame, and without a render context, every bind does.
+    unsigned frame = RenderContext ? RenderContext->frameNumber : 0;
+    if (frame == 0 || frame != stampedFrame) {
+        lastUse = GetTimeMs();
+        stampedFrame = frame;
+    }
+    if (RenderContext && RenderContext->CurrentWindowHasCamera() && !TestFlags(kAssetKeepFilter))
         RenderContext->SetFilter(1);
     IRenderDevice* device = Device();
     if (!device || !handle)

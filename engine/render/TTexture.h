@@ -34,8 +34,12 @@ public:
     void Unload() override;
     bool IsDeviceAsset() const override { return true; }
 
-    // Makes the texture the one the next draw samples.
+    // Makes the texture the one the next draw samples; nothing when not loaded.
     void Bind();
+    // Bind for a caller that has just seen the texture loaded on the main
+    // thread (which alone loads and unloads textures): spares a second look
+    // at the flags, under the asset's lock, per draw.
+    void BindLoaded();
     // Texel (0, 0) of the texture and the row pitch in bytes; null when not
     // loaded or when locking fails (pitch 0).
     uint8_t* Lock(int* pitch, bool write);
@@ -81,6 +85,8 @@ private:
     void ShowFrame(const TApngFrame& frame);
 
     TTextureHandle handle = 0;
+    // The render context's frame whose first bind stamped lastUse.
+    unsigned stampedFrame = 0;
 
     friend std::unique_ptr<TTexture> PadToPowerOfTwo(const TTexture& picture);
 };

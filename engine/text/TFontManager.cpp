@@ -15,6 +15,7 @@ TFontManager* FontManager = nullptr;
 namespace {
 
 constexpr const char* kFallbackFont = "JakobC";
+constexpr char kFontFolder[] = "fonts/";
 constexpr int kFallbackMaxSize = 33;
 
 // The changes that come with the fall-back font.
@@ -118,6 +119,12 @@ bool TFontManager::HasGlyph(uint16_t code, const std::string& fontName) const
 std::string TFontManager::StyleFontName(const TTextStyle& style)
 {
     std::string fontName = style.fontName == "Cambria" ? "Radirizo" : style.fontName;
+    // A font named by its file ("fonts/mtcorsiva.mvec") is the font loaded from
+    // that folder under the file's name up to its first dot.
+    if (fontName.rfind(kFontFolder, 0) == 0) {
+        fontName.erase(0, sizeof(kFontFolder) - 1);
+        fontName = fontName.substr(0, fontName.find('.'));
+    }
     if (style.italic)
         fontName += "_i";
     if (style.bold)

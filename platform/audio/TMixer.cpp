@@ -1,13 +1,24 @@
 #include "platform/audio/TMixer.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/audio/TOggSource.h"
 
 enum class EStreamState { Stopped, Playing, Paused };
 
 struct TMixer::TStream {
+    // The file's format, fixed once the stream is made.
+    int channels = 0;
+    long sourceRate = 0;
+    int64_t totalFrames = 0;
+    // The decoder, used only under its own lock.
+    std::mutex decoder;
     std::unique_ptr<TOggSource> source;
+    // Source frames heard since the last wrap or restart, as of the last block.
+    std::atomic<int64_t> position{0};
+
+    // Under the mixer's lock.
     EStreamState state = EStreamState::Stopped;
     bool loop = false;
     float volume = 1.0f;
@@ -16,15 +27,12 @@ struct TMixer::TStream {
     int64_t slideLeft = 0;  // frames
     TAudioEndProc proc = nullptr;
     void* user = nullptr;
-    int blockEnds = 0;  // ends and wraps met in the block being mixed
+    // Raised by every play, stop and pause, and by every change of procedure:
+    // what a block found out about an older state must not undo a newer one.
+    unsigned stateVersion = 0;
+    unsigned procVersion = 0;
+    bool mixing = false;  // a block is decoding it now
 };
-
-namespace {
-struct TBlockNotice {
-    int offset;
-    TAudioStream stream;
-};
-} // namespace
 
 TMixer::TMixer(int outputRate) : rate(outputRate > 0 ? outputRate : 44100) {}
 
@@ -46,6 +54,7 @@ TMixer::TStream* TMixer::Find(TAudioStream stream)
 
 TAudioStream TMixer::CreateStream(const std::string& path)
 {
+    DeleteRetired();
     // Opening reads the file's headers: done outside the lock so that mixing never waits on the disk.
     auto source = std::make_unique<TOggSource>();
     int outputRate;
@@ -56,6 +65,9 @@ TAudioStream TMixer::CreateStream(const std::string& path)
     if (!source->Open(path, outputRate))
         return 0;
     auto s = std::make_unique<TStream>();
+    s->channels = source->Channels();
+    s->sourceRate = source->Rate();
+    s->totalFrames = source->TotalFrames();
     s->source = std::move(source);
     std::lock_guard<std::mutex> guard(mutex);
     TAudioStream handle = nextHandle++;
@@ -73,34 +85,68 @@ void TMixer::FreeStream(TAudioStream stream)
         auto it = streams.find(stream);
         if (it == streams.end())
             return;
-        gone = std::move(it->second);
-        streams.erase(it);
         std::erase_if(notices, [stream](const TNotice& n) { return n.stream == stream; });
+        if (it->second->mixing)
+            retired.push_back(std::move(it->second));
+        else
+            gone = std::move(it->second);
+        streams.erase(it);
+    }
+    // Closing the file happens here, outside the lock.
+    gone.reset();
+    DeleteRetired();
+}
+
+void TMixer::DeleteRetired()
+{
+    std::vector<std::unique_ptr<TStream>> done;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (auto& s : retired)
+            if (!s->mixing)
+                done.push_back(std::move(s));
+        std::erase(retired, nullptr);
     }
 }
 
 void TMixer::PlayStream(TAudioStream stream, bool restart)
 {
+    TStream* s;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        s = Find(stream);
+    }
+    // Streams are only freed by this thread, so s stays valid. The seek waits
+    // at most for one block's decoding of this stream; the mixer, finding the
+    // decoder busy, leaves the stream silent for a block instead of waiting.
+    if (s && restart) {
+        std::lock_guard<std::mutex> decoding(s->decoder);
+        s->source->Rewind();
+        s->position = 0;
+    }
     std::lock_guard<std::mutex> guard(mutex);
-    if (TStream* s = Find(stream)) {
-        if (restart)
-            s->source->Rewind();
+    if (s) {
         s->state = EStreamState::Playing;
+        ++s->stateVersion;
     }
 }
 
 void TMixer::StopStream(TAudioStream stream)
 {
     std::lock_guard<std::mutex> guard(mutex);
-    if (TStream* s = Find(stream))
+    if (TStream* s = Find(stream)) {
         s->state = EStreamState::Stopped;
+        ++s->stateVersion;
+    }
 }
 
 void TMixer::PauseStream(TAudioStream stream)
 {
     std::lock_guard<std::mutex> guard(mutex);
-    if (TStream* s = Find(stream); s && s->state == EStreamState::Playing)
+    if (TStream* s = Find(stream); s && s->state == EStreamState::Playing) {
         s->state = EStreamState::Paused;
+        ++s->stateVersion;
+    }
 }
 
 void TMixer::SetStreamLoop(TAudioStream stream, bool loop)
@@ -151,14 +197,14 @@ int64_t TMixer::GetLengthBytes(TAudioStream stream)
 {
     std::lock_guard<std::mutex> guard(mutex);
     TStream* s = Find(stream);
-    return s ? s->source->TotalFrames() * s->source->Channels() * 2 : -1;
+    return s ? s->totalFrames * s->channels * 2 : -1;
 }
 
 int64_t TMixer::GetPositionBytes(TAudioStream stream)
 {
     std::lock_guard<std::mutex> guard(mutex);
     TStream* s = Find(stream);
-    return s ? s->source->PlayedFrames() * s->source->Channels() * 2 : -1;
+    return s ? s->position.load() * s->channels * 2 : -1;
 }
 
 double TMixer::BytesToSeconds(TAudioStream stream, int64_t bytes)
@@ -167,7 +213,7 @@ double TMixer::BytesToSeconds(TAudioStream stream, int64_t bytes)
     TStream* s = Find(stream);
     if (!s || bytes < 0)
         return -1.0;
-    return static_cast<double>(bytes) / (2.0 * s->source->Channels() * static_cast<double>(s->source->Rate()));
+    return static_cast<double>(bytes) / (2.0 * s->channels * static_cast<double>(s->sourceRate));
 }
 
 int64_t TMixer::SecondsToBytes(TAudioStream stream, double seconds)
@@ -176,7 +222,7 @@ int64_t TMixer::SecondsToBytes(TAudioStream stream, double seconds)
     TStream* s = Find(stream);
     if (!s || seconds < 0)
         return -1;
-    return static_cast<int64_t>(seconds * static_cast<double>(s->source->Rate())) * s->source->Channels() * 2;
+    return static_cast<int64_t>(seconds * static_cast<double>(s->sourceRate)) * s->channels * 2;
 }
 
 void TMixer::SetEndProc(TAudioStream stream, TAudioEndProc proc, void* user)
@@ -187,12 +233,14 @@ void TMixer::SetEndProc(TAudioStream stream, TAudioEndProc proc, void* user)
         return;
     s->proc = proc;
     s->user = user;
+    ++s->procVersion;
     // Notices queued for the old procedure must not reach the new one.
     std::erase_if(notices, [stream](const TNotice& n) { return n.stream == stream; });
 }
 
 void TMixer::DeliverNotices()
 {
+    DeleteRetired();
     size_t pending;
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -245,57 +293,82 @@ void TMixer::AdvanceSlide(TStream& s, int frames)
     s.slideLeft -= frames;
 }
 
-void TMixer::MixStream(TStream& s, float* out, int frames)
+void TMixer::MixJob(TJob& job, size_t index, float* out, int frames)
 {
-    s.blockEnds = 0;
-    if (s.state != EStreamState::Playing) {
-        AdvanceSlide(s, frames);
+    TStream& s = *job.stream;
+    // A restart is seeking this stream: it stays silent for this block.
+    std::unique_lock<std::mutex> decoding(s.decoder, std::try_to_lock);
+    if (!decoding.owns_lock())
         return;
-    }
     wraps.clear();
-    int got = s.source->Render(scratch.data(), frames, s.loop, wraps);
+    int got = s.source->Render(scratch.data(), frames, job.loop, wraps);
+    s.position = s.source->PlayedFrames();
+    decoding.unlock();
+
     const float* in = scratch.data();
+    float volume = job.volume;
+    int64_t left = job.slideLeft;
     int i = 0;
     // The slide runs per frame; a steady volume is one multiply-add loop.
-    for (; i < got && s.slideLeft > 0; ++i) {
-        s.volume += s.slideStep;
-        if (--s.slideLeft == 0)
-            s.volume = s.target;
-        out[2 * i] += in[2 * i] * s.volume;
-        out[2 * i + 1] += in[2 * i + 1] * s.volume;
+    for (; i < got && left > 0; ++i) {
+        volume += job.slideStep;
+        if (--left == 0)
+            volume = job.target;
+        out[2 * i] += in[2 * i] * volume;
+        out[2 * i + 1] += in[2 * i + 1] * volume;
     }
-    const float v = s.volume;
     for (int k = 2 * i; k < 2 * got; ++k)
-        out[k] += in[k] * v;
-    AdvanceSlide(s, frames - got);
-    s.blockEnds = static_cast<int>(wraps.size());
+        out[k] += in[k] * volume;
     if (got < frames) {
-        s.state = EStreamState::Stopped;
+        job.ended = true;
         wraps.push_back(got);
-        ++s.blockEnds;
     }
+    for (int offset : wraps)
+        block.push_back({offset, index});
 }
 
 void TMixer::Mix(float* out, int frames)
 {
     std::fill(out, out + 2 * frames, 0.0f);
-    std::lock_guard<std::mutex> guard(mutex);
     if (scratch.size() < static_cast<size_t>(2 * frames))
         scratch.resize(2 * frames);
-    std::vector<TBlockNotice> block;
-    for (auto& [handle, s] : streams) {
-        MixStream(*s, out, frames);
-        if (s->blockEnds > 0 && s->proc) {
-            for (int offset : wraps)
-                block.push_back({offset, handle});
+    jobs.clear();
+    block.clear();
+    {
+        // The block's work is taken under the lock; the stored volumes move on
+        // by the whole block at once (the frames below follow them one by one).
+        std::lock_guard<std::mutex> guard(mutex);
+        for (auto& [handle, s] : streams) {
+            if (s->state == EStreamState::Playing) {
+                jobs.push_back({handle, s.get(), s->loop, s->volume, s->target, s->slideStep, s->slideLeft,
+                                s->stateVersion, s->procVersion, false});
+                s->mixing = true;
+            }
+            AdvanceSlide(*s, frames);
         }
     }
+    for (size_t i = 0; i < jobs.size(); ++i)
+        MixJob(jobs[i], i, out, frames);
+    FinishBlock(frames);
+}
+
+void TMixer::FinishBlock(int frames)
+{
     // Notices of one block go out in the order they were heard.
     std::stable_sort(block.begin(), block.end(),
                      [](const TBlockNotice& a, const TBlockNotice& b) { return a.offset < b.offset; });
+    std::lock_guard<std::mutex> guard(mutex);
     for (const TBlockNotice& b : block) {
-        TStream* s = streams[b.stream].get();
-        notices.push_back({b.stream, s->proc, s->user});
+        const TJob& job = jobs[b.job];
+        TStream* s = Find(job.handle);
+        // Freed streams and replaced procedures lose what they had coming.
+        if (s == job.stream && s->proc && s->procVersion == job.procVersion)
+            notices.push_back({job.handle, s->proc, s->user});
+    }
+    for (const TJob& job : jobs) {
+        job.stream->mixing = false;
+        if (job.ended && job.stream->stateVersion == job.stateVersion)
+            job.stream->state = EStreamState::Stopped;
     }
     mixed += frames;
 }

@@ -17,6 +17,14 @@ class TOggSource;
 // mixed. The SDL device calls Mix from its audio thread; a test calls it
 // directly as a virtual clock, with no device at all. End notices are only
 // queued by Mix; DeliverNotices runs them on the main thread.
+//
+// Locking: the mixer's lock covers the stream list, each stream's playing
+// state, loop flag, volume and end procedure, the notice queue and the clock,
+// and is held only for short bookkeeping, never while a file is read. Each
+// stream's decoder has a lock of its own: Mix decodes outside the mixer's lock
+// under it, and a restart seeks under it on the calling thread; Mix never waits
+// for that lock but leaves a stream being sought silent for one block. So a
+// volume query never waits for a decode, and a seek never delays the audio.
 class TMixer : public IAudioDevice {
 public:
     explicit TMixer(int outputRate = 44100);
@@ -44,7 +52,8 @@ public:
     void SetEndProc(TAudioStream stream, TAudioEndProc proc, void* user) override;
     void DeliverNotices() override;
 
-    // Mixes the next frames (interleaved stereo floats, overwritten, not clipped).
+    // Mixes the next frames (interleaved stereo floats, overwritten, not
+    // clipped). One thread at a time: the device's audio thread, or a test.
     void Mix(float* out, int frames);
     int OutputRate() const { return rate; }
     // Frames mixed since the mixer was made: the device's clock.
@@ -59,17 +68,40 @@ private:
         TAudioEndProc proc;
         void* user;
     };
+    // A playing stream as Mix found it at the start of a block.
+    struct TJob {
+        TAudioStream handle;
+        TStream* stream;
+        bool loop;
+        float volume, target, slideStep;
+        int64_t slideLeft;
+        unsigned stateVersion, procVersion;
+        bool ended;
+    };
+    struct TBlockNotice {
+        int offset;
+        size_t job;
+    };
 
     TStream* Find(TAudioStream stream);
-    void MixStream(TStream& s, float* out, int frames);
+    // Decodes and adds one job's frames; its ends and wraps go into `block`.
+    void MixJob(TJob& job, size_t index, float* out, int frames);
+    void FinishBlock(int frames);
+    // Deletes the freed streams that no block uses any more (main thread).
+    void DeleteRetired();
     static void AdvanceSlide(TStream& s, int frames);
 
-    mutable std::mutex mutex;  // streams, notices and the clock; Mix holds it for a whole block
+    mutable std::mutex mutex;  // the stream list, their states, the notices, the clock
     int rate;
     int64_t mixed = 0;
     TAudioStream nextHandle = 1;
     std::map<TAudioStream, std::unique_ptr<TStream>> streams;
+    // Freed while a block was decoding them: deleted once it is done.
+    std::vector<std::unique_ptr<TStream>> retired;
     std::deque<TNotice> notices;
+    // Only Mix touches these.
     std::vector<float> scratch;
     std::vector<int> wraps;
+    std::vector<TJob> jobs;
+    std::vector<TBlockNotice> block;
 };

@@ -30,6 +30,10 @@ bool TOggSource::Open(const std::string& path, int outputRate)
     totalFrames = std::max<int64_t>(0, ov_pcm_total(&file, -1));
     step = static_cast<double>(rate) / outputRate;
     buf.reserve(2 * 4 * kDecodeFrames);
+    // Getting the decoder ready (its tables and buffers) costs more than a
+    // block's decoding: done here, on the thread that opens the file, rather
+    // than in the first block the audio thread mixes.
+    ov_pcm_seek(&file, 0);
     return true;
 }
 

@@ -66,7 +66,8 @@
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer, glVertexAttribPointer) \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, glEnableVertexAttribArray) \
     X(PFNGLDRAWARRAYSPROC, DrawArrays, glDrawArrays)                         \
-    X(PFNGLDRAWELEMENTSPROC, DrawElements, glDrawElements)
+    X(PFNGLDRAWELEMENTSPROC, DrawElements, glDrawElements)                   \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex, glDrawElementsBaseVertex)
 
 // One table per user; filled by Load while a context is current.
 struct TGLApi {

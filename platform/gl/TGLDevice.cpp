@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,15 +13,16 @@ namespace {
 // Both shaders are compiled twice: with vertex colours, and without them for
 // batches whose vertices are all opaque white (most pictures), which spares the
 // software rasteriser one interpolated value and a product per pixel.
+// The vertex shader gets everything per run folded on the CPU: uMatrix takes
+// a vertex straight to clip space with the pixel-centre shift and the target's
+// flip included, and the clip planes come in the vertices' own space.
 const char* const kVertexShader = R"(
 in vec3 aPos;
 in vec4 aColor;
 in vec2 aUV;
 uniform mat4 uMatrix;
-uniform mat4 uWorld;
 uniform vec4 uPlanes[4];
 uniform vec4 uTexTransform;
-uniform vec4 uPixel;
 #ifdef WITH_COLOR
 out vec4 vColor;
 #endif
@@ -28,16 +30,10 @@ out vec2 vUV;
 out float gl_ClipDistance[4];
 void main()
 {
-    vec4 w = uWorld * vec4(aPos, 1.0);
+    vec4 p = vec4(aPos, 1.0);
     for (int i = 0; i < 4; ++i)
-        gl_ClipDistance[i] = dot(uPlanes[i], w);
-    vec4 p = uMatrix * vec4(aPos, 1.0);
-    // Pixel centres lie on whole coordinates in the rasteriser the game was
-    // made for, half a pixel off OpenGL's; targets are drawn upside down so
-    // that their row 0 is the top row, as in every texture.
-    p.x += uPixel.x * p.w;
-    p.y = uPixel.z * (p.y - uPixel.y * p.w);
-    gl_Position = p;
+        gl_ClipDistance[i] = dot(uPlanes[i], p);
+    gl_Position = uMatrix * p;
 #ifdef WITH_COLOR
     vColor = aColor;
 #endif
@@ -66,6 +62,11 @@ const char* const kHeaders[2] = {"#version 330 core\n", "#version 330 core\n#def
 
 const char* const kAttributes[] = {"aPos", "aColor", "aUV"};
 
+// The index pattern of a quad batch covers this many quads (16-bit indices).
+constexpr int kMaxBatchQuads = 65536 / 4;
+// The stream buffer's size: some frames of a busy scene.
+constexpr GLsizeiptr kStreamBytes = GLsizeiptr(4) << 20;
+
 }  // namespace
 
 std::unique_ptr<TGLDevice> TGLDevice::Create(SDL_Window* window)
@@ -90,13 +91,11 @@ bool TGLDevice::Init(SDL_Window* w)
             return false;
         gl.UseProgram(p.id);
         p.uMatrix = gl.GetUniformLocation(p.id, "uMatrix");
-        p.uWorld = gl.GetUniformLocation(p.id, "uWorld");
         p.uPlanes = gl.GetUniformLocation(p.id, "uPlanes");
         p.uTexTransform = gl.GetUniformLocation(p.id, "uTexTransform");
-        p.uPixel = gl.GetUniformLocation(p.id, "uPixel");
         gl.Uniform1i(gl.GetUniformLocation(p.id, "uSampler"), 0);
     }
-    current = &programs[1];
+    sentProgram = &programs[1];
 
     gl.GenVertexArrays(1, &vertexArray);
     gl.BindVertexArray(vertexArray);
@@ -110,6 +109,20 @@ bool TGLDevice::Init(SDL_Window* w)
                            reinterpret_cast<void*>(12));
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(16));
+    streamBytes = kStreamBytes;
+    gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
+
+    // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).
+    std::vector<uint16_t> indices(6 * kMaxBatchQuads);
+    for (int q = 0; q < kMaxBatchQuads; ++q) {
+        const uint16_t v = static_cast<uint16_t>(4 * q);
+        const uint16_t quad[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 3)};
+        std::memcpy(&indices[6 * q], quad, sizeof(quad));
+    }
+    gl.GenBuffers(1, &quadIndices);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);  // part of the vertex array's state
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                  indices.data(), GL_STATIC_DRAW);
 
     gl.GenSamplers(2, samplers);
     for (int i = 0; i < 2; ++i) {
@@ -120,7 +133,6 @@ bool TGLDevice::Init(SDL_Window* w)
         gl.SamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindSampler(0, samplers[0]);
 
     // Drawing without a texture shows the vertex colours.
     const uint32_t white = 0xFFFFFFFFu;
@@ -134,7 +146,6 @@ bool TGLDevice::Init(SDL_Window* w)
     gl.Enable(GL_BLEND);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    SetBlendMode(0);
     for (auto& p : planes)
         p[3] = 1;
     if (window)
@@ -161,6 +172,8 @@ TGLDevice::~TGLDevice()
         gl.DeleteSamplers(2, samplers);
     if (vertexBuffer)
         gl.DeleteBuffers(1, &vertexBuffer);
+    if (quadIndices)
+        gl.DeleteBuffers(1, &quadIndices);
     if (vertexArray)
         gl.DeleteVertexArrays(1, &vertexArray);
     for (SProgram& p : programs)
@@ -231,8 +244,7 @@ TTextureHandle TGLDevice::CreateTexture(int width, int height, int kind)
     std::vector<uint8_t> zeros(static_cast<size_t>(width) * height * 4, 0);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    STexture* current = Find(texture);
-    gl.BindTexture(GL_TEXTURE_2D, current ? current->name : whiteTexture);
+    RestoreTextureBinding();
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &t.name);
         LogError("gl: cannot create a texture of %d x %d", width, height);
@@ -282,8 +294,7 @@ uint8_t* TGLDevice::LockTexture(TTextureHandle handle, int& pitch, bool write)
         t->shadow.resize(size);
         gl.BindTexture(GL_TEXTURE_2D, t->name);
         gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, t->shadow.data());
-        STexture* current = Find(texture);
-        gl.BindTexture(GL_TEXTURE_2D, current ? current->name : whiteTexture);
+        RestoreTextureBinding();
     }
     t->writeLocked = write;
     pitch = t->width * 4;
@@ -295,46 +306,46 @@ void TGLDevice::UnlockTexture(TTextureHandle handle)
     STexture* t = Find(handle);
     if (!t || !t->writeLocked)
         return;
+    // Draws recorded while the texture was locked show its old texels.
+    Flush();
     t->writeLocked = false;
     gl.BindTexture(GL_TEXTURE_2D, t->name);
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_BGRA, GL_UNSIGNED_BYTE,
                      t->shadow.data());
-    STexture* current = Find(texture);
-    gl.BindTexture(GL_TEXTURE_2D, current ? current->name : whiteTexture);
+    RestoreTextureBinding();
 }
+
+void TGLDevice::RestoreTextureBinding() { gl.BindTexture(GL_TEXTURE_2D, sentTexture ? sentTexture : whiteTexture); }
 
 void TGLDevice::SetTexture(TTextureHandle handle)
 {
     if (handle == texture)
         return;
-    Flush();
     texture = handle;
-    STexture* t = Find(handle);
-    gl.BindTexture(GL_TEXTURE_2D, t ? t->name : whiteTexture);
+    StatesChanged();
 }
 
 void TGLDevice::SetTextureTransform(float su, float sv, float ou, float ov)
 {
-    float v[4] = {su, sv, ou, ov};
-    if (std::memcmp(v, texTransform, sizeof(v)) == 0)
+    // Called for every sprite: compared value by value, without a library call.
+    if (su == texTransform[0] && sv == texTransform[1] && ou == texTransform[2] && ov == texTransform[3])
         return;
-    Flush();
-    std::memcpy(texTransform, v, sizeof(v));
-    uniformsDirty = true;
+    texTransform[0] = su, texTransform[1] = sv, texTransform[2] = ou, texTransform[3] = ov;
+    uniformsChanged = true;
+    StatesChanged();
 }
 
 void TGLDevice::SetBlendMode(int mode)
 {
     if (mode == blendMode)
         return;
-    Flush();
     blendMode = mode;
-    ApplyBlend();
+    StatesChanged();
 }
 
-void TGLDevice::ApplyBlend()
+void TGLDevice::ApplyBlend(int mode)
 {
-    GLenum dst = blendMode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
+    GLenum dst = mode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
     // In a target alpha accumulates as src + dst·(1 − src alpha) in both modes,
     // so the target keeps its coverage. The screen's alpha is never read, and
     // the rasteriser blends faster with one function for all channels.
@@ -342,6 +353,7 @@ void TGLDevice::ApplyBlend()
         gl.BlendFuncSeparate(GL_SRC_ALPHA, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
         gl.BlendFunc(GL_SRC_ALPHA, dst);
+    sentBlend = mode;
 }
 
 void TGLDevice::SetFilter(int mode)
@@ -349,9 +361,8 @@ void TGLDevice::SetFilter(int mode)
     mode = mode == 1 ? 1 : 0;
     if (mode == filter)
         return;
-    Flush();
     filter = mode;
-    gl.BindSampler(0, samplers[mode]);
+    StatesChanged();
 }
 
 void TGLDevice::SetTransforms(const TMatrix4& w, const TMatrix4& projection, const TMatrix4& view)
@@ -359,10 +370,10 @@ void TGLDevice::SetTransforms(const TMatrix4& w, const TMatrix4& projection, con
     TMatrix4 c = w * view * projection;
     if (std::memcmp(c.m, combined.m, sizeof(c.m)) == 0 && std::memcmp(w.m, world.m, sizeof(w.m)) == 0)
         return;
-    Flush();
     combined = c;
     world = w;
-    uniformsDirty = true;
+    uniformsChanged = true;
+    StatesChanged();
 }
 
 void TGLDevice::SetClipPlanes(const float newPlanes[4][4], int mask)
@@ -375,9 +386,9 @@ void TGLDevice::SetClipPlanes(const float newPlanes[4][4], int mask)
     }
     if (std::memcmp(p, planes, sizeof(p)) == 0)
         return;
-    Flush();
     std::memcpy(planes, p, sizeof(p));
-    uniformsDirty = true;
+    uniformsChanged = true;
+    StatesChanged();
 }
 
 void TGLDevice::SetRenderTarget(TTextureHandle handle)
@@ -400,8 +411,8 @@ void TGLDevice::ApplyTarget()
             LogErrorOnce("gl: a texture cannot be drawn into");
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer : 0);
-    if (blendMode >= 0)
-        ApplyBlend();
+    // The blend function's form depends on the target.
+    sentBlend = -1;
     int w = t ? t->width : screenWidth, h = t ? t->height : screenHeight;
     gl.Viewport(0, 0, w, h);
     // Slightly less than half a pixel, so that no edge on a whole coordinate
@@ -411,60 +422,155 @@ void TGLDevice::ApplyTarget()
     pixel[0] = shift / w;
     pixel[1] = shift / h;
     pixel[2] = t ? -1.0f : 1.0f;
-    uniformsDirty = true;
+    uniformsChanged = true;
+    StatesChanged();
 }
 
-void TGLDevice::ApplyUniforms(SProgram& p)
+void TGLDevice::ApplyUniforms(SProgram& p, int set)
 {
+    const SUniforms& u = uniformSets[set];
     // Row-vector matrices read column-major are their transposes, which is
     // what the shader's column-vector products need.
-    gl.UniformMatrix4fv(p.uMatrix, 1, GL_FALSE, combined.m);
-    gl.UniformMatrix4fv(p.uWorld, 1, GL_FALSE, world.m);
-    gl.Uniform4fv(p.uPlanes, 4, &planes[0][0]);
-    gl.Uniform4fv(p.uTexTransform, 1, texTransform);
-    gl.Uniform4fv(p.uPixel, 1, pixel);
-    p.dirty = false;
+    gl.UniformMatrix4fv(p.uMatrix, 1, GL_FALSE, u.matrix.m);
+    gl.Uniform4fv(p.uPlanes, 4, &u.planes[0][0]);
+    gl.Uniform4fv(p.uTexTransform, 1, u.texTransform);
+    p.uniforms = set;
 }
 
-void TGLDevice::Draw(const SVertex* vertices, int count, int mode)
+TGLDevice::SUniforms TGLDevice::CurrentUniforms() const
 {
-    if (count < 3)
-        return;
-    for (int i = 0; i < count; ++i)
-        batchWhite = batchWhite && vertices[i].color == 0xFFFFFFFFu;
-    if (mode == kTriangleList) {
-        batch.insert(batch.end(), vertices, vertices + count - count % 3);
-    } else if (mode == kTriangleStrip) {
-        for (int i = 0; i + 2 < count; ++i) {
-            batch.push_back(vertices[i]);
-            batch.push_back(vertices[i + 1]);
-            batch.push_back(vertices[i + 2]);
-        }
+    SUniforms u;
+    // Pixel centres lie on whole coordinates in the rasteriser the game was
+    // made for, half a pixel off OpenGL's, and targets are drawn upside down
+    // so that their row 0 is the top row, as in every texture. As a product
+    // with the clip-space position (row vector) c: x' = x + px·w and
+    // y' = fy·(y − py·w), which folds into the matrix's columns.
+    const float px = pixel[0], py = pixel[1], fy = pixel[2];
+    u.matrix = combined;
+    for (int r = 0; r < 4; ++r) {
+        u.matrix(r, 0) = combined(r, 0) + px * combined(r, 3);
+        u.matrix(r, 1) = fy * (combined(r, 1) - py * combined(r, 3));
     }
+    // A world-space plane P keeps p·W where P·(p·W) >= 0, that is where
+    // (W·P)·p >= 0: the plane W·P in the vertices' own space.
+    for (int i = 0; i < 4; ++i)
+        for (int r = 0; r < 4; ++r)
+            u.planes[i][r] = world(r, 0) * planes[i][0] + world(r, 1) * planes[i][1] + world(r, 2) * planes[i][2] +
+                             world(r, 3) * planes[i][3];
+    std::memcpy(u.texTransform, texTransform, sizeof(texTransform));
+    return u;
+}
+
+void TGLDevice::OpenRun(ERunKind kind)
+{
+    if (uniformsChanged || uniformSets.empty()) {
+        uniformSets.push_back(CurrentUniforms());
+        uniformsChanged = false;
+    }
+    SRun run;
+    run.first = static_cast<int>(vertexCount);
+    run.kind = kind;
+    const STexture* t = Find(texture);
+    run.texture = t ? t->name : whiteTexture;
+    run.blendMode = blendMode;
+    run.filter = filter;
+    run.uniforms = static_cast<int>(uniformSets.size()) - 1;
+    runs.push_back(run);
+    runVersion = stateVersion;
+}
+
+void TGLDevice::Draw(const SVertex* v, int count, int mode)
+{
+    if (count < 3 || (mode != kTriangleList && mode != kTriangleStrip))
+        return;
+    // A run holds one kind under one set of states; anything else starts a new
+    // one, so the draws keep the order they were made in.
+    bool quad = mode == kTriangleStrip && count == 4;
+    ERunKind kind = quad ? ERunKind::Quads : ERunKind::Triangles;
+    if (runs.empty() || runVersion != stateVersion || runs.back().kind != kind ||
+        (quad && runs.back().count >= 4 * kMaxBatchQuads))
+        OpenRun(kind);
+    SRun& run = runs.back();
+    uint32_t colors = 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i)
+        colors &= v[i].color;
+    run.white = run.white && colors == 0xFFFFFFFFu;
+    int n = quad ? 4 : mode == kTriangleList ? count - count % 3 : 3 * (count - 2);
+    SVertex* out = AppendVertices(n);
+    if (quad || mode == kTriangleList) {
+        std::memcpy(out, v, n * sizeof(SVertex));
+    } else {
+        for (int i = 0; i + 2 < count; ++i, out += 3)
+            std::memcpy(out, v + i, 3 * sizeof(SVertex));
+    }
+    run.count += n;
+}
+
+SVertex* TGLDevice::AppendVertices(int n)
+{
+    if (vertexCount + n > vertices.size())
+        vertices.resize(std::max(vertices.size() * 2, vertexCount + n + 1024));
+    SVertex* out = vertices.data() + vertexCount;
+    vertexCount += n;
+    return out;
+}
+
+GLint TGLDevice::StreamVertices()
+{
+    GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(SVertex));
+    if (streamUsed + bytes > streamBytes) {
+        // A fresh store lets the driver keep drawing from the old one.
+        streamBytes = std::max(streamBytes, bytes);
+        gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
+        streamUsed = 0;
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, bytes, vertices.data());
+    GLint first = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SVertex)));
+    streamUsed += bytes;
+    return first;
+}
+
+void TGLDevice::SendRun(const SRun& run, GLint base)
+{
+    SProgram& p = programs[run.white ? 0 : 1];
+    if (sentProgram != &p) {
+        gl.UseProgram(p.id);
+        sentProgram = &p;
+    }
+    if (p.uniforms != run.uniforms)
+        ApplyUniforms(p, run.uniforms);
+    if (sentTexture != run.texture) {
+        gl.BindTexture(GL_TEXTURE_2D, run.texture);
+        sentTexture = run.texture;
+    }
+    if (sentBlend != run.blendMode)
+        ApplyBlend(run.blendMode);
+    if (sentFilter != run.filter) {
+        gl.BindSampler(0, samplers[run.filter]);
+        sentFilter = run.filter;
+    }
+    if (run.kind == ERunKind::Quads)
+        gl.DrawElementsBaseVertex(GL_TRIANGLES, run.count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, base + run.first);
+    else
+        gl.DrawArrays(GL_TRIANGLES, base + run.first, run.count);
+    ++drawCalls;
 }
 
 void TGLDevice::Flush()
 {
-    if (batch.empty())
-        return;
-    if (uniformsDirty) {
-        programs[0].dirty = programs[1].dirty = true;
-        uniformsDirty = false;
+    if (!runs.empty()) {
+        GLint base = StreamVertices();
+        for (const SRun& run : runs)
+            SendRun(run, base);
     }
-    SProgram& p = programs[batchWhite ? 0 : 1];
-    if (current != &p) {
-        gl.UseProgram(p.id);
-        current = &p;
-    }
-    if (p.dirty)
-        ApplyUniforms(p);
-    GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.size() * sizeof(SVertex));
-    // A fresh store each time lets the driver keep drawing from the previous one.
-    gl.BufferData(GL_ARRAY_BUFFER, bytes, batch.data(), GL_STREAM_DRAW);
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
-    ++drawCalls;
-    batch.clear();
-    batchWhite = true;
+    vertexCount = 0;
+    runs.clear();
+    // Uniform sets are numbered per flush: the programs' copies go stale.
+    uniformSets.clear();
+    uniformsChanged = true;
+    for (SProgram& p : programs)
+        p.uniforms = -1;
+    StatesChanged();
 }
 
 bool TGLDevice::ReadPixels(int x, int y, int width, int height, uint8_t* bgra)

@@ -12,8 +12,15 @@ struct SDL_Window;
 // The render device on OpenGL 3.3 core. It reproduces the rasteriser the game
 // was made for: pixel centres on whole coordinates, row 0 of every target at
 // the top, texels stored B, G, R, A, alpha accumulated separately so render
-// targets keep it, and up to four user clip planes. Consecutive draws under
-// unchanged states are collected and sent as one draw call.
+// targets keep it, and up to four user clip planes.
+//
+// Draws are recorded, not sent at once: their vertices go into one array with
+// the states they were made under, and Flush sends the lot in the order the
+// draws were made, with one upload of all vertices. Consecutive draws of one
+// kind under unchanged states become one draw call: sprite quads as four
+// vertices each with a shared index pattern, everything else as triangles.
+// Whatever must see the drawing (presenting, clearing, reading, changing a
+// texture or the target) flushes first.
 class TGLDevice : public IRenderDevice {
 public:
     // Needs the window's OpenGL 3.3 core context to be current; null (with a
@@ -57,46 +64,89 @@ private:
         std::vector<uint8_t> shadow;  // CPU copy behind Lock
         bool writeLocked = false;
     };
+    // One shader program and which uniform set it holds.
+    struct SProgram {
+        GLuint id = 0;
+        GLint uMatrix = -1, uPlanes = -1, uTexTransform = -1;
+        int uniforms = -1;  // index into uniformSets; -1: stale
+    };
+    // The shader inputs that stay constant over a run of draws.
+    struct SUniforms {
+        TMatrix4 matrix;  // vertex to clip space
+        float planes[4][4];  // clip planes in the vertices' space
+        float texTransform[4];
+    };
+    // What a run holds: four-vertex strips (quads) or triangles.
+    enum class ERunKind { Quads, Triangles };
+    // Recorded draws of one kind under one set of states.
+    struct SRun {
+        int first = 0, count = 0;  // vertices in `vertices`
+        ERunKind kind = ERunKind::Triangles;
+        bool white = true;  // every vertex is opaque white
+        GLuint texture = 0;
+        int blendMode = 0, filter = 0;
+        int uniforms = 0;
+    };
 
     TGLDevice() = default;
     bool Init(SDL_Window* window);
+    // Sends every recorded draw to OpenGL.
     void Flush();
+    // Starts a run under the current states.
+    void OpenRun(ERunKind kind);
+    // Room for n more recorded vertices.
+    SVertex* AppendVertices(int n);
+    // Copies the recorded vertices into the stream buffer; the first one's index there.
+    GLint StreamVertices();
+    void SendRun(const SRun& run, GLint base);
     void ApplyTarget();
-    // One shader program and where its uniforms live.
-    struct SProgram {
-        GLuint id = 0;
-        GLint uMatrix = -1, uWorld = -1, uPlanes = -1, uTexTransform = -1, uPixel = -1;
-        bool dirty = true;  // its uniforms lag behind the device's states
-    };
-    void ApplyUniforms(SProgram& p);
-    void ApplyBlend();
+    SUniforms CurrentUniforms() const;
+    void ApplyUniforms(SProgram& p, int set);
+    void ApplyBlend(int mode);
+    // Binds the texture the last sent run used (after binding another one to fill it).
+    void RestoreTextureBinding();
     STexture* Find(TTextureHandle texture);
+    // A state the next draws use has changed.
+    void StatesChanged() { ++stateVersion; }
 
     TGLApi gl;
     SDL_Window* window = nullptr;
     int screenWidth = 0, screenHeight = 0;
     SProgram programs[2];  // without and with vertex colours
-    SProgram* current = nullptr;
-    GLuint vertexArray = 0, vertexBuffer = 0;
+    GLuint vertexArray = 0, vertexBuffer = 0, quadIndices = 0;
+    // Each flush writes its vertices after the last flush's into the vertex
+    // buffer, which gets a fresh store only when full.
+    GLsizeiptr streamBytes = 0, streamUsed = 0;
     GLuint samplers[2] = {0, 0};
     GLuint whiteTexture = 0;
 
     std::unordered_map<TTextureHandle, STexture> textures;
     TTextureHandle nextHandle = 1;
 
-    // Current states; a change flushes the collected vertices first.
+    // Current states, as the engine set them.
     TTextureHandle texture = 0;
     TTextureHandle target = 0;
-    int blendMode = -1;
+    int blendMode = 0;
     int filter = 0;
     float texTransform[4] = {1, 1, 0, 0};
     TMatrix4 world, combined;
     float planes[4][4] = {};
     float pixel[4] = {0, 0, 1, 0};  // pixel-centre shift and y direction of the target
-    bool uniformsDirty = true;
+    bool uniformsChanged = true;
+    unsigned stateVersion = 0;
 
-    std::vector<SVertex> batch;
-    bool batchWhite = true;  // every collected vertex is opaque white
+    // States OpenGL has now; -1 or null: unknown.
+    SProgram* sentProgram = nullptr;
+    GLuint sentTexture = 0;
+    int sentBlend = -1, sentFilter = -1;
+
+    // Draws recorded since the last flush: the first vertexCount vertices (the
+    // array only grows, so recording writes in place).
+    std::vector<SVertex> vertices;
+    size_t vertexCount = 0;
+    std::vector<SRun> runs;
+    std::vector<SUniforms> uniformSets;
+    unsigned runVersion = 0;  // stateVersion when the last run started
     int drawCalls = 0;
 
     // The fences of the last presented frames, oldest at nextFence. A wait

@@ -13,6 +13,13 @@ const std::vector<SSceneRunMode> kModes = {
      OpenViewMode},
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
     {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
+    {"panel", "DESCRIPTION [PICTURES/]",
+     "a view and the inventory panel; the description's SCRIPT fills the strip (AddItem); Down/Up slide, Delete removes",
+     OpenPanelMode},
+    {"ingame", "[PLAYER]",
+     "a bare game scene whose keys open the diary (D), grant pages (1-3), hand over an item (I), start the "
+     "penalty (P) and restart from the saved profile (R)",
+     OpenInGameMode},
 };
 } // namespace
 

@@ -51,3 +51,17 @@ bool OpenAnimatorMode(const std::vector<std::string>& args);
 // "game": the game's own start windows (the logo over the main-menu scene), as
 // the program makes them, from an emptied profile folder of the run.
 bool OpenGameMode(const std::vector<std::string>& args);
+
+// "panel DESCRIPTION [PICTURES/]": the VIEW element of a description file over
+// a picture folder (default: the description's own folder, also the icon
+// sheet) with an inventory panel on its layer "panel_back"; the top-level
+// SCRIPT is the quest's, whose OnLoad runs once. Scripts add items with
+// AddItem(id); the keys Down and Up slide the panel, Delete removes the first place.
+bool OpenPanelMode(const std::vector<std::string>& args);
+
+// "ingame [PLAYER]": a bare game scene of the player (default "Ada", made when
+// missing) with the in-game windows on keys: D the diary, 1 to 3 its demo
+// pages, I a received item, P the expert penalty, R a restart that saves the
+// diary into the player's section and starts a new scene from the profile
+// files read again.
+bool OpenInGameMode(const std::vector<std::string>& args);

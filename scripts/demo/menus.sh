@@ -165,11 +165,18 @@ _ok 420 484 160 48
 _cancel 700 484 160 48
 TXT
 
-# --- Options and credits: their buttons (the controls and lines come later).
-dialog dialogs/options/ 520 300 <<'TXT'
-_$caption 420 254 440 60
-_ok 420 444 160 48
-_cancel 700 444 160 48
+# --- Options: the caption, the volume and music sliders centred on "_slider1"
+# and "_slider2", the full-screen box on "_check1" (30 up), the mute, black-bars
+# and hardware-cursor boxes on "_check2" (45 up, 10 up, 30 down), "ok" and the
+# credits button. Credits: the text area over the "ok" button.
+dialog dialogs/options/ 560 480 <<'TXT'
+_$caption 400 160 480 50
+_slider1 460 270 360 20
+_slider2 460 345 360 20
+_check1 420 450 28 28
+_check2 660 465 28 28
+_ok 440 556 160 48
+_cancel 680 556 160 48
 TXT
 dialog dialogs/credits/ 560 420 <<'TXT'
 _area 400 200 480 300

@@ -170,3 +170,106 @@ TEST_F(TGLDeviceTest, TargetsKeepAlphaOfBlendedDrawing)
     EXPECT_NEAR(p[2], 128, 1);  // red weighted by its alpha
     gl.device->UnlockTexture(t);
 }
+
+namespace {
+
+// A 1 × 1 texture of one colour (0xAARRGGBB).
+TTextureHandle SolidTexture(TGLDevice& device, uint32_t argb)
+{
+    TTextureHandle t = device.CreateTexture(1, 1, kTextureManaged);
+    int pitch = 0;
+    if (uint8_t* p = device.LockTexture(t, pitch, true)) {
+        std::memcpy(p, &argb, 4);  // little-endian: bytes B, G, R, A
+        device.UnlockTexture(t);
+    }
+    return t;
+}
+
+// A quad of white vertices from (x0, y0) to (x1, y1) showing the bound texture.
+void DrawTexturedQuad(float x0, float y0, float x1, float y1)
+{
+    SVertex v[4];
+    const float xy[4][2] = {{x0, y1}, {x0, y0}, {x1, y1}, {x1, y0}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = xy[i][0];
+        v[i].y = xy[i][1];
+        v[i].u = v[i].v = 0.5f;
+    }
+    RenderContext->DrawVertices(v, 4, kTriangleStrip);
+}
+
+}  // namespace
+
+TEST_F(TGLDeviceTest, RecordedDrawsKeepTheirOrderAcrossTexturesAndKinds)
+{
+    TTextureHandle red = SolidTexture(*gl.device, 0xFFFF0000u);
+    TTextureHandle blue = SolidTexture(*gl.device, 0xFF0000FFu);
+    int calls = gl.device->DrawCalls();
+    // Overlapping draws alternating texture and kind: each later one must
+    // cover the earlier ones where they overlap.
+    gl.device->SetTexture(red);
+    DrawTexturedQuad(0, 0, 40, 40);
+    DrawTexturedQuad(100, 0, 140, 40);  // same texture and kind: one call with the first
+    gl.device->SetTexture(blue);
+    DrawTexturedQuad(20, 0, 60, 40);
+    gl.device->SetTexture(red);
+    SVertex tri[3];
+    const float xy[3][2] = {{40, 0}, {80, 0}, {40, 40}};
+    for (int i = 0; i < 3; ++i)
+        tri[i].x = xy[i][0], tri[i].y = xy[i][1], tri[i].u = tri[i].v = 0.5f;
+    RenderContext->DrawVertices(tri, 3, kTriangleList);
+    DrawTexturedQuad(50, 30, 70, 40);  // a quad after triangles of the same texture
+    gl.device->SetTexture(0);
+    EXPECT_EQ(gl.Pixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(30, 10), 0xFF0000FFu);   // blue over the first red quad
+    EXPECT_EQ(gl.Pixel(45, 5), 0xFFFF0000u);    // the red triangle over blue
+    EXPECT_EQ(gl.Pixel(55, 25), 0xFF0000FFu);   // blue outside the triangle
+    EXPECT_EQ(gl.Pixel(55, 35), 0xFFFF0000u);   // the last quad over everything
+    EXPECT_EQ(gl.Pixel(120, 10), 0xFFFF0000u);
+    EXPECT_EQ(gl.device->DrawCalls() - calls, 4);
+    gl.device->ReleaseTexture(red);
+    gl.device->ReleaseTexture(blue);
+}
+
+TEST_F(TGLDeviceTest, DrawsRecordedBeforeATextureChangesShowItsOldTexels)
+{
+    TTextureHandle t = SolidTexture(*gl.device, 0xFFFF0000u);
+    gl.device->SetTexture(t);
+    DrawTexturedQuad(0, 0, 10, 10);
+    int pitch = 0;
+    uint8_t* p = gl.device->LockTexture(t, pitch, true);
+    ASSERT_NE(p, nullptr);
+    const uint32_t green = 0xFF00FF00u;
+    std::memcpy(p, &green, 4);
+    DrawTexturedQuad(20, 0, 30, 10);  // drawn while locked: still the old texels
+    gl.device->UnlockTexture(t);
+    DrawTexturedQuad(40, 0, 50, 10);
+    gl.device->SetTexture(0);
+    EXPECT_EQ(gl.Pixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(25, 5), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(45, 5), 0xFF00FF00u);
+    gl.device->ReleaseTexture(t);
+}
+
+TEST_F(TGLDeviceTest, LongRunsAndLargeDrawsAreSentWhole)
+{
+    // More quads of one texture than one index pattern covers: split in two calls.
+    int calls = gl.device->DrawCalls();
+    for (int i = 0; i < 20000; ++i)
+        DrawSolidQuad(10, 10, 11, 11, 0xFF0000FFu);
+    DrawSolidQuad(200, 200, 202, 202, 0xFF00FF00u);
+    EXPECT_EQ(gl.Pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(gl.Pixel(201, 201), 0xFF00FF00u);
+    EXPECT_EQ(gl.device->DrawCalls() - calls, 2);
+    // A triangle list larger than the stream buffer: all but the last triangle
+    // have no area.
+    std::vector<SVertex> list(3 * 60000);
+    for (SVertex& v : list)
+        v.color = 0xFFFF0000u;
+    SVertex* last = &list[list.size() - 3];
+    last[0].x = 300, last[0].y = 300;
+    last[1].x = 310, last[1].y = 300;
+    last[2].x = 300, last[2].y = 310;
+    RenderContext->DrawVertices(list.data(), static_cast<int>(list.size()), kTriangleList);
+    EXPECT_EQ(gl.Pixel(302, 302), 0xFFFF0000u);
+}

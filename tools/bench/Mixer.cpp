@@ -1,17 +1,34 @@
-// Mixing cost against decoding cost: 16 OGG streams (44100 Hz stereo, about
-// 112 kb/s) mixed for 60 s of audio by our mixer, against the same 16 streams
-// only decoded with libvorbisfile (ov_read_float, the cheapest way to get the
-// samples). The mixer should cost at most 1.25 times the decoding.
+// The mixer's cost and its deadline.
+//
+// 1. Mixing against decoding: 16 OGG streams (about 112 kb/s) mixed for 60 s
+//    of audio by our mixer, against the same streams only decoded with
+//    libvorbisfile (ov_read_float, the cheapest way to get the samples); once
+//    all at 44100 Hz (limit: the mixer costs at most 1.25 times the decoding),
+//    once with streams at 22050 and 48000 Hz, which the mixer resamples.
+// 2. The deadline: an audio thread mixes blocks of 1024 frames (23.2 ms at
+//    44100 Hz) of 16 streams at the three rates, while the main thread does
+//    what frame ticks do with the mixer, a tick every millisecond: delivers
+//    the end notices of short looping sounds (taking the mixer's lock for
+//    each), queries and sets every volume, restarts a stream (a seek) every
+//    25 ticks, makes and frees a stream every 10. The worst block must stay within 10% of its deadline. The same
+//    blocks mixed without the main thread are the baseline. The time of the
+//    main thread's notices and volume refreshes shows whether it waits for
+//    the audio thread's decoding.
 //
 // The sounds are made at start with oggenc (vorbis-tools) into a temporary folder.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <pthread.h>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <vorbis/vorbisfile.h>
@@ -22,33 +39,77 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kStreams = 16;
-constexpr int kFiles = 4;
 constexpr int kSeconds = 60;
 constexpr int kBlock = 1024;
+constexpr double kRatioLimit = 1.25;
+constexpr double kDeadlineShare = 0.10;
+// The audio thread mixes this many times faster than it would play: more
+// blocks per second of bench, still idle most of the time.
+constexpr double kPace = 4;
+// Frames mixed after each stream starts, before the next one does.
+constexpr int kStagger = 97;
+// The first blocks set up each decoder: not counted.
+constexpr int kWarmBlocks = 20;
 
 // A chord with vibrato and some noise, so that the encoder spends real bits.
-bool MakeSound(const std::string& path, int seed)
+bool MakeSound(const std::string& path, int seed, int rate, double seconds)
 {
-    std::string command = "oggenc -Q -r -B 16 -C 2 -R 44100 -q 3 - -o '" + path + "'";
+    std::string command = "oggenc -Q -r -B 16 -C 2 -R " + std::to_string(rate) + " -q 3 - -o '" + path + "'";
     FILE* pipe = popen(command.c_str(), "w");
     if (!pipe)
         return false;
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    const float base = 110.0f * static_cast<float>(seed + 1);
+    const float base = 110.0f * static_cast<float>(seed % 8 + 1);
     std::vector<int16_t> block(2 * kBlock);
-    for (int64_t frame = 0; frame < int64_t(kSeconds + 1) * kRate;) {
-        for (int i = 0; i < kBlock; ++i, ++frame) {
-            float t = static_cast<float>(frame) / kRate;
+    const int64_t total = static_cast<int64_t>(seconds * rate);
+    for (int64_t frame = 0; frame < total;) {
+        int n = static_cast<int>(std::min<int64_t>(kBlock, total - frame));
+        for (int i = 0; i < n; ++i, ++frame) {
+            float t = static_cast<float>(frame) / static_cast<float>(rate);
             float v = 0.3f * std::sin(2 * 3.14159f * base * t + 2 * std::sin(5 * t)) +
                       0.2f * std::sin(2 * 3.14159f * base * 1.5f * t) + 0.1f * std::sin(2 * 3.14159f * base * 2.01f * t) +
                       0.05f * noise(random);
             block[2 * i] = static_cast<int16_t>(v * 20000);
             block[2 * i + 1] = static_cast<int16_t>(v * 18000 + 0.05f * noise(random) * 20000);
         }
-        fwrite(block.data(), sizeof(int16_t), block.size(), pipe);
+        fwrite(block.data(), sizeof(int16_t), 2 * static_cast<size_t>(n), pipe);
     }
     return pclose(pipe) == 0;
+}
+
+struct SSound {
+    const char* name;
+    int rate;
+    double seconds;
+    int seed;
+};
+
+// Long sounds at each rate, and short ones that wrap (and so notify) often.
+const SSound kSounds[] = {
+    {"a44", 44100, kSeconds + 1, 0}, {"b44", 44100, kSeconds + 1, 1}, {"c44", 44100, kSeconds + 1, 2},
+    {"d44", 44100, kSeconds + 1, 3}, {"a22", 22050, kSeconds + 1, 4}, {"b22", 22050, kSeconds + 1, 5},
+    {"a48", 48000, kSeconds + 1, 6}, {"b48", 48000, kSeconds + 1, 7}, {"blip44", 44100, 0.25, 8},
+    {"blip22", 22050, 0.3, 9},       {"blip48", 48000, 0.2, 10},
+};
+
+struct SFiles {
+    std::filesystem::path folder;
+    std::string Path(const char* name) const { return (folder / (std::string(name) + ".ogg")).string(); }
+};
+
+bool MakeSounds(SFiles& files)
+{
+    files.folder = std::filesystem::temp_directory_path() / "qm_bench_mixer";
+    std::filesystem::create_directories(files.folder);
+    for (const SSound& s : kSounds) {
+        std::string path = files.Path(s.name);
+        if (!std::filesystem::exists(path) && !MakeSound(path, s.seed, s.rate, s.seconds)) {
+            std::fprintf(stderr, "bench: cannot make %s (is oggenc installed?)\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 double Seconds(std::chrono::steady_clock::time_point from)
@@ -56,18 +117,37 @@ double Seconds(std::chrono::steady_clock::time_point from)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// Decodes 60 s of each stream, a block at a time across the streams as the mixer does.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double Quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+// Decodes 60 s of output time of each stream, a block at a time across the
+// streams as the mixer does (a 22050 Hz stream gives half as many frames).
 double DecodeOnly(const std::vector<std::string>& paths)
 {
     auto start = std::chrono::steady_clock::now();
-    std::vector<OggVorbis_File> files(kStreams);
-    for (int i = 0; i < kStreams; ++i)
-        ov_fopen(paths[i % kFiles].c_str(), &files[i]);
-    std::vector<int64_t> done(kStreams, 0);
+    std::vector<OggVorbis_File> files(paths.size());
+    std::vector<double> step(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ov_fopen(paths[i].c_str(), &files[i]);
+        step[i] = static_cast<double>(ov_info(&files[i], -1)->rate) / kRate;
+    }
+    std::vector<int64_t> done(paths.size(), 0);
     float sink = 0.0f;
     for (int64_t frame = 0; frame < int64_t(kSeconds) * kRate; frame += kBlock) {
-        for (int i = 0; i < kStreams; ++i) {
-            while (done[i] < frame + kBlock) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            while (done[i] < static_cast<int64_t>((frame + kBlock) * step[i])) {
                 float** pcm;
                 int section;
                 long got = ov_read_float(&files[i], &pcm, kBlock, &section);
@@ -90,8 +170,8 @@ double Mixed(const std::vector<std::string>& paths)
 {
     auto start = std::chrono::steady_clock::now();
     TMixer mixer(kRate);
-    for (int i = 0; i < kStreams; ++i) {
-        TAudioStream s = mixer.CreateStream(paths[i % kFiles]);
+    for (const std::string& path : paths) {
+        TAudioStream s = mixer.CreateStream(path);
         mixer.SlideVolume(s, 0.0f, 0);
         mixer.SlideVolume(s, 0.05f, 500);
         mixer.PlayStream(s, false);
@@ -102,29 +182,180 @@ double Mixed(const std::vector<std::string>& paths)
     return Seconds(start);
 }
 
-} // namespace
-
-int main()
+// The mixer's cost over the decoding's, best of three each; false when over the limit.
+bool CompareWithDecoding(const char* label, const std::vector<std::string>& paths, bool limited)
 {
-    auto folder = std::filesystem::temp_directory_path() / "qm_bench_mixer";
-    std::filesystem::create_directories(folder);
-    std::vector<std::string> paths;
-    for (int i = 0; i < kFiles; ++i) {
-        paths.push_back((folder / ("stream" + std::to_string(i) + ".ogg")).string());
-        if (!std::filesystem::exists(paths.back()) && !MakeSound(paths.back(), i)) {
-            std::fprintf(stderr, "bench: cannot make %s (is oggenc installed?)\n", paths.back().c_str());
-            return 1;
-        }
-    }
     double bestDecode = 1e9, bestMix = 1e9;
     for (int run = 0; run < 3; ++run) {
         bestDecode = std::min(bestDecode, DecodeOnly(paths));
         bestMix = std::min(bestMix, Mixed(paths));
     }
     double ratio = bestMix / bestDecode;
-    std::printf("streams %d, audio %d s each, best of 3\n", kStreams, kSeconds);
-    std::printf("decode only (ov_read_float): %.3f s\n", bestDecode);
-    std::printf("mixer (decode + mix):        %.3f s\n", bestMix);
-    std::printf("ratio mixer / decode:        %.3f (limit 1.25) %s\n", ratio, ratio <= 1.25 ? "ok" : "OVER");
-    return ratio <= 1.25 ? 0 : 2;
+    std::printf("%s: %d streams, %d s of audio each, best of 3\n", label, static_cast<int>(paths.size()), kSeconds);
+    std::printf("  decode only (ov_read_float): %.3f s\n", bestDecode);
+    std::printf("  mixer (decode + mix):        %.3f s\n", bestMix);
+    if (limited)
+        std::printf("  ratio mixer / decode:        %.3f (limit %.2f) %s\n", ratio, kRatioLimit,
+                    ratio <= kRatioLimit ? "ok" : "OVER");
+    else
+        std::printf("  ratio mixer / decode:        %.3f\n", ratio);
+    return !limited || ratio <= kRatioLimit;
+}
+
+std::vector<std::string> StreamPaths(const SFiles& files, bool mixedRates)
+{
+    const char* const same[] = {"a44", "b44", "c44", "d44"};
+    const char* const mixed[] = {"a44", "a22", "a48", "b44", "b22", "b48", "c44", "d44"};
+    std::vector<std::string> paths;
+    for (int i = 0; i < kStreams; ++i)
+        paths.push_back(files.Path(mixedRates ? mixed[i % 8] : same[i % 4]));
+    return paths;
+}
+
+// Block times of the audio thread and the slowest main thread calls.
+struct SDeadlineRun {
+    std::vector<double> blockWall, blockCpu;  // ms
+    std::vector<double> tickWall;             // ms, the main thread's notices and volume refreshes
+    long notices = 0, restarts = 0, created = 0;
+    bool realTime = false;
+};
+
+// The audio thread asks for real-time scheduling, as sound servers and SDL do
+// for theirs: then other load on the machine does not preempt it, and a block's
+// wall time is its own work plus any wait for the main thread.
+bool MakeRealTime()
+{
+    sched_param p{};
+    p.sched_priority = 10;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+}
+
+void CountNotice(void* user) { ++*static_cast<long*>(user); }
+
+// 13 long streams at the three rates and 3 short looping ones whose every wrap
+// queues a notice; with `busy` the main thread works the mixer meanwhile.
+SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
+{
+    TMixer mixer(kRate);
+    SDeadlineRun run;
+    std::vector<TAudioStream> streams;
+    const char* const names[] = {"a44", "a22", "a48", "b44", "b22", "b48", "c44", "d44",
+                                 "a44", "a22", "a48", "b44", "b22", "blip44", "blip22", "blip48"};
+    for (const char* name : names) {
+        TAudioStream s = mixer.CreateStream(files.Path(name));
+        mixer.SetStreamLoop(s, true);
+        mixer.SlideVolume(s, 0.05f, 0);
+        if (std::string(name).rfind("blip", 0) == 0)
+            mixer.SetEndProc(s, CountNotice, &run.notices);
+        mixer.PlayStream(s, false);
+        streams.push_back(s);
+        // Sounds of a scene start at different moments: each stream is a few
+        // frames ahead of the next, so that their packets do not all end in
+        // the same blocks.
+        std::vector<float> out(2 * kStagger);
+        mixer.Mix(out.data(), kStagger);
+    }
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        run.realTime = MakeRealTime();
+        std::vector<float> out(2 * kBlock);
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(kBlock) / kRate / kPace));
+        auto next = std::chrono::steady_clock::now();
+        int blocks = 0;
+        while (!stop) {
+            std::this_thread::sleep_until(next);
+            next += period;
+            auto start = std::chrono::steady_clock::now();
+            double cpu = ThreadSeconds();
+            mixer.Mix(out.data(), kBlock);
+            if (++blocks <= kWarmBlocks)
+                continue;
+            run.blockCpu.push_back((ThreadSeconds() - cpu) * 1000);
+            run.blockWall.push_back(Seconds(start) * 1000);
+        }
+    });
+    auto start = std::chrono::steady_clock::now();
+    std::string effect = files.Path("blip44");
+    for (long tick = 0; Seconds(start) < seconds; ++tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!busy)
+            continue;
+        // What the sounds of a frame tick do: notices first, then each playing
+        // sound's volume refresh.
+        auto call = std::chrono::steady_clock::now();
+        mixer.DeliverNotices();
+        for (TAudioStream s : streams) {
+            float v = mixer.GetVolume(s);
+            if (!mixer.IsSliding(s))
+                mixer.SlideVolume(s, v, 1);
+            mixer.GetPositionBytes(s);
+        }
+        run.tickWall.push_back(Seconds(call) * 1000);
+        if (tick % 25 == 0) {
+            mixer.PlayStream(streams[static_cast<size_t>(tick / 25) % 13], true);
+            ++run.restarts;
+        }
+        if (tick % 10 == 0) {
+            TAudioStream s = mixer.CreateStream(effect);
+            mixer.PlayStream(s, false);
+            mixer.FreeStream(s);
+            ++run.created;
+        }
+    }
+    stop = true;
+    audio.join();
+    mixer.DeliverNotices();
+    return run;
+}
+
+bool ReportDeadline(const SFiles& files, double seconds)
+{
+    const double deadlineMs = 1000.0 * kBlock / kRate;
+    SDeadlineRun quiet = RunDeadline(files, false, seconds);
+    SDeadlineRun busy = RunDeadline(files, true, seconds);
+    std::printf("deadline: blocks of %d frames (%.1f ms at %d Hz), 16 streams at 22050, 44100 and 48000 Hz,\n"
+                "  2 threads (audio %s, main), one block every %.1f ms, %.0f s each\n",
+                kBlock, deadlineMs, kRate, busy.realTime ? "real-time" : "NOT real-time: no permission",
+                deadlineMs / kPace, seconds);
+    std::printf("  %-34s %8s %8s %8s %8s %8s\n", "ms", "count", "p50", "p99", "p99.9", "worst");
+    auto line = [](const char* label, const std::vector<double>& v) {
+        std::printf("  %-34s %8zu %8.3f %8.3f %8.3f %8.3f\n", label, v.size(), Quantile(v, 0.5), Quantile(v, 0.99),
+                    Quantile(v, 0.999), Quantile(v, 1.0));
+    };
+    line("alone (baseline), wall", quiet.blockWall);
+    line("alone (baseline), CPU", quiet.blockCpu);
+    line("main thread busy, wall", busy.blockWall);
+    line("main thread busy, CPU", busy.blockCpu);
+    line("main thread sound tick, wall", busy.tickWall);
+    std::printf("  main thread: %ld notices delivered, %ld restarts, %ld streams made and freed\n", busy.notices,
+                busy.restarts, busy.created);
+    double worst = Quantile(busy.blockWall, 1.0);
+    bool ok = worst <= kDeadlineShare * deadlineMs;
+    std::printf("  worst block with the main thread busy: %.3f ms = %.1f%% of the deadline (goal %.0f%%) %s\n", worst,
+                100 * worst / deadlineMs, 100 * kDeadlineShare, ok ? "ok" : "OVER");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 10;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--seconds=", 0) == 0) {
+            seconds = std::max(1, std::atoi(a.c_str() + 10));
+        } else {
+            std::fprintf(stderr, "usage: bench_Mixer [--seconds=S (deadline runs)]\n");
+            return 1;
+        }
+    }
+    SFiles files;
+    if (!MakeSounds(files))
+        return 1;
+    bool ok = CompareWithDecoding("mixing at 44100 Hz", StreamPaths(files, false), true);
+    CompareWithDecoding("mixing 22050, 44100 and 48000 Hz (resampled)", StreamPaths(files, true), false);
+    ok = ReportDeadline(files, seconds) && ok;
+    return ok ? 0 : 2;
 }

@@ -3,7 +3,9 @@
 // own 2D renderer on OpenGL with the same textures and positions, and a raw
 // OpenGL loop of the same quads (one upload per frame, one draw per texture
 // run), which is what this machine can do at best.
-//   bench_RenderPaths [rounds] [frames per round]
+// The fill-free scene shows the cost of submitting sprites (the pixels cost
+// next to nothing); the others are bound by the rasteriser's fill rate.
+//   bench_RenderPaths [--seconds=S] [--scene=NAME-PREFIX] [--profile=PATH [--frames=N]]
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/TRender.h"
@@ -80,6 +85,25 @@ SScene TypicalScene()
         s.quads.push_back({2 + i % 4, Rand01(seed) * 1280, Rand01(seed) * 768});
     for (int i = 0; i < 100; ++i)
         s.quads.push_back({6 + i % 8, Rand01(seed) * 1280, Rand01(seed) * 768});
+    return s;
+}
+
+// Tiny sprites whose pixels cost next to nothing: what is left is the cost of
+// submitting them. 64 textures of 4 × 4 in runs of 1 to 8 sprites of the same
+// texture, as the pictures of one sheet or layer follow each other in a scene.
+SScene FillFreeScene()
+{
+    SScene s{"fill-free: 5000 x 4 from 64 textures", {}, {}};
+    for (int i = 0; i < 64; ++i)
+        s.pictures.push_back(MakePicture(4, 4, 4, 4, i, false));
+    uint32_t seed = 13;
+    int picture = 0;
+    while (s.quads.size() < 5000) {
+        int run = 1 + static_cast<int>(Rand01(seed) * 7.999f);
+        picture = (picture + 1 + static_cast<int>(Rand01(seed) * 62.999f)) % 64;
+        for (int k = 0; k < run && s.quads.size() < 5000; ++k)
+            s.quads.push_back({picture, Rand01(seed) * 1280, Rand01(seed) * 768});
+    }
     return s;
 }
 
@@ -385,70 +409,169 @@ double ProcessSeconds()
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-double Median(std::vector<double> v)
+// The value at fraction q (0..1) of the sorted values.
+double Quantile(std::vector<double> v, double q)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
-// Frames per second of each path: the median over rounds of `frames` frames,
-// the paths taking turns within each round; by the wall clock and by the CPU
-// time the process spent.
-void RunScene(const SScene& scene, int rounds, int frames)
+struct SOptions {
+    double seconds = 10;            // measuring time per scene
+    const char* only = nullptr;     // a scene name prefix, or all scenes
+    const char* profile = nullptr;  // draw only this path, for a profiler
+    int profileFrames = 0;          // frames of a profile run; 0: ten seconds
+};
+
+// Seconds (wall, CPU) that `frames` frames of a path take, drawn to the end.
+void TimeFrames(IPath& path, const SScene& scene, int firstFrame, int frames, double& wall, double& cpu)
 {
-    std::unique_ptr<IPath> paths[] = {std::make_unique<TEnginePath>(), std::make_unique<TSdlPath>(),
-                                      std::make_unique<TRawPath>()};
-    std::vector<double> fps[3], cpuFps[3];
-    for (auto& p : paths) {
-        if (!p->Setup(scene)) {
-            std::fprintf(stderr, "bench: %s cannot start\n", p->Name());
-            return;
-        }
-    }
-    for (int round = -1; round < rounds; ++round) {
-        for (int i = 0; i < 3; ++i) {
-            paths[i]->Activate();
-            paths[i]->Sync();
-            TClock::time_point start = TClock::now();
-            double cpuStart = ProcessSeconds();
-            for (int f = 0; f < frames; ++f)
-                paths[i]->Frame(scene, round * frames + f);
-            paths[i]->Sync();
-            double s = std::chrono::duration<double>(TClock::now() - start).count();
-            double cpu = ProcessSeconds() - cpuStart;
-            if (round >= 0) {  // round -1 warms up
-                fps[i].push_back(frames / s);
-                cpuFps[i].push_back(frames / cpu);
-            }
-        }
-    }
-    double wall[3], cpu[3];
-    std::printf("%s (%d rounds of %d frames)\n", scene.name, rounds, frames);
-    std::printf("  %-18s %12s %14s\n", "", "wall fps", "CPU-time fps");
+    path.Activate();
+    path.Sync();
+    TClock::time_point start = TClock::now();
+    double cpuStart = ProcessSeconds();
+    for (int f = 0; f < frames; ++f)
+        path.Frame(scene, firstFrame + f);
+    path.Sync();
+    wall = std::chrono::duration<double>(TClock::now() - start).count();
+    cpu = ProcessSeconds() - cpuStart;
+}
+
+// Draws one path alone and prints its frame rate: a run to look at with a
+// profiler. A fixed number of frames gives counts (callgrind) that can be
+// subtracted between two runs.
+void ProfilePath(IPath* const* paths, const SScene& scene, const SOptions& options)
+{
+    const char* const keys[3] = {"engine", "sdl", "raw"};
     for (int i = 0; i < 3; ++i) {
-        wall[i] = Median(fps[i]);
-        cpu[i] = Median(cpuFps[i]);
-        std::printf("  %-18s %12.1f %14.1f\n", paths[i]->Name(), wall[i], cpu[i]);
+        if (std::string(options.profile) != keys[i])
+            continue;
+        int frames = options.profileFrames;
+        double wall = 0, cpu = 0;
+        if (frames > 0)
+            TimeFrames(*paths[i], scene, 0, frames, wall, cpu);
+        for (double spent = 0; options.profileFrames == 0 && spent < 10; spent += wall, frames += 10)
+            TimeFrames(*paths[i], scene, frames, 10, wall, cpu);
+        std::printf("%s, %s: %d frames\n", scene.name, paths[i]->Name(), frames);
     }
-    std::printf("  engine / SDL_Renderer: wall %.2f, CPU %.2f\n", wall[0] / wall[1], cpu[0] / cpu[1]);
-    std::printf("  engine / raw OpenGL:   wall %.2f, CPU %.2f\n", wall[0] / wall[2], cpu[0] / cpu[2]);
+}
+
+// Frame times of the paths, one frame of each per round.
+struct SComparison {
+    int rounds = 0;
+    std::vector<double> frameWall[3], frameCpu[3];  // ms
+    std::vector<double> wallRatio[2], cpuRatio[2];  // raw / engine, SDL / engine
+};
+
+// The paths take turns frame by frame (each round starting with another one)
+// until the time is up, so that load from elsewhere on the machine hits them
+// alike.
+SComparison Compare(IPath* const* paths, const SScene& scene, double seconds)
+{
+    double wall = 0, cpu = 0;
+    // Warm-up: shaders compiled, driver buffers grown.
+    for (int i = 0; i < 3; ++i)
+        for (double spent = 0; spent < 0.3; spent += wall)
+            TimeFrames(*paths[i], scene, 0, 1, wall, cpu);
+    SComparison c;
+    TClock::time_point end =
+        TClock::now() + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
+    for (; TClock::now() < end; ++c.rounds) {
+        double w[3], t[3];
+        for (int k = 0; k < 3; ++k) {
+            int i = (c.rounds + k) % 3;
+            TimeFrames(*paths[i], scene, c.rounds, 1, w[i], t[i]);
+            c.frameWall[i].push_back(w[i] * 1000);
+            c.frameCpu[i].push_back(t[i] * 1000);
+        }
+        for (int j = 0; j < 2; ++j) {
+            c.wallRatio[j].push_back(w[2 - j] / w[0]);
+            c.cpuRatio[j].push_back(t[2 - j] / t[0]);
+        }
+    }
+    return c;
+}
+
+// The headline is the engine's speed relative to each other path per round
+// (the other's frame time over the engine's), by CPU time: its median over the
+// rounds, with the quartiles.
+void PrintComparison(IPath* const* paths, const SScene& scene, const SComparison& c)
+{
+    std::printf("%s (%d rounds of one frame per path)\n", scene.name, c.rounds);
+    std::printf("  %-22s %16s %16s\n", "median", "frame ms (wall)", "frame ms (CPU)");
+    for (int i = 0; i < 3; ++i)
+        std::printf("  %-22s %16.2f %16.2f\n", paths[i]->Name(), Quantile(c.frameWall[i], 0.5),
+                    Quantile(c.frameCpu[i], 0.5));
+    std::printf("  engine speed relative to, median (quartiles) of the rounds:\n");
+    const char* const others[2] = {"raw OpenGL", "SDL_Renderer"};
+    for (int j = 0; j < 2; ++j)
+        std::printf("  %-22s CPU %.3f (%.3f .. %.3f)   wall %.3f (%.3f .. %.3f)\n", others[j],
+                    Quantile(c.cpuRatio[j], 0.5), Quantile(c.cpuRatio[j], 0.25), Quantile(c.cpuRatio[j], 0.75),
+                    Quantile(c.wallRatio[j], 0.5), Quantile(c.wallRatio[j], 0.25), Quantile(c.wallRatio[j], 0.75));
+}
+
+void RunScene(const SScene& scene, const SOptions& options)
+{
+    std::unique_ptr<IPath> owned[] = {std::make_unique<TEnginePath>(), std::make_unique<TSdlPath>(),
+                                      std::make_unique<TRawPath>()};
+    IPath* paths[3] = {owned[0].get(), owned[1].get(), owned[2].get()};
+    bool ready = true;
+    for (IPath* p : paths) {
+        if (ready && !p->Setup(scene)) {
+            std::fprintf(stderr, "bench: %s cannot start\n", p->Name());
+            ready = false;
+        }
+    }
+    if (ready && options.profile)
+        ProfilePath(paths, scene, options);
+    else if (ready)
+        PrintComparison(paths, scene, Compare(paths, scene, options.seconds));
     // The engine's path goes last: its render context is the global one.
-    paths[1].reset();
-    paths[2].reset();
+    owned[1].reset();
+    owned[2].reset();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    SOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--seconds=", 0) == 0)
+            options.seconds = std::max(1, std::atoi(a.c_str() + 10));
+        else if (a.rfind("--profile=", 0) == 0)
+            options.profile = argv[i] + 10;
+        else if (a.rfind("--frames=", 0) == 0)
+            options.profileFrames = std::max(1, std::atoi(a.c_str() + 9));
+        else if (a.rfind("--scene=", 0) == 0)
+            options.only = argv[i] + 8;
+        else {
+            std::fprintf(stderr, "usage: bench_RenderPaths [--seconds=S] [--scene=typical|5000|fill-free]\n"
+                                 "       [--profile=engine|sdl|raw [--frames=N]]: draws only that path\n");
+            return 1;
+        }
+    }
+    // The rasteriser allocates and frees its per-frame memory in large blocks;
+    // returned to the system each time, every frame pays page faults whose cost
+    // swings tenfold with the machine's state. Kept, the paths compare on
+    // their own work.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 256 << 20);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("rasteriser threads (LP_NUM_THREADS): %s; %u processors\n", threads ? threads : "default",
+                std::thread::hardware_concurrency());
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench: no video: %s\n", SDL_GetError());
         return 1;
     }
-    RunScene(TypicalScene(), rounds, frames);
-    RunScene(SmallSpritesScene(), rounds, frames);
+    SScene (*const makers[])() = {TypicalScene, SmallSpritesScene, FillFreeScene};
+    for (auto make : makers) {
+        SScene scene = make();
+        if (!options.only || std::string(scene.name).rfind(options.only, 0) == 0)
+            RunScene(scene, options);
+    }
     SDL_Quit();
     return 0;
 }

@@ -148,7 +148,11 @@ TRect GetLayerBounds(const std::vector<TLayerItem>& layers, std::vector<TVec2>* 
 
 TRect CreateLayerModels(CAnimator& animator, const TLayeredImage& image, const std::string& prefix)
 {
-    const std::vector<TLayerItem>& layers = image.GetLayers();
+    return CreateLayerModels(animator, image.GetLayers(), prefix);
+}
+
+TRect CreateLayerModels(CAnimator& animator, const std::vector<TLayerItem>& layers, const std::string& prefix)
+{
     std::vector<TVec2> offsets;
     const TRect bounds = GetLayerBounds(layers, &offsets);
     const int hw = static_cast<int>(bounds.Width() * 0.5), hh = static_cast<int>(bounds.Height() * 0.5);

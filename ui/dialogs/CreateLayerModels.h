@@ -36,6 +36,10 @@ TRect GetLayerBounds(const std::vector<TLayerItem>& layers, std::vector<TVec2>* 
 // bounding rectangle; zero width or height makes the groups and nothing else.
 // Call once per animator: a second call adds a second set of link models.
 TRect CreateLayerModels(CAnimator& animator, const TLayeredImage& image, const std::string& prefix = std::string());
+// The same for a chosen list of the image's layers (the pictures still come
+// from the animator's layered image).
+TRect CreateLayerModels(CAnimator& animator, const std::vector<TLayerItem>& layers,
+                        const std::string& prefix = std::string());
 
 // The rectangle moved by the point.
 TRect AddPointToRect(const TRect& rect, const TPoint& point);

@@ -11,6 +11,7 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "ui/dialogs/CreateLayerModels.h"
@@ -32,6 +33,8 @@ bool FileReadable(const std::string& path)
 }
 
 } // namespace
+
+std::string FloatToString(float value) { return Format("%8.5f", static_cast<double>(value)); }
 
 bool HasDescription(const std::string& name)
 {

@@ -86,6 +86,10 @@ protected:
     TDialogFader* fader;   // not owned: it owns the dialog
 };
 
+// A float as dialogs and saved descriptions write it: "%8.5f" in the C locale
+// (" 0.50000").
+std::string FloatToString(float value);
+
 // Whether the game data hold a description of that name ("dialogs/x/layers.xml"),
 // in the description archive or as a loose file; reports nothing.
 bool HasDescription(const std::string& name);

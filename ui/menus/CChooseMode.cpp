@@ -4,6 +4,8 @@
 #include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
 #include "ui/dialogs/TWindowFader.h"
+#include "ui/menus/COptions.h"
+#include "ui/menus/MenuFader.h"
 #include "ui/menus/TMainMenu.h"
 
 namespace {
@@ -19,6 +21,11 @@ CChooseMode::CChooseMode(TDialogFader* fader, TMainMenu* mainMenu) : TFadedDialo
     SetText("_$caption", "choosemode", false, false, "buttons_jacob");
     SetText("_$check1_text1", "expert_text", false, false, "mode");
     SetText("_$check2_text1", "relax_text", false, false, "mode");
+    const TRect relaxAt = LayerRectOnDialog(*this, "_check2");
+    const TRect expertAt = LayerRectOnDialog(*this, "_check1");
+    relaxBox = std::make_unique<CCheckBox>("relax_check", relaxAt.left, relaxAt.top, nullptr);
+    expertBox = std::make_unique<CCheckBox>("expert_check", expertAt.left, expertAt.top, nullptr);
+    Choose(true);
     if (fader)
         fader->AddPending(this);
 }
@@ -29,6 +36,14 @@ CChooseMode::~CChooseMode()
     auto* mainMenu = static_cast<TMainMenu*>(menu.GetRaw());
     if (mainMenu && ProfileStore() && !ProfileStore()->GetString(ModeKey(), "", "default").empty())
         mainMenu->SetPlayPending();
+}
+
+bool CChooseMode::IsRelaxChosen() const { return relaxBox->IsTicked(); }
+
+void CChooseMode::Choose(bool relax)
+{
+    relaxBox->SetTicked(relax);
+    expertBox->SetTicked(!relax);
 }
 
 void CChooseMode::RefreshHover()
@@ -43,17 +58,34 @@ void CChooseMode::RefreshHover()
 void CChooseMode::OnCommand(const std::string& name)
 {
     if (name == "relax" || name == "expert") {
-        relax = name == "relax";
+        Choose(name == "relax");
         LogEvent("dialog", "mode %s chosen", name.c_str());
         RefreshHover();
     } else if (name == "ok") {
+        const char* mode = IsRelaxChosen() ? "relax" : "expert";
         if (ProfileStore())
-            ProfileStore()->SetString(ModeKey(), relax ? "relax" : "expert", "default");
-        LogEvent("value", "%s = %s", ModeKey().c_str(), relax ? "relax" : "expert");
+            ProfileStore()->SetString(ModeKey(), mode, "default");
+        LogEvent("value", "%s = %s", ModeKey().c_str(), mode);
         if (fader)
             fader->RequestClose();
     } else if (name == "cancel") {
         if (fader)
             fader->RequestClose();
+    }
+}
+
+void CChooseMode::Draw()
+{
+    TDialog::Draw();
+    relaxBox->Render();
+    expertBox->Render();
+}
+
+void CChooseMode::Update(float dt)
+{
+    TDialog::Update(dt);
+    for (CCheckBox* box : {relaxBox.get(), expertBox.get()}) {
+        box->UpdateModels(dt);
+        box->UpdateAnimations(dt);
     }
 }

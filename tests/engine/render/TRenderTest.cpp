@@ -163,6 +163,30 @@ TEST_F(TRenderTest, VertexBufferDrawSendsTheVerticesLastWritten)
     vb.Release();
 }
 
+TEST_F(TRenderTest, VertexBufferOfAnySizeStartsZeroedAfterEveryCreate)
+{
+    // Few vertices live in the buffer itself, more in a store of their own;
+    // re-creating in either direction gives fresh vertices.
+    TVertexBuffer vb;
+    for (int count : {4, 100, 6, 7, 4}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(vb.Create(count));
+        ASSERT_NE(vb.data, nullptr);
+        EXPECT_EQ(vb.count, count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(vb.data[i].x, 0);
+            EXPECT_EQ(vb.data[i].color, 0xFFFFFFFFu);
+        }
+        for (int i = 0; i < count; ++i)
+            vb.data[i].x = 1;
+        vb.Draw(count - 4, kTriangleStrip, 2);
+        EXPECT_EQ(device->draws.back().vertices[3].x, 1);
+    }
+    vb.Release();
+    EXPECT_EQ(vb.data, nullptr);
+    EXPECT_EQ(vb.count, 0);
+}
+
 TEST_F(TRenderTest, BlendAndFilterOutsideTheirRangeAreOnlyStored)
 {
     RenderContext->SetBlendMode(1);

@@ -152,6 +152,43 @@ TEST_F(TSpriteTest, DrawSetsBlendAndFilterAndSendsTheTransformedStrip)
     EXPECT_EQ(env.device->draws.size(), 2u);
 }
 
+TEST_F(TSpriteTest, TransformMovesEveryVertexByTheFullMatrix)
+{
+    // Whatever shortcut the transform takes, each vertex lands where the
+    // sprite's full 4 × 4 matrix puts it, unrotated or not.
+    struct TCase {
+        float angle, sx, sy;
+        bool snap;
+    } cases[] = {{0, 1, 1, false}, {0, -2, 0.5f, false}, {0.7f, 1.5f, 1, false}, {-2.1f, 1, -1, true},
+                 {0, 1.25f, 1.25f, true}};
+    auto t = Picture(6, 4, 255);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.angle);
+        TSprite s;
+        s.SetTexture(t.get());
+        s.SetCenter(1, 3);
+        if (c.snap)
+            s.EnablePixelSnap();
+        s.x = 100.6f, s.y = -20.3f;
+        s.angle = c.angle, s.sx = c.sx, s.sy = c.sy;
+        s.Transform();
+        TMatrix4 m;
+        m.SetTransform(c.angle, s.x, s.y, c.sx, c.sy);
+        for (int i = 0; i < 4; ++i) {
+            TVec4 p = m.Transform(TVec4(s.vertices[i].x, s.vertices[i].y, 0, 1));
+            if (c.snap)
+                p.x = std::trunc(p.x), p.y = std::trunc(p.y);
+            EXPECT_FLOAT_EQ(s.bufferData[i].x, p.x);
+            EXPECT_FLOAT_EQ(s.bufferData[i].y, p.y);
+            EXPECT_EQ(s.bufferData[i].z, 0);
+            EXPECT_EQ(s.bufferData[i].u, s.vertices[i].u);
+            EXPECT_EQ(s.bufferData[i].color, s.vertices[i].color);
+        }
+        for (int k = 0; k < 16; ++k)
+            EXPECT_FLOAT_EQ(s.matrix.m[k], m.m[k]);
+    }
+}
+
 TEST_F(TSpriteTest, TiledSpriteRepeatsAcrossTheCanvasAndScrollsModuloFiveWidths)
 {
     auto t = Picture(256, 4, 255);

@@ -174,3 +174,30 @@ TEST(TTexture, BlankTexturesAreNotReloadedAndIdleAfterOneSecond)
     EXPECT_TRUE(target->TestFlags(kAssetLoadFailed));
     SetTimeSourceForTest(nullptr);
 }
+
+TEST(TTexture, LastUseIsStampedByTheFirstBindOfEachFrame)
+{
+    TRenderSandbox env;
+    int32_t now = 100;
+    SetTimeSourceForTest([&] { return now; });
+    TTexture t(8, 8, kTextureManaged);
+    t.Bind();
+    EXPECT_EQ(t.lastUse, 100);
+    now = 150;
+    t.Bind();  // before the first frame every bind stamps
+    EXPECT_EQ(t.lastUse, 150);
+    RenderContext->ClearFrame();
+    now = 200;
+    t.Bind();
+    now = 300;
+    t.Bind();  // the same frame: the stamp stands
+    EXPECT_EQ(t.lastUse, 200);
+    RenderContext->ClearFrame();
+    now = 1400;
+    t.Bind();
+    EXPECT_EQ(t.lastUse, 1400);
+    now = 2401;
+    t.Update(0);
+    EXPECT_TRUE(t.TestFlags(kAssetIdle));
+    SetTimeSourceForTest(nullptr);
+}

@@ -112,9 +112,9 @@ TEST(TFontManager, StylesKeepTheirFirstRegistrationAndUnknownNamesGiveDefault)
 TEST(TFontManager, DemoFontsLoadUnderTheirNames)
 {
     TFontManager manager;
-    EXPECT_EQ(manager.LoadFonts((SourceDir() / "data/assets/fonts").string()), 8);
-    for (const char* name : {"JakobC", "JakobC_b", "JakobC_i", "Radirizo", "Radirizo_b",
-                             "Rosewood_Std_Regular", "Stencil", "Minion_Pro"})
+    EXPECT_EQ(manager.LoadFonts((SourceDir() / "data/assets/fonts").string()), 10);
+    for (const char* name : {"JakobC", "JakobC_b", "JakobC_i", "Radirizo", "Radirizo_b", "Radirizo_i",
+                             "Rosewood_Std_Regular", "Stencil", "Minion_Pro", "mtcorsiva"})
         EXPECT_NE(manager.FindFont(name), nullptr) << name;
     // Latin-1 throughout, the smallest page included.
     EXPECT_TRUE(manager.HasGlyph(0xE9, "JakobC"));
@@ -201,6 +201,8 @@ TEST(TFontManager, StyleFlagsAndAliasesChooseTheFontName)
     } cases[] = {
         {"Serif", false, false, 1}, {"Serif", true, false, 2}, {"Serif", false, true, 3},
         {"Serif", true, true, 4},   {"Cambria", false, false, 5},
+        // A font named by its file in the fonts folder, with or without extension.
+        {"fonts/Serif", false, false, 1}, {"fonts/Serif.mvec", true, false, 2},
     };
     for (const SCase& c : cases) {
         TTextStyle style = BoxStyle(c.font, 20);

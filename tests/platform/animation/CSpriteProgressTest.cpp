@@ -71,6 +71,20 @@ TEST(CSpriteProgress, DegreeChangesTakeEffectOnUpdate)
     EXPECT_FLOAT_EQ(bar->GetSprite()->x, 50);
 }
 
+TEST(CSpriteProgress, BarMovedAndFilledInOneUpdateShowsTheWholePicture)
+{
+    // A full bar lies exactly where the plain sprite would: its picture must
+    // still grow from the empty one even though the position then agrees.
+    TProgressFixture fx;
+    CSpriteProgress* bar = fx.Load(R"(texture="bar" x="100" y="100" vert="true" degree="0")");
+    ASSERT_NE(bar, nullptr);
+    bar->pos.Set(TVec2(300, 200));
+    bar->degree.Set(1);
+    bar->Update(0.1f);
+    EXPECT_EQ(Source(*bar->GetSprite()), TRect(0, 0, 200, 40));
+    EXPECT_FLOAT_EQ(bar->GetSprite()->x, 300);
+}
+
 TEST(CSpriteProgress, WithoutPictureItDrawsAsAPlainSprite)
 {
     TProgressFixture fx;
