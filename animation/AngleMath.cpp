@@ -19,7 +19,7 @@ float GetVectorAngle(TVec2 v)
 
 int RadiansToDegrees(float a)
 {
-    int n = static_cast<int>(a * 180.0 / kPiApprox + 0.5);
+    int n = TruncToInt(a * 180.0 / kPiApprox + 0.5);
     n %= 360;
     if (n < 0)
         n += 360;

@@ -50,6 +50,14 @@ void StopAtUnknownCode(SBinary& in, const char* what, int code)
     in.Seek(in.GetSize());
 }
 
+void SkipUnknownCode(SBinary& in, const char* what, int code)
+{
+    if (in.FirstNotice())
+        LogError("animator: unknown %s code %d at byte %u of binary animator data skipped (and any further unknown "
+                 "codes of this data)",
+                 what, code, in.GetPosition() - 1);
+}
+
 void WriteOptString(SBinary& out, bool present, const std::string& value)
 {
     out.Write<uint8_t>(present ? kPresent : kAbsent);
@@ -107,8 +115,8 @@ void LoadKeyRecords(TFunction& function, SBinary& in, FReadValue readValue)
         if (code == 0)
             return;
         if (code != ban::kKey) {
-            ban::StopAtUnknownCode(in, "key", code);
-            return;
+            ban::SkipUnknownCode(in, "key", code);
+            continue;
         }
         float t = in.Read<float>();
         auto value = readValue(in);
@@ -167,8 +175,7 @@ bool CAnimEvent::LoadBinary(SBinary& in)
             ban::ReadOptString(in, id);
             AddUnhandle(path)->name = id;
         } else {
-            ban::StopAtUnknownCode(in, "event item", code);
-            return false;
+            ban::SkipUnknownCode(in, "event item", code);
         }
         if (in.Failed())
             return false;
@@ -208,8 +215,7 @@ bool CAnimator::CAnim::LoadBinary(SBinary& in, CAnimator& animator, const std::s
             functions.emplace_back(f);
             f->LoadBinary(in);
         } else {
-            ban::StopAtUnknownCode(in, "animation record", code);
-            break;
+            ban::SkipUnknownCode(in, "animation record", code);
         }
     }
     SortEvents();
@@ -243,8 +249,7 @@ bool CAnimator::LoadBinary(SBinary& in)
             if (!(anim ? anim : &scratch)->LoadBinary(in, *this, animName))
                 return false;
         } else {
-            ban::StopAtUnknownCode(in, "record", code);
-            return false;
+            ban::SkipUnknownCode(in, "record", code);
         }
     }
     return !in.Failed();

@@ -23,7 +23,9 @@ class TXmlNode;
 //   sprite model body:  opt string texture, opt f32 x, y, scale, angle, trans,
 //                       one reserved byte, opt i16 cent_x, opt i16 cent_y
 //
-// A code the reader does not know announces a record of unknown length, so the
+// A record, animation record, key or item code the reader does not know is one
+// byte: it is skipped and reading goes on (one message per file). A model code
+// or function type it does not know announces a body of unknown length, so the
 // reader stops there with a message, keeping what it has read.
 namespace ban {
 constexpr uint8_t kRecordModel = 1;
@@ -51,6 +53,9 @@ bool ReadOptShort(SBinary& in, int16_t& out);
 // Reports an unknown code and parks the cursor at the end, so every reader
 // above stops.
 void StopAtUnknownCode(SBinary& in, const char* what, int code);
+// An unknown one-byte code, already read: reported for the first one of the
+// buffer only; the reader goes on with the next byte.
+void SkipUnknownCode(SBinary& in, const char* what, int code);
 
 void WriteOptString(SBinary& out, bool present, const std::string& value);
 void WriteOptFloat(SBinary& out, bool present, float value);

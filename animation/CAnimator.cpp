@@ -7,8 +7,12 @@
 
 namespace {
 // Animations that start each other from their start events would recurse
-// without end; deeper chains than this are cut with a message.
+// without end; deeper chains than this are cut with a message. Depth alone
+// does not bound the work: an event starting its own animation twice doubles
+// the starts at every level, so one chain (one outside start, or one update)
+// also has a budget of starts.
 constexpr int kMaxStartDepth = 32;
+constexpr int kMaxStartsPerChain = 1024;
 // A safety net for event data that keeps re-arming itself within one update.
 constexpr int kMaxFiresPerUpdate = 100000;
 } // namespace
@@ -270,11 +274,14 @@ CAnimFunction* CAnimator::FindRunningFunction(const std::string& name)
 
 bool CAnimator::EnterStart(const std::string& name)
 {
-    if (startDepth >= kMaxStartDepth) {
+    if (startDepth == 0 && updateDepth == 0)
+        startsInChain = 0;
+    if (startDepth >= kMaxStartDepth || startsInChain >= kMaxStartsPerChain) {
         LogErrorOnce("animator: animations start each other without end (at \"%s\")", name.c_str());
         return false;
     }
     ++startDepth;
+    ++startsInChain;
     return true;
 }
 
@@ -369,6 +376,10 @@ void CAnimator::UpdateModels(float dt)
 
 void CAnimator::UpdateAnimations(float dt)
 {
+    // The starts made by the events of one update share one budget.
+    if (startDepth == 0 && updateDepth == 0)
+        startsInChain = 0;
+    ++updateDepth;
     for (size_t i = 0; i < running.size(); ++i)
         running[i]->Update(dt);
     if (current) {
@@ -398,6 +409,7 @@ void CAnimator::UpdateAnimations(float dt)
     }
     running.erase(std::remove_if(running.begin(), running.end(), [](CAnimFunction* f) { return !f->IsBound(); }),
                   running.end());
+    --updateDepth;
 }
 
 void CAnimator::StopAnimation()

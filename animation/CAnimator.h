@@ -146,4 +146,7 @@ private:
     // Cameras kept alive by Clear while keepCamera is set.
     std::vector<std::unique_ptr<CHandle>> keptModels;
     int startDepth = 0;
+    // Starts since the outermost start or update began, and updates in progress.
+    int startsInChain = 0;
+    int updateDepth = 0;
 };

@@ -112,9 +112,9 @@ void CCellTree::Update(float dt)
         return;
     CSpriteAnimModel::Update(dt);
     if (!GetCellSprite()->GetGrid().empty()) {
-        int turns = static_cast<int>(arg.Get() / kTurn);
+        int turns = TruncToInt(arg.Get() / kTurn);
         arg.Set(arg.Get() + swaySpeed * dt);
-        if (static_cast<int>(arg.Get() / kTurn) > turns)
+        if (TruncToInt(arg.Get() / kTurn) > turns)
             amplitude = RandomFloat(0, ampl);
         Sway();
     }

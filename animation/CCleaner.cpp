@@ -95,9 +95,9 @@ void CCleaner::Rebuild()
     ColourPointsForLoad();
     sum = AlphaSum(maskCount);
     taskSum = TaskAlphaSum();
-    // Every masked point counts once towards the mark and shining measures.
-    markCount = marked ? static_cast<float>(maskCount) : 0;
-    shiningCount = shining ? static_cast<float>(maskCount) : 0;
+    // A marked or shining picture starts its measure at the alpha sum.
+    markCount = marked ? sum : 0;
+    shiningCount = shining ? sum : 0;
     if (done && clear && marked)
         return;
     std::vector<int> order = ShuffledPoints();
@@ -250,19 +250,19 @@ void CCleaner::BrushCircle(BrushKind kind, bool marking, float lx, float ly, int
             }
             if (kind == MarkOnly)
                 continue;
-            float a = up ? std::min(static_cast<float>(old) + s, 255.0f) : std::max(static_cast<float>(old) - s, 0.0f);
-            // A task stroke stops at the task level, and never moves a point
-            // that is already past it back towards dirty.
+            // A task stroke on an unmarked point of the task stage stops at the
+            // task level: min(old + s, level) (max(old - s, level) downwards).
+            float a = up ? static_cast<float>(old) + s : static_cast<float>(old) - s;
             if (kind == RubTask && Stage(*p) == 1 && CellMarked(*p) == 0)
-                a = up ? std::max(static_cast<float>(old), TaskClamp(a)) : std::min(static_cast<float>(old), TaskClamp(a));
-            // The stored alpha is whole, so the measures add exactly what is stored.
-            a = std::trunc(a);
+                a = TaskClamp(a);
+            a = std::clamp(a, 0.0f, 255.0f);
+            // The measures take the stroke as computed; the point stores it truncated.
             if (IsMasked(*p) && a != static_cast<float>(old)) {
                 sum += (a - static_cast<float>(old)) / 255.0f;
                 taskSum += (TaskClamp(a) - TaskClamp(static_cast<float>(old))) / 255.0f;
             }
             SetPointColour(row, col, White(TruncToInt(a)));
-            if (IsFinished(TruncToInt(a)) && kind == Rub && CellMarked(*p) != 0)
+            if (IsFinished(a) && kind == Rub && CellMarked(*p) != 0)
                 MakeShining(*p);
         }
     }
@@ -391,12 +391,11 @@ void CCleaner::Render()
     if (s == 0)
         return;
     DimForGlow(s);
-    // The glow is additive; the picture's own blend mode is put back after it.
-    int blend = sprite->blendMode;
+    // The glow is additive; the picture draws normally (mode 0) after it.
     sprite->SetBlendMode(1);
     if (!GetCellSprite()->GetGrid().empty())
         DrawCells();
-    sprite->SetBlendMode(blend);
+    sprite->SetBlendMode(0);
     RestoreAfterGlow();
 }
 

@@ -106,6 +106,8 @@ protected:
     // A point this close to the clean value counts as finished.
     static constexpr int kFinishMargin = 5;
     bool IsFinished(int alpha) const { return up ? alpha > 255 - kFinishMargin : alpha < kFinishMargin; }
+    // A stroke's new alpha, before it is stored truncated.
+    bool IsFinished(float alpha) const { return up ? alpha > 255 - kFinishMargin : alpha < kFinishMargin; }
     // Null outside the grid.
     TCellPoint* Point(int row, int col) const;
     // Milliseconds since Clear; past one second the fade stops after this pass.

@@ -15,7 +15,7 @@ int64_t Cross(const TPoint& a, const TPoint& b, const TPoint& c)
     return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
 }
 
-TPoint Truncated(const TVec2& v) { return TPoint(static_cast<int>(v.x), static_cast<int>(v.y)); }
+TPoint Truncated(const TVec2& v) { return TPoint(TruncToInt(v.x), TruncToInt(v.y)); }
 
 // Vertex slots of a cell's six vertices for its top-left, top-right,
 // bottom-right and bottom-left corners.
@@ -40,8 +40,8 @@ bool LineIntersection(const TPoint& a1, const TPoint& a2, const TPoint& b1, cons
     if (d == 0)
         return false;
     double t = ((b1.x - a1.x) * by - (b1.y - a1.y) * bx) / d;
-    out[0] = static_cast<float>(static_cast<int>(a1.x + t * ax));
-    out[1] = static_cast<float>(static_cast<int>(a1.y + t * ay));
+    out[0] = static_cast<float>(TruncToInt(a1.x + t * ax));
+    out[1] = static_cast<float>(TruncToInt(a1.y + t * ay));
     return true;
 }
 

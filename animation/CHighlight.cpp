@@ -135,7 +135,7 @@ void CHighlight::Render()
         uint8_t a0 = AlphaOf(v[0].color);
         float a = a0 / 255.0f;
         // Levels outside 0..1 (bounds set by an owner) are clamped into the byte.
-        SetAlphas(v, count, std::clamp(static_cast<int>(a * glowLevel * 255), 0, 255));
+        SetAlphas(v, count, std::clamp(TruncToInt(a * glowLevel * 255), 0, 255));
         RenderContext->SetBlendMode(1);
         item->texture->Bind();
         buffer->Draw(0, item->drawMode, item->drawMode == 0 ? count / 3 : count - 2);

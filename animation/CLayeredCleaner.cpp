@@ -90,7 +90,7 @@ void CLayeredCleaner::FadeCell(int row, int col)
     // A clean point fades its bubble instead.
     TCellPoint* bubble = bubbleGrid ? bubbleSprite.GetPoint(row, col) : nullptr;
     if (bubble && AlphaOf(*bubble) != 0)
-        bubble->SetColors(White(static_cast<int>(std::max(static_cast<float>(AlphaOf(*bubble)) - e * 0.5f, 0.0f))));
+        bubble->SetColors(White(TruncToInt(std::max(static_cast<float>(AlphaOf(*bubble)) - e * 0.5f, 0.0f))));
 }
 
 void CLayeredCleaner::FollowPos(TCellSprite& layer)
@@ -119,11 +119,10 @@ void CLayeredCleaner::Render()
         DimForGlow(s);
     else if (!blurTexture.GetRaw() && !bubbleTexture.GetRaw())
         return;
-    int blend = sprite->blendMode;
     sprite->SetBlendMode(1);
     if (s != 0)
         DrawCells();
-    sprite->SetBlendMode(blend);
+    sprite->SetBlendMode(0);
     if (blurTexture.GetRaw())
         blurSprite.Draw();
     if (bubbleTexture.GetRaw())

@@ -110,7 +110,7 @@ void CShineRay::LoadFromValues(std::map<std::string, std::string>& values)
 
 void CShineRay::SetAlpha(float a)
 {
-    uint32_t c = (static_cast<uint32_t>(static_cast<int>(a * 255) & 0xFF) << 24) | 0x00FFFFFFu;
+    uint32_t c = (static_cast<uint32_t>(TruncToByte(a * 255)) << 24) | 0x00FFFFFFu;
     for (auto& row : GetCellSprite()->GetGrid())
         for (TCellPoint& p : row)
             p.SetColors(c);
@@ -137,12 +137,9 @@ void CShineRay::Update(float dt)
                 continue;
             float v = (kHalfTurn / w) * (w + static_cast<float>(i) - phase - s);
             float d = std::cos(v) * amplitude / std::fabs(s * s * s * s + 1);
+            // Out of the band a point keeps the colour it had.
             if (d > kRayThreshold)
-                p->SetAlphaOffset(static_cast<int>(d));
-            else if (p->color != p->baseColor)
-                // Out of the band a point goes dark again instead of keeping
-                // whatever brightness the last lit frame left on it.
-                p->SetColor(p->baseColor);
+                p->SetAlphaOffset(TruncToInt(d));
         }
     }
 }

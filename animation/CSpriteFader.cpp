@@ -9,7 +9,7 @@
 
 namespace {
 // White with the given alpha byte, as ARGB.
-uint32_t WhiteWithAlpha(float alpha) { return static_cast<uint32_t>(static_cast<int>(alpha)) << 24 | 0xFFFFFFu; }
+uint32_t WhiteWithAlpha(float alpha) { return static_cast<uint32_t>(TruncToByte(alpha)) << 24 | 0xFFFFFFu; }
 } // namespace
 
 CSpriteFader::CSpriteFader(CAnimator* owner_, const std::string& name_)

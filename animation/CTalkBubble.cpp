@@ -135,7 +135,7 @@ void CTalkBubble::Rebuild()
     s.y = std::max(s.y, 0.0f);
     size.Set(s);
     if (vertexBuffer && vertexBuffer->data) {
-        uint32_t alpha = static_cast<uint32_t>(static_cast<int>(trans.Get() * 255)) & 0xFF;
+        uint32_t alpha = TruncToByte(trans.Get() * 255);
         uint32_t color = (alpha << 24) | 0x00FFFFFFu;
         auto quads = BubbleQuads(cuts, texWidth, texHeight, pos.Get(), s);
         for (int i = 0; i < kBubbleQuadCount; ++i)
@@ -166,6 +166,6 @@ TVec2 CTalkBubble::GetOuterSize() const
 TRect CTalkBubble::GetOuterRect() const
 {
     TVec2 outer = GetOuterSize(), p = pos.Get();
-    return TRect(static_cast<int>(p.x - outer.x / 2), static_cast<int>(p.y - outer.y / 2),
-                 static_cast<int>(p.x + outer.x / 2), static_cast<int>(p.y + outer.y / 2));
+    return TRect(TruncToInt(p.x - outer.x / 2), TruncToInt(p.y - outer.y / 2), TruncToInt(p.x + outer.x / 2),
+                 TruncToInt(p.y + outer.y / 2));
 }

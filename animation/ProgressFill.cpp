@@ -21,10 +21,10 @@ SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, b
     SProgressSprite out;
     if (vertical) {
         out.position = TVec2(pos.x, pos.y + h / 2 - h * degree * 0.5f);
-        out.source = TRect(full.left, full.bottom - static_cast<int>(degree * h), full.right, full.bottom);
+        out.source = TRect(full.left, full.bottom - TruncToInt(degree * h), full.right, full.bottom);
     } else {
         out.position = TVec2(pos.x - w / 2 + w * degree * 0.5f, pos.y);
-        out.source = TRect(full.left, full.top, full.left + static_cast<int>(degree * w), full.bottom);
+        out.source = TRect(full.left, full.top, full.left + TruncToInt(degree * w), full.bottom);
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include "engine/app/IGameFlow.h"
 #include "engine/app/IMainWindow.h"
 #include "engine/app/TAppParams.h"
+#include "engine/app/TCrashReport.h"
 #include "engine/app/TDisplay.h"
 #include "engine/app/TFrameClock.h"
 #include "engine/app/TMusicProfile.h"
@@ -52,22 +53,6 @@ bool& QuitRequestFlag()
     return requested;
 }
 
-void RedirectErrorsToFile()
-{
-    const std::string folder = AppDataFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::fflush(stderr);
-    if (TerminalErrorFd() < 0)
-        TerminalErrorFd() = dup(STDERR_FILENO);
-    if (!std::freopen((folder + "/errors.txt").c_str(), "a+", stderr)) {
-        // Standard error is closed by a failed reopen: put the terminal's back.
-        if (TerminalErrorFd() >= 0)
-            dup2(TerminalErrorFd(), STDERR_FILENO);
-        LogError("app: cannot append to %s/errors.txt", folder.c_str());
-    }
-}
-
 // The display and cursor settings of the profile store act on the screen:
 // the store asks the display whether the desktop holds the canvas, and its
 // setters switch the mode, choose the full-screen mode again or resync the
@@ -106,8 +91,11 @@ bool IsAltEnter(const TInputEvent& e)
 void EngineInit()
 {
     AppParams = new TAppParams();
-    if (!ProfileStore())
+    if (!ProfileStore()) {
+        // A crash that the helper could not follow up: its restore and message first.
+        FinishCrashRecovery();
         CreateProfileStore();
+    }
     if (!AssetManager())
         CreateAssetManager();
     if (!MusicPlayer())
@@ -136,9 +124,28 @@ void AppInit()
     SetParam("Fullscreen", "0");
 }
 
+void StartErrorLog()
+{
+    const std::string folder = AppDataFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::fflush(stderr);
+    // The terminal is the standard error the process started with.
+    if (TerminalErrorFd() < 0)
+        TerminalErrorFd() = dup(STDERR_FILENO);
+    if (!std::freopen((folder + "/errors.txt").c_str(), "a+", stderr)) {
+        // Standard error is closed by a failed reopen: put the terminal's back.
+        if (TerminalErrorFd() >= 0)
+            dup2(TerminalErrorFd(), STDERR_FILENO);
+        LogError("app: cannot append to %s/errors.txt", folder.c_str());
+        return;
+    }
+    SetLogMirror(TerminalErrorFd());
+}
+
 bool CreateMainWindow()
 {
-    RedirectErrorsToFile();
+    StartErrorLog();
     if (!MainWindow) {
         ReportStartupFailure("app: no machine window to create");
         return false;
@@ -315,9 +322,6 @@ void EngineShutdown()
 
 void ReportStartupFailure(const std::string& message)
 {
+    // The log line reaches the terminal too (StartErrorLog).
     LogError("%s", message.c_str());
-    if (TerminalErrorFd() >= 0) {
-        const std::string line = message + "\n";
-        [[maybe_unused]] ssize_t written = write(TerminalErrorFd(), line.data(), line.size());
-    }
 }

@@ -13,14 +13,18 @@ struct TInputEvent;
 // message to HandleInputEvent (a close button to OnCloseRequest). Quitting runs
 // QuitApplication, which releases the engine and posts the quit message.
 
+// Appends standard error to "errors.txt" in the player data folder from now
+// on; every log line also goes on to the terminal the program was started
+// from. The program calls it first, so that no start-up message misses the
+// file; a later call opens the file of the data folder of that time again.
+void StartErrorLog();
 // Creates the global services: AppParams, the asset manager, the render
 // context (its device comes with the main window), the frame clock, the window
 // manager.
 void EngineInit();
 // Seeds the random generator with the time; stores "GameName" and "Fullscreen".
 void AppInit();
-// Appends standard error to "errors.txt" in the player data folder, chooses the
-// display mode, creates the machine window and its context, creates the start
+// Starts the error log (StartErrorLog) when not yet done, chooses the display mode, creates the machine window and its context, creates the start
 // windows and shows the window. False (with a message on standard error and on
 // the terminal) when the window or its context cannot be made.
 bool CreateMainWindow();
@@ -58,6 +62,5 @@ bool IsQuitRequested();
 // Releases the global services under the asset manager's device lock and GlobalLock.
 void EngineShutdown();
 
-// Writes a start-up failure to standard error and to the terminal the program
-// was started from (standard error may already point into "errors.txt").
+// Writes a start-up failure to the log: "errors.txt" and the terminal.
 void ReportStartupFailure(const std::string& message);

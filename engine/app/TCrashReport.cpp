@@ -1,10 +1,12 @@
 #include "engine/app/TCrashReport.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,9 +26,16 @@ const char* const kMessage = "Please send dump.log, dump_call_stack to crash@qui
 struct SCrashFolders {
     char desktop[kPathSize] = "";   // ends in "/"
     char appData[kPathSize] = "";   // no separator at the end
+    char marker[kPathSize] = "";    // appData + "/crash.txt"
+    char helper[kPathSize] = "";    // the crash helper, "" for none
+    char helperArgument[64] = "";
     TCrashDumpWriter dumpWriter = nullptr;
     TCrashMessageBox messageBox = nullptr;
 };
+
+// Marker lines.
+const char* const kMarkerMessage = "message\n";
+const char* const kMarkerRestore = "restore\n";
 
 SCrashFolders& Folders()
 {
@@ -129,13 +138,51 @@ void WriteReport(int fd, const SCrashRecord& record)
     TSafeText().Str("VornEvent(): ").Hex(reinterpret_cast<uintptr_t>(eventEntry)).Str(" \n").WriteTo(fd);
 }
 
-void RestoreSection(const std::string& path, const std::string& defaultPath)
+void CopyText(char* to, size_t size, const char* text)
 {
-    const std::string bac = CompanionPath(path, "bac"), defaultBac = CompanionPath(defaultPath, "bac");
-    if (!FileExists(bac) || !FileExists(defaultBac))
+    const size_t n = text ? std::strlen(text) : 0;
+    if (n >= size) {
+        to[0] = '\0';
         return;
-    CopyFileReplace(bac, CompanionPath(path, "bak"));
-    CopyFileReplace(defaultBac, CompanionPath(defaultPath, "bak"));
+    }
+    std::memcpy(to, text ? text : "", n + 1);
+}
+
+// The marker for the next start (or the helper): the message is due, and
+// while a game was being started from the profile, the profile restore. Synced,
+// since the restore must survive what comes next.
+void WriteMarker(bool restore)
+{
+    const SCrashFolders& f = Folders();
+    mkdir(f.appData, 0755);
+    const int fd = open(f.marker, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    TSafeText text;
+    text.Str(kMarkerMessage);
+    if (restore)
+        text.Str(kMarkerRestore);
+    text.WriteTo(fd);
+    fsync(fd);
+    close(fd);
+}
+
+// Starts the crash helper in a process of its own (_Fork and execve are
+// async-signal-safe); the faulting process does not wait for it.
+void StartHelper()
+{
+    SCrashFolders& f = Folders();
+    if (!f.helper[0])
+        return;
+    if (_Fork() != 0)
+        return;
+    // The handler's blocked signals would carry over into the new program.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    char* argv[] = {f.helper, f.helperArgument[0] ? f.helperArgument : nullptr, nullptr};
+    execve(f.helper, argv, environ);
+    _exit(127);
 }
 } // namespace
 
@@ -149,8 +196,14 @@ void PrepareCrashReport()
             std::memcpy(f.desktop, desktop.c_str(), desktop.size() + 1);
     }
     const std::string appData = AppDataFolder();
-    if (appData.size() < kPathSize)
-        std::memcpy(f.appData, appData.c_str(), appData.size() + 1);
+    CopyText(f.appData, sizeof(f.appData), appData.c_str());
+    CopyText(f.marker, sizeof(f.marker), (appData + "/" + kCrashMarkerName).c_str());
+}
+
+void SetCrashHelper(const char* path, const char* argument)
+{
+    CopyText(Folders().helper, sizeof(Folders().helper), path);
+    CopyText(Folders().helperArgument, sizeof(Folders().helperArgument), argument);
 }
 
 void SetCrashDumpWriter(TCrashDumpWriter writer) { Folders().dumpWriter = writer; }
@@ -173,13 +226,13 @@ int TopLevelExceptionFilter(const SCrashRecord& record, const void* context)
         close(fd);
     }
     WriteMiniDump(prefix.CStr(), record, context);
+    // The engine had started: the message is due, and the profiles go back to
+    // their last completed saves when a game was being started from them. Both
+    // happen outside this handler.
     if (WindowManager) {
-        if (ProfileStore() && ProfileStore()->gameStarting)
-            RestoreProfileBackups();
-        if (Folders().messageBox)
-            Folders().messageBox("ERROR", kMessage);
-        else
-            TSafeText().Str("ERROR: ").Str(kMessage).Str("\n").WriteTo(STDERR_FILENO);
+        const TProfileStore* store = ProfileStore();
+        WriteMarker(store && store->gameStarting.load());
+        StartHelper();
     }
     return 1;
 }
@@ -208,14 +261,24 @@ void WriteMiniDump(const char* prefix, const SCrashRecord& record, const void* c
     TSafeText().Str("Minidump created.\n").WriteTo(STDOUT_FILENO);
 }
 
-void RestoreProfileBackups()
+bool FinishCrashRecovery()
 {
-    TProfileStore* store = ProfileStore();
-    if (!store)
-        return;
-    const std::string defaultPath = store->FilePath("default");
-    const std::string userPath = store->FilePath(store->GetCurrentUser());
-    if (defaultPath.empty() || userPath.empty())
-        return;
-    RestoreSection(userPath, defaultPath);
+    const std::string marker = AppDataFolder() + "/" + kCrashMarkerName;
+    std::FILE* file = std::fopen(marker.c_str(), "rb");
+    if (!file)
+        return false;
+    char text[64] = "";
+    const size_t n = std::fread(text, 1, sizeof(text) - 1, file);
+    std::fclose(file);
+    text[n] = '\0';
+    if (std::strstr(text, kMarkerRestore))
+        RestoreProfilesAfterCrash();
+    // Gone before the message: a player who restarts while it is shown does
+    // not see it again.
+    std::remove(marker.c_str());
+    if (Folders().messageBox)
+        Folders().messageBox("ERROR", kMessage);
+    else
+        std::fprintf(stderr, "ERROR: %s\n", kMessage);
+    return true;
 }

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "engine/app/IGameFlow.h"
+#include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/render/TTexture.h"
 #include "engine/text/TFontManager.h"
 #include "engine/text/TTextStyle.h"
+#include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
 
 namespace {
@@ -32,6 +35,12 @@ const char* const kPreloadedFolders[] = {
 
 const int kRenderTargetKind = 1;
 
+// Files and folders the start reads from the data folder.
+const char* const kStartupFiles[] = {
+    "assets/global.xmla", "assets/strings.xml", "assets/fonts", "assets/cursors/default.xml",
+    "assets/effects/logo.xml", "assets/music/main.xml",
+};
+
 // ARGB words.
 const uint32_t kGreen = 0xFFABC089u;
 const uint32_t kBlack = 0xFF000000u;
@@ -46,6 +55,7 @@ struct SStyleRow {
 };
 
 // "welcome" names "JacobC", not "JakobC": the font manager's fall-backs resolve it.
+const char* const kFallbackStandIn = "JacobC";
 const SStyleRow kStyles[] = {
     {"default", "JakobC", 28, kBlack, 0, 0, -4},
     {"questtalk", "JakobC", 28, kWhite, 1, 1, -4},
@@ -70,6 +80,15 @@ const SStyleRow kStyles[] = {
     {"formulastyle", "Radirizo", 32, kBlack, 1, 1, 0},
     {"radioletter", "Radirizo", 32, kBlack, 1, 1, 0},
 };
+
+// The fonts of the style table must be in the fonts folder; "JacobC" is the
+// one the fall-back font stands in for by design.
+void ReportMissingFonts()
+{
+    for (const SStyleRow& row : kStyles)
+        if (!FontManager->FindFont(row.font) && std::string(row.font) != kFallbackStandIn)
+            LogErrorOnce("fonts: font %s not found; its texts use the fall-back font", row.font);
+}
 
 void RegisterTextStyles()
 {
@@ -104,8 +123,10 @@ void RegisterResources()
         // Kept by the asset manager's named cache; the game fetches it as "buffer".
         assets->CreateTexture(1024, 768, kRenderTargetKind, "buffer");
     }
-    if (FontManager)
+    if (FontManager) {
         RegisterTextStyles();
+        ReportMissingFonts();
+    }
     if (CursorManager)
         CursorManager->SetCursorMode("default");
     if (GameFlow)
@@ -116,4 +137,15 @@ bool HasGameData()
 {
     std::error_code ec;
     return std::filesystem::is_directory("assets", ec);
+}
+
+bool HasStartupFiles()
+{
+    // Any one of the files the start reads: a folder "assets" holding none of
+    // them is not the game's data.
+    std::error_code ec;
+    for (const char* path : kStartupFiles)
+        if (std::filesystem::exists(ResolveAssetPath(path), ec))
+            return true;
+    return false;
 }

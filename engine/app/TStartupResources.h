@@ -8,5 +8,9 @@
 // they are used.
 void RegisterResources();
 
-// True when the working folder holds the game's data ("assets/").
+// True when the working folder holds a data folder ("assets/").
 bool HasGameData();
+// True when that folder holds at least one of the files the game's start
+// reads (the packed index, the string table, the fonts, the cursors, the logo,
+// the music list).
+bool HasStartupFiles();

@@ -178,11 +178,16 @@ TVec2 TAssetManager::GetImageSize(const std::string& name)
 
 void TAssetManager::LoadIndex()
 {
+    // Both files are optional: without the packed index the game reads loose
+    // files, without "overlay.xml" no picture prefers its loose file. Absent,
+    // they are passed over without a word.
     TXmlNode index;
-    LoadXmlNode("global.xmla", index);
+    if (FileExistsForReading(ResolveAssetPath("assets/global.xmla")))
+        LoadXmlNode("global.xmla", index);
     archives.ReadIndex(index, [this](const std::string& name, float w, float h) { SetImageSize(name, TVec2(w, h)); });
     TXmlNode overlay;
-    LoadXmlNode("overlay.xml", overlay);
+    if (archives.HasXmlArchive() || FileExistsForReading(ResolveAssetPath("assets/overlay.xml")))
+        LoadXmlNode("overlay.xml", overlay);
     TXmlNode* texture = nullptr;
     while (overlay.NextChild(&texture))
         if (texture->IsName("TEXTURE"))

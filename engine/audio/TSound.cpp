@@ -1,9 +1,13 @@
 #include "engine/audio/TSound.h"
 
+#include <filesystem>
 #include <memory>
 
+#include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/util/ICallBack.h"
+#include "engine/util/Log.h"
+#include "engine/util/TMath.h"
 #include "engine/util/Time.h"
 
 namespace {
@@ -20,6 +24,9 @@ SSoundLevels& SoundLevels()
 bool TSound::Open(const std::string& path)
 {
     name = path;
+    // The sound stays usable (silent), but the miss is said once.
+    if (!std::filesystem::exists(ResolveAssetPath(path)))
+        LogErrorOnce("audio: sound not found: %s", path.c_str());
     Load();
     return true;
 }
@@ -162,7 +169,7 @@ void TSoundInstance::FadeTo(float seconds, float v)
     sliding = true;
     slideTarget = v;
     if (stream)
-        device->SlideVolume(stream, EffectiveVolume(v), static_cast<int>(seconds * 1000.0f));
+        device->SlideVolume(stream, EffectiveVolume(v), TruncToInt(seconds * 1000.0f));
 }
 
 void TSoundInstance::RefreshVolume()

@@ -27,16 +27,30 @@ constexpr size_t kWriteChunk = 4096;
 enum ERecordTag : uint8_t { kTagInt = 1, kTagFloat = 2, kTagString = 3, kTagBlock = 4 };
 
 // Test-only interruption point (see SetProfileFileHookForTest).
-std::function<void()>& FileHook()
+TProfileFileHook& FileHook()
 {
-    static std::function<void()> hook;
+    static TProfileFileHook hook;
     return hook;
 }
 
-void Step()
+void Step(const char* step, const std::string& path)
 {
     if (FileHook())
-        FileHook()();
+        FileHook()(step, path);
+}
+
+// Pushes a folder's entries (the renames and deletions in it) to the disk, so
+// that a power loss, not only a killed process, finds them done.
+void SyncFolder(const std::string& path)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    Step("sync folder", folder);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (fsync(fd) != 0)
+        LogErrorOnce("profile: cannot sync the folder %s", folder.c_str());
+    close(fd);
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
@@ -164,7 +178,7 @@ bool FileMatches(const std::string& path, const std::vector<uint8_t>& digest)
 // Writes a whole file and pushes it to the disk; false when any step fails.
 bool WriteWhole(const std::string& path, const uint8_t* bytes, size_t size)
 {
-    Step();
+    Step("write", path);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
@@ -172,8 +186,9 @@ bool WriteWhole(const std::string& path, const uint8_t* bytes, size_t size)
     for (size_t done = 0; ok && done < size; done += kWriteChunk) {
         size_t n = std::min(kWriteChunk, size - done);
         ok = std::fwrite(bytes + done, 1, n, f) == n && std::fflush(f) == 0;
-        Step();
+        Step("write", path);
     }
+    Step("sync file", path);
     ok = ok && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
     ok = (std::fclose(f) == 0) && ok;
     return ok;
@@ -209,6 +224,25 @@ struct SSectionFiles {
     }
 };
 
+// A save was interrupted after the section file had moved to "bak".
+void RestoreOrRotate(const SSectionFiles& files)
+{
+    if (FileExists(files.set) && FileMatches(files.set, files.digest)) {
+        // The new version was complete; only the rotation of the old one was left.
+        DeleteFileIfAny(files.bac);
+        MoveFileNoReplace(files.bak, files.bac);
+    } else {
+        // The save is undone: "bak" (the version before it) becomes the
+        // section file again, and "bac" keeps the version before that; only
+        // when there is none yet does it get a copy.
+        if (!FileExists(files.bac))
+            CopyFileReplace(files.bak, files.bac);
+        DeleteFileIfAny(files.set);
+        MoveFileNoReplace(files.bak, files.set);
+    }
+    SyncFolder(files.set);
+}
+
 bool HoldsWholeRecords(const std::string& path)
 {
     std::vector<uint8_t> bytes;
@@ -220,7 +254,7 @@ bool HoldsWholeRecords(const std::string& path)
 
 } // namespace
 
-void SetProfileFileHookForTest(std::function<void()> hook) { FileHook() = std::move(hook); }
+void SetProfileFileHookForTest(TProfileFileHook hook) { FileHook() = std::move(hook); }
 
 void WriteSectionRecords(const TProfileSection& section, std::vector<uint8_t>& out)
 {
@@ -289,26 +323,37 @@ bool FileExists(const std::string& path)
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to)
 {
-    Step();
+    Step("rename", to);
     return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 bool MoveFileReplace(const std::string& from, const std::string& to)
 {
-    Step();
+    Step("rename", to);
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool CopyFileReplace(const std::string& from, const std::string& to)
 {
-    Step();
-    std::error_code ec;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    // Written whole and synced under a name of its own, then put in place by
+    // one rename: the target is never seen half copied.
+    std::vector<uint8_t> bytes;
+    const std::string temporary = to + ".new";
+    if (!ReadAll(from, bytes) || !WriteWhole(temporary, bytes.data(), bytes.size())) {
+        DeleteFileIfAny(temporary);
+        return false;
+    }
+    if (!MoveFileReplace(temporary, to)) {
+        DeleteFileIfAny(temporary);
+        return false;
+    }
+    SyncFolder(to);
+    return true;
 }
 
 bool DeleteFileIfAny(const std::string& path)
 {
-    Step();
+    Step("delete", path);
     return std::remove(path.c_str()) == 0;
 }
 
@@ -330,35 +375,36 @@ bool WriteSectionFiles(const std::string& setPath, const std::vector<uint8_t>& b
         DeleteFileIfAny(files.newSet);
         return false;
     }
+    // The digest's rename is on the disk before the section file is replaced.
+    SyncFolder(files.set);
     if (!MoveFileReplace(files.newSet, files.set)) {
         // The digest already names the new file; a load finishes the move.
         LogError("profile: could not replace %s", files.set.c_str());
         return false;
     }
+    SyncFolder(files.set);
     return true;
 }
 
 void RecoverSectionFiles(const std::string& setPath)
 {
     SSectionFiles files(setPath);
+    bool moved = false;
     if (FileExists(files.newSet)) {
+        moved = true;
         if (files.NewFileCommitted())
             MoveFileReplace(files.newSet, files.set);
         else
             DeleteFileIfAny(files.newSet);
     }
-    DeleteFileIfAny(files.newMd5);
-    if (!FileExists(files.bak))
-        return;
-    if (FileExists(files.set) && FileMatches(files.set, files.digest)) {
-        // The new version was complete; only the rotation of the old one was left.
-        DeleteFileIfAny(files.bac);
-        MoveFileNoReplace(files.bak, files.bac);
-        return;
+    if (FileExists(files.newMd5)) {
+        moved = true;
+        DeleteFileIfAny(files.newMd5);
     }
-    CopyFileReplace(files.bak, files.bac);
-    DeleteFileIfAny(files.set);
-    MoveFileNoReplace(files.bak, files.set);
+    if (FileExists(files.bak))
+        RestoreOrRotate(files);
+    else if (moved)
+        SyncFolder(files.set);
 }
 
 bool CheckSectionFiles(const std::string& setPath)
@@ -376,11 +422,38 @@ bool CheckSectionFiles(const std::string& setPath)
     return true;
 }
 
+void RestoreProfilesAfterCrash()
+{
+    const std::string defaultSet = ProfileDataFolder() + "/0.set";
+    RecoverSectionFiles(defaultSet);
+    // The player who was current: the settings as the game start saved them.
+    std::vector<uint8_t> bytes;
+    TProfileSection settings("default");
+    if (ReadAll(defaultSet, bytes))
+        ReadSectionRecords(bytes.data(), bytes.size(), settings);
+    const std::string user = settings.strings["cur_user"];
+    const std::string number = user.empty() || user == "default" ? "0" : settings.strings[user + "_path"];
+    if (number.empty())
+        return;
+    const std::string userSet = ProfileDataFolder() + "/" + number + ".set";
+    RecoverSectionFiles(userSet);
+    if (!FileExists(CompanionPath(userSet, "bac")) || !FileExists(CompanionPath(defaultSet, "bac")))
+        return;
+    for (const std::string& set : {userSet, defaultSet}) {
+        if (!ReadAll(CompanionPath(set, "bac"), bytes) || !WriteSectionFiles(set, bytes))
+            LogError("profile: could not restore %s from its backup", set.c_str());
+        if (userSet == defaultSet)
+            break;
+    }
+}
+
 void DeleteSectionFiles(const std::string& setPath)
 {
     SSectionFiles files(setPath);
-    for (const std::string* p : {&files.set, &files.bak, &files.bac, &files.md5, &files.newSet, &files.newMd5})
-        DeleteFileIfAny(*p);
+    for (const std::string& p : {files.set, files.bak, files.bac, files.md5, files.newSet, files.newMd5,
+                                 files.bac + ".new"})
+        DeleteFileIfAny(p);
+    SyncFolder(files.set);
 }
 
 // The file side of the profile store.
@@ -427,14 +500,17 @@ bool TProfileStore::SaveAll(bool force)
         std::vector<uint8_t> bytes;
         WriteSectionRecords(*section, bytes);
         if (!WriteSectionFiles(path, bytes)) {
-            if (moved)
+            if (moved) {
                 MoveFileNoReplace(bak, path);
+                SyncFolder(path);
+            }
             ok = false;
             continue;
         }
         if (moved) {
             DeleteFileIfAny(bac);
             MoveFileNoReplace(bak, bac);
+            SyncFolder(path);
         }
         if (currentUser == "default")
             break;

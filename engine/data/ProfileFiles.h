@@ -45,6 +45,10 @@ void RecoverSectionFiles(const std::string& setPath);
 bool CheckSectionFiles(const std::string& setPath);
 // Deletes the section file and every companion.
 void DeleteSectionFiles(const std::string& setPath);
+// After a crash while a game was being started from the profile: the section
+// "default" and the player who was current (as "0.set" names them) go back to
+// their last completed saves, their "bac" companions, when both have one.
+void RestoreProfilesAfterCrash();
 
 // File helpers with the meanings the profile code relies on.
 bool FileExists(const std::string& path);
@@ -52,9 +56,13 @@ bool FileExists(const std::string& path);
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // Moves a file over the target in one step.
 bool MoveFileReplace(const std::string& from, const std::string& to);
+// Copies a file over the target in one step (a synced copy, then a rename).
 bool CopyFileReplace(const std::string& from, const std::string& to);
 bool DeleteFileIfAny(const std::string& path);
 
-// Called before each step of writing or moving profile files: lets a test
-// stop a save at any point. An empty function removes it.
-void SetProfileFileHookForTest(std::function<void()> hook);
+// Called before each step of writing, syncing or moving profile files, with
+// the step ("write", "sync file", "rename", "delete", "sync folder") and the
+// path it acts on (the new name of a rename): lets a test stop a save at any
+// point or follow its order. An empty function removes it.
+using TProfileFileHook = std::function<void(const char* step, const std::string& path)>;
+void SetProfileFileHookForTest(TProfileFileHook hook);

@@ -53,9 +53,10 @@ void SBinary::TakeFrom(SBinary& other)
     attached = other.attached;
     capacity = other.capacity;
     failed = other.failed;
+    noticed = other.noticed;
     other.data = other.cursor = other.lastWrite = nullptr;
     other.size = other.position = other.capacity = 0;
-    other.attached = other.failed = false;
+    other.attached = other.failed = other.noticed = false;
 }
 
 void SBinary::Clear()
@@ -64,7 +65,7 @@ void SBinary::Clear()
         std::free(data);
     data = cursor = lastWrite = nullptr;
     size = position = capacity = 0;
-    attached = failed = false;
+    attached = failed = noticed = false;
 }
 
 void SBinary::Clone(void** out)

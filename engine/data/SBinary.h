@@ -89,6 +89,14 @@ public:
     uint32_t Remaining() const { return position < size ? size - position : 0; }
     // True once a read ran past the end of this buffer.
     bool Failed() const { return failed; }
+    // True only the first time it is asked on this buffer: a reader that skips
+    // data it does not know reports that once per buffer, as overruns are.
+    bool FirstNotice()
+    {
+        const bool first = !noticed;
+        noticed = true;
+        return first;
+    }
     const uint8_t* GetData() const { return data; }
     uint32_t GetSize() const { return size; }
     uint32_t GetPosition() const { return position; }
@@ -119,7 +127,7 @@ protected:
         cursor = data + position;
         lastWrite = nullptr;
         attached = true;
-        failed = false;
+        failed = noticed = false;
     }
 
     // Reports an overrun once per buffer and parks the cursor at the end.
@@ -132,6 +140,7 @@ private:
 
     uint32_t capacity = 0;
     bool failed = false;
+    bool noticed = false;
 };
 
 // Typed helpers on an open C file (the profile files). Little-endian. The read

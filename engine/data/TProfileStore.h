@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -109,7 +110,9 @@ public:
     float soundLevel = 1.0f;
     float musicLevel = 1.0f;
     bool loading = false;     // true while Reload runs; SaveAll then does nothing
-    bool gameStarting = false; // set around starting a game from the profile (crash handler reads it)
+    // Set around starting a game from the profile. The crash handler reads it
+    // from whatever thread faulted, hence atomic.
+    std::atomic<bool> gameStarting = false;
 
     // Display hooks, filled by the render context and the cursor manager;
     // unset ones are skipped.

@@ -1,7 +1,11 @@
 #include "engine/data/TStringTable.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/data/XmlNode.h"
 #include "engine/data/XmlSource.h"
+#include "engine/util/Log.h"
 
 namespace {
 
@@ -58,8 +62,14 @@ void LoadStringTable(TStringTable& table, const std::string& path)
 {
     table.Insert("id1", "value1");
     XmlNode document;
-    if (!document.LoadFile(NativeFilePath(path)))
+    const std::string file = NativeFilePath(path);
+    if (!document.LoadFile(file)) {
+        // A damaged file has said why already; a missing one says so here.
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            LogError("strings: string table not found: %s", file.c_str());
         return;
+    }
     ForEachChild(document, "Workbook", [&](XmlNode& workbook) {
         ForEachChild(workbook, "Worksheet", [&](XmlNode& sheet) {
             ForEachChild(sheet, "Table", [&](XmlNode& tableNode) {

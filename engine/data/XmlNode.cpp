@@ -22,6 +22,24 @@ const TiXmlNode* NextContent(const TiXmlNode* node)
     return node;
 }
 
+// Whether a script text printed as plain XML text would read back changed:
+// TinyXML condenses white space (runs, tabs, line breaks, the ends) when it
+// reads plain text, but keeps a CDATA section as it stands. A text holding
+// the CDATA end marker stays plain (it cannot be put in a section).
+bool NeedsCdata(const std::string& text)
+{
+    if (text.find("]]>") != std::string::npos)
+        return false;
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' '))
+        return true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f' || (c == ' ' && i > 0 && text[i - 1] == ' '))
+            return true;
+    }
+    return false;
+}
+
 bool IsText(const TiXmlNode* node) { return node && node->Type() == TiXmlNode::TINYXML_TEXT; }
 
 // Deeper trees than this are not converted: the element image reader refuses them.
@@ -72,14 +90,19 @@ bool XmlNode::LoadFile(const std::string& path)
     unsigned char head[3] = {0, 0, 0};
     readWithBom = std::fread(head, 1, 3, file) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
     std::rewind(file);
-    bool ok = document->LoadFile(file);
+    // Descriptions are UTF-8 text: character references such as "&#233;" must
+    // become UTF-8 bytes, not TinyXML's legacy single bytes.
+    bool ok = document->LoadFile(file, TIXML_ENCODING_UTF8);
     std::fclose(file);
-    if (!ok && document->ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+    if (ok)
+        return true;
+    // A document that failed to parse is read as empty, not as the part before
+    // the error; an empty file is an empty description, not an error.
+    const bool empty = document->ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+    if (!empty)
         LogError("xml: %s:%d:%d: %s", path.c_str(), document->ErrorRow(), document->ErrorCol(), document->ErrorDesc());
-    // A document that failed to parse is read as empty, not as the part before the error.
-    if (!ok)
-        document->Clear();
-    return ok;
+    document->Clear();
+    return empty;
 }
 
 bool XmlNode::Parse(const std::string& text)
@@ -87,13 +110,14 @@ bool XmlNode::Parse(const std::string& text)
     ResetDocument();
     readWithBom = text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
                   static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
-    document->Parse(text.c_str());
+    document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (!document->Error())
         return true;
-    if (document->ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+    const bool empty = document->ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+    if (!empty)
         LogError("xml: text:%d:%d: %s", document->ErrorRow(), document->ErrorCol(), document->ErrorDesc());
     document->Clear();
-    return false;
+    return empty;
 }
 
 TiXmlNode* XmlNode::Parent() const
@@ -362,7 +386,7 @@ void XmlNode::CopyImageInto(TXmlNode& source, TiXmlElement& into)
     while (source.NextAttribute(name, value)) {
         if (script && name == "content") {
             auto* text = new TiXmlText(value.c_str());
-            text->SetCDATA(value.find('\n') != std::string::npos);
+            text->SetCDATA(NeedsCdata(value));
             into.LinkEndChild(text);
         } else if (!name.empty() && name[0] != '\0') {
             into.SetAttribute(name.c_str(), value.c_str());

@@ -32,7 +32,8 @@ public:
     XmlNode& operator=(const XmlNode&) = delete;
 
     // Replace the document by a parsed file or text; document mode. False (with
-    // a message for a parse error, silently for a file that does not open) on failure.
+    // a message for a parse error, silently for a file that does not open) on
+    // failure; an empty or blank text is an empty document (true, no children).
     bool LoadFile(const std::string& path);
     bool Parse(const std::string& text);
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/util/Log.h"
+#include "engine/util/TMath.h"
 
 TApngReader::TApngReader(std::string path_, bool /*preload*/) : path(std::move(path_))
 {
@@ -67,7 +68,7 @@ int TApngReader::TakeSteps(float dt)
     // Truncated per call toward zero; a negative or absurd dt cannot wind the
     // clock back or overflow it.
     float ms = std::clamp(dt * 1000.0f, 0.0f, 1.0e9f);
-    elapsed += int(ms);
+    elapsed += TruncToInt(ms);
     int period = delay > 0 ? delay : kApngDefaultPeriodMs;
     if (elapsed < period)
         return 0;

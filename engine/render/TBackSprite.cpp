@@ -82,8 +82,8 @@ void TBackSprite::SetTextures(const TSafePointer<TTexture*>& left, const TSafePo
 
 void TBackSprite::SetAlpha(float a)
 {
-    a = std::clamp(a, 0.0f, 1.0f);
-    uint32_t color = (uint32_t(int(a * 255)) << 24) | 0x00FFFFFFu;
+    a = ClampUnit(a);
+    uint32_t color = (uint32_t(TruncToByte(a * 255)) << 24) | 0x00FFFFFFu;
     for (int i = 0; i < 8; ++i) {
         vertices[i].color = color;
         bufferData[i].color = color;

@@ -92,7 +92,7 @@ void TCellPoint::Dim(float factor, bool strong)
 {
     savedAlpha = AlphaOf(color);
     float base = strong ? 96.0f : float(std::max(savedAlpha, 160));
-    color = WithAlpha(color, int(factor * base));
+    color = WithAlpha(color, TruncToInt(factor * base));
     UpdateVertices();
     TransformVertices();
 }
@@ -176,7 +176,7 @@ void TCellSprite::RebuildQuad()
     for (int i = 0; i <= cellsY; ++i) {
         for (int j = 0; j <= cellsX; ++j) {
             TCellPoint& p = grid[i][j];
-            p.SetPosition(float(x0 + int(float(j) * stepX)), float(y0 + int(float(i) * stepY)));
+            p.SetPosition(float(x0 + TruncToInt(float(j) * stepX)), float(y0 + TruncToInt(float(i) * stepY)));
             p.color = p.baseColor = kOpaqueWhite;
             p.UpdateVertices();
         }
@@ -184,10 +184,10 @@ void TCellSprite::RebuildQuad()
     SVertex* array = vertices.data();
     for (int i = 0, k = 0; i < cellsY; ++i) {
         for (int j = 0; j < cellsX; ++j, ++k) {
-            float uA = float(src.left + int(float(j) * stepX)) / texW;
-            float uB = float(src.left + int(float(j + 1) * stepX)) / texW;
-            float vA = float(src.top + int(float(i) * stepY)) / texH;
-            float vB = float(src.top + int(float(i + 1) * stepY)) / texH;
+            float uA = float(src.left + TruncToInt(float(j) * stepX)) / texW;
+            float uB = float(src.left + TruncToInt(float(j + 1) * stepX)) / texW;
+            float vA = float(src.top + TruncToInt(float(i) * stepY)) / texH;
+            float vB = float(src.top + TruncToInt(float(i + 1) * stepY)) / texH;
             const float uv[6][2] = {{uA, vB}, {uA, vA}, {uB, vB}, {uB, vB}, {uA, vA}, {uB, vA}};
             for (int n = 0; n < 6; ++n) {
                 SVertex& v = array[k * 6 + n];
@@ -217,10 +217,10 @@ void TCellSprite::Transform()
 
 void TCellSprite::SetAlpha(float a)
 {
-    a = std::clamp(a, 0.0f, 1.0f);
+    a = ClampUnit(a);
     for (auto& row : grid) {
         for (TCellPoint& p : row) {
-            p.color = WithAlpha(p.baseColor, int(float(AlphaOf(p.baseColor)) * a));
+            p.color = WithAlpha(p.baseColor, TruncToInt(float(AlphaOf(p.baseColor)) * a));
             p.UpdateVertices();
         }
     }

@@ -125,8 +125,8 @@ void TRender::Reset(bool toggle)
     // Text renderings look at this while the device is re-created for full screen.
     modeSwitching = newFullscreen;
     fullscreen = newFullscreen;
-    int w = fullscreen ? static_cast<int>(displaySize.x) : 1280;
-    int h = fullscreen ? static_cast<int>(displaySize.y) : 768;
+    int w = fullscreen ? TruncToInt(displaySize.x) : 1280;
+    int h = fullscreen ? TruncToInt(displaySize.y) : 768;
     device->Reset(w, h, fullscreen);
     modeSwitching = false;
     ApplyDefaultStates();
@@ -366,8 +366,8 @@ bool TRender::BeginCapture(const TSafePointer<TTexture*>& out1, const TSafePoint
     if (!out1.GetRaw() || !out2.GetRaw())
         return false;
     if (!captureTexture.GetRaw()) {
-        ownedCaptureTexture = std::make_unique<TTexture>(static_cast<int>(displaySize.x),
-                                                         static_cast<int>(displaySize.y), kTextureTarget);
+        ownedCaptureTexture = std::make_unique<TTexture>(TruncToInt(displaySize.x), TruncToInt(displaySize.y),
+                                                         kTextureTarget);
         captureTexture = ownedCaptureTexture.get();
     }
     state.capturing = true;

@@ -16,7 +16,7 @@ enum { kBottomLeft = 0, kTopLeft = 1, kBottomRight = 2, kTopRight = 3 };
 
 uint32_t WithAlpha(uint32_t argb, uint8_t a) { return (argb & 0x00FFFFFFu) | static_cast<uint32_t>(a) << 24; }
 
-uint8_t ToByte(float f) { return static_cast<uint8_t>(static_cast<int>(f * 255)); }
+uint8_t ToByte(float f) { return TruncToByte(f * 255); }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void TSprite::GetSourceRect(int& left, int& top, int& right, int& bottom) const
 
 uint32_t TSprite::VertexColor() const
 {
-    return static_cast<uint32_t>(static_cast<uint8_t>(static_cast<int>(alpha * 255))) << 24 |
+    return static_cast<uint32_t>(ToByte(alpha)) << 24 |
            static_cast<uint32_t>(color.c[2]) << 16 | static_cast<uint32_t>(color.c[1]) << 8 | color.c[0];
 }
 
@@ -144,8 +144,8 @@ void TSprite::Transform()
         out[i] = TransformVertex(m, in[i]);
     if (flags & kSpritePixelSnap) {
         for (size_t i = 0; i < n; ++i) {
-            out[i].x = static_cast<float>(static_cast<int>(out[i].x));
-            out[i].y = static_cast<float>(static_cast<int>(out[i].y));
+            out[i].x = static_cast<float>(TruncToInt(out[i].x));
+            out[i].y = static_cast<float>(TruncToInt(out[i].y));
         }
     }
 }
@@ -195,8 +195,8 @@ void TSprite::SetSourceRect(int left, int top, int right, int bottom)
 
 void TSprite::SetAlpha(float a)
 {
-    a = std::clamp(a, 0.0f, 1.0f);
-    uint32_t c = WithAlpha(0xFFFFFFFFu, static_cast<uint8_t>(static_cast<int>(a * 255)));
+    a = ClampUnit(a);
+    uint32_t c = WithAlpha(0xFFFFFFFFu, ToByte(a));
     for (SVertex& v : vertices)
         v.color = c;
     if (bufferData)
@@ -298,7 +298,7 @@ void TTiledSprite::Scroll(float pixels)
     if (w == 0 || !bufferData)
         return;
     float period = 5.0f * w;
-    float d = pixels - period * static_cast<float>(static_cast<int>(pixels / period));
+    float d = pixels - period * static_cast<float>(TruncToInt(pixels / period));
     for (int i = 0; i < 4; ++i)
         bufferData[i].u = vertices[i].u + d / w;
 }
@@ -404,5 +404,5 @@ void THogSprite::RandomOpaquePoint(TPoint& out)
             break;
         }
     }
-    out = TPoint(static_cast<int>(b[kFoldBL].x + dx), static_cast<int>(b[kFoldTL].y + dy));
+    out = TPoint(TruncToInt(b[kFoldBL].x + dx), TruncToInt(b[kFoldTL].y + dy));
 }

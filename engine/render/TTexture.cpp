@@ -84,8 +84,8 @@ bool TTexture::Open(const std::string& path)
     TVec2 size = manager ? manager->GetImageSize(path) : TVec2();
     if (std::sqrt(size.x * size.x + size.y * size.y) == 0)
         return false;
-    width = static_cast<int>(size.x);
-    height = static_cast<int>(size.y);
+    width = TruncToInt(size.x);
+    height = TruncToInt(size.y);
     name = path;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/assets/TAssetMap.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/render/TTexture.h"
+#include "engine/util/Log.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ TSafePointer<TTexture*> TAssetMap::GetTexture(const std::string& textureName)
         auto texture = std::make_unique<TTexture>();
         if (p.size() > 5 && p.compare(p.size() - 5, 5, ".apng") == 0)
             return texture->LoadAnimated(p) ? std::move(texture) : nullptr;
-        if (!texture->Open(p))
+        if (!texture->Open(p)) {
+            LogErrorOnce("render: picture not found: %s", p.c_str());
             return nullptr;
+        }
         if (IsTextureSide(texture->width) && IsTextureSide(texture->height)) {
             texture->Load();
             return texture;
@@ -51,13 +54,17 @@ TSafePointer<TTexture*> TAssetManager::CreateTexture(int width, int height, int 
 {
     if (width <= 0 || height <= 0 || !blankMap)
         return {};
-    if (!textureName.empty()) {
-        auto it = textureCache.find(textureName);
-        if (it != textureCache.end() && it->second.GetRaw())
-            return PointerTo(SafeCast<TTexture>(it->second.GetRaw()));
+    if (textureName.empty())
+        return PointerTo(SafeCast<TTexture>(blankMap->Add(std::make_unique<TTexture>(width, height, kind))));
+    TSafePointer<TAsset*>& cached = textureCache[textureName];
+    if (TTexture* old = SafeCast<TTexture>(cached.GetRaw())) {
+        if (old->width == width && old->height == height)
+            return PointerTo(old);
+        // Another size replaces the cached texture: it leaves the blank map and
+        // is deleted now, so its holders see null and make their own again.
+        std::unique_ptr<TAsset> replaced = blankMap->Remove(old->GetName());
     }
     TAsset* kept = blankMap->Add(std::make_unique<TTexture>(width, height, kind));
-    if (!textureName.empty())
-        textureCache[textureName] = kept;
+    cached = kept;
     return PointerTo(SafeCast<TTexture>(kept));
 }

@@ -27,7 +27,7 @@ void CInputText::LoadXml(TXmlNode& node)
     if (std::string name = node.GetAttribute("texture_inactive"); !name.empty())
         inactiveFrame->SetTexture(name);
     std::string length = node.GetAttribute("length");
-    maxLength = length.empty() ? 0 : static_cast<int16_t>(StringToFloat(length));
+    maxLength = length.empty() ? 0 : TruncToInt16(ParseDouble(length));
 }
 
 void CInputText::Render()

@@ -51,7 +51,7 @@ int AlignWord(const std::string& value, const char* first, const char* last)
 // A colour channel of 0..1 as the low byte of trunc(value × 255).
 uint32_t ChannelByte(const std::string& value)
 {
-    return static_cast<uint32_t>(static_cast<int>(ParseDouble(value) * 255)) & 0xFF;
+    return TruncToByte(ParseDouble(value) * 255);
 }
 
 void ReadColor(const TXmlNode& node, uint32_t& color)
@@ -129,7 +129,7 @@ int CText::GetLineStep() const
 {
     if (style.lineHeight == 0)
         return 1;
-    return static_cast<int>(style.lineHeight + style.linePadding * style.lineHeight * 0.1);
+    return TruncToInt(style.lineHeight + style.linePadding * style.lineHeight * 0.1);
 }
 
 void CText::Render()

@@ -113,7 +113,7 @@ bool TTextLayout::Build(const std::u16string& text, const TFontPage& page)
 {
     SplitWords(text);
     int lineHeight = page.GetLineHeight();
-    auto lineStep = static_cast<int16_t>(static_cast<int>(lineHeight + lineHeight * (style.linePadding * 0.1)));
+    auto lineStep = static_cast<int16_t>(TruncToInt(lineHeight + lineHeight * (style.linePadding * 0.1)));
     if (!BreakLines(page, lineStep))
         return false;
     auto block = static_cast<int16_t>(static_cast<int>(lines.size()) * lineStep);

@@ -1,5 +1,8 @@
 #include "engine/util/Log.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +21,24 @@ std::string VFormat(const char* format, va_list args)
     return std::string(buf, static_cast<size_t>(n < static_cast<int>(sizeof(buf)) ? n : sizeof(buf) - 1));
 }
 
+std::atomic<int>& Mirror()
+{
+    static std::atomic<int> fd{-1};
+    return fd;
+}
+
 void WriteLine(const std::string& line)
 {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
+    if (const int fd = Mirror().load(); fd >= 0) {
+        const std::string text = line + "\n";
+        [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
+    }
 }
 } // namespace
+
+void SetLogMirror(int fd) { Mirror() = fd; }
 
 void LogError(const char* format, ...)
 {

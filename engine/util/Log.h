@@ -9,3 +9,6 @@ void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogErrorOnce(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the message to standard error and ends the process with exit code 1.
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A second place for every line: the terminal the program was started from,
+// once standard error has moved into "errors.txt". -1 (the default) for none.
+void SetLogMirror(int fd);

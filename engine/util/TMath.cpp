@@ -117,10 +117,10 @@ void TMatrix4::TransformRect(TRect& rect) const
 {
     TVec4 a = Transform(TVec4(static_cast<float>(rect.left), static_cast<float>(rect.top), 0, 0));
     TVec4 b = Transform(TVec4(static_cast<float>(rect.right), static_cast<float>(rect.bottom), 0, 0));
-    rect.left = static_cast<int>(a.x);
-    rect.top = static_cast<int>(a.y);
-    rect.right = static_cast<int>(b.x);
-    rect.bottom = static_cast<int>(b.y);
+    rect.left = TruncToInt(a.x);
+    rect.top = TruncToInt(a.y);
+    rect.right = TruncToInt(b.x);
+    rect.bottom = TruncToInt(b.y);
 }
 
 bool PointInQuad(const float ys[4], const float xs[4], float px, float py)
@@ -159,6 +159,10 @@ int TruncToInt(double v)
         return 2147483647;
     return static_cast<int>(v);
 }
+
+uint8_t TruncToByte(double v) { return static_cast<uint8_t>(TruncToInt(v) & 0xFF); }
+
+float ClampUnit(float v) { return !(v > 0) ? 0.0f : v > 1 ? 1.0f : v; }
 
 int16_t TruncToInt16(double v)
 {

@@ -132,5 +132,10 @@ float AngleFromCosine(float x);
 // out-of-range conversion must not be left to chance.
 int TruncToInt(double v);
 int16_t TruncToInt16(double v);
+// The low byte of TruncToInt: a colour channel or alpha byte from a float
+// (values outside 0..255 wrap as a byte does; NaN gives 0).
+uint8_t TruncToByte(double v);
+// A fraction held within 0..1; NaN gives 0.
+float ClampUnit(float v);
 
 constexpr float kPi = 3.14159265358979323846f;

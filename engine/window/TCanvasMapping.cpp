@@ -1,7 +1,7 @@
 #include "engine/window/TCanvasMapping.h"
 
 namespace {
-int Trunc(float v) { return static_cast<int>(v); }
+int Trunc(float v) { return TruncToInt(v); }
 } // namespace
 
 TCanvasMapping ComputeCanvasMapping(EScreenMode mode, float screenWidth, float screenHeight)

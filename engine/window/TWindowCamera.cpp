@@ -105,7 +105,7 @@ void TWindow::ScreenToView(TPoint& p) const
 {
     TVec2 v(static_cast<float>(p.x), static_cast<float>(p.y));
     ScreenToViewF(v);
-    p = TPoint(static_cast<int>(v.x), static_cast<int>(v.y));
+    p = TPoint(TruncToInt(v.x), TruncToInt(v.y));
 }
 
 void TWindow::ViewToScreen(TPoint& p) const
@@ -114,5 +114,5 @@ void TWindow::ViewToScreen(TPoint& p) const
         return;
     TVec2 v = TransformPoint(ViewToWindowMatrix(ReadCamera(cameraPos, cameraScale, cameraAngle)),
                              static_cast<float>(p.x), static_cast<float>(p.y));
-    p = TPoint(static_cast<int>(v.x), static_cast<int>(v.y));
+    p = TPoint(TruncToInt(v.x), TruncToInt(v.y));
 }

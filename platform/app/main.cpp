@@ -27,6 +27,9 @@
 
 namespace {
 const char* const kExecutableName = "quillmoor";
+// The crash filter starts the program again with this argument alone: it
+// restores the profiles when asked and shows the crash message, then ends.
+const char* const kAfterCrashSwitch = "--after-crash";
 
 // The game reads its data from the executable's folder. Under another name
 // (a test or tool linking the same code) the working folder stays as it is.
@@ -64,11 +67,20 @@ bool HasSwitch(int argc, char** argv, const char* name)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], kAfterCrashSwitch) == 0) {
+        SetCrashMessageBox(ShowCrashMessageBox);
+        FinishCrashRecovery();
+        return 0;
+    }
     InstallCrashFilter();
     SetCrashMessageBox(ShowCrashMessageBox);
+    SetCrashHelper("/proc/self/exe", kAfterCrashSwitch);
+    // Every message from here on goes into "errors.txt" and to the terminal.
+    StartErrorLog();
     EnterExecutableFolder();
-    if (!HasGameData()) {
-        ReportStartupFailure("app: no game data: the folder \"assets\" is missing beside the program");
+    if (!HasGameData() || !HasStartupFiles()) {
+        ReportStartupFailure("app: no game data: the folder \"assets\" beside the program is missing or holds none "
+                             "of the start-up files (strings.xml, fonts, cursors, effects/logo.xml, music/main.xml)");
         return 1;
     }
     TSdlMainWindow window;

@@ -12,6 +12,9 @@
     X(PFNGLCLEARCOLORPROC, ClearColor, glClearColor)                         \
     X(PFNGLCLEARPROC, Clear, glClear)                                        \
     X(PFNGLFINISHPROC, Finish, glFinish)                                     \
+    X(PFNGLFENCESYNCPROC, FenceSync, glFenceSync)                            \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync, glClientWaitSync)             \
+    X(PFNGLDELETESYNCPROC, DeleteSync, glDeleteSync)                         \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate, glBlendFuncSeparate)    \
     X(PFNGLBLENDFUNCPROC, BlendFunc, glBlendFunc)                            \
     X(PFNGLPIXELSTOREIPROC, PixelStorei, glPixelStorei)                      \

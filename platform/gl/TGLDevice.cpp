@@ -158,6 +158,9 @@ bool TGLDevice::Init(SDL_Window* w)
 
 TGLDevice::~TGLDevice()
 {
+    for (GLsync& fence : frameFences)
+        if (fence)
+            gl.DeleteSync(fence);
     for (auto& [handle, t] : textures) {
         if (t.framebuffer)
             gl.DeleteFramebuffers(1, &t.framebuffer);
@@ -183,6 +186,17 @@ bool TGLDevice::Present()
     Flush();
     if (window)
         SDL_GL_SwapWindow(window);
+    // At most kFramesInFlight frames queued in the driver: a fence marks the
+    // end of each, and the frame that many presents back must be done before
+    // the next is built. Without it a driver that does not block in the swap
+    // (a virtual display) queues frames without bound.
+    GLsync& oldest = frameFences[nextFence];
+    if (oldest) {
+        gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        gl.DeleteSync(oldest);
+    }
+    oldest = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    nextFence = (nextFence + 1) % kFramesInFlight;
     return true;
 }
 

@@ -53,6 +53,8 @@ public:
 
     // Draw calls sent to OpenGL since creation (batches, not sprites).
     int DrawCalls() const { return drawCalls; }
+    // Presented frames the driver may hold at most before Present waits.
+    static constexpr int kFramesInFlight = 2;
 
 private:
     struct STexture {
@@ -146,4 +148,10 @@ private:
     std::vector<SUniforms> uniformSets;
     unsigned runVersion = 0;  // stateVersion when the last run started
     int drawCalls = 0;
+
+    // The fences of the last presented frames, oldest at nextFence. A wait
+    // gives up after a second: a lost frame is better than a hung game.
+    static constexpr GLuint64 kFenceTimeoutNs = 1000000000;
+    GLsync frameFences[kFramesInFlight] = {};
+    int nextFence = 0;
 };

@@ -132,6 +132,17 @@ bool TSdlMainWindow::SetFullscreen(bool fullscreen, const SDisplayMode& mode, bo
     return true;
 }
 
+int TSdlMainWindow::GetRefreshRate() const
+{
+    SDL_DisplayMode mode;
+    if (window && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0)
+        return mode.refresh_rate;
+    return 0;
+}
+
 bool TSdlMainWindow::IsFullscreen() const
 {
     return window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;

@@ -32,6 +32,8 @@ public:
     SDL_Window* GetSdlWindow() const { return window; }
     SDL_GLContext GetGlContext() const { return context; }
     bool IsFullscreen() const;
+    // The refresh rate of the window's display in Hz; 0 when unknown.
+    int GetRefreshRate() const;
 
 private:
     // Windowed: 1280 × 768, centred across, a quarter of the free height from the top.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "AnimTestModels.h"
 #include "animation/AnimatorFormat.h"
 #include "animation/AnimatorTrace.h"
 #include "engine/data/SBinary.h"
+#include "engine/render/TSprite.h"
+#include "engine/text/CText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -61,6 +65,30 @@ SBinary Attach(const SBinary& source)
     SBinary in;
     in.Attach(source.GetData(), source.GetSize());
     return in;
+}
+
+// A body: the animation "kept" with one event, what `middle` writes, then the
+// animation "after".
+SBinary KeptThenAfter(const std::function<void(SBinary&)>& middle)
+{
+    SBinary b;
+    Animation(b, "kept", nullptr, nullptr);
+    Event(b, 0, "e", "v", 1);
+    Byte(b, 0);
+    middle(b);
+    Animation(b, "after", nullptr, nullptr);
+    Byte(b, 0);
+    return b;
+}
+
+// Loads a body; the load's answer, and its messages in err.
+bool LoadCapturing(CAnimator& animator, const SBinary& body, std::string& err)
+{
+    SBinary in = Attach(body);
+    testing::internal::CaptureStderr();
+    const bool ok = animator.LoadBinary(in);
+    err = testing::internal::GetCapturedStderr();
+    return ok;
 }
 } // namespace
 
@@ -120,13 +148,87 @@ TEST(AnimatorFormat, DuplicateAnimationIsReadInStepAndDropped)
     EXPECT_NE(animator.GetAnimation("c"), nullptr);
 }
 
-TEST(AnimatorFormat, UnknownCodesEndTheLoadKeepingWhatWasRead)
+// A record, animation record, key or item code that the reader does not know
+// is one byte: skipped, with one message for the whole data, and the records
+// behind it are read.
+TEST(AnimatorFormat, UnknownOneByteCodesAreSkipped)
+{
+    // An animation "late" holding what the case puts in it; two unknown codes
+    // each, so that the one message per data shows.
+    struct Case {
+        const char* what;
+        std::function<void(SBinary&)> tail;
+    } cases[] = {
+        {"record", [](SBinary& b) { Byte(b, 9); Byte(b, 200); }},
+        {"animation record", [](SBinary& b) {
+             Animation(b, "late", nullptr, nullptr);
+             Byte(b, 7);
+             Event(b, 0.5f, "in", "v", 2);
+             Byte(b, 8);
+             Byte(b, 0);
+         }},
+        {"key", [](SBinary& b) {
+             Animation(b, "late", nullptr, nullptr);
+             Byte(b, ban::kAnimFunc);
+             Str(b, "f");
+             Byte(b, 1);
+             Str(b, "p");
+             ban::WriteOptByte(b, false, 0);
+             ban::WriteOptByte(b, false, 0);
+             Byte(b, 5);
+             Byte(b, ban::kKey);
+             F32(b, 1);
+             F32(b, 10);
+             ban::WriteOptFloat(b, false, 0);
+             Byte(b, 6);
+             Byte(b, 0);
+             Byte(b, 0);
+         }},
+        {"event item", [](SBinary& b) {
+             Animation(b, "late", nullptr, nullptr);
+             Byte(b, ban::kAnimEvent);
+             F32(b, 0);
+             ban::WriteOptString(b, false, "");
+             Byte(b, 4);
+             Byte(b, ban::kItemUnhandle);
+             Str(b, "v");
+             ban::WriteOptString(b, false, "");
+             Byte(b, 99);
+             Byte(b, 0);
+             Byte(b, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        CAnimator animator;
+        std::string err;
+        EXPECT_TRUE(LoadCapturing(animator, KeptThenAfter(c.tail), err)) << c.what;
+        EXPECT_NE(animator.GetAnimation("kept"), nullptr) << c.what;
+        EXPECT_NE(animator.GetAnimation("after"), nullptr) << c.what;
+        EXPECT_NE(err.find("unknown " + std::string(c.what) + " code"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    // What the skipped codes sat between is read as written.
+    SBinary b;
+    cases[1].tail(b);
+    cases[2].tail(b);
+    cases[3].tail(b);
+    CAnimator animator;
+    std::string err;
+    EXPECT_TRUE(LoadCapturing(animator, b, err));
+    const CAnimator::CAnim* late = animator.GetAnimation("late");
+    ASSERT_NE(late, nullptr);
+    ASSERT_EQ(late->events.size(), 1u);
+    EXPECT_EQ(late->events[0]->name, "in");
+}
+
+// A model code or function type that the reader does not know announces a
+// body of unknown length: the load ends there, keeping what was read.
+TEST(AnimatorFormat, UnknownBodiesEndTheLoadKeepingWhatWasRead)
 {
     struct Case {
         const char* what;
         std::function<void(SBinary&)> tail;
     } cases[] = {
-        {"record", [](SBinary& b) { Byte(b, 9); }},
         {"model", [](SBinary& b) { Byte(b, ban::kRecordModel); Byte(b, 4); Str(b, "m"); }},
         {"function type", [](SBinary& b) {
              Animation(b, "late", nullptr, nullptr);
@@ -134,40 +236,38 @@ TEST(AnimatorFormat, UnknownCodesEndTheLoadKeepingWhatWasRead)
              Str(b, "f");
              Byte(b, 3);
          }},
-        {"animation record", [](SBinary& b) { Animation(b, "late", nullptr, nullptr); Byte(b, 7); }},
-        {"key", [](SBinary& b) {
-             Animation(b, "late", nullptr, nullptr);
-             Byte(b, ban::kAnimFunc);
-             Str(b, "f");
-             Byte(b, 2);
-             Str(b, "p");
-             ban::WriteOptByte(b, false, 0);
-             ban::WriteOptByte(b, false, 0);
-             Byte(b, 5);
-         }},
-        {"item", [](SBinary& b) {
-             Animation(b, "late", nullptr, nullptr);
-             Byte(b, ban::kAnimEvent);
-             F32(b, 0);
-             ban::WriteOptString(b, false, "");
-             Byte(b, 4);
-         }},
     };
     for (const Case& c : cases) {
-        SBinary b;
-        Animation(b, "kept", nullptr, nullptr);
-        Event(b, 0, "e", "v", 1);
-        Byte(b, 0);
-        c.tail(b);
-        // Whatever follows must not be read.
-        Animation(b, "after", nullptr, nullptr);
-        Byte(b, 0);
         CAnimator animator;
-        SBinary in = Attach(b);
-        EXPECT_FALSE(animator.LoadBinary(in)) << c.what;
+        std::string err;
+        // Whatever follows must not be read.
+        EXPECT_FALSE(LoadCapturing(animator, KeptThenAfter(c.tail), err)) << c.what;
+        EXPECT_NE(err.find("unknown " + std::string(c.what)), std::string::npos) << err;
         EXPECT_NE(animator.GetAnimation("kept"), nullptr) << c.what;
         EXPECT_EQ(animator.GetAnimation("after"), nullptr) << c.what;
     }
+}
+
+// A text model of a binary file with NaN numbers loads transparent, with no
+// undefined float-to-integer conversion on the way.
+TEST(AnimatorFormat, TextModelWithNanNumbersLoadsTransparent)
+{
+    SBinary b;
+    Byte(b, ban::kRecordModel);
+    Byte(b, ban::kModelText);
+    Str(b, "t");
+    ban::WriteOptString(b, true, "a");
+    for (int i = 0; i < 5; ++i)  // x, y, scale, angle, trans
+        ban::WriteOptFloat(b, true, std::nanf(""));
+    for (int i = 0; i < 5; ++i)  // width, height, size, two unused bytes
+        Byte(b, ban::kAbsent);
+    CAnimator animator;
+    SBinary in = Attach(b);
+    EXPECT_TRUE(animator.LoadBinary(in));
+    animator.Update(0.1f);
+    auto* text = dynamic_cast<CText*>(animator.GetModel("t"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->sprite->alpha, 0);
 }
 
 TEST(AnimatorFormat, EveryTruncationStopsInsideTheData)

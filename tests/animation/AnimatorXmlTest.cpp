@@ -4,7 +4,10 @@
 #include "animation/AnimatorTrace.h"
 #include "animation/CCellSpriteModel.h"
 #include "animation/CHogSpriteModel.h"
+#include "animation/CSpriteAnimModel.h"
 #include "animation/ModelFactory.h"
+#include "engine/render/TSprite.h"
+#include "engine/text/CText.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
 #include "tests/support/TestSupport.h"
@@ -171,6 +174,31 @@ TEST(AnimatorXml, TransformAttributesSetOnlyWhatIsGiven)
     EXPECT_EQ(model.angle.Get(), 0);
     EXPECT_TRUE(model.IsKindOf(CAnimModel::ClassId()));
     EXPECT_TRUE(model.IsKindOf(CHandle::ClassId()));
+}
+
+// "nan" in a description (atof reads it) reaches the sprites' conversions:
+// models load, update and draw with NaN numbers as transparent, and no
+// float-to-integer conversion is left undefined.
+TEST(AnimatorXml, NanNumbersLoadAndUpdateAsTransparent)
+{
+    TSandbox box;
+    CAnimator animator;
+    const char* nan = R"( x="nan" y="nan" scale="nan" angle="nan" trans="nan")";
+    LoadAnimator(animator, box,
+                 std::string("<MODEL type=\"sprite\" id=\"s\"") + nan + "/><MODEL type=\"text\" id=\"t\" text=\"a\"" +
+                     nan + " width=\"nan\" size=\"nan\" red=\"nan\"/><MODEL type=\"back_sprite\" id=\"b\"" + nan +
+                     "/><MODEL type=\"talk_bubble\" id=\"tb\"" + nan + "/>");
+    ASSERT_EQ(animator.GetModelCount(), 4);
+    animator.Update(0.1f);
+    animator.Render();
+    for (const char* name : {"s", "b"}) {
+        auto* model = dynamic_cast<CSpriteAnimModel*>(animator.GetModel(name));
+        ASSERT_NE(model, nullptr) << name;
+        EXPECT_EQ(model->GetSprite()->alpha, 0) << name;
+    }
+    auto* text = dynamic_cast<CText*>(animator.GetModel("t"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->sprite->alpha, 0);
 }
 
 TEST(ModelFactory, TypeNamesInTestOrder)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AnimTestModels.h"
 
 namespace {
@@ -345,4 +347,31 @@ TEST(CAnimator, AnimationsStartingEachOtherAreCut)
     animator.AddAnimation("b")->AddEvent()->AddSetAnimation("a", false, "");
     animator.SetAnimation("a");
     EXPECT_NE(animator.GetCurrentAnimation(), nullptr);
+}
+
+// An event that starts its own animation twice would double the starts at
+// every level of the chain; the whole chain is cut after a bounded number of
+// starts, with one message, also when an update fires such events.
+TEST(CAnimator, SelfStartingTwiceIsBoundedInTotal)
+{
+    CAnimator animator;
+    CAnimEvent* start = animator.AddAnimation("twice")->AddEvent();
+    start->AddSetAnimation("twice", false, "");
+    start->AddSetAnimation("twice", false, "");
+    CAnimEvent* later = animator.AddAnimation("twice_later")->AddEvent();
+    later->time = 0.5f;
+    later->AddSetAnimation("twice", false, "");
+    later->AddSetAnimation("twice", false, "");
+    long fired = 0;
+    animator.eventObserver = [&](const CAnimator::CAnim&, const CAnimEvent&) { ++fired; };
+    testing::internal::CaptureStderr();
+    animator.SetAnimation("twice");
+    EXPECT_LT(fired, 5000);
+    fired = 0;
+    animator.SetAnimation("twice_later");
+    animator.Update(1);
+    EXPECT_LT(fired, 5000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(animator.GetCurrentAnimationName(), "twice");
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
+#include "engine/render/TRender.h"
+#include "engine/render/TTexture.h"
+
 #include "animation/CHighlight.h"
 
 TEST(CHighlight, NewOverlayNeitherShowsNorMoves)
@@ -67,4 +73,25 @@ TEST(CHighlight, PulseTurnsAtBoundsAndNeverHides)
     for (int i = 0; i < 400; ++i)
         h.Update(0.1f);
     EXPECT_FALSE(h.visible);
+}
+
+// An owner may set any level: NaN or a huge one draws within the alpha byte
+// (no undefined conversion) and the geometry gets its own alpha back.
+TEST(CHighlight, NanOrHugeLevelRendersWithinTheByte)
+{
+    TRender::Create();
+    TTexture texture(4, 4, 0);
+    TVertexBuffer buffer;
+    buffer.Create(4);
+    for (float level : {std::nanf(""), 1e30f}) {
+        for (int i = 0; i < 4; ++i)
+            buffer.data[i].color = 0xFFFFFFFFu;
+        CHighlight h(1, 0.5f, 0.5f);
+        h.AddGeometry(&texture, &buffer, 1, 4);
+        h.visible = true;
+        h.glowLevel = level;
+        h.Render();
+        EXPECT_EQ(buffer.data[3].color, 0xFFFFFFFFu) << level;
+    }
+    TRender::Destroy();
 }

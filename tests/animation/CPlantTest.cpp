@@ -78,7 +78,7 @@ TEST(CPlant, WaveRepeatsEveryFourSeconds)
     }
 }
 
-TEST(CShineRay, SweepRestartsPastTheGridAndLeavesNoTrail)
+TEST(CShineRay, SweepRestartsPastTheGridAndLitPointsKeepTheirColour)
 {
     TTexture texture{200, 100, kTextureManaged};
     CShineRay ray(nullptr, "ray");
@@ -101,15 +101,15 @@ TEST(CShineRay, SweepRestartsPastTheGridAndLeavesNoTrail)
     }
     EXPECT_NEAR(restartAt, 1.45f, 0.011f);
 
-    // At phase p a point lights up by the rule, and goes dark once the band moved on.
+    // At phase p a point lights up by the rule, and keeps that colour once the band moved on.
     ray.phase = 4.75f - 0.2f;
     ray.Update(0.01f);   // phase 4.75
     float s = 3 / 4.0f;  // row 0
     float d = std::cos(3.14159265f / 4 * (4 + 1 - 4.75f - s)) * 255 / (s * s * s * s + 1);
     TCellPoint& lit = *ray.GetCellSprite()->GetPoint(0, 1);
     EXPECT_EQ(lit.color >> 24, static_cast<uint32_t>(static_cast<int>(d)));
-    // Half a period away (the bands repeat every two widths) it is dark.
+    // Half a period away (the bands repeat every two widths) it is not lit again.
     ray.phase = 8.25f;
     ray.Update(0);
-    EXPECT_EQ(lit.color >> 24, 0u);
+    EXPECT_EQ(lit.color >> 24, static_cast<uint32_t>(static_cast<int>(d)));
 }

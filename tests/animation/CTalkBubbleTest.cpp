@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "animation/CTalkBubble.h"
 #include "engine/render/TRender.h"
 
@@ -70,6 +72,28 @@ TEST(CTalkBubble, PiecesCutTheTextureAtTheGivenLines)
     ExpectRect(p[kBubbleRightEdge], 0.75f, 0.25f, 0.25f, 0.5f, "right edge");
     // The left edge stops where the tail begins.
     ExpectRect(p[kBubbleLeftEdge], 0, 0.25f, 0.25f, 24 / 64.0f, "left edge");
+}
+
+// Damaged numbers convert with saturation: NaN is transparent, a huge opacity
+// is the byte of the saturated integer, a NaN size draws nothing sensible but
+// nothing undefined either.
+TEST(CTalkBubble, NanAndHugeNumbersRebuildWithoutUndefinedConversions)
+{
+    struct Case {
+        float trans;
+        uint32_t color;
+    } cases[] = {{std::nanf(""), 0x00FFFFFFu}, {1e10f, 0xFFFFFFFFu}, {-1e10f, 0x00FFFFFFu}};
+    for (const Case& c : cases) {
+        CTalkBubble bubble(nullptr, "bubble");
+        bubble.trans.Set(c.trans);
+        bubble.size.Set(TVec2(std::nanf(""), 1e30f));
+        bubble.pos.Set(TVec2(std::nanf(""), -1e30f));
+        bubble.Update(0);
+        EXPECT_EQ(bubble.vertexBuffer->data[0].color, c.color) << c.trans;
+        TRect r = bubble.GetOuterRect();
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.bottom, -2147483647 - 1);
+    }
 }
 
 TEST(CTalkBubble, RebuildsOnlyForSizePositionOrOpacity)

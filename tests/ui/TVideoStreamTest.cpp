@@ -90,23 +90,27 @@ TEST(TVideoStream, StopEndsTakingAtOnceAndClosesAtTheNextPump)
     EXPECT_TRUE(s.stream.IsClosed());
 }
 
-TEST(TVideoStream, NarrowerCachedTextureGetsTheFrameCutToItsSize)
+TEST(TVideoStream, CachedTextureOfAnotherSizeIsReplacedByOneOfTheVideosSize)
 {
     TVideoSandbox box;
     box.AddVideo("steps", "steps.webm");
-    // A smaller "video" texture left by an earlier video.
+    // A smaller "video" texture left by an earlier video: the named cache
+    // replaces a texture asked for at another size.
     TSafePointer<TTexture*> small = box.manager->CreateTexture(32, 24, kTextureDynamic, "video");
     TVideoStream stream("assets/video/steps.webm");
     ASSERT_TRUE(stream.Open());
     TSafePointer<TTexture*> texture = stream.GetTexture();
-    ASSERT_TRUE(texture.GetRaw() == small.GetRaw());
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(small);
+    EXPECT_EQ(texture->width, kStepsWidth);
+    EXPECT_EQ(texture->height, kStepsHeight);
     stream.StartInline();
     int pitch = 0;
     uint8_t* bits = texture->Lock(&pitch, true);
     ASSERT_NE(bits, nullptr);
     EXPECT_TRUE(stream.TakeFrame(bits, pitch, texture->height));
     texture->Unlock();
-    EXPECT_EQ(box.Texel(texture->GetHandle(), 31, 23), Grey(StepLuma(0)));
+    EXPECT_EQ(box.Texel(texture->GetHandle(), kStepsWidth - 1, kStepsHeight - 1), Grey(StepLuma(0)));
 }
 
 TEST(TVideoStream, FileThatDoesNotOpenClosesAtOnce)

@@ -111,7 +111,7 @@ TEST(ProfileCrash, SaveKilledAtEveryStepLeavesOldOrNewProfile)
                 }
                 Fill(store, "new");
                 int steps = 0;
-                SetProfileFileHookForTest([&] {
+                SetProfileFileHookForTest([&](const char*, const std::string&) {
                     if (++steps == step)
                         raise(SIGKILL);
                 });

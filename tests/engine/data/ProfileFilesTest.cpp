@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "engine/data/SBinary.h"
 #include "engine/data/TProfileStore.h"
@@ -137,6 +139,9 @@ TEST(ProfileFiles, VerifyAndLoadFollowTheStateTable)
         bool verifies;
         const char* loads; // value of v after loading, "" for an empty section
         bool loadOk;
+        // What "bac" holds after loading: an undone save keeps the previous
+        // version there (empty: not checked).
+        std::string bacAfter = "";
     } cases[] = {
         {"never saved", {}, true, "", true},
         {"normal", {{"set", oldB}, {"md5", Md5Of(oldB)}, {"bac", "junk"}}, true, "old", true},
@@ -145,11 +150,16 @@ TEST(ProfileFiles, VerifyAndLoadFollowTheStateTable)
         {"digest lost", {{"set", oldB}}, false, "old", true},
         {"set lost", {{"md5", Md5Of(oldB)}}, false, "", true},
         {"saving skipped, only bac", {{"bac", oldB}, {"md5", Md5Of(oldB)}}, false, "", true},
-        {"stopped after moving set away", {{"bak", oldB}, {"md5", Md5Of(oldB)}, {"bac", "older"}}, true, "old", true},
-        {"stopped while writing set", {{"set", newB.substr(0, 4)}, {"bak", oldB}, {"md5", Md5Of(oldB)}}, true, "old", true},
+        {"stopped after moving set away", {{"bak", oldB}, {"md5", Md5Of(oldB)}, {"bac", "older"}}, true, "old", true,
+         "older"},
+        {"stopped while writing set", {{"set", newB.substr(0, 4)}, {"bak", oldB}, {"md5", Md5Of(oldB)}, {"bac", "older"}},
+         true, "old", true, "older"},
+        {"stopped while writing set, no bac yet", {{"set", newB.substr(0, 4)}, {"bak", oldB}, {"md5", Md5Of(oldB)}}, true,
+         "old", true, oldB},
         {"stopped while writing new file", {{"set.new", newB.substr(0, 3)}, {"bak", oldB}, {"md5", Md5Of(oldB)}}, true, "old", true},
         {"stopped after new digest", {{"set.new", newB}, {"bak", oldB}, {"md5", Md5Of(newB)}}, true, "new", true},
-        {"stopped before rotation", {{"set", newB}, {"bak", oldB}, {"md5", Md5Of(newB)}}, true, "new", true},
+        {"stopped before rotation", {{"set", newB}, {"bak", oldB}, {"md5", Md5Of(newB)}, {"bac", "older"}}, true, "new",
+         true, oldB},
         {"first save stopped while writing", {{"set.new", newB.substr(0, 5)}}, true, "", true},
         {"first save stopped after digest", {{"set.new", newB}, {"md5", Md5Of(newB)}}, true, "new", true},
         {"digest of damaged records", {{"set", damaged}, {"md5", Md5Of(damaged)}}, false, "", false},
@@ -170,6 +180,9 @@ TEST(ProfileFiles, VerifyAndLoadFollowTheStateTable)
         // and a consistent profile stays consistent.
         EXPECT_FALSE(FileExists(base + ".bak"));
         EXPECT_FALSE(FileExists(base + ".set.new"));
+        if (!c.bacAfter.empty()) {
+            EXPECT_EQ(ReadFileBytes(base + ".bac"), c.bacAfter);
+        }
         if (c.verifies) {
             EXPECT_TRUE(store.VerifySection("default"));
         }
@@ -196,6 +209,55 @@ TEST(ProfileFiles, SaveAllRotatesPreviousVersionIntoBac)
     ASSERT_TRUE(store.SaveSection("default"));
     EXPECT_EQ(ReadFileBytes(path), "");
     EXPECT_EQ(ReadFileBytes(CompanionPath(path, "md5")), Md5Of(""));
+}
+
+// A power loss must find the old or the new version too: every rename of a
+// save or a recovery is pushed to the disk (the folder synced) before the call
+// returns, the digest's rename before the section file is replaced, and a
+// file copied in recovery is synced before it takes its name.
+TEST(ProfileFiles, RenamesAndCopiesReachTheDiskBeforeReturning)
+{
+    TSandbox sandbox;
+    std::vector<std::pair<std::string, std::string>> steps;
+    auto trace = [&](const char* step, const std::string& path) { steps.emplace_back(step, path); };
+    auto find = [&](const std::string& step, const std::string& path, size_t from = 0) {
+        for (size_t i = from; i < steps.size(); ++i)
+            if (steps[i].first == step && steps[i].second == path)
+                return i;
+        return steps.size();
+    };
+    TProfileStore store;
+    store.SetString("v", "one");
+    ASSERT_TRUE(store.SaveAll(false));
+    const std::string path = store.FilePath("default"), folder = ProfileDataFolder();
+    store.SetString("v", "two");
+    SetProfileFileHookForTest(trace);
+    ASSERT_TRUE(store.SaveAll(false));
+    SetProfileFileHookForTest({});
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), std::make_pair(std::string("sync folder"), folder));
+    const size_t digest = find("rename", CompanionPath(path, "md5"));
+    const size_t set = find("rename", path, digest);
+    ASSERT_LT(set, steps.size());
+    EXPECT_LT(find("sync folder", folder, digest), set);
+
+    // A save stopped while the new file was written, with no "bac" yet: the
+    // load puts "bak" back and copies it to "bac".
+    Put(CompanionPath(path, "bak"), ReadFileBytes(path));
+    Put(CompanionPath(path, "md5"), Md5Of(ReadFileBytes(path)));
+    Put(path, "cut");
+    fs::remove(CompanionPath(path, "bac"));
+    steps.clear();
+    SetProfileFileHookForTest(trace);
+    store.LoadSection("default");
+    SetProfileFileHookForTest({});
+    EXPECT_EQ(store.GetString("v", ""), "two");
+    const std::string copy = CompanionPath(path, "bac") + ".new";
+    const size_t synced = find("sync file", copy);
+    EXPECT_LT(synced, find("rename", CompanionPath(path, "bac"), synced));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), std::make_pair(std::string("sync folder"), folder));
+    EXPECT_FALSE(FileExists(copy));
 }
 
 TEST(ProfileFiles, NosaveMarkerLeavesEveryFileAsItIsUnlessForced)

@@ -5,6 +5,7 @@
 #include "engine/data/TXmlNode.h"
 #include "tests/engine/data/XmlDump.h"
 #include "engine/data/XmlNode.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 std::string Convert(const std::string& text)
@@ -48,6 +49,57 @@ TEST(XmlNode, CdataScriptKeepsItsLines)
     TXmlNode* script;
     ASSERT_TRUE(root.NextChild(&script));
     EXPECT_EQ(script->GetContent(), "-- note\nfunction Pick() end");
+}
+
+// Descriptions are UTF-8: character references become UTF-8 bytes, whether
+// the text is parsed or loaded from a file, with or without a declaration.
+TEST(XmlNode, CharacterReferencesBecomeUtf8)
+{
+    const std::string expected = "file()[E(a=caf\xC3\xA9,b=\xE4\xB8\xAD,)[]]";
+    for (const char* head : {"", "<?xml version=\"1.0\"?>", "\xEF\xBB\xBF"}) {
+        const std::string text = std::string(head) + "<E a=\"caf&#233;\" b=\"&#x4E2D;\"/>";
+        EXPECT_EQ(Convert(text), expected) << head;
+        TTempDir dir;
+        XmlNode loaded;
+        ASSERT_TRUE(loaded.LoadFile(dir.Write("e.xml", text).string()));
+        TXmlNode root("file");
+        loaded.ToBinary(root);
+        root.Flush();
+        EXPECT_EQ(DumpXmlTree(root), expected) << head;
+    }
+}
+
+// An empty or blank file is an empty description, as the loose-file
+// conversion reads it; xmlimage converts it to the empty root.
+TEST(XmlNode, EmptyFileIsAnEmptyDocument)
+{
+    for (const char* text : {"", "  \n"}) {
+        TTempDir dir;
+        XmlNode doc;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(doc.LoadFile(dir.Write("empty.xml", text).string())) << "[" << text << "]";
+        EXPECT_TRUE(doc.Parse(text));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        TXmlNode root("file");
+        doc.ToBinary(root);
+        root.Flush();
+        EXPECT_EQ(DumpXmlTree(root), "file()[]");
+    }
+}
+
+// A script image printed as XML reads back with the same text: white space
+// that plain XML text would condense goes into a CDATA section.
+TEST(XmlNode, PrintedScriptReadsBackUnchanged)
+{
+    for (const char* content : {"x  =  1", " lead", "tail ", "a\tb", "a()\nb()", "plain text", "a < b && c",
+                                "s = \"]]>\""}) {
+        TXmlNode image("SCRIPT");
+        image.AddContent(content);
+        XmlNode printed;
+        printed.FromBinary(image);
+        const std::string xml = printed.PrintToString();
+        EXPECT_EQ(Convert(xml), "file()[SCRIPT(content=" + std::string(content) + ",)[]]") << xml;
+    }
 }
 
 TEST(XmlNode, ChildIterationStopsAtTextAndRestarts)

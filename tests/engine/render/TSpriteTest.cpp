@@ -76,6 +76,11 @@ TEST_F(TSpriteTest, AlphaIsClampedAndColourKeepsSpriteAlphaOnRebuild)
     EXPECT_EQ(s.vertices[0].color, 0xFFFFFFFFu);
     s.SetAlpha(-0.2f);
     EXPECT_EQ(s.bufferData[0].color, 0x00FFFFFFu);
+    // NaN (a damaged description's "nan") is transparent, never carried on.
+    s.SetAlpha(1);
+    s.SetAlpha(std::nanf(""));
+    EXPECT_EQ(s.alpha, 0);
+    EXPECT_EQ(s.bufferData[0].color, 0x00FFFFFFu);
     s.SetAlpha(0.5f);
     s.SetColor(1, 0.5f, 0, 1);
     EXPECT_EQ(s.vertices[2].color, 0xFFFF7F00u);

@@ -137,6 +137,25 @@ TEST(TTexture, MissingOrUndecodablePicturesFail)
     EXPECT_FALSE(p);  // the map dropped it
 }
 
+// A named blank texture is shared while the size stays; another size replaces
+// and deletes it (text renderings whose box grows depend on it).
+TEST(TTexture, NamedBlankTextureOfAnotherSizeReplacesTheCachedOne)
+{
+    TRenderSandbox env;
+    TSafePointer<TTexture*> first = env.manager->CreateTexture(64, 32, kTextureTarget, "label");
+    ASSERT_TRUE(first);
+    const int before = env.manager->blankMap->Count();
+    TSafePointer<TTexture*> bigger = env.manager->CreateTexture(128, 32, kTextureTarget, "label");
+    ASSERT_TRUE(bigger);
+    EXPECT_EQ(bigger->width, 128);
+    EXPECT_EQ(bigger->height, 32);
+    EXPECT_FALSE(first);  // deleted at once
+    EXPECT_EQ(env.manager->blankMap->Count(), before);
+    EXPECT_EQ(env.manager->CreateTexture(128, 32, kTextureManaged, "label").GetRaw(), bigger.GetRaw());
+    // Unnamed ones are never shared.
+    EXPECT_NE(env.manager->CreateTexture(128, 32, kTextureTarget, "").GetRaw(), bigger.GetRaw());
+}
+
 TEST(TTexture, BlankTexturesAreNotReloadedAndIdleAfterOneSecond)
 {
     TRenderSandbox env;

@@ -2,9 +2,31 @@
 
 #include <clocale>
 #include <cmath>
+#include <string>
 
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
+
+namespace {
+// Switches the numeric locale to a decimal-comma one for the scope, and back.
+class TCommaLocale {
+public:
+    TCommaLocale()
+    {
+        const char* old = std::setlocale(LC_NUMERIC, nullptr);
+        saved = old ? old : "C";
+        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"})
+            if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',')
+                return;
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
+    ~TCommaLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    bool Active() const { return std::localeconv()->decimal_point[0] == ','; }
+
+private:
+    std::string saved;
+};
+} // namespace
 
 TEST(StringUtil, ReplaceAllStopsWhenReplacementContainsSearch)
 {
@@ -27,16 +49,16 @@ TEST(StringUtil, NumbersReadLikeAtofInTheCLocale)
         // Out of range saturates.
         {"1e30", 1e30, 2147483647}, {"-1e30", -1e30, -2147483647 - 1},
     };
-    // A user locale with a decimal comma must not change how "0.5" reads.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    // A user locale with a decimal comma must not change how "0.5" reads. The
+    // test set-up installs one (Debian "locales-all"); without it the test
+    // would prove nothing, so it fails.
+    TCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "no decimal-comma locale is installed (Debian package locales-all)";
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(ParseDouble(c.text), c.value) << c.text;
         EXPECT_EQ(StringToInt(c.text), c.truncated) << c.text;
     }
     EXPECT_EQ(Format("%.2f", 0.5), "0.50");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(TMath, TruncationSaturatesAndTakesNanAsZero)

@@ -96,37 +96,84 @@ TEST(TSignalCrashFilter, NoDesktopThenReportGoesToTheProfileFolder)
     EXPECT_TRUE(fs::exists(fs::path(AppDataFolder()) / "dump__call_stack0.dmp"));
 }
 
-// The profile backups are put back only while a game is being started.
-TEST(TSignalCrashFilter, CrashWhileGameStartsThenBackupsAreRestored)
+// Writes the version "old" and then "new" of "default" and of the player ann,
+// each with a completed save: "bac" holds old, the section files new.
+void SaveTwoVersions()
+{
+    CreateProfileStore();
+    ProfileStore()->AddUser("ann");
+    ProfileStore()->SetCurrentUser("ann");
+    ProfileStore()->LoadSection("ann");
+    for (const char* version : {"old", "new"}) {
+        ProfileStore()->SetString("v", version);
+        ProfileStore()->SetString("v", version, "ann");
+        ProfileStore()->SaveAll(false);
+    }
+    // As the main menu starts a game: the settings are saved first.
+    ProfileStore()->SaveSection("default");
+}
+
+// What the next start loads: "default's version/ann's version".
+std::string VersionAtNextStart()
+{
+    TProfileStore store;
+    store.Reload();
+    return store.GetString("v", "") + "/" + store.GetString("v", "", "ann");
+}
+
+// A crash while a game is being started from the profile puts both profiles
+// back to their last completed saves; the next start loads that version and
+// shows the message. The handler itself only leaves a marker.
+TEST(TSignalCrashFilter, CrashWhileGameStartsThenNextStartLoadsThePreviousSave)
 {
     for (bool starting : {true, false}) {
+        SCOPED_TRACE(starting);
         TSandbox sandbox;
         TScopedEnv home("HOME", sandbox.Dir().Str());
-        std::string defaultPath, userPath;
         const int sig = CrashInChild([&] {
-            CreateProfileStore();
-            ProfileStore()->AddUser("ann");
-            ProfileStore()->SetCurrentUser("ann");
-            for (const std::string& path : {ProfileStore()->FilePath("default"), ProfileStore()->FilePath("ann")}) {
-                std::ofstream(CompanionPath(path, "bac")) << "previous " << path;
-                std::ofstream(CompanionPath(path, "bak")) << "interrupted";
-            }
+            SaveTwoVersions();
             ProfileStore()->gameStarting = starting;
             CreateWindowManager();
             raise(SIGSEGV);
         });
         EXPECT_EQ(sig, SIGSEGV);
-        int restored = 0, files = 0;
-        for (const auto& entry : fs::directory_iterator(AppDataFolder())) {
-            if (entry.path().extension() != ".bak")
-                continue;
-            ++files;
-            restored += ReadFileBytes(entry.path()).rfind("previous ", 0) == 0;
-        }
-        EXPECT_EQ(files, 2);
-        EXPECT_EQ(restored, starting ? 2 : 0);
+        EXPECT_FALSE(fs::exists(sandbox.Dir().Path() / "message.txt"));   // not from inside the handler
+        EXPECT_EQ(ReadFileBytes(fs::path(AppDataFolder()) / kCrashMarkerName), starting ? "message\nrestore\n" : "message\n");
+        EXPECT_EQ(VersionAtNextStart(), "new/new");   // nothing was touched yet
+
+        SetCrashMessageBox(RecordMessage);
+        EXPECT_TRUE(FinishCrashRecovery());
+        SetCrashMessageBox(nullptr);
+        EXPECT_EQ(VersionAtNextStart(), starting ? "old/old" : "new/new");
         EXPECT_NE(ReadFileBytes(sandbox.Dir().Path() / "message.txt").find("Please send dump.log"), std::string::npos);
+        EXPECT_FALSE(fs::exists(fs::path(AppDataFolder()) / kCrashMarkerName));
+        EXPECT_FALSE(FinishCrashRecovery());
+        TProfileStore store;
+        EXPECT_TRUE(store.VerifySection("default"));
+        EXPECT_TRUE(store.VerifySection("ann"));
     }
+}
+
+// With a helper set, the filter starts it (once the marker is written) with
+// its argument, in a process of its own.
+TEST(TSignalCrashFilter, CrashStartsTheHelperWithItsArgument)
+{
+    TSandbox sandbox;
+    TScopedEnv home("HOME", sandbox.Dir().Str());
+    const fs::path script = sandbox.Dir().Write("helper.sh", "#!/bin/sh\nprintf '%s' \"$1\" > helper.out.tmp\n"
+                                                                  "mv helper.out.tmp helper.out\n");
+    fs::permissions(script, fs::perms::owner_all);
+    const int sig = CrashInChild([&] {
+        SetCrashHelper(script.c_str(), "--after-crash");
+        CreateWindowManager();
+        raise(SIGSEGV);
+    });
+    EXPECT_EQ(sig, SIGSEGV);
+    const fs::path out = sandbox.Dir().Path() / "helper.out";
+    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        usleep(10000);
+    EXPECT_EQ(ReadFileBytes(out), "--after-crash");
+    EXPECT_TRUE(fs::exists(fs::path(AppDataFolder()) / kCrashMarkerName));
 }
 
 TEST(TSignalCrashFilter, ReplacedHandlerThenPinPutsOursBack)
