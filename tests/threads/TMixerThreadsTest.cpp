@@ -193,6 +193,24 @@ TEST(TMixerThreads, MainThreadControlsStreamsWhileTheAudioThreadMixes)
     }
     stop = true;
     audio.join();
+    // However the random run went (a slow machine may never let a stream reach
+    // its end), one stream played to its end gets its notice on this thread.
+    TTracked& last = tracked[0];
+    if (last.stream) {
+        mixer.FreeStream(last.stream);
+        last.alive = false;
+    }
+    last.stream = mixer.CreateStream(Fixture("beep_half_44k.ogg"));
+    last.mainThread = std::this_thread::get_id();
+    last.alive = true;
+    last.calls = 0;
+    mixer.SetEndProc(last.stream, &TTracked::Proc, &last);
+    mixer.PlayStream(last.stream, false);
+    std::vector<float> out(2 * 1024);
+    for (int block = 0; block < 100 && last.calls == 0; ++block) {
+        mixer.Mix(out.data(), 1024);
+        mixer.DeliverNotices();
+    }
     mixer.DeliverNotices();
     int calls = 0;
     for (TTracked& t : tracked) {
