@@ -4,9 +4,11 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
+#include "engine/util/TMath.h"
 #include "scene/dynamic/CDynamicObject.h"
 
-int FrameTimeOfSpeed(float speed) { return static_cast<int>(33.0f / speed); }
+// A speed from data may be tiny or not a number: the frame time saturates.
+int FrameTimeOfSpeed(float speed) { return TruncToInt(33.0f / speed); }
 
 void CVisual::AddDynamicModel(TXmlNode& element)
 {

@@ -11,6 +11,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "views/CHogView.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ struct TGlobalsRig : TRoomRig {
     }
     CEntity* E() { return SafeCast<CEntity>(quest->FindEntity("e")); }
     CView* room = nullptr;
-};
-
-// A view that says it is a hidden-object scene.
-class THogView : public CView {
-public:
-    THogView(TXmlNode& element, CQuest* quest) : CView(element, quest) { kind = "HOG"; }
 };
 
 std::vector<uint8_t> ElementImage(const std::string& name, const std::string& key, const std::string& value)
@@ -190,7 +185,7 @@ TEST(CQuest, TheHiddenObjectTaskIsTheCurrentHogViewsOnly)
     ParseXml(R"(<HOG name="hog" curTask="hog2"/>)", root);
     TXmlNode* element = nullptr;
     root.NextChild(&element);
-    auto* hog = new THogView(*element, rig.quest.get());
+    auto* hog = new CHogView(*element, rig.quest.get());
     rig.quest->AddLoadedView(hog);
     rig.quest->SetCurrentView(hog);
     EXPECT_EQ(rig.quest->GetCurHog(), "hog2");
