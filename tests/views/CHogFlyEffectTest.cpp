@@ -13,7 +13,7 @@ struct TFlight {
         view = rig.Load(kThreeItems, attributes);
         AddHogTask(*rig.quest, "t1");
         cup = rig.Item("cup");
-        SetEntityAnimation(*rig.quest, "cup", "done");
+        rig.quest->SetAnimation("cup", "done");
         flight = new CHogFlyEffect(cup, 10, 20, 300, 400);
         rig.quest->AddEffect(flight);
     }

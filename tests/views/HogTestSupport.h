@@ -9,7 +9,6 @@
 #include "scene/entities/CHogItem.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CHogView.h"
-#include "views/HogScriptGlobals.h"
 #include "views/effects/CEntityMover.h"
 
 // A hidden-object scene "hog" over a picture folder "hog":
