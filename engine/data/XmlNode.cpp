@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
@@ -13,6 +15,33 @@ namespace {
 bool IsContent(const TiXmlNode* node)
 {
     return node && (node->Type() == TiXmlNode::TINYXML_ELEMENT || node->Type() == TiXmlNode::TINYXML_TEXT);
+}
+
+// TinyXML steps over a UTF-8 sequence by the length its lead byte announces,
+// even when the text ends inside it, and then reads on past the terminator.
+// Three more zero bytes keep every such step inside the buffer.
+void ParsePadded(TiXmlDocument& document, std::string text)
+{
+    text.append(4, '\0');
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+}
+
+// What TinyXML's own file reader does before parsing: the text ends at its
+// first zero byte, and CR LF or a lone CR becomes LF.
+std::string NormaliseFileText(const std::string& raw)
+{
+    std::string text;
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size() && raw[i] != '\0'; ++i) {
+        if (raw[i] != '\r') {
+            text.push_back(raw[i]);
+            continue;
+        }
+        text.push_back('\n');
+        if (i + 1 < raw.size() && raw[i + 1] == '\n')
+            ++i;
+    }
+    return text;
 }
 
 const TiXmlNode* NextContent(const TiXmlNode* node)
@@ -84,16 +113,16 @@ bool XmlNode::LoadFile(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
-    unsigned char head[3] = {0, 0, 0};
-    readWithBom = std::fread(head, 1, 3, file) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
-    std::rewind(file);
+    const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    readWithBom = raw.size() >= 3 && static_cast<unsigned char>(raw[0]) == 0xEF &&
+                  static_cast<unsigned char>(raw[1]) == 0xBB && static_cast<unsigned char>(raw[2]) == 0xBF;
     // Descriptions are UTF-8 text: character references such as "&#233;" must
     // become UTF-8 bytes, not TinyXML's legacy single bytes.
-    bool ok = document->LoadFile(file, TIXML_ENCODING_UTF8);
-    std::fclose(file);
+    ParsePadded(*document, NormaliseFileText(raw));
+    const bool ok = !document->Error();
     if (ok)
         return true;
     // A document that failed to parse is read as empty, not as the part before
@@ -110,7 +139,7 @@ bool XmlNode::Parse(const std::string& text)
     ResetDocument();
     readWithBom = text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
                   static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
-    document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParsePadded(*document, text);
     if (!document->Error())
         return true;
     const bool empty = document->ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;

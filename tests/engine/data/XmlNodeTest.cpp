@@ -190,3 +190,31 @@ TEST(XmlNode, ImagesPrintBackAsXml)
               "<VIEW name=\"yard\" after=\"kept\">\n    <SCRIPT>\n        <![CDATA[a()\nb()]]>\n    </SCRIPT>\n"
               "    <E x=\"1\" />\n</VIEW>\n");
 }
+
+// A text that ends inside a UTF-8 sequence is read up to its end and no
+// further: the bytes behind the terminator (here a whole second element,
+// kept by the string's buffer) never become part of the document.
+TEST(XmlNode, TextEndingInsideAUtf8SequenceIsNotReadPastItsEnd)
+{
+    const std::string visible = "<R><A>t\xF0";
+    std::string text = visible + std::string(1, '\0') + "XX</A><B/></R>";
+    text.resize(visible.size());
+    XmlNode doc;
+    testing::internal::CaptureStderr();
+    doc.Parse(text);
+    testing::internal::GetCapturedStderr();
+    TXmlNode root("file");
+    doc.ToBinary(root);
+    root.Flush();
+    EXPECT_EQ(DumpXmlTree(root).find("B("), std::string::npos) << DumpXmlTree(root);
+
+    // The file reader keeps TinyXML's own rules: CR LF and a lone CR become
+    // LF, and the text ends at its first zero byte.
+    TTempDir dir;
+    XmlNode loaded;
+    ASSERT_TRUE(loaded.LoadFile(dir.Write("n.xml", std::string("<E a=\"1\"/>\r\n<F/>\r<G/>\0<H/>", 27)).string()));
+    TXmlNode image("file");
+    loaded.ToBinary(image);
+    image.Flush();
+    EXPECT_EQ(DumpXmlTree(image), "file()[E(a=1,)[]F()[]G()[]]");
+}
