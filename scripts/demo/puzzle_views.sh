@@ -26,8 +26,9 @@ pack() {  # destination-folder name
     mkdir -p "$1/$2"
     "$build/tools/sheetpack" "$work/pv/$2" "$1/$2" > /dev/null
 }
-# The view script of a demo puzzle: it starts as it opens; extra Lua follows.
-puzzle_script() {  # extra-lua
+# The view script of a demo puzzle: it starts as it opens; extra Lua for the
+# opening and the closing.
+puzzle_script() {  # open-lua close-lua
     cat <<XML
   <SCRIPT><![CDATA[function OnOpen()
   InitMiniGame(myId)
@@ -40,7 +41,7 @@ function OnReady()
   return 'true'
 end
 function OnClose()
-  return 'true'
+$2  return 'true'
 end]]></SCRIPT>
 XML
 }
@@ -96,7 +97,7 @@ pack "$dst" bricks
     echo '<!-- The demo brick puzzle: click a brick, then the brick to swap it with. -->'
     echo '<QUEST>'
     echo '<BRICKGAMEVIEW name="bricks" type="child" back="back" fall_speed="400" sound_get="sound/brick_lift" sound="sound/brick_drop">'
-    puzzle_script ""
+    puzzle_script "" ""
     echo '  <ENTITY id="stena" defModel="stena" pick="false"/>'
     for n in 1 2 3 4 5 6; do echo "  <BRICK id=\"b$n\"/>"; done
     echo '</BRICKGAMEVIEW>'
@@ -123,7 +124,8 @@ png -size 64x64 xc:none -fill '#8a8a90' -stroke '#404048' -strokewidth 2 -draw '
     -fill none -draw 'arc 20,0 44,24 180,360' "$s/w5.png"
 png -size 24x80 xc:none -fill '#d0f0e0c0' -stroke '#406050' -strokewidth 2 -draw 'roundrectangle 2,2 21,77 8,8' \
     -fill '#60c090' -stroke none -draw 'rectangle 5,40 18,72' "$s/prob.png"
-png -size 24x80 xc:'#00000001' "$s/prob_place.png"
+# The tube as it stands on the pan (the pan's drop gives the tube this picture).
+cp "$s/prob.png" "$s/prob_place.png"
 for w in w1 w2 w5; do png -size 10x10 xc:'#00000001' "$s/_${w}_place_left.png"; done
 cat > "$s/layers.txt" <<'TXT'
 back 0 0
@@ -233,7 +235,7 @@ flask() {  # k
     return
   end
   PutObj(f, myView, 'place' .. k)
-  SetValue(f, 'at', tostring(k))
+  SetValue(f, 'at', '' .. k)
   SetValue('frogs_kolba' .. k, 'frog', f)
   PutObj(other, myView, 'place' .. from)
   SetValue(other, 'at', from)
@@ -247,8 +249,12 @@ function Pick()
   else
     MoveTo('frog$1', $1)
   end
+  -- Only the player's clicks win, not the scramble of the view being made.
+  if GetViewValue(myView, 'playing') ~= 'true' then
+    return 'true'
+  end
   for n = 1, 5 do
-    if GetValue('frog' .. n, 'at') ~= tostring(n) then
+    if GetValue('frog' .. n, 'at') ~= '' .. n then
       return 'true'
     end
   end
@@ -273,7 +279,9 @@ XML
     echo '<!-- The demo frogs: bring every frog home to the flask of its number. -->'
     echo '<QUEST>'
     echo '<FROGS name="frogs" type="child" back="back">'
-    puzzle_script ""
+    puzzle_script "  SetViewValue(myId, 'playing', 'true')
+" "  SetViewValue(myId, 'playing', 'false')
+"
     for k in 1 2 3 4 5; do flask "$k"; done
     for k in 1 2 3 4 5; do frog "$k"; done
     echo '</FROGS>'
