@@ -8,6 +8,7 @@
 #include "quest/Menu.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "tests/support/TestSupport.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CShadowEntity.h"
 #include "views/CView.h"
@@ -49,6 +50,7 @@ TEST(CViewLayers, DustEmissionFollowsTheLayersShareOfTheScreen)
     } cases[] = {{1280, 768, 500}, {100, 100, 5}, {10, 10, 0}, {640, 768, 250}};
     for (const auto& c : cases) {
         TRoomRig rig;
+        rig.WriteAsset("effects/rotater.xml", ReadFileBytes(SourceDir() / "data/assets/effects/rotater.xml"));
         auto view = GardenView(rig, {{"back", 0, 0, 8, 8}, {"_@smoke2_haze", 0, 0, c.width, c.height}});
         CVisual* haze = VisualOf(*view, "haze");
         ASSERT_NE(haze, nullptr) << c.width;
@@ -113,6 +115,7 @@ TEST(CViewLayers, TreesSwayByTheirLargerSideScaledByTheView)
     } cases[] = {{"", 0.025f / 4}, {R"(angle_k="2")", 2 * 0.025f / 4}, {R"(angle_k="0.5")", 0.5f * 0.025f / 4}};
     for (const auto& c : cases) {
         TRoomRig rig;
+        rig.WriteAsset("effects/rotater.xml", ReadFileBytes(SourceDir() / "data/assets/effects/rotater.xml"));
         auto view = GardenView(rig,
                                {{"back", 0, 0, 8, 8}, {"@tree_oak", 700, 0, 200, 400}, {"_@tree_oak", 790, 380, 20, 20}},
                                c.attributes);
@@ -165,7 +168,8 @@ TEST(CViewLayers, BindLayerVisualPlacesAndDressesAVisualByTheLayerName)
         int level;
     } cases[] = {
         {"icons!key", "icons!key", {25, 40}, {30, 40}, 0},
-        {"door#2", "garden!door#2", {230, 120}, {60, 40}, 2},
+        // Placed on its own layer, with the picture (and so the size) of the region "door".
+        {"door#2", "garden!door#2", {230, 120}, {50, 80}, 2},
         {"_spot", "", {320, 310}, {41, 21}, 3},
     };
     for (const auto& c : cases) {

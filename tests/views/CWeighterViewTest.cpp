@@ -149,8 +149,9 @@ TEST(CWeighterView, TheTubeGoesOnTheRightPanOnlyOnce)
 {
     TBalanceRig rig;
     CWeighterView* view = rig.Make();
+    auto* left = rig.Find<Chasha>(*view, "chasha1");
     auto* right = rig.Find<Chasha>(*view, "chasha2");
-    // Clicked on the left pan, the tube still goes to the right one.
+    // Clicked on the left pan, the tube still goes to the right one; the clicked pan swings.
     EXPECT_TRUE(rig.Drop(*view, "prob", "chasha1"));
     ASSERT_EQ(right->GetWeights().size(), 1u);
     auto* tube = right->GetWeights().front();
@@ -159,7 +160,7 @@ TEST(CWeighterView, TheTubeGoesOnTheRightPanOnlyOnce)
     EXPECT_EQ(tube->GetValue("pick"), "false");
     EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
     EXPECT_EQ(view->FindEntity("prob"), tube);
-    EXPECT_GT(right->SwingAmplitude, 0.0f);
+    EXPECT_GT(left->SwingAmplitude, 0.0f);
 
     EXPECT_FALSE(rig.Drop(*view, "prob2", "chasha2"));
     EXPECT_EQ(right->GetWeights().size(), 1u);
