@@ -1,6 +1,7 @@
 // The falling-bricks puzzle: shuffle, pick up, swap, and the fall that solves it.
 #include "views/CBrickGameView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "animation/CSpriteAnimModel.h"
@@ -55,7 +56,7 @@ void CBrickGameView::Load(TXmlNode& element)
     const std::string speed = GetValue("fall_speed");
     fallSpeed = StringToFloat(speed);
     // Without a speed the bricks would never fall and the puzzle never complete.
-    if (!(fallSpeed > 0)) {
+    if (!(fallSpeed > 0) || !std::isfinite(fallSpeed)) {
         LogError("brick view %s: fall_speed \"%s\" is no positive number: falling at %g", GetName().c_str(),
                  speed.c_str(), static_cast<double>(kDefaultFallSpeed));
         fallSpeed = kDefaultFallSpeed;
@@ -203,9 +204,10 @@ void CBrickGameView::Update(float dt)
     CView::Update(dt);
     if (!released)
         return;
-    FallOffset += fallSpeed * dt;
+    // Far below the picture the fall stops growing, so positions stay within integers.
+    FallOffset = std::min(FallOffset + fallSpeed * dt, kFallLimit);
     if (CVisual* look = wall ? wall->GetVisual() : nullptr)
-        look->SetPos(look->GetPos().x, static_cast<int>(wallHeight + FallOffset));
+        look->SetPos(look->GetPos().x, TruncToInt(wallHeight + FallOffset));
     for (CBrickGameEntity* brick : bricks)
         brick->MoveBy(FallOffset);
     if (FallOffset >= kFallDistance)

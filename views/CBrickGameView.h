@@ -56,6 +56,7 @@ public:
     static constexpr float kFallDistance = 520;
     // For a view that names no "fall_speed": the fall takes a little over 2.5 s.
     static constexpr float kDefaultFallSpeed = 200;
+    static constexpr float kFallLimit = 100000;
     static constexpr int kBrickLevel = 5;
     static constexpr int kLiftedLevel = 6;
     static constexpr int kHighlightLevel = 8;

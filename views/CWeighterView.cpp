@@ -134,7 +134,7 @@ void Weigher::PlacePans()
     const auto place = [](CBaseEntity* entity, float dx, float dy) {
         auto* pan = static_cast<Chasha*>(entity);
         if (pan && pan->GetVisual())
-            pan->GetVisual()->SetPos(static_cast<int>(pan->RestPos.x + dx), static_cast<int>(pan->RestPos.y + dy));
+            pan->GetVisual()->SetPos(TruncToInt(pan->RestPos.x + dx), TruncToInt(pan->RestPos.y + dy));
     };
     place(Pan1.GetRaw(), x1, y1);
     place(Pan2.GetRaw(), x2, y2);

@@ -239,3 +239,19 @@ TEST(CWeighterView, TakingAWeightOffSwingsThePansAndTheSaveMakesItTakeable)
     left->StartSwing(5, false);
     EXPECT_FLOAT_EQ(left->SwingHold, 1.0f);
 }
+
+TEST(CWeighterView, WithoutALeftPanTheBeamStaysInert)
+{
+    TBalanceRig rig;
+    TXmlNode root("file");
+    ParseXml(R"(<WEIGHTER name="weight"><CHASHA id="chasha2"/><WEIGHER id="beam" friction="5"/></WEIGHTER>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    auto* view = SafeCast<CWeighterView>(rig.quest->CreateView(*element));
+    ASSERT_NE(view, nullptr);
+    auto* beam = rig.Find<Weigher>(*view, "beam");
+    view->Update(0.1f);
+    EXPECT_EQ(beam->Angle, 0.0f);
+    EXPECT_EQ(beam->Pan1.GetRaw(), nullptr);
+    EXPECT_EQ(beam->Imbalance, 0.0f);
+}
