@@ -10,10 +10,13 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
+#include "views/CBrickGameView.h"
+#include "views/CFrogsView.h"
 #include "views/CHogView.h"
 #include "views/CLift.h"
 #include "views/CMiniSimple.h"
 #include "views/CView.h"
+#include "views/CWeighterView.h"
 #include "views/effects/CQuestTalk.h"
 
 CView* CQuest::CreateView(TXmlNode& definition)
@@ -30,6 +33,12 @@ CView* CQuest::CreateView(TXmlNode& definition)
         view = new CHogView(definition, this);
     else if (definition.IsName("LIFT"))
         view = new CLift(definition, this);
+    else if (definition.IsName("BRICKGAMEVIEW"))
+        view = CreateBrickGameView(definition, this);
+    else if (definition.IsName("WEIGHTER"))
+        view = CreateWeighterView(definition, this);
+    else if (definition.IsName("FROGS"))
+        view = CreateFrogsView(definition, this);
     // A reader that stopped inside "MINI" must not leave new entities transient.
     TransientEntityMode = false;
     if (view)

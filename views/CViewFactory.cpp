@@ -26,8 +26,10 @@
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
 #include "views/CBlocker.h"
+#include "views/CShadowEntity.h"
 #include "views/CSky.h"
 #include "views/CView.h"
+#include "views/CWeighterView.h"
 
 const char* const kLianScript =
     "\tfunction Apply(id) "
@@ -90,14 +92,6 @@ bool LastScript(TXmlNode& element, std::string& text)
     return found;
 }
 
-// A visual over the view's picture with a sprite model "entity" of its own.
-std::unique_ptr<CVisual> PlainVisual(TLayeredImage* picture)
-{
-    auto visual = std::make_unique<CVisual>();
-    visual->SetLayers(picture);
-    visual->ResetAnimator();
-    return visual;
-}
 } // namespace
 
 void CView::CreateEntity(TXmlNode& element)
@@ -196,10 +190,10 @@ CVisual* CView::MakeShadowEntity(TXmlNode& element, const std::string&)
     const TLayerItem* layer = RequiredLayer(element.GetAttribute("layer"), "SHADOW");
     if (!layer)
         return nullptr;
-    // Drawn at the depth of its layer; it draws the main menu once it exists.
-    std::unique_ptr<CVisual> visual = PlainVisual(picture);
-    visual->level = layer->index;
-    entities.emplace_back(new CTaggedEntity(element, this, visual.release()));
+    // The main-menu dialog is drawn between the layers below and above this one.
+    auto* menu = SafeCast<Menu>(quest);
+    entities.emplace_back(
+        new CShadowEntity<Menu>(element.GetAttribute("id"), &Menu::DrawMainMenu, menu, layer->index));
     return nullptr;
 }
 
@@ -262,6 +256,12 @@ CVisual* CView::MakeElementEntity(TXmlNode& element, const std::string& id)
         entity = new CLightEntity(element, this, visual.release());
     else if (element.IsName("BUTTONMAIN"))
         entity = new CButtonEntity(element, this, visual.release());
+    else if (element.IsName("WEIGHER"))
+        entity = new Weigher(element, this, visual.release());
+    else if (element.IsName("CHASHA"))
+        entity = new Chasha(element, this, visual.release());
+    else if (element.IsName("GIR"))
+        entity = new Gira(element, this, visual.release());
     else
         entity = new CTaggedEntity(element, this, visual.release());
     // A hidden-object item loads its own fold animator.

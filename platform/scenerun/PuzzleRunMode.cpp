@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/TRandom.h"
 #include "platform/scenerun/SceneRunModes.h"
 #include "quest/CQuest.h"
 #include "views/CMiniGame.h"
@@ -31,7 +33,14 @@ bool OpenPuzzleMode(const std::vector<std::string>& args)
     if (!StartWithEmptyProfiles("puzzle"))
         return false;
     auto* quest = new TPuzzleRunQuest();
-    CView* view = OpenViewInScene(quest, args);
+    // seed=N: whatever drew random numbers before, a puzzle that shuffles itself starts the same way.
+    std::vector<std::string> viewArgs;
+    for (const std::string& arg : args)
+        if (arg.rfind("seed=", 0) == 0)
+            EngineSrand(static_cast<uint32_t>(StringToInt(arg.substr(5))));
+        else
+            viewArgs.push_back(arg);
+    CView* view = OpenViewInScene(quest, viewArgs);
     if (!view)
         return false;
     auto* game = SafeCast<CMiniGame>(view);

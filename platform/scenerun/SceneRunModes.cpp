@@ -11,8 +11,9 @@ const std::vector<SSceneRunMode> kModes = {
      "the view NAME of a description file, made by the view factory over its pictures, optionally with an "
      "entity in the hand",
      OpenViewMode},
-    {"puzzle", "DESCRIPTION NAME [PICTURES/]",
-     "a puzzle view of a description file as the view mode opens it, with the puzzle globals and its hint panel",
+    {"puzzle", "DESCRIPTION NAME [PICTURES/] [seed=N]",
+     "a puzzle view of a description file as the view mode opens it, with the puzzle globals and its hint panel; "
+     "seed=N seeds the random generator just before the view is made (a shuffled puzzle starts the same way)",
      OpenPuzzleMode},
     {"animated", "DESCRIPTION NAME [PICTURES/] [hold=ID]",
      "the view mode with script globals that play animated entities and move stage containers, and "

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/util/TRandom.h"
+#include "scene/entities/CBrickGameEntity.h"
+#include "scene/entities/CVisual.h"
+#include "tests/views/PuzzleTestSupport.h"
+#include "views/CBrickGameView.h"
+
+namespace {
+
+// Bricks b1..bN side by side, 100 units wide, under a wall "stena".
+struct TBrickRig : TPuzzleRig {
+    explicit TBrickRig(int count = 4)
+    {
+        std::vector<TTestPicture> layers = {{"back", 0, 0, 64, 48}, {"stena", 0, 400, 800, 100}};
+        for (int i = 1; i <= count; ++i)
+            layers.push_back({"b" + std::to_string(i), 100 * i, 100, 100, 100});
+        quest->AddAsset("room", WritePictureFolder("bricks", layers));
+        for (int i = 1; i <= count; ++i)
+            bricks += R"(<BRICK id="b)" + std::to_string(i) + R"("/>)";
+    }
+
+    CBrickGameView* Make(const std::string& attributes = R"(fall_speed="100" sound="drop" sound_get="lift")")
+    {
+        EngineSrand(1);
+        return SafeCast<CBrickGameView>(
+            MakePuzzle(std::string(kPuzzleScript) + R"(<ENTITY id="stena" defModel="stena"/>)" + bricks, attributes,
+                       "BRICKGAMEVIEW"));
+    }
+
+    // Clicks every brick into its own slot, as a player would.
+    static void Solve(CBrickGameView& view)
+    {
+        for (int pass = 0; pass < 10 && !view.IsSolved(); ++pass)
+            for (const auto& [slot, standing] : view.GetSlots()) {
+                if (standing->GetId() == slot)
+                    continue;
+                CBrickGameEntity* own = nullptr;
+                for (CBrickGameEntity* brick : view.GetBricks())
+                    own = brick->GetId() == slot ? brick : own;
+                const TPoint from = own->GetPos(), to = standing->GetPos();
+                view.Update(0.01f);
+                view.OnMouseDown(from.x, from.y);
+                view.Update(0.01f);
+                view.OnMouseDown(to.x, to.y);
+            }
+    }
+
+    std::string bricks;
+};
+
+TPoint SlotCentre(int index) { return TPoint(100 * index + 50, 150); }
+
+} // namespace
+
+TEST(CBrickGameView, IsAPuzzleViewWhoseShuffleLeavesEveryBrickOnASlot)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    ASSERT_NE(view, nullptr);
+    for (const void* id : {CBrickGameView::ClassId(), CMiniGame::ClassId(), CView::ClassId(), IView::ClassId()})
+        EXPECT_TRUE(view->IsKindOf(id));
+    EXPECT_EQ(view->GetKind(), "BRICKGAMEVIEW");
+    ASSERT_EQ(view->GetBricks().size(), 4u);
+    // A permutation: each slot holds one brick, standing on that slot's layer at level 5.
+    std::set<const CBrickGameEntity*> seen;
+    for (const auto& [slot, brick] : view->GetSlots()) {
+        seen.insert(brick);
+        EXPECT_EQ(brick->GetPos(), SlotCentre(slot[1] - '0')) << slot;
+        EXPECT_EQ(brick->GetLevel(), CBrickGameView::kBrickLevel);
+        EXPECT_EQ(brick->GetSecondVisual()->level, CBrickGameView::kHighlightLevel);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_FALSE(view->IsSolved());
+    // The shuffle is silent.
+    EXPECT_TRUE(LinesOf(rig.log, "sound").empty());
+}
+
+TEST(CBrickGameView, AClickOnEmptySpacePutsTheLiftedBrickBackWithTheDropSound)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    view->Update(0.01f);
+    CBrickGameEntity* brick = view->GetSlots().at("b2");
+    view->OnMouseDown(SlotCentre(2).x, SlotCentre(2).y);
+    EXPECT_EQ(view->GetSelectedBrick(), brick);
+    EXPECT_EQ(brick->GetLevel(), CBrickGameView::kLiftedLevel);
+    EXPECT_EQ(LinesOf(rig.log, "sound"), std::vector<std::string>{"sound lift"});
+    view->OnMouseMove(700, 300);
+    EXPECT_EQ(brick->GetPos(), TPoint(700, 300));
+    view->Update(0.01f);
+    view->OnMouseDown(700, 300);
+    EXPECT_EQ(view->GetSelectedBrick(), nullptr);
+    EXPECT_EQ(brick->GetPos(), SlotCentre(2));
+    EXPECT_EQ(brick->GetLevel(), CBrickGameView::kBrickLevel);
+    EXPECT_EQ(view->GetSlots().at("b2"), brick);
+    EXPECT_EQ(LinesOf(rig.log, "sound"), (std::vector<std::string>{"sound lift", "sound drop"}));
+}
+
+TEST(CBrickGameView, ASwapExchangesPlacesAndSlots)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    CBrickGameEntity* first = view->GetSlots().at("b1");
+    CBrickGameEntity* third = view->GetSlots().at("b3");
+    view->Update(0.01f);
+    view->OnMouseDown(SlotCentre(1).x, SlotCentre(1).y);
+    view->Update(0.01f);
+    view->OnMouseDown(SlotCentre(3).x + 10, SlotCentre(3).y + 10);
+    EXPECT_EQ(first->GetPos(), SlotCentre(3));
+    EXPECT_EQ(third->GetPos(), SlotCentre(1));
+    EXPECT_EQ(view->GetSlots().at("b1"), third);
+    EXPECT_EQ(view->GetSlots().at("b3"), first);
+    EXPECT_EQ(view->FindSlotOf(first), "b3");
+}
+
+TEST(CBrickGameView, TheShufflePassesSolvedArrangementsWithoutABurst)
+{
+    // Three bricks: the draws nearly always pick slots 0 and 1, so the
+    // shuffle swaps two bricks back and forth through the solved picture.
+    TBrickRig rig(3);
+    int swaps = 0;
+    EngineSrand(1);
+    for (int step = 0; step < CBrickGameView::kShuffleSteps; ++step) {
+        const int i = static_cast<int>(static_cast<double>(EngineRand()) / kRandMax * 2);
+        const int j = static_cast<int>(static_cast<double>(EngineRand()) / kRandMax * 2);
+        swaps += i != j;
+    }
+    // The second swap of the same two bricks puts the picture together again.
+    ASSERT_GE(swaps, 2);
+    CBrickGameView* view = rig.Make();
+    EXPECT_EQ(CurrentMiniFinish, nullptr);
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0);
+    EXPECT_FALSE(view->IsDone());
+}
+
+TEST(CBrickGameView, TheWinBurstsOnceThenTheFallOfFiveHundredTwentyRunsOnReady)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    TBrickRig::Solve(*view);
+    ASSERT_TRUE(view->IsSolved());
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
+    EXPECT_FALSE(view->IsReleased());
+    rig.RunBurst(*view);
+    ASSERT_TRUE(view->IsReleased());
+    for (CBrickGameEntity* brick : view->GetBricks())
+        EXPECT_TRUE(brick->stopped);
+    // OnReady runs in the very frame in which the fall reaches 520.
+    float before = view->FallOffset;
+    while (rig.Count("hook OnReady room -> true") == 0 && view->FallOffset < 1000) {
+        before = view->FallOffset;
+        view->Update(0.05f);
+    }
+    EXPECT_LT(before, CBrickGameView::kFallDistance);
+    EXPECT_GE(view->FallOffset, CBrickGameView::kFallDistance);
+    EXPECT_TRUE(view->IsDone());
+    EXPECT_EQ(view->FindEntity("stena")->GetVisual()->GetPos().y, 450 + static_cast<int>(view->FallOffset));
+    view->Update(0.05f);
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
+}
+
+TEST(CBrickGameView, ASolvedPuzzleLoadsFallenAndTakesNoClicks)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    TBrickRig::Solve(*view);
+    rig.RunBurst(*view);
+    for (int i = 0; i < 200 && !view->IsDone(); ++i)
+        view->Update(0.05f);
+    ASSERT_TRUE(view->IsDone());
+    TXmlNode saved("BRICKGAMEVIEW");
+    view->Save(saved);
+    rig.quest->ForgetView(view);
+    delete view;
+    rig.log.clear();
+
+    saved.RestartChildren();
+    CBrickGameView again(saved, rig.quest.get());
+    EXPECT_TRUE(again.IsDone());
+    EXPECT_TRUE(again.IsReleased());
+    // Five simulated seconds of fall at once.
+    EXPECT_FLOAT_EQ(again.FallOffset, 500);
+    const TPoint fallen = again.GetSlots().at("b1")->GetPos();
+    EXPECT_EQ(fallen.y, 150 + static_cast<int>(again.FallOffset));
+    again.Update(0.01f);
+    again.OnMouseDown(fallen.x, fallen.y);
+    again.OnMouseMove(fallen.x, fallen.y);
+    EXPECT_EQ(again.GetSelectedBrick(), nullptr);
+    EXPECT_TRUE(LinesOf(rig.log, "sound").empty());
+    EXPECT_EQ(again.GetBricks().front()->highlight, 0.0f);
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 0);
+}
+
+TEST(CBrickGameView, WithoutAFallSpeedTheBricksStillFallAndThePuzzleCompletes)
+{
+    for (const char* attributes : {R"(sound="drop")", R"(fall_speed="0")", R"(fall_speed="fast")"}) {
+        TBrickRig rig;
+        testing::internal::CaptureStderr();
+        CBrickGameView* view = rig.Make(attributes);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("brick view room: fall_speed"), std::string::npos) << attributes;
+        EXPECT_EQ(view->GetFallSpeed(), CBrickGameView::kDefaultFallSpeed) << attributes;
+        TBrickRig::Solve(*view);
+        rig.RunBurst(*view);
+        for (int i = 0; i < 100 && !view->IsDone(); ++i)
+            view->Update(0.05f);
+        EXPECT_TRUE(view->IsDone()) << attributes;
+    }
+}

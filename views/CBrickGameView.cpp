@@ -1,0 +1,265 @@
+// The falling-bricks puzzle: shuffle, pick up, swap, and the fall that solves it.
+#include "views/CBrickGameView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "animation/CSpriteAnimModel.h"
+#include "engine/render/TSprite.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/assets/TLayeredImage.h"
+#include "engine/audio/TSound.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/TRandom.h"
+#include "quest/CQuest.h"
+#include "scene/entities/CBrickGameEntity.h"
+#include "scene/entities/CVisual.h"
+
+namespace {
+// A new play instance of a sound of the scene; null without one.
+TSoundInstance* SceneSound(CQuest* quest, const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    TAssetMap* map = quest ? quest->GetAssetMap() : nullptr;
+    if (!map && AssetManager())
+        map = AssetManager()->sharedMap.get();
+    return map ? map->GetSound(name) : nullptr;
+}
+} // namespace
+
+CBrickGameView::CBrickGameView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+{
+    kind = "BRICKGAMEVIEW";
+    pickName = GetValue("sound_get");
+    dropName = GetValue("sound");
+    pickSound.reset(SceneSound(quest, pickName));
+    dropSound.reset(SceneSound(quest, dropName));
+    CBrickGameView::Load(element);
+    // A solved puzzle is shown after its fall.
+    if (DoneFlag)
+        CBrickGameView::PlayEnding(true);
+}
+
+CBrickGameView::~CBrickGameView() = default;
+
+CView* CreateBrickGameView(TXmlNode& element, CQuest* quest) { return new CBrickGameView(element, quest); }
+
+// ---- view ----
+
+void CBrickGameView::Load(TXmlNode& element)
+{
+    const std::string speed = GetValue("fall_speed");
+    fallSpeed = StringToFloat(speed);
+    // Without a speed the bricks would never fall and the puzzle never complete.
+    if (!(fallSpeed > 0) || !std::isfinite(fallSpeed)) {
+        LogError("brick view %s: fall_speed \"%s\" is no positive number: falling at %g", GetName().c_str(),
+                 speed.c_str(), static_cast<double>(kDefaultFallSpeed));
+        fallSpeed = kDefaultFallSpeed;
+    }
+    CMiniGame::Load(element);
+    if (!DoneFlag) {
+        soundsOn = false;
+        for (int i = 0; i < kShuffleSteps; ++i)
+            ShuffleStep();
+        soundsOn = true;
+    }
+    if (EventLogEnabled()) {
+        std::string arrangement;
+        for (const std::string& slot : slotIds)
+            arrangement += " " + (BrickSlots[slot] ? BrickSlots[slot]->GetId() : std::string("-"));
+        LogEvent("view", "%s bricks%s", GetName().c_str(), arrangement.c_str());
+    }
+    SortEntities();
+    auto* stena = SafeCast<CEntity>(FindEntity("stena"));
+    wall = stena;
+    if (stena && stena->GetVisual())
+        wallHeight = static_cast<float>(stena->GetVisual()->GetPos().y);
+    else
+        LogError("brick view %s: no wall entity stena: only the bricks fall", GetName().c_str());
+}
+
+CVisual* CBrickGameView::LayerVisual(const std::string& layer)
+{
+    auto* visual = new CVisual();
+    visual->SetLayers(picture);
+    visual->ResetAnimator();
+    BindLayerVisual(layer, "", visual);
+    return visual;
+}
+
+void CBrickGameView::CreateEntity(TXmlNode& element)
+{
+    if (!element.IsName("BRICK"))
+        return;
+    const std::string brickId = element.GetAttribute("id");
+    CVisual* look = LayerVisual(brickId);
+    CVisual* glow = LayerVisual(brickId);
+    glow->level = kHighlightLevel;
+    glow->SetFloat("entity.trans", 0);
+    CAnimator* animator = glow->GetAnimator();
+    if (auto* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
+        if (sprite->GetSprite())
+            sprite->GetSprite()->SetBlendMode(1);
+    auto* brick = new CBrickGameEntity(element, this, look, glow);
+    bricks.push_back(brick);
+    entities.emplace_back(brick);
+    slotIds.push_back(brickId);
+    BrickSlots[brickId] = brick;
+    look->level = kBrickLevel;
+    const std::string level = element.GetAttribute("level");
+    if (const TLayerItem* layer = !level.empty() && picture ? picture->FindLayer(level) : nullptr) {
+        look->level = layer->index;
+        look->subLevel = static_cast<int>(std::trunc(StringToFloat(element.GetAttribute("sub_level"))));
+    }
+}
+
+bool CBrickGameView::OnMouseDown(int x, int y)
+{
+    CView::OnMouseDown(x, y);
+    if (quest && quest->GetHandItem())
+        quest->PushFromHand();
+    if (DoneFlag)
+        return true;
+    if (!SelectedBrick)
+        PickUp(x, y);
+    else
+        PutDown(x, y);
+    return true;
+}
+
+void CBrickGameView::PickUp(int x, int y)
+{
+    for (CBrickGameEntity* brick : bricks) {
+        if (!brick->OnClick(x, y))
+            continue;
+        SelectedBrick = brick;
+        savedPos = brick->GetPos();
+        if (brick->GetVisual())
+            brick->GetVisual()->level = kLiftedLevel;
+        Restart(pickSound.get(), pickName);
+        SortEntities();
+        return;
+    }
+}
+
+void CBrickGameView::PutDown(int x, int y)
+{
+    CBrickGameEntity* held = SelectedBrick;
+    CBrickGameEntity* other = nullptr;
+    for (CBrickGameEntity* brick : bricks)
+        if (brick != held && brick->OnClick(x, y)) {
+            other = brick;
+            break;
+        }
+    if (other) {
+        const TPoint there = other->GetPos();
+        held->SetPos(there.x, there.y);
+        other->SetPos(savedPos.x, savedPos.y);
+        const std::string heldSlot = FindSlotOf(held), otherSlot = FindSlotOf(other);
+        BrickSlots[otherSlot] = held;
+        BrickSlots[heldSlot] = other;
+    } else {
+        held->SetPos(savedPos.x, savedPos.y);
+    }
+    if (held->GetVisual())
+        held->GetVisual()->level = kBrickLevel;
+    Restart(dropSound.get(), dropName);
+    SortEntities();
+    SelectedBrick = nullptr;
+    // The shuffle swaps silently and never wins.
+    if (other && soundsOn && IsSolved())
+        Finish();
+}
+
+void CBrickGameView::Restart(TSoundInstance* sound, const std::string& name)
+{
+    if (!soundsOn || name.empty())
+        return;
+    LogEvent("sound", "%s", name.c_str());
+    if (sound) {
+        sound->Stop();
+        sound->Play();
+    }
+}
+
+bool CBrickGameView::OnMouseMove(int x, int y)
+{
+    CView::OnMouseMove(x, y);
+    if (DoneFlag)
+        return true;
+    for (CBrickGameEntity* brick : bricks)
+        brick->HoverTest(x, y);
+    if (SelectedBrick)
+        SelectedBrick->SetPos(x, y);
+    return true;
+}
+
+void CBrickGameView::Update(float dt)
+{
+    CView::Update(dt);
+    if (!released)
+        return;
+    // Far below the picture the fall stops growing, so positions stay within integers.
+    FallOffset = std::min(FallOffset + fallSpeed * dt, kFallLimit);
+    if (CVisual* look = wall ? wall->GetVisual() : nullptr)
+        look->SetPos(look->GetPos().x, TruncToInt(wallHeight + FallOffset));
+    for (CBrickGameEntity* brick : bricks)
+        brick->MoveBy(FallOffset);
+    if (FallOffset >= kFallDistance)
+        Finish();
+}
+
+// ---- puzzle ----
+
+bool CBrickGameView::PlayEnding(bool fastForward)
+{
+    for (CBrickGameEntity* brick : bricks)
+        brick->Stop();
+    released = true;
+    if (fastForward)
+        for (int i = 0; i < 10; ++i)
+            Update(0.5f);
+    return true;
+}
+
+bool CBrickGameView::IsSolved() const
+{
+    for (const auto& [slot, brick] : BrickSlots)
+        if (brick && brick->GetId() != slot)
+            return false;
+    return true;
+}
+
+std::string CBrickGameView::FindSlotOf(const CBrickGameEntity* brick) const
+{
+    for (const auto& [slot, standing] : BrickSlots)
+        if (standing == brick)
+            return slot;
+    return std::string();
+}
+
+void CBrickGameView::ShuffleStep()
+{
+    const size_t n = slotIds.size();
+    if (n == 0)
+        return;
+    const auto draw = [n] {
+        return static_cast<size_t>(static_cast<double>(EngineRand()) / kRandMax * static_cast<double>(n - 1));
+    };
+    const size_t i = draw();
+    const size_t j = draw();
+    if (i == j)
+        return;
+    const auto first = BrickSlots.find(slotIds[i]), second = BrickSlots.find(slotIds[j]);
+    if (first == BrickSlots.end() || second == BrickSlots.end() || !first->second || !second->second)
+        return;
+    // A pick-up and a swap, as the player would click them (silent, no win test).
+    const TPoint a = first->second->GetPos(), b = second->second->GetPos();
+    OnMouseDown(a.x, a.y);
+    OnMouseDown(b.x, b.y);
+}

@@ -1,0 +1,91 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/util/TMath.h"
+#include "engine/util/TSafePointer.h"
+#include "views/CMiniGame.h"
+
+class CBrickGameEntity;
+class CEntity;
+class TSoundInstance;
+
+// The falling-bricks puzzle ("BRICKGAMEVIEW"): a picture cut into bricks that
+// were swapped around. A click picks a brick up, a click on another brick
+// swaps the two, a click elsewhere puts it back. Once every brick stands in
+// its own slot the completion burst plays; then the bricks and the wall
+// "stena" fall out of the picture, and a fall of 520 units solves the puzzle.
+// An unsolved arrangement is not saved: every load shuffles anew.
+class CBrickGameView : public CMiniGame {
+    QM_CLASS(CBrickGameView, CMiniGame)
+public:
+    CBrickGameView(TXmlNode& element, CQuest* quest);
+    ~CBrickGameView() override;
+
+    // ---- view ----
+    // The fall speed, the bricks, then the shuffle of an unsolved puzzle and the wall.
+    void Load(TXmlNode& element) override;
+    // Makes the bricks ("BRICK"); the view's own factory made everything else.
+    void CreateEntity(TXmlNode& element) override;
+    bool OnMouseDown(int x, int y) override;
+    bool OnMouseMove(int x, int y) override;
+    // The fall, once released; from 520 units on, Finish every frame.
+    void Update(float dt) override;
+
+    // ---- puzzle ----
+    // Stops the bricks where they are and lets everything fall; fast forward
+    // falls five seconds at once. Always true: the fall finishes the puzzle.
+    bool PlayEnding(bool fastForward) override;
+
+    // Every occupied slot holds its own brick.
+    bool IsSolved() const;
+    // The slot id holding the brick, "" when none.
+    std::string FindSlotOf(const CBrickGameEntity* brick) const;
+    // One silent swap of two random slots (nothing when both draws agree).
+    void ShuffleStep();
+
+    CBrickGameEntity* GetSelectedBrick() const { return SelectedBrick; }
+    const std::vector<CBrickGameEntity*>& GetBricks() const { return bricks; }
+    const std::map<std::string, CBrickGameEntity*>& GetSlots() const { return BrickSlots; }
+    float GetFallSpeed() const { return fallSpeed; }
+    bool IsReleased() const { return released; }
+
+    static constexpr int kShuffleSteps = 50;
+    static constexpr float kFallDistance = 520;
+    // For a view that names no "fall_speed": the fall takes a little over 2.5 s.
+    static constexpr float kDefaultFallSpeed = 200;
+    static constexpr float kFallLimit = 100000;
+    static constexpr int kBrickLevel = 5;
+    static constexpr int kLiftedLevel = 6;
+    static constexpr int kHighlightLevel = 8;
+
+    float FallOffset = 0;
+
+private:
+    // A click while no brick is held: the first brick hit is lifted.
+    void PickUp(int x, int y);
+    // A click while a brick is held: a swap with the first other brick hit, else the brick goes back.
+    void PutDown(int x, int y);
+    // Restarts a sound while sounds are on (not during the shuffle).
+    void Restart(TSoundInstance* sound, const std::string& name);
+    // A new visual over the view's picture on the layer of that name.
+    CVisual* LayerVisual(const std::string& layer);
+
+    CBrickGameEntity* SelectedBrick = nullptr;
+    std::vector<CBrickGameEntity*> bricks;  // owned by the view's entity list
+    TPoint savedPos;
+    std::vector<std::string> slotIds;
+    std::map<std::string, CBrickGameEntity*> BrickSlots;
+    TSafePointer<CBaseEntity*> wall;  // "stena"; a script may delete it
+    float wallHeight = 0;
+    float fallSpeed = 0;
+    std::string pickName, dropName;
+    std::unique_ptr<TSoundInstance> pickSound, dropSound;
+    bool released = false;
+    bool soundsOn = true;
+};
+
+// The view factory's maker for the tag "BRICKGAMEVIEW".
+CView* CreateBrickGameView(TXmlNode& element, CQuest* quest);
