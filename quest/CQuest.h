@@ -265,9 +265,9 @@ public:
     // The remark line says the text of the key: the first call since the
     // talk flag was cleared (once per click), never in probe mode.
     void QuestTalk(const std::string& key, const std::string& second);
-    // The view shown by the first open close-up (a view fader among the
-    // scene's children), null when none.
-    CView* GetPopupView() const;
+    // The view shown by the open close-up, null when none. Close-ups open in
+    // view faders, which come with the screen changes: none is open yet.
+    CView* GetPopupView() const { return nullptr; }
     bool IsViewInPopup(const CView* view) const { return view && view == GetPopupView(); }
 
     // ---- the hand ----

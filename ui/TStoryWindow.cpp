@@ -38,7 +38,7 @@ void TStoryWindow::Update(float dt)
     time += dt;
     if (time > kStoryTime && !switched) {
         switched = true;
-        LogEvent("video", "story %s ends after %.2f s", GetName().c_str(), time);
+        LogEvent("film", "story %s ends after %.2f s", GetName().c_str(), time);
         auto* next = new TVideoWindow(quest, GetName(), followUp, targetView, "");
         new CVideoSwitcher<TStoryWindow, TVideoWindow>(this, next);
     }
@@ -57,5 +57,5 @@ void SaveVideoResumePoint(CQuest* quest, const std::string& windowName, const st
         store->SetString("cur_view_force", view, store->GetCurrentUser());
     if (quest)
         quest->PushMessage(view, "RunGlobal('OnCloseVideo'," + LuaQuoted(name) + ");");
-    LogEvent("video", "quit: resume in %s with OnCloseVideo %s", view.c_str(), name.c_str());
+    LogEvent("film", "quit: resume in %s with OnCloseVideo %s", view.c_str(), name.c_str());
 }

@@ -59,7 +59,7 @@ TVideoWindow::TVideoWindow(CQuest* quest_, const std::string& windowName, const 
     Update(0);
     PlaceSkipLabel(true);
     Update(0);
-    LogEvent("video", "window %s plays %s (%zu subtitles)", windowName.c_str(), videoName.c_str(), subtitles.size());
+    LogEvent("film", "window %s plays %s (%zu subtitles)", windowName.c_str(), videoName.c_str(), subtitles.size());
 }
 
 TVideoWindow::~TVideoWindow()
@@ -136,7 +136,7 @@ void TVideoWindow::UpdateSubtitles(float dt)
             text->SetText(line.empty() ? sub.label : line);
         }
         subtitleAnimator.SetAnimation("show");
-        LogEvent("video", "subtitle %s at %.2f", sub.label.c_str(), elapsed);
+        LogEvent("film", "subtitle %s at %.2f", sub.label.c_str(), elapsed);
     }
     if (a && sub.end_time < elapsed && a->GetName() == "show" && !a->IsPlaying()) {
         subtitleAnimator.SetAnimation("hide");
@@ -160,7 +160,7 @@ void TVideoWindow::Play()
         return;
     video->Start();
     started = true;
-    LogEvent("video", "start %s", video->GetVideoName().c_str());
+    LogEvent("film", "start %s", video->GetVideoName().c_str());
 }
 
 void TVideoWindow::Skip()
@@ -169,7 +169,7 @@ void TVideoWindow::Skip()
     if (!stream || (!stream->IsBusy() && stream->IsStopRequested()))
         return;
     video->Stop();
-    LogEvent("video", "skip %s", GetName().c_str());
+    LogEvent("film", "skip %s", GetName().c_str());
 }
 
 bool TVideoWindow::IsPlayingEnd() const
@@ -181,7 +181,7 @@ bool TVideoWindow::IsPlayingEnd() const
 void TVideoWindow::OnClosed()
 {
     closed = true;
-    LogEvent("video", "finished %s", GetName().c_str());
+    LogEvent("film", "finished %s", GetName().c_str());
     if (!followUp.empty()) {
         const std::string text = GetString(GetName());
         if (!text.empty()) {
@@ -233,7 +233,7 @@ void RunCloseVideoStep(const std::string& windowName)
 {
     if (!CurrentQuest)
         return;
-    LogEvent("video", "OnCloseVideo %s", windowName.c_str());
+    LogEvent("film", "OnCloseVideo %s", windowName.c_str());
     CurrentQuest->RunGlobal("OnCloseVideo", windowName, "");
     for (int i = 0; i < 2; ++i) {
         TViewFader* fader = nullptr;

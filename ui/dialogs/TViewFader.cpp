@@ -233,7 +233,7 @@ void TViewFader::Hide()
     if (SafeCast<CMiniGame>(PopupView)) {
         if (CurrentMiniHint)
             CurrentMiniHint->Hide();
-        // The HUD bar's puzzle mode ends with it once the bar has one.
+        SetHudMiniGameMode(false);
     }
 }
 
