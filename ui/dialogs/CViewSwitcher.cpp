@@ -124,11 +124,11 @@ CViewSwitcher::CViewSwitcher(CQuest* quest, const std::string& targetViewName, c
     LogEvent("switch", "view %s %s", targetViewName.c_str(), hasZoom ? "zoom" : "switch");
 }
 
-CViewSwitcher::CViewSwitcher(CQuest* quest, const std::string& targetViewName, const char* effectsFile)
+CViewSwitcher::CViewSwitcher(CQuest* quest, const std::string& targetViewName, STransition transition)
 {
     FromWindow = ToWindow = quest;
     CreateSwitcherTextures(captures, true);
-    LoadAnimator(effectsFile, nullptr);
+    LoadAnimator(transition.effectsFile, nullptr);
     CaptureScene(true);
     if (quest)
         CloseViewFaders(*quest);
@@ -217,7 +217,7 @@ void CViewSwitcher::Update(float dt)
 }
 
 CShotSwitcher::CShotSwitcher(CQuest* quest, const std::string& targetViewName)
-    : CViewSwitcher(quest, targetViewName, "effects/shot_switcher.xml")
+    : CViewSwitcher(quest, targetViewName, STransition{"effects/shot_switcher.xml"})
 {
     if (quest)
         quest->PlaySound("flash_tree");

@@ -36,7 +36,10 @@ public:
 
 protected:
     // For the flash switch, which sets its own transition.
-    CViewSwitcher(CQuest* quest, const std::string& targetViewName, const char* effectsFile);
+    struct STransition {
+        const char* effectsFile;
+    };
+    CViewSwitcher(CQuest* quest, const std::string& targetViewName, STransition transition);
     // The old scene, close-ups included, into "fader1"/"fader2".
     void CaptureScene(bool drawScene);
     // Leaves the current view and loads the target (the whole quest saved, or
