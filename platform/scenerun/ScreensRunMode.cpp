@@ -71,14 +71,17 @@ public:
     const std::string& GetDescription() const { return description; }
 
 private:
-    // Every view's picture is the folder of its name beside the description.
-    void DefinePictures(TXmlNode& node)
+    // Every view's picture is the folder of its name beside the description
+    // (views at the top of the file or one level below it, as they are defined).
+    void DefinePictures(TXmlNode& node, int depth = 0)
     {
         TXmlNode* child = nullptr;
         while (node.NextChild(&child)) {
             const std::string name = child->GetAttribute("name");
             if (!name.empty())
                 AddAsset(name, AssetManager()->GetLayers(FolderOfPath(description) + name + "/"));
+            else if (depth == 0)
+                DefinePictures(*child, depth + 1);
         }
     }
 
@@ -184,7 +187,10 @@ bool OpenScreensMode(const std::vector<std::string>& args)
     store = ProfileStore();
     store->AddUser(kPlayer);
     store->SetCurrentUser(kPlayer);
+    // As a game starts: the player's section is read from its file, after
+    // which every save writes it.
     store->SaveSection("default");
+    store->Reload();
     WindowManager->SetFaderClass(TWindowFader::ClassId());
     if (!OpenScene(args[0], args[1]))
         return false;

@@ -72,17 +72,21 @@ $(fade hide trans.h 1 0 0.35)
   </ANIMATION>
 </ANIMATOR>
 XML
+# The two capture halves overlap in the middle of the canvas: the picture
+# stays opaque and a black shade over it makes the fade.
+shade='<MODEL type="sprite" id="shade" texture="effects/fade_black.png" x="640" y="384" scale="80" trans="0"/>'
 for name in switcher video_switcher; do
     cat > "$out/effects/$name.xml" <<XML
 <?xml version="1.0"?>
 <!-- Through black: the old screen fades out, the new one fades in. -->
 <ANIMATOR>
   <MODEL type="back_sprite" id="all"/>
+  $shade
   <ANIMATION name="start" active_func="start">
-$(fade start all.trans 1 0 0.4)
+$(fade start shade.trans 0 1 0.4)
   </ANIMATION>
   <ANIMATION name="end" active_func="end">
-$(fade end all.trans 0 1 0.4)
+$(fade end shade.trans 1 0 0.4)
   </ANIMATION>
 </ANIMATOR>
 XML
@@ -90,21 +94,22 @@ done
 cat > "$out/effects/view_switcher.xml" <<XML
 <?xml version="1.0"?>
 <!-- A location switch: "start" zooms into the passage (its scale and pos keys
-     are set by the switcher), "switch" cross-fades through black without one. -->
+     are set by the switcher), "switch" fades through black without one. -->
 <ANIMATOR>
   <MODEL type="back_sprite" id="all"/>
+  $shade
   <ANIMATION name="start" active_func="fade">
     <FUNC type="1d" name="scale" handle="all.scale" linear="true"><POINT t="0" val="1"/><POINT t="0.6" val="1.3"/></FUNC>
     <FUNC type="2d" name="pos" handle="all.pos" linear="true"><POINT t="0" x="640" y="384"/><POINT t="0.6" x="640" y="384"/></FUNC>
-$(fade fade all.trans 1 0 0.6)
+$(fade fade shade.trans 0 1 0.6)
   </ANIMATION>
   <ANIMATION name="switch" active_func="switch">
-$(fade switch all.trans 1 0 0.4)
+$(fade switch shade.trans 0 1 0.4)
   </ANIMATION>
   <ANIMATION name="end" active_func="end">
     <FUNC type="1d" name="end_scale" handle="all.scale" linear="true"><POINT t="0" val="1"/><POINT t="0.4" val="1"/></FUNC>
     <FUNC type="2d" name="end_pos" handle="all.pos" linear="true"><POINT t="0" x="640" y="384"/><POINT t="0.4" x="640" y="384"/></FUNC>
-$(fade end all.trans 0 1 0.4)
+$(fade end shade.trans 1 0 0.4)
   </ANIMATION>
 </ANIMATOR>
 XML
@@ -236,7 +241,10 @@ cat > "$out/demo/screens/screens.xml" <<'XML'
 <!-- The screens mode's views: the hall (a door to zoom into, a box opened as
      a 510 x 510 close-up), the garden behind the door, and the box. -->
 <QUEST>
-<VIEW name="hall" type="base" back="back"/>
+<VIEW name="hall" type="base" back="back">
+  <ENTITY id="door" defModel="door"/>
+  <ENTITY id="box" defModel="box"/>
+</VIEW>
 <VIEW name="garden" type="base" back="back"/>
 <VIEW name="box" type="child" back="back" width="510" height="510"/>
 </QUEST>

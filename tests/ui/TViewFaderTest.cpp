@@ -46,9 +46,11 @@ TEST(TViewFader, FramedCloseUpGoesLiveWithOkButtonAndClosesOnOk)
     EXPECT_TRUE(fader->IsKindOf(TWindowFader::ClassId()));
     EXPECT_EQ(fader->GetFrameFolder(), "view_back/mini/");
     ASSERT_NE(fader->GetOkButton(), nullptr);
-    // The frame's centre sits on the view's: border (0..558) around #center (24..534).
+    // The frame's bounds (0, 0, 558, 582: border and button) centre 12 units
+    // below "#center" (24..534), so the frame sits 12 lower than the view's centre.
     EXPECT_FLOAT_EQ(fader->GetFrameOffset().x, 0);
-    EXPECT_FLOAT_EQ(fader->GetFrameOffset().y, 0);
+    EXPECT_FLOAT_EQ(fader->GetFrameOffset().y, 12);
+    EXPECT_EQ(fader->FrameAnimator.GetVector("pos.h").y, 100 + 255 + 12);
     EXPECT_EQ(FindPopupView(*rig.quest), box);
     rig.Frames(5);
     EXPECT_EQ(box->GetParent(), fader);
