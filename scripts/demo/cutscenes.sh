@@ -131,7 +131,7 @@ cat > "$out/effects/subtitles.xml" <<XML
 <?xml version="1.0"?>
 <!-- A subtitle line above the bottom of the video. -->
 <ANIMATOR>
-  <MODEL type="text" id="text" font="JakobC" size="30" w="1100" h="48" align_x="center" align_y="center"
+  <MODEL type="text" id="text" font="JakobC" size="24" w="1100" h="48" align_x="center" align_y="center"
          red="1" green="1" blue="0.85" x="640" y="700" trans="0"/>
   <ANIMATION name="show" active_func="show">
 $(fade show text.trans 0 1 0.3)
@@ -143,14 +143,12 @@ $(fade hide text.trans 1 0 0.3)
 XML
 cat > "$out/effects/story_text.xml" <<XML
 <?xml version="1.0"?>
-<!-- The story text between two videos: a dark page and the text fading in. -->
+<!-- The story text between two videos: the text on a dark page (the window
+     starts no animation: the switchers fade it in and out). -->
 <ANIMATOR>
   <MODEL type="sprite" id="page" texture="effects/fade_black.png" x="640" y="384" scale="80"/>
-  <MODEL type="text" id="text" font="JakobC" size="34" w="900" h="400" align_x="center" align_y="center"
-         red="0.95" green="0.9" blue="0.75" x="640" y="384" trans="0"/>
-  <ANIMATION name="show" active_func="show">
-$(fade show text.trans 0 1 1)
-  </ANIMATION>
+  <MODEL type="text" id="text" font="JakobC" size="28" w="900" h="400" align_x="center" align_y="center"
+         red="0.95" green="0.9" blue="0.75" x="640" y="384"/>
 </ANIMATOR>
 XML
 
@@ -214,6 +212,22 @@ cat > "$out/video/subtitles.xml" <<'XML'
   </VIDEO>
 </SUBTITLES>
 XML
+
+# --- The flash switch's sound: a bright falling chirp.
+mkdir -p "$out/sound"
+python3 - "$work/cutscenes/flash_tree.wav" <<'PY'
+import math, struct, sys, wave
+rate, seconds = 22050, 0.6
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)
+    frames = bytearray()
+    for i in range(int(rate * seconds)):
+        t = i / rate
+        env = min(1.0, t * 40) * (1 - t / seconds) ** 2
+        frames += struct.pack("<h", int(8000 * env * math.sin(2 * math.pi * (1800 - 1200 * t) * t)))
+    w.writeframes(bytes(frames))
+PY
+oggenc -Q -q 0 --serial 1 -o "$out/sound/flash_tree.ogg" "$work/cutscenes/flash_tree.wav"
 
 # --- The scene runner's demo views: a hall with a door to zoom into, a
 # garden behind it, and a 510 x 510 box opened as a close-up.
