@@ -197,3 +197,23 @@ TEST(TVideoWindow, QuitWithoutTargetViewResumesInTheCurrentViewAndQuotesTheName)
     window->StopVideo();
     rig.PlayToTheEnd();
 }
+
+TEST(TVideoWindow, SwitchBackThatOnlyHidesTheVideoDeletesItAtTheEnd)
+{
+    TFilmRig rig;
+    auto* window = new TVideoWindow(rig.quest.get(), "film", "video/quick", "", "");
+    WindowManager->Switch(window, rig.quest.get(), false);
+    TSafePointer<TWindow*> watch;
+    watch = window;
+    auto* switcher = new CWindowSwitcher<TVideoWindow, CQuest>(window, rig.quest.get());
+    // Hidden, not closed, while the game is captured behind it.
+    EXPECT_FALSE(rig.IsShown(window));
+    rig.Frames(2);
+    EXPECT_NE(watch.GetRaw(), nullptr);
+    for (int i = 0; i < 40 && rig.IsShown(switcher); ++i)
+        rig.Frames(1);
+    rig.Frames(1);
+    EXPECT_TRUE(rig.IsShown(rig.quest.get()));
+    EXPECT_EQ(watch.GetRaw(), nullptr);
+    EXPECT_EQ(CurrentVideoWindow, nullptr);
+}
