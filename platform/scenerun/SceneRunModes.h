@@ -107,3 +107,12 @@ bool OpenInGameMode(const std::vector<std::string>& args);
 // passage that leads to work) and P logs the player's "disable_tutor"; the
 // view's tutorial plays as described, from a player whose tutorial is on.
 bool OpenHintMode(const std::vector<std::string>& args);
+
+// "screens DESCRIPTION VIEW": a game scene of the described views (each over
+// the picture folder of its name beside the description) on VIEW, whose keys
+// start the screen changes: C the close-up "box" in its framed popup, Z the
+// location switch to "garden" zooming into the layer "door", F the flash
+// switch to "hall", V the cut-scene "film_sunrise" (subtitles, story text,
+// follow-up video); Q quits during a cut-scene and restarts from the profile
+// files in the view the quit stored.
+bool OpenScreensMode(const std::vector<std::string>& args);
