@@ -1,6 +1,7 @@
 // The game scene's script globals for models, animations and effects, the
 // guide, the journal, sounds and the tutorial.
 #include <algorithm>
+#include <cstdint>
 
 #include "animation/CAnimator.h"
 #include "engine/assets/TAssetManager.h"
@@ -13,6 +14,7 @@
 #include "engine/audio/IPlayList.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
 #include "quest/CController.h"
 #include "quest/CQuest.h"
 #include "quest/QuestSupport.h"
@@ -70,6 +72,12 @@ void CQuest::SetModelRender(const std::string& first, const std::string& second,
     const TRect ra = a->GetVisual()->GetBounds(), rb = b->GetVisual()->GetBounds();
     const TRect u(std::min(ra.left, rb.left), std::min(ra.top, rb.top), std::max(ra.right, rb.right),
                   std::max(ra.bottom, rb.bottom));
+    const int64_t width = int64_t{u.right} - u.left, height = int64_t{u.bottom} - u.top;
+    if (width > INT32_MAX || height > INT32_MAX) {
+        LogError("SetModelRender: %s and %s span too far to be composed; %s keeps its picture", first.c_str(),
+                 second.c_str(), target.c_str());
+        return;
+    }
     // Shared by every call: a second composite repaints the first one's target too.
     TSafePointer<TTexture*> buffer =
         AssetManager() ? AssetManager()->CreateTexture(kBufferWidth, kBufferHeight, kTextureTarget, "buffer")
@@ -86,11 +94,11 @@ void CQuest::SetModelRender(const std::string& first, const std::string& second,
     LogEvent("quest", "SetModelRender %s %s %s", first.c_str(), second.c_str(), target.c_str());
     TTextureRegion region;
     region.texture = buffer;
-    region.right = u.right - u.left;
-    region.bottom = u.bottom - u.top;
+    region.right = static_cast<int>(width);
+    region.bottom = static_cast<int>(height);
     region.name = region.id = "render";
     c->GetVisual()->SetTextureRegion(&region, c->GetOwner()->GetName() + "!" + target, "entity");
-    c->GetVisual()->SetPos(u.left + (u.right - u.left) / 2, u.top + (u.bottom - u.top) / 2);
+    c->GetVisual()->SetPos(static_cast<int>(u.left + width / 2), static_cast<int>(u.top + height / 2));
 }
 
 void CQuest::SetAnimator(const std::string& id, const std::string& file)
