@@ -1,12 +1,25 @@
 // The game scene's script globals for models, animations and effects, the
 // guide, the journal, sounds and the tutorial.
+#include <algorithm>
+#include <cstdint>
+
+#include "animation/CAnimator.h"
+#include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/assets/TTextureRef.h"
+#include "engine/render/IRenderDevice.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TTexture.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IPlayList.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "quest/CController.h"
 #include "quest/CQuest.h"
 #include "quest/QuestSupport.h"
+#include "scene/dynamic/CDynamicObject.h"
+#include "scene/entities/CComplexAnimEntity.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CHogItem.h"
 #include "scene/entities/CVisual.h"
@@ -14,6 +27,11 @@
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
 #include "views/effects/CSoundEffect.h"
+
+namespace {
+// The shared render target of composed pictures and snapshots.
+constexpr int kBufferWidth = 1024, kBufferHeight = 768;
+} // namespace
 
 // ---- models and animations ----
 
@@ -43,7 +61,44 @@ void CQuest::SetModel(const std::string& id, const std::string& model)
 
 void CQuest::SetModelRender(const std::string& first, const std::string& second, const std::string& target)
 {
-    NoteUnbuilt("SetModelRender", {first, second, target});
+    if (probeMode)
+        return;
+    auto* a = SafeCast<CEntity>(FindEntity(first));
+    auto* b = SafeCast<CEntity>(FindEntity(second));
+    auto* c = SafeCast<CEntity>(FindEntity(target));
+    // The target's picture is keyed by its view's name: without one nothing is composed.
+    if (!a || !b || !c || !a->GetVisual() || !b->GetVisual() || !c->GetVisual() || !c->GetOwner())
+        return;
+    const TRect ra = a->GetVisual()->GetBounds(), rb = b->GetVisual()->GetBounds();
+    const TRect u(std::min(ra.left, rb.left), std::min(ra.top, rb.top), std::max(ra.right, rb.right),
+                  std::max(ra.bottom, rb.bottom));
+    const int64_t width = int64_t{u.right} - u.left, height = int64_t{u.bottom} - u.top;
+    if (width > INT32_MAX || height > INT32_MAX) {
+        LogError("SetModelRender: %s and %s span too far to be composed; %s keeps its picture", first.c_str(),
+                 second.c_str(), target.c_str());
+        return;
+    }
+    // Shared by every call: a second composite repaints the first one's target too.
+    TSafePointer<TTexture*> buffer =
+        AssetManager() ? AssetManager()->CreateTexture(kBufferWidth, kBufferHeight, kTextureTarget, "buffer")
+                       : TSafePointer<TTexture*>();
+    if (RenderContext && RenderContext->PushRenderTarget(buffer)) {
+        TMatrix4 move;
+        move.Translate(-static_cast<float>(u.left), -static_cast<float>(u.top));
+        RenderContext->SetTransforms(move * RenderContext->GetTransform(2), RenderContext->GetTransform(0),
+                                     RenderContext->GetTransform(1));
+        a->Draw();
+        b->Draw();
+        RenderContext->PopRenderTarget();
+    }
+    LogEvent("quest", "SetModelRender %s %s %s", first.c_str(), second.c_str(), target.c_str());
+    TTextureRegion region;
+    region.texture = buffer;
+    region.right = static_cast<int>(width);
+    region.bottom = static_cast<int>(height);
+    region.name = region.id = "render";
+    c->GetVisual()->SetTextureRegion(&region, c->GetOwner()->GetName() + "!" + target, "entity");
+    c->GetVisual()->SetPos(static_cast<int>(u.left + width / 2), static_cast<int>(u.top + height / 2));
 }
 
 void CQuest::SetAnimator(const std::string& id, const std::string& file)
@@ -62,8 +117,12 @@ void CQuest::SetAnimation(const std::string& id, const std::string& animation)
     auto* entity = FindViewEntity(id);
     if (!entity)
         return;
-    // Animation entities play their mesh once that kind exists; every entity
-    // shows the animation, and a hidden-object item counts as found.
+    if (auto* anim = SafeCast<CAnimEntity>(entity)) {
+        anim->PlayAnimation(animation);
+        anim->BeginAnimation();
+        return;
+    }
+    // Every other entity shows the animation, and a hidden-object item counts as found.
     if (CVisual* visual = entity->GetVisual())
         visual->PlayAnimation(animation);
     entity->SetValue("animation", animation);
@@ -105,64 +164,41 @@ void CQuest::SetEffect(const std::string& id, const std::string& kind)
 
 void CQuest::ShowAnimItem(const std::string& id, const std::string& object, const std::string& flag)
 {
-    NoteUnbuilt("ShowAnimItem", {id, object, flag});
+    if (probeMode)
+        return;
+    if (auto* anim = SafeCast<CComplexAnimEntity>(FindEntity(id)))
+        anim->SetObjectVisible(object, flag);
 }
 
 void CQuest::CloseAnimation(const std::string& id)
 {
     // Acts in probe mode too.
-    LogUnbuiltGlobal("CloseAnimation", {id});
+    if (auto* anim = SafeCast<CComplexAnimEntity>(FindEntity(id)))
+        anim->ResetFade();
 }
 
-void CQuest::SetViewEffect(const std::string& view, const std::string& first, const std::string& second)
+void CQuest::SetViewEffect(const std::string& view, const std::string&, const std::string&)
 {
-    if (FindLoadedView(view))
-        NoteUnbuilt("SetViewEffect", {view, first, second});
+    // The further arguments do not change the effect.
+    if (probeMode)
+        return;
+    if (CView* loaded = FindLoadedView(view)) {
+        LogEvent("effect", "dizzy %s", view.c_str());
+        loaded->StartDizzy();
+    }
 }
 
 void CQuest::AttachController(const std::string& id)
 {
-    NoteUnbuilt("AttachController", {id});
-}
-
-void CQuest::Animate(const std::string& id)
-{
-    NoteUnbuilt("Animate", {id});
-}
-
-void CQuest::Revert(const std::string& id, const std::string& animation)
-{
-    NoteUnbuilt("Revert", {id, animation});
-}
-
-void CQuest::Terminate(const std::string& id, const std::string& flag)
-{
-    NoteUnbuilt("Terminate", {id, flag});
-}
-
-void CQuest::NextAnim(const std::string& id)
-{
-    NoteUnbuilt("NextAnim", {id});
-}
-
-void CQuest::LinkToAnim(const std::string& animId, const std::string& id)
-{
-    NoteUnbuilt("LinkToAnim", {animId, id});
-}
-
-void CQuest::ScrollText(const std::string& id)
-{
-    NoteUnbuilt("ScrollText", {id});
-}
-
-void CQuest::AddTextFrase(const std::string& id, const std::string& text)
-{
-    NoteUnbuilt("AddTextFrase", {id, text});
-}
-
-void CQuest::HogReplace(const std::string& id)
-{
-    NoteUnbuilt("HogReplace", {id});
+    if (probeMode)
+        return;
+    auto* anim = SafeCast<CAnimEntity>(FindViewEntity(id));
+    CVisual* visual = anim ? anim->GetVisual() : nullptr;
+    CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
+    auto* model = animator ? SafeCast<CDynamicObject>(animator->GetHandle("anim")) : nullptr;
+    // The model owns the controller and replaces an earlier one.
+    if (model)
+        model->SetController(new CController(this));
 }
 
 void CQuest::OnMiniFinish(const std::string& view) { FinishMiniGameView(*this, view); }

@@ -7,6 +7,8 @@
 #include "engine/util/EventLog.h"
 #include "engine/window/TCursorManager.h"
 #include "quest/CQuest.h"
+#include "quest/ICollectPanel.h"
+#include "quest/IPanel.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
@@ -137,11 +139,33 @@ bool CQuest::IsDefinedViewUseful(TXmlNode& definition)
     return definition.GetAttribute("pickable") == "true" || definition.IsName("HOG");
 }
 
+namespace {
+// The held item goes back into its place of the current panel's strip; false
+// when the strip has no place for it. Runs in probe mode too.
+bool ReturnHandToStrip(CQuest& quest)
+{
+    auto* panel = SafeCast<IPanel>(quest.GetCurrentPanel());
+    ICollectPanel* strip = panel ? panel->GetCollectPanel() : nullptr;
+    CBaseEntity* held = quest.GetHandItem();
+    if (!strip || !SafeCast<CEntity>(held) || !strip->GetItem(held->GetId()))
+        return false;
+    std::unique_ptr<CBaseEntity> released = quest.ClearHand();
+    std::unique_ptr<CEntity> item(static_cast<CEntity*>(released.release()));
+    const std::string id = item->GetId();
+    if (strip->ReturnToPlace(item)) {
+        LogEvent("hand", "%s back into its place", id.c_str());
+        return true;
+    }
+    // The place refused it after all: the hand keeps it.
+    quest.TakeIntoHand(std::move(item));
+    return false;
+}
+} // namespace
+
 void CQuest::PushFromHand()
 {
-    if (!handItem)
+    if (!handItem || ReturnHandToStrip(*this))
         return;
-    // An item of the inventory strip goes back to its place once the scene has one.
     IView* owner = handItem->GetOwner();
     if (!owner)
         owner = GetPopupView();

@@ -5,7 +5,8 @@
 # flights of the movers ("effects/hog_fly.xml", "effects/entity_fly.xml",
 # "effects/diary_fly.xml") and a demo hidden-object scene
 # (data/assets/demo/hog/): a pantry with one task of three things to find, a
-# cup, a key and a bell, among shelves and jars. Run by
+# cup, a key and a bell, among shelves and jars, and a cellar over the same
+# pictures whose third thing is a mesh door that turns into an item. Run by
 # scripts/make-demo-data.sh (root, build, out, work and png come from there).
 set -euo pipefail
 src=$work/hog/pantry
@@ -55,6 +56,36 @@ end]]></SCRIPT>
   <HOG id="cup" hog="find3" effect="hide" defModel="cup"/>
   <HOG id="key" hog="find3" effect="hide" defModel="key"/>
   <HOG id="bell" hog="find3" effect="hide" defModel="bell"/>
+</HOG>
+</QUEST>
+XML
+
+# The demo cellar: the pantry's pictures with the workshop's mesh door as a
+# cupboard door; a click on the door turns it into an item of the task
+# (HogReplace), which is taken at once and flies like the cup and the key.
+cat > "$dst/cellar.xml" <<'XML'
+<?xml version="1.0"?>
+<!-- The demo cellar: the pantry's pictures (demo/hog/pantry/) and the mesh door
+     of demo/animated/; its Pick replaces it by an item of the task find3. -->
+<QUEST>
+<HOG name="cellar" type="base" back="back">
+  <SCRIPT><![CDATA[function OnOpen()
+  AddHogTask('find3')
+  return 'true'
+end
+function OnHogComplete(task)
+  PlaySound('hog_complete')
+  return 'true'
+end]]></SCRIPT>
+  <TASKS>
+    <HEAP name="find3" count="3"/>
+  </TASKS>
+  <HOG id="cup" hog="find3" effect="hide" defModel="cup"/>
+  <HOG id="key" hog="find3" effect="hide" defModel="key"/>
+  <ANIM id="door" hog="find3" script="assets/demo/animated/door.dyn" level="bell">
+    <STATE name="A"/>
+    <SCRIPT content="function Pick() HogReplace(myId) return 'true' end"/>
+  </ANIM>
 </HOG>
 </QUEST>
 XML
