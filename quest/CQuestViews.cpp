@@ -173,6 +173,15 @@ void CQuest::PushFromHand()
         owner = currentView;
     if (!owner)
         return;
+    if (SafeCast<CFrogsView>(owner)) {
+        // A frog goes home by a click on its parent, which applies the held frog to it.
+        auto* parent = SafeCast<CEntity>(FindEntity(handItem->GetValue("parent")));
+        if (parent && parent->GetVisual()) {
+            const TPoint at = parent->GetVisual()->GetPos();
+            parent->OnClick(at.x, at.y);
+        }
+        return;
+    }
     const std::string id = handItem->GetId();
     std::string model = handItem->GetValue("defModel");
     if (model.empty())

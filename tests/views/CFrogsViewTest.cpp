@@ -108,3 +108,26 @@ TEST(CFrogsView, ARightClickKeepsTheHeldFrog)
     ASSERT_NE(rig.quest->GetHandItem(), nullptr);
     EXPECT_EQ(rig.quest->GetHandItem()->GetId(), "frog2");
 }
+
+// A frog given back from the hand in a frogs view goes home the way a player
+// sends it: its parent flask is clicked with the frog held.
+TEST(CFrogsView, AFrogPushedFromTheHandIsAppliedToItsParent)
+{
+    TFrogsRig rig;
+    std::string children;
+    for (const std::string& id : TFrogsRig::AllPieces())
+        children += R"(<ENTITY id=")" + id + R"(" defModel=")" + id +
+                    R"("><SCRIPT><![CDATA[function Pick() return 'true' end
+                       function Apply(item) return 'true' end]]></SCRIPT></ENTITY>)";
+    EngineSrand(7);
+    auto* view = SafeCast<CFrogsView>(rig.MakePuzzle(children, "", "FROGS"));
+    ASSERT_NE(view, nullptr);
+    CBaseEntity* frog = rig.quest->FindEntity("frog2");
+    ASSERT_NE(frog, nullptr);
+    frog->SetValue("parent", "frogs_kolba4");
+    rig.quest->TakeIntoHand(view->ReleaseEntity(frog));
+    ASSERT_EQ(rig.quest->GetHandItem(), frog);
+    EXPECT_EQ(rig.Count("hook Apply frogs_kolba4 frog2 -> true"), 0);
+    rig.quest->PushFromHand();
+    EXPECT_EQ(rig.Count("hook Apply frogs_kolba4 frog2 -> true"), 1);
+}
