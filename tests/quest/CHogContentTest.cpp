@@ -66,7 +66,10 @@ TEST(CHogContent, HeapOfThreeCompletesAndItsSlotEmptiesAfterHiding)
     EXPECT_TRUE(heap->WasShown());
     EXPECT_EQ(r.content.Collect("", "collect_cup"), "");
     EXPECT_EQ(heap->Collect("collect_key"), "false");
-    EXPECT_EQ(r.content.Collect("cups", "collect_bell"), "true");
+    // A HEAP task has no name of its own in the area: only an unnamed offer reaches it.
+    EXPECT_EQ(r.content.Collect("cups", "collect_bell"), "");
+    EXPECT_EQ(heap->GetFound(), 2);
+    EXPECT_EQ(heap->Collect("collect_bell"), "true");
     EXPECT_EQ(heap->GetFound(), 3);
     r.content.Update(0.05f);
     EXPECT_TRUE(heap->IsHidden());
@@ -143,22 +146,24 @@ TEST(CHogContent, TextLabelFollowsTheMissingCount)
         {R"(<TEXT id="a" label="cups"><TARGET id="x"/></TEXT>)", "", "Cups"},
         // "entity" is one more target that the count leaves out.
         {R"(<TEXT id="a" label="cups" entity="y"><TARGET id="x"/></TEXT>)", "", "Cups"},
-        // A missing key shows the raw label until the first count.
-        {R"(<TEXT id="a" label="plates"><TARGET id="x"/><TARGET id="y"/></TEXT>)", "", "plates"},
+        // A missing key shows the raw label, when nothing else is shown, until the first count.
+        {R"(<TEXT id="a" label="plates"><TARGET id="x"/></TEXT>)", "", "plates"},
+        {R"(<TEXT id="a" label="plates"><TARGET id="x"/><TARGET id="y"/></TEXT>)", "", "(2)"},
         {R"(<TEXT id="a" label="plates"><TARGET id="x"/><TARGET id="y"/><TARGET id="z"/></TEXT>)", "x", "(2)"},
     };
     for (const auto& c : cases) {
         TContentRig r;
         auto* task = SafeCast<CTextTask>(r.Add(c.element));
         ASSERT_NE(task, nullptr);
-        if (*c.collect)
+        if (*c.collect) {
             EXPECT_EQ(task->Collect(std::string("collect_") + c.collect), "false");
+        }
         EXPECT_EQ(task->GetLabelText(), c.label) << c.element;
     }
     TContentRig r;
     auto* task = SafeCast<CTextTask>(
         r.Add(R"(<TEXT id="a" label="lamps"><TARGET id="x"/><TARGET id="y"/><TARGET id="z"/></TEXT>)"));
-    EXPECT_EQ(task->Collect("collect_y"), "false");
+    EXPECT_EQ(r.content.Collect("a", "collect_y"), "false");
     EXPECT_EQ(task->GetTargets(), (std::vector<std::string>{"x", "z"}));
     EXPECT_EQ(task->Collect("collect_q"), "");
     EXPECT_EQ(task->Collect("y"), "");

@@ -77,6 +77,9 @@ TEST(CHogView, LastCollectedItemCompletesTheTask)
     CollectHogItem(*rig.quest, "cup");
     rig.Frame();
     rig.Frame();
+    // The complete task fades out with "hide" (0.5 s) before its slot empties.
+    EXPECT_EQ(rig.Count("hook OnHogComplete hog t1 -> true"), 0);
+    rig.Run(0.6f);
     EXPECT_EQ(rig.Count("hook OnHogComplete hog t1 -> true"), 1);
     EXPECT_EQ(view->GetValue("curTask"), "");
 }
