@@ -18,6 +18,8 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CEventManager.h"
+#include "quest/ICollectPanel.h"
+#include "quest/IPanel.h"
 #include "quest/LuaMethodBinding.h"
 #include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
@@ -256,8 +258,10 @@ CBaseEntity* CQuest::FindEntity(const std::string& id)
     if (shotView)
         if (CBaseEntity* e = shotView->FindEntity(id))
             return e;
-    // Then the current panel's items, once the panels exist.
-    return nullptr;
+    // Then the current panel's items.
+    auto* panel = SafeCast<IPanel>(currentPanel);
+    ICollectPanel* area = panel ? panel->GetCollectPanel() : nullptr;
+    return area ? area->GetItem(id) : nullptr;
 }
 
 CBaseEntity* CQuest::FindEntityInView(const std::string& id, IView*& view)

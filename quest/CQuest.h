@@ -22,6 +22,7 @@ class CBaseEntity;
 class CBottomPanel;
 class CEntity;
 class CEventManager;
+class CHiddenPanel;
 class CView;
 class CVisual;
 class IView;
@@ -283,6 +284,19 @@ public:
     // Cuts every effect short (OnFinish, then delete); movers are only marked done.
     void FinishEffects();
     TEffectList& GetEffects() { return effects; }
+
+    // ---- the hidden-object panel (CQuestHogPanel.cpp) ----
+    // Makes the scene's hidden-object panel unless it has one; it becomes a
+    // child window only while it is the current panel.
+    CHiddenPanel* CreateHiddenPanel();
+    CHiddenPanel* GetHiddenPanel() const;
+    // The current panel for a view: the hidden-object panel for a
+    // hidden-object view, else the inventory panel; it becomes the scene's
+    // topmost child and is updated once.
+    void SelectPanelFor(CView* view);
+    // The canvas point of the hidden-object task that collects the item;
+    // false when the panel has no task area or no task answers to it.
+    bool GetHogTaskPoint(const std::string& name, TVec2& out);
 
     // ---- parts of the scene ----
     CBottomPanel* GetHudBar() const { return hudBar; }

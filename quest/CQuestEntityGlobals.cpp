@@ -9,7 +9,9 @@
 #include "engine/util/TMath.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CHiddenPanel.h"
 #include "quest/CQuest.h"
+#include "quest/ICollectPanel.h"
 #include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CStageContainer.h"
@@ -242,7 +244,15 @@ void CQuest::AddItem(const std::string& id)
 
 void CQuest::AddHogTool(const std::string& id)
 {
-    NoteUnbuilt("AddHogTool", {id});
+    if (probeMode)
+        return;
+    // The inventory gets the item first unless it has it; then the tool place.
+    auto* inventory = SafeCast<IPanel>(inventoryPanel);
+    ICollectPanel* strip = inventory ? inventory->GetCollectPanel() : nullptr;
+    if (!strip || !strip->GetItem(id))
+        AddItem(id);
+    if (CHiddenPanel* panel = GetHiddenPanel())
+        panel->AddHogTool(id);
 }
 
 void CQuest::AddHogTask(const std::string& task)
@@ -253,6 +263,9 @@ void CQuest::AddHogTask(const std::string& task)
 
 void CQuest::Collect(const std::string& name)
 {
-    // The hidden-object tasks count the item.
-    CollectHogItem(*this, name);
+    if (probeMode)
+        return;
+    LogEvent("event", "collect %s", name.c_str());
+    if (CHiddenPanel* panel = GetHiddenPanel())
+        panel->Collect(name);
 }

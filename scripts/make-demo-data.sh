@@ -71,6 +71,14 @@ for folder in $folders; do
     png -size 64x48 "xc:hsl($hue%,35%,45%)" -fill none -stroke '#f4ecd8' -strokewidth 2 \
         -draw 'roundrectangle 3,3 60,44 6,6' "$src/panel.png"
     echo "panel 0 0" > "$src/layers.txt"
+    # The hidden-object panel's plate: a dark board with a light rim, the task
+    # list on its left two thirds and the tool place at its right.
+    if [ "$folder" = dialogs/panel ]; then
+        png -size 1024x130 xc:none -fill '#3a2a1a' -stroke '#c8a050' -strokewidth 4 \
+            -draw 'roundrectangle 3,3 1020,140 24,24' -fill '#241a10' -stroke '#6a5030' -strokewidth 2 \
+            -draw 'roundrectangle 790,18 884,118 10,10' "$src/back.png"
+        echo "back 0 0" >> "$src/layers.txt"
+    fi
     rm -rf "${out:?}/$folder"/batch.xml "${out:?}/$folder"/layers.xml "${out:?}/$folder"/*.png
     mkdir -p "$out/$folder"
     "$sheetpack" "$src" "$out/$folder" > /dev/null

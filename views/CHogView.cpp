@@ -4,6 +4,8 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TInputEvent.h"
+#include "quest/CHiddenPanel.h"
+#include "quest/CHogContent.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "views/effects/CEntityMover.h"
@@ -48,7 +50,7 @@ CHogView* CurrentHogView(CQuest& quest) { return SafeCast<CHogView>(quest.GetCur
 CHogView::CHogView(TXmlNode& element, CQuest* owner) : CView(element, owner)
 {
     kind = "HOG";
-    taskContent = HogTasksMaker(owner);
+    taskContent = std::make_unique<CHogContent>(owner ? owner->GetHiddenPanel() : nullptr);
     taskContent->SetRect(kTaskLeft, kTaskTop, kTaskRight, kTaskBottom);
     TXmlNode* child = nullptr;
     element.RestartChildren();
@@ -62,10 +64,14 @@ CHogView::CHogView(TXmlNode& element, CQuest* owner) : CView(element, owner)
         SetTask(task);
 }
 
-CHogView::~CHogView()
+CHogView::~CHogView() { DetachTaskContent(); }
+
+void CHogView::DetachTaskContent()
 {
-    if (HogPanelTasks == taskContent.get())
-        HogPanelTasks = nullptr;
+    auto* panel = SafeCast<CHiddenPanel>(attachedPanel.GetRaw());
+    if (panel && panel->GetTaskContent() == taskContent.get())
+        panel->SetTaskContent(nullptr);
+    attachedPanel = nullptr;
 }
 
 void CHogView::SetTask(const std::string& task)
@@ -81,9 +87,9 @@ void CHogView::SetTask(const std::string& task)
                 child->RestartChildren();
                 while (child->NextChild(&part))
                     if (part->IsName("HEAP") || part->IsName("TEXT"))
-                        taskContent->CreateTask(*part);
+                        taskContent->AddTask(*part);
             } else if (child->IsName("HEAP") || child->IsName("TEXT")) {
-                taskContent->CreateTask(*child);
+                taskContent->AddTask(*child);
             }
         }
         SetValue("curTask", task);
@@ -186,15 +192,17 @@ void CHogView::OnOpen()
 {
     if (GetValue("curTask").empty())
         CView::OnOpen();
-    // Stands for the hidden-object panel's task-content pointer.
-    HogPanelTasks = taskContent.get();
+    auto* panel = quest ? SafeCast<CHiddenPanel>(quest->GetCurrentPanel()) : nullptr;
+    if (!panel)
+        return;
+    panel->SetTaskContent(taskContent.get());
+    attachedPanel = panel;
 }
 
 void CHogView::OnClose()
 {
     CView::OnClose();
-    if (HogPanelTasks == taskContent.get())
-        HogPanelTasks = nullptr;
+    DetachTaskContent();
 }
 
 void CHogView::Save(TXmlNode& element)
@@ -245,16 +253,6 @@ void AddHogTask(CQuest& quest, const std::string& task)
         view->SetTask(task);
 }
 
-void CollectHogItem(CQuest& quest, const std::string& id)
-{
-    if (quest.probeMode)
-        return;
-    LogEvent("event", "collect %s", id.c_str());
-    if (HogPanelTasks)
-        HogPanelTasks->Collect("", "collect_" + id);
-}
+void CollectHogItem(CQuest& quest, const std::string& id) { quest.Collect(id); }
 
-bool HogTaskPoint(CQuest&, const std::string& id, TVec2& out)
-{
-    return HogPanelTasks && HogPanelTasks->GetTaskPoint(id, out);
-}
+bool HogTaskPoint(CQuest& quest, const std::string& id, TVec2& out) { return quest.GetHogTaskPoint(id, out); }

@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "views/CHogTasks.h"
+#include "engine/util/TSafePointer.h"
 #include "views/CView.h"
 
+class CHogContent;
 class CQuest;
 class TXmlNode;
 
@@ -49,14 +50,15 @@ public:
     bool OnKey(int key) override;
     // The view, then its TASKS with what is left of the current task.
     void Save(TXmlNode& element) override;
-    // "OnOpen" runs only when no task is in progress; the task area is attached to the panel.
+    // "OnOpen" runs only when no task is in progress; the task area is
+    // attached to the quest's current panel when that is the hidden-object panel.
     void OnOpen() override;
     void OnClose() override;
 
     // Feeds the task area with the task's HEAP and TEXT elements, makes it the
     // current task and shows or hides the entities by their value "hog".
     void SetTask(const std::string& task);
-    IHogTasks* GetTaskContent() const { return taskContent.get(); }
+    CHogContent* GetTaskContent() const { return taskContent.get(); }
     TXmlNode* GetTaskDefs() const { return taskDefs.get(); }
 
 private:
@@ -66,16 +68,20 @@ private:
     void SendHeldItemBack(CBaseEntity* heldBefore);
     void CountMiss();
     void ShowByTask();
+    // The panel forgets the task area when it still shows it.
+    void DetachTaskContent();
 
     std::unique_ptr<TXmlNode> taskDefs;
-    std::unique_ptr<IHogTasks> taskContent;
+    std::unique_ptr<CHogContent> taskContent;
+    // The hidden-object panel the task area is attached to.
+    TSafePointer<TWindow*> attachedPanel;
 };
 
 // The task of the current view when it is a hidden-object view, else "".
 std::string CurrentHogTask(CQuest& quest);
 // The current view's SetTask when it is a hidden-object view.
 void AddHogTask(CQuest& quest, const std::string& task);
-// The hidden-object panel counts the item (nothing in probe mode or without a task area).
+// The quest's Collect: the hidden-object panel counts the item (nothing in probe mode).
 void CollectHogItem(CQuest& quest, const std::string& id);
-// The canvas point of the task that collects the item; false without a task area or task.
+// The quest's GetHogTaskPoint: false without an attached task area or a task for the item.
 bool HogTaskPoint(CQuest& quest, const std::string& id, TVec2& out);

@@ -45,6 +45,9 @@ CView* OpenDescribedView(CQuest& quest, const char* mode, const std::string& des
         return nullptr;
     }
     quest.AddAsset(name, AssetManager()->GetLayers(folder));
+    // A hidden-object scene plays on the scene's hidden-object panel.
+    if (definition->IsName("HOG"))
+        quest.CreateHiddenPanel();
     CView* view = quest.CreateView(*definition);
     if (!view) {
         LogError("scenerun: %s: %s is a %s, which the view factory does not make yet", mode, name.c_str(),
@@ -55,6 +58,7 @@ CView* OpenDescribedView(CQuest& quest, const char* mode, const std::string& des
     quest.AddEffect(new CQuestTalk());
     quest.SetCurrentView(view);
     quest.AddChild(view);
+    quest.SelectPanelFor(view);
     return view;
 }
 

@@ -3,10 +3,13 @@
 # the animation "done" folds the picture in 0.8 s while dust sprinkles from
 # it), the trail that flies to the task ("effects/hog_fly_effect.xml"), the
 # flights of the movers ("effects/hog_fly.xml", "effects/entity_fly.xml",
-# "effects/diary_fly.xml") and a demo hidden-object scene
-# (data/assets/demo/hog/): a pantry with one task of three things to find, a
-# cup, a key and a bell, among shelves and jars, and a cellar over the same
-# pictures whose third thing is a mesh door that turns into an item. Run by
+# "effects/diary_fly.xml"), the task lines of the hidden-object panel
+# ("effects/hog_task.xml", "effects/text_task.xml") and a demo hidden-object scene
+# (data/assets/demo/hog/): a pantry with one task group among shelves and
+# jars: three things to find (a cup, a key and a bell) and the blue jar, whose
+# script turns its line red when the red jar is offered instead; and a cellar
+# over the same pictures whose third thing is a mesh door that turns into an
+# item. Run by
 # scripts/make-demo-data.sh (root, build, out, work and png come from there).
 set -euo pipefail
 src=$work/hog/pantry
@@ -26,6 +29,12 @@ png -size 90x80 xc:none -fill '#f4ecd8' -stroke '#3b2a1a' -strokewidth 3 -draw '
     -fill none -draw 'ellipse 70,40 16,18 -90,90' "$src/cup.png"
 png -size 100x44 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 20,22 20,4' \
     -draw 'rectangle 38,18 96,26' -draw 'rectangle 76,26 84,40' -draw 'rectangle 88,26 94,36' "$src/key.png"
+jar() {  # file colour
+    png -size 50x70 xc:none -fill "$2" -stroke '#2a2a2a' -strokewidth 3 -draw 'roundrectangle 4,14 46,66 8,8' \
+        -fill '#8a6a4a' -draw 'rectangle 12,3 38,14' "$1"
+}
+jar "$src/jar_red.png" '#c03a2a'
+jar "$src/jar_blue.png" '#2a5ac0'
 png -size 80x90 xc:none -fill '#d0a030' -stroke '#5a4010' -strokewidth 3 \
     -draw 'path "M 10,74 C 10,20 70,20 70,74 Z"' -draw 'circle 40,82 40,74' -draw 'rectangle 36,8 44,22' "$src/bell.png"
 cat > "$src/layers.txt" <<'TXT'
@@ -33,6 +42,8 @@ back 0 0
 cup 300 158
 key 850 398
 bell 640 550
+jar_red 180 372
+jar_blue 1060 172
 TXT
 rm -f "$dst/pantry"/*.png "$dst/pantry"/batch.xml "$dst/pantry"/layers.xml
 "$build/tools/sheetpack" "$src" "$dst/pantry" > /dev/null
@@ -51,11 +62,24 @@ function OnHogComplete(task)
   return 'true'
 end]]></SCRIPT>
   <TASKS>
-    <HEAP name="find3" count="3"/>
+    <GROUP name="find3">
+      <TEXT id="blue_jar" label="hog_blue_jar" entity="jar_red">
+        <TARGET id="jar_blue"/>
+        <SCRIPT><![CDATA[function OnCheck(id)
+  if id == 'jar_blue' then
+    return 'true'
+  end
+  return 'red'
+end]]></SCRIPT>
+      </TEXT>
+      <HEAP name="find3" count="3"/>
+    </GROUP>
   </TASKS>
   <HOG id="cup" hog="find3" effect="hide" defModel="cup"/>
   <HOG id="key" hog="find3" effect="hide" defModel="key"/>
   <HOG id="bell" hog="find3" effect="hide" defModel="bell"/>
+  <HOG id="jar_red" hog="find3" effect="hide" defModel="jar_red"/>
+  <HOG id="jar_blue" hog="find3" effect="hide" defModel="jar_blue"/>
 </HOG>
 </QUEST>
 XML
@@ -144,3 +168,45 @@ XML
 fly_xml hog_fly.xml
 fly_xml entity_fly.xml
 fly_xml diary_fly.xml
+
+# The task lines of the hidden-object panel. A HEAP line (400 x 50): the
+# task's name and, right of it, its counter "found/count", both placed from
+# "pos" (the line's centre). A TEXT line (125 x 25): its label, left-aligned
+# in a box that starts at the line's left. Both fade in with "show" and out
+# with "hide".
+task_fades() {  # handles...
+    local show="" hide="" h
+    for h in "$@"; do
+        show+="<FUNC type=\"1d\" name=\"fade_$h\" handle=\"$h.trans\" linear=\"true\"><POINT t=\"0\" val=\"0\"/><POINT t=\"0.4\" val=\"1\"/></FUNC>"
+        hide+="<FUNC type=\"1d\" name=\"fade_$h\" handle=\"$h.trans\" linear=\"true\"><POINT t=\"0\" val=\"1\"/><POINT t=\"0.5\" val=\"0\"/></FUNC>"
+    done
+    echo "  <ANIMATION name=\"show\" active_func=\"fade_$1\">$show</ANIMATION>"
+    echo "  <ANIMATION name=\"hide\" active_func=\"fade_$1\">$hide</ANIMATION>"
+}
+{
+    cat <<'XML'
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="text" id="text" font="JakobC" size="28" w="280" h="40" align_x="right" align_y="center"
+         red="0.96" green="0.92" blue="0.84" trans="0"/>
+  <MODEL type="text" id="counter" font="JakobC" size="28" w="100" h="40" align_x="center" align_y="center"
+         red="1" green="0.82" blue="0.35" trans="0"/>
+  <MODEL type="v2_sh_comm_handle" id="text_pos" shift_x="-60" shift_y="0"><HNDLE name="text.pos"/></MODEL>
+  <MODEL type="v2_sh_comm_handle" id="counter_pos" shift_x="140" shift_y="0"><HNDLE name="counter.pos"/></MODEL>
+  <MODEL type="v2_comm_handle" id="pos"><HNDLE name="text_pos.h"/><HNDLE name="counter_pos.h"/></MODEL>
+XML
+    task_fades text counter
+    echo '</ANIMATOR>'
+} > "$out/effects/hog_task.xml"
+{
+    cat <<'XML'
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="text" id="text" font="JakobC" size="20" w="160" h="25" align_x="left" align_y="center"
+         red="1" green="1" blue="1" trans="0"/>
+  <MODEL type="v2_sh_comm_handle" id="text_pos" shift_x="17.5" shift_y="0"><HNDLE name="text.pos"/></MODEL>
+  <MODEL type="v2_comm_handle" id="pos"><HNDLE name="text_pos.h"/></MODEL>
+XML
+    task_fades text
+    echo '</ANIMATOR>'
+} > "$out/effects/text_task.xml"

@@ -1,8 +1,9 @@
 // Feeds XML text as hidden-object scene descriptions: each top element is made
 // a HOG view (its TASKS of GROUP, HEAP and TEXT tasks, its HOG items and other
 // entities) over a picture of three item layers, in a game scene. Every task
-// the description names is started in turn; the scene is clicked all over, items fold, fly and are
-// counted, F11 and misses come in the expert mode of the developer player;
+// the description names is started in turn on the scene's hidden-object panel; the scene is clicked
+// all over, items fold, fly and are counted by the panel's tasks (TEXT tasks judge them with
+// OnCheck), F11 and misses come in the expert mode of the developer player;
 // then the view is saved, made again from its save and saved once more.
 // Damaged descriptions must never crash.
 //
@@ -21,6 +22,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/window/TInputEvent.h"
 #include "platform/headless/THeadlessDevice.h"
+#include "quest/CHogContent.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "tests/fuzz/FuzzHeadless.h"
@@ -38,6 +40,7 @@ const std::vector<const char*> kScripts = {
     "function OnOpen() AddHogTask('t1') return 'true' end function OnHogComplete(t) AddHogTask('t2') return 'true' end",
     "function OnHogComplete(t) return GetCurHog() end",
     "function Pick() return 'false' end",
+    "function OnCheck(id) if id == 'cup' then return 'red' end return 'true' end",
     "",
 };
 
@@ -73,6 +76,22 @@ void MakeData()
     Write(workDir / "assets/effects/hog_fly.xml", R"(<ANIMATOR><MODEL type="sprite" id="entity"/>
         <ANIMATION name="move" active_func="moving"><FUNC type="2d" name="moving" handle="entity.pos" linear="true">
           <POINT t="0" x="0" y="0"/><POINT t="0.2" x="0" y="0"/></FUNC></ANIMATION></ANIMATOR>)");
+    // The hidden-object panel: its slide, and task lines that fade in and out.
+    Write(workDir / "assets/effects/panel_move.xml", R"(<ANIMATOR><MODEL type="vector" id="pos"/>
+        <ANIMATION name="go" active_func="move"><FUNC type="2d" name="move" handle="pos"><POINT t="0" x="0" y="130"/>
+          <POINT t="0.2" x="0" y="0"/></FUNC></ANIMATION>
+        <ANIMATION name="back" active_func="move"><FUNC type="2d" name="move" handle="pos"><POINT t="0" x="0" y="0"/>
+          <POINT t="0.2" x="0" y="130"/></FUNC></ANIMATION></ANIMATOR>)");
+    for (const char* file : {"hog_task.xml", "text_task.xml"})
+        Write(workDir / "assets/effects" / file, R"(<ANIMATOR><MODEL type="text" id="text" w="100" h="20"/>
+            <MODEL type="text" id="counter" w="40" h="20"/>
+            <MODEL type="v2_comm_handle" id="pos"><HNDLE name="text.pos"/><HNDLE name="counter.pos"/></MODEL>
+            <ANIMATION name="show" active_func="f"><FUNC type="1d" name="f" handle="text.trans" linear="true">
+              <POINT t="0" val="0"/><POINT t="0.2" val="1"/></FUNC></ANIMATION>
+            <ANIMATION name="hide" active_func="f"><FUNC type="1d" name="f" handle="text.trans" linear="true">
+              <POINT t="0" val="1"/><POINT t="0.2" val="0"/></FUNC></ANIMATION></ANIMATOR>)");
+    WriteSheetFixture(workDir, "dialogs/panel",
+                      {SheetPicture("back", 1024, 130, [](int, int) { return 0xFF3A2A1Au; }, 0, 0)});
 }
 
 void SetUpOnce()
@@ -94,7 +113,11 @@ void Frames(CQuest& quest, CView& view, int count)
     for (int frame = 0; frame < count; ++frame) {
         quest.Update(0.1f);
         view.Update(0.1f);
+        if (TWindow* panel = quest.GetCurrentPanel())
+            panel->Update(0.1f);
         view.DrawView();
+        if (TWindow* panel = quest.GetCurrentPanel())
+            panel->Draw();
         quest.DrawOverlay();
     }
 }
@@ -135,6 +158,31 @@ void Exercise(CQuest& quest, CHogView& view, const std::vector<std::string>& tas
     view.OnClose();
 }
 
+// Every TASKS element read whole into the task area (its tasks in slots, those
+// of CASH in the reserve), then counted, thinned out and played down.
+void LoadTasks(CHogView& view, TXmlNode& definition)
+{
+    CHogContent& content = *view.GetTaskContent();
+    TXmlNode* child = nullptr;
+    definition.RestartChildren();
+    while (definition.NextChild(&child)) {
+        if (!child->IsName("TASKS"))
+            continue;
+        content.Load(*child);
+        for (const char* item : {"collect_cup", "collect_key", "collect_bell"}) {
+            content.Collect("", item);
+            content.RemoveItem("t1", nullptr);
+            for (int frame = 0; frame < 4; ++frame)
+                content.Update(0.1f);
+            content.Draw();
+        }
+        TVec2 point;
+        content.GetTaskPoint("cup", point);
+        TXmlNode saved("TASKS");
+        content.Save(saved);
+    }
+}
+
 void SaveAndRebuild(CQuest& quest, CHogView& view)
 {
     TXmlNode saved("HOG");
@@ -161,13 +209,16 @@ void RunInput(const uint8_t* data, size_t size)
         return;
     CQuest quest;
     quest.AddAsset("hog", gPicture);
+    quest.CreateHiddenPanel();
     TXmlNode* child = nullptr;
     for (int views = 0; views < 3 && root.NextChild(&child); ++views) {
         auto* view = new CHogView(*child, &quest);
         quest.AddLoadedView(view);
         quest.SetCurrentView(view);
+        quest.SelectPanelFor(view);
         Exercise(quest, *view, TaskNames(*child));
         SaveAndRebuild(quest, *view);
+        LoadTasks(*view, *child);
         quest.SetCurrentView(nullptr);
         delete view;
     }

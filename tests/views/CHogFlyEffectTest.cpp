@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "quest/CHiddenTask.h"
 #include "scene/particles/CParticleSystem.h"
 #include "tests/views/HogTestSupport.h"
 #include "views/effects/CHogFlyEffect.h"
@@ -19,8 +20,8 @@ struct TFlight {
     }
     int Remaining() const
     {
-        auto* list = static_cast<CHogTaskList*>(view->GetTaskContent());
-        return list->GetTasks()[0].count - list->GetTasks()[0].found;
+        auto* task = SafeCast<CHiddenTask>(view->GetTaskContent()->GetSlots()[0].get());
+        return task->GetCount() - task->GetFound();
     }
 
     THogRig rig;

@@ -2,6 +2,8 @@
 
 #include "engine/data/TProfileStore.h"
 #include "engine/window/TInputEvent.h"
+#include "quest/CHiddenTask.h"
+#include "quest/CTextTask.h"
 #include "tests/views/HogTestSupport.h"
 
 namespace {
@@ -75,6 +77,9 @@ TEST(CHogView, LastCollectedItemCompletesTheTask)
     CollectHogItem(*rig.quest, "cup");
     rig.Frame();
     rig.Frame();
+    // The complete task fades out with "hide" (0.5 s) before its slot empties.
+    EXPECT_EQ(rig.Count("hook OnHogComplete hog t1 -> true"), 0);
+    rig.Run(0.6f);
     EXPECT_EQ(rig.Count("hook OnHogComplete hog t1 -> true"), 1);
     EXPECT_EQ(view->GetValue("curTask"), "");
 }
@@ -183,21 +188,24 @@ TEST(CHogView, SavingDuringAGroupTaskKeepsWhatIsLeftAndOtherTasks)
     view->Save(saved);
     TXmlNode* tasks = ChildNamed(saved, "TASKS");
     ASSERT_NE(tasks, nullptr);
-    EXPECT_EQ(Children(*tasks), "<GROUP name=g1 <HEAP name=cups count=2 cur=1 ><TEXT id=lamps <TARGET id=cup >>>"
+    // The TEXT task keeps its place and its missing target; "cur" is not written.
+    EXPECT_EQ(Children(*tasks), "<GROUP name=g1 <HEAP name=cups count=2 cur=1 >"
+                                "<TEXT id=lamps label= color= x=180 y=60 <TARGET id=cup >>>"
                                 "<GROUP name=g2 <HEAP name=keys count=4 >><HEAP name=h3 count=1 >");
     EXPECT_EQ(saved.GetAttribute("curTask"), "g1");
 
     // Loaded again, the view plays the rest of the group.
     rig.quest->ForgetView(view);
-    HogPanelTasks = nullptr;
     saved.RestartChildren();
     CHogView again(saved, rig.quest.get());
     EXPECT_EQ(again.GetValue("curTask"), "g1");
-    auto* list = dynamic_cast<CHogTaskList*>(again.GetTaskContent());
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetTasks().size(), 2u);
-    EXPECT_EQ(list->GetTasks()[0].found, 1);
-    EXPECT_EQ(list->GetTasks()[1].targets, std::vector<std::string>{"cup"});
+    const auto& slots = again.GetTaskContent()->GetSlots();
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(SafeCast<CHiddenTask>(slots[0].get())->GetFound(), 1);
+    auto* text = SafeCast<CTextTask>(slots[1].get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetTargets(), std::vector<std::string>{"cup"});
+    EXPECT_EQ(text->GetPosition(), TPoint(180, 60));
 }
 
 TEST(CHogView, ReopeningDuringATaskSkipsOnOpenAndAttachesTheTasks)
@@ -207,12 +215,12 @@ TEST(CHogView, ReopeningDuringATaskSkipsOnOpenAndAttachesTheTasks)
         R"(<SCRIPT content="function OnOpen() SetValue('cup','opened','yes') return 'true' end"/>)"
         R"(<TASKS><HEAP name="t1" count="2"/></TASKS><HOG id="cup" hog="t1" defModel="cup"/>)");
     EXPECT_EQ(rig.Item("cup")->GetValue("opened"), "yes");
-    EXPECT_EQ(HogPanelTasks, view->GetTaskContent());
+    EXPECT_EQ(rig.panel->GetTaskContent(), view->GetTaskContent());
     view->OnClose();
-    EXPECT_EQ(HogPanelTasks, nullptr);
+    EXPECT_EQ(rig.panel->GetTaskContent(), nullptr);
     rig.Item("cup")->SetValue("opened", "");
     AddHogTask(*rig.quest, "t1");
     view->OnOpen();
     EXPECT_EQ(rig.Item("cup")->GetValue("opened"), "");
-    EXPECT_EQ(HogPanelTasks, view->GetTaskContent());
+    EXPECT_EQ(rig.panel->GetTaskContent(), view->GetTaskContent());
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/window/TWindowManager.h"
+#include "quest/CHiddenPanel.h"
+#include "quest/CHogContent.h"
 #include "quest/CQuest.h"
 #include "scene/SceneModels.h"
 #include "scene/entities/CHogItem.h"
@@ -19,7 +21,10 @@
 // with the effects files the road needs: the fold ("effects/hog.xml": "done"
 // starts the fold at once and folds in 0.5 s), the trail
 // ("effects/hog_fly_effect.xml", its emitter making `trail` particles) and
-// the mover flights (0.5 s). The scene's event log lines are collected in `log`.
+// the mover flights (0.5 s), and the game's hidden-object panel (its slide
+// file, a picture "back" of 1024 x 130 and the task lines' files), which is
+// the scene's current panel for the view. The scene's event log lines are
+// collected in `log`.
 struct THogRig : TSceneRig {
     explicit THogRig(int trail = 10)
     {
@@ -58,8 +63,12 @@ struct THogRig : TSceneRig {
               <FUNC type="1d" name="fade" handle="entity.trans" linear="true">
                 <POINT t="0" val="1"/><POINT t="0.5" val="0.5"/></FUNC>
             </ANIMATION></ANIMATOR>)");
+        for (const char* file : {"panel_move.xml", "hog_task.xml", "text_task.xml"})
+            WriteAsset(std::string("effects/") + file, ReadFileBytes(SourceDir() / "data/assets/effects" / file));
+        WritePictureFolder("dialogs/panel", {{"back", 0, 0, 1024, 130}});
         quest = std::make_unique<CQuest>();
         quest->AddAsset("hog", picture);
+        panel = quest->CreateHiddenPanel();
         SetEventLogSink([this](const std::string& line) { log.push_back(line); });
     }
     ~THogRig()
@@ -81,6 +90,7 @@ struct THogRig : TSceneRig {
         CView* view = quest->CreateView(*element);
         quest->SetCurrentView(view);
         quest->AddChild(view);
+        quest->SelectPanelFor(view);
         view->OnOpen();
         return SafeCast<CHogView>(view);
     }
@@ -91,12 +101,13 @@ struct THogRig : TSceneRig {
         return view ? SafeCast<CHogItem>(view->FindEntity(id)) : nullptr;
     }
 
-    // One frame of the scene: the quest's effects, then the view.
+    // One frame of the scene: the quest's effects, the view, then the panel.
     void Frame(float dt = 0.05f)
     {
         quest->Update(dt);
         if (CView* view = quest->GetCurrentView())
             view->Update(dt);
+        panel->Update(dt);
     }
     void Run(float seconds, float dt = 0.05f)
     {
@@ -114,6 +125,7 @@ struct THogRig : TSceneRig {
 
     TLayeredImage* picture = nullptr;
     std::unique_ptr<CQuest> quest;
+    CHiddenPanel* panel = nullptr;
     std::vector<std::string> log;
 };
 

@@ -1,0 +1,146 @@
+#include "quest/CHiddenPanel.h"
+
+#include "animation/CSpriteAnimModel.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TLayeredImage.h"
+#include "engine/render/TRender.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/window/TCanvasMapping.h"
+#include "quest/CActivePanel.h"
+#include "quest/CHogContent.h"
+#include "quest/CQuest.h"
+#include "scene/entities/CEntity.h"
+#include "views/IView.h"
+
+namespace {
+// Room for one tool place at the right end of the panel.
+const TRect kToolArea(800, 25, 874, 112);
+// The size taken when "dialogs/panel/" has no picture "back": wide enough
+// for the task area and the tool place.
+constexpr int kFallbackWidth = 1024, kFallbackHeight = 130;
+// What stays on screen of a hidden panel.
+constexpr int kHiddenStrip = 45;
+} // namespace
+
+CHiddenPanel::CHiddenPanel(CQuest* owner)
+{
+    quest = owner;
+    SetName("hog_panel");
+    auto tools = std::make_unique<CActivePanel>(this);
+    tools->SetRect(kToolArea.left, kToolArea.top, kToolArea.right, kToolArea.bottom);
+    collectPanel = std::move(tools);
+    if (TAssetManager* assets = AssetManager())
+        animator.layeredImage = assets->GetLayers("dialogs/panel/");
+    LoadMoveAnimation("effects/panel_move.xml");
+    int w = kFallbackWidth, h = kFallbackHeight;
+    if (!FindBack(w, h))
+        LogError("panel: dialogs/panel/ has no picture \"back\": the hidden-object panel is %d x %d", w, h);
+    SetSize(w, h);
+    UpdateRects();
+    shown = true;
+    // The slide keys come from the docked position, so the layout goes first.
+    Update(0);
+    BuildMoveAnimation();
+}
+
+CHiddenPanel::~CHiddenPanel() = default;
+
+CActivePanel* CHiddenPanel::GetToolArea() const { return SafeCast<CActivePanel>(collectPanel.get()); }
+
+bool CHiddenPanel::FindBack(int& w, int& h)
+{
+    auto* back = SafeCast<CSpriteAnimModel>(animator.GetModel("back"));
+    if (!back && animator.layeredImage) {
+        if (const TLayerItem* layer = animator.layeredImage->FindLayer("back")) {
+            back = new CSpriteAnimModel(&animator, "back", true, false);
+            ApplyLayer(*layer, *back);
+            animator.AddModelBack(back);
+        }
+    }
+    if (!back || back->GetWidth() <= 0 || back->GetHeight() <= 0)
+        return false;
+    w = back->GetWidth();
+    h = back->GetHeight();
+    return true;
+}
+
+void CHiddenPanel::Layout()
+{
+    const int w = rect.Width(), h = rect.Height();
+    const int top = rect.top >= 1 ? rect.top : kCanvasHeight - h;
+    const int left = (kCanvasWidth - w) / 2;
+    SetRect(TRect(left, top, left + w, top + h));
+    UpdateRects();
+    shownRect = TRect(left, kCanvasHeight - h, left + w, kCanvasHeight);
+    hotZone = shownRect;
+    if (!shown) {
+        hotZone.top += h - kHiddenStrip;
+        hotZone.bottom += h - kHiddenStrip;
+    }
+    if (auto* back = SafeCast<CSpriteAnimModel>(animator.GetModel("back")))
+        back->pos.Set(TVec2(static_cast<float>(w / 2), static_cast<float>(h / 2)));
+    shownPos = TPoint(left, kCanvasHeight - h);
+}
+
+void CHiddenPanel::Update(float dt)
+{
+    IPanel::Update(dt);
+    TPoint visible(kCanvasWidth, kCanvasHeight);
+    if (RenderContext) {
+        const TRect& viewport = RenderContext->GetViewport();
+        visible = TPoint(viewport.Width(), viewport.Height());
+    }
+    if (!laidOut || visible.x != laidOutSize.x || visible.y != laidOutSize.y) {
+        laidOut = true;
+        laidOutSize = visible;
+        Layout();
+    }
+    if (taskContent)
+        taskContent->Update(dt);
+}
+
+void CHiddenPanel::Draw()
+{
+    IPanel::Draw();
+    if (taskContent)
+        taskContent->Draw();
+}
+
+void CHiddenPanel::Collect(const std::string& name)
+{
+    if (taskContent)
+        taskContent->Collect("", "collect_" + name);
+}
+
+bool CHiddenPanel::GetTaskPoint(const std::string& name, TVec2& out)
+{
+    TVec2 p;
+    if (!taskContent || !taskContent->GetTaskPoint(name, p))
+        return false;
+    TPoint q(TruncToInt(p.x), TruncToInt(p.y));
+    ViewToScreen(q);
+    out = TVec2(static_cast<float>(q.x + absRect.left), static_cast<float>(q.y + absRect.top));
+    return true;
+}
+
+void CHiddenPanel::AddHogTool(const std::string& name)
+{
+    auto* entity = quest ? SafeCast<CEntity>(quest->FindEntity(name)) : nullptr;
+    CActivePanel* tools = GetToolArea();
+    if (!entity || !tools || !tools->AddItem(entity))
+        return;
+    // A place holds its item: the tool leaves its view for it. A tool that is
+    // elsewhere (in the hand, in the inventory) keeps its place empty until
+    // it is given back.
+    IView* view = entity->GetOwner();
+    std::unique_ptr<CBaseEntity> owned = view ? view->DetachEntity(entity) : nullptr;
+    if (!owned)
+        return;
+    std::unique_ptr<CEntity> item(static_cast<CEntity*>(owned.release()));
+    if (tools->ReturnToPlace(item)) {
+        LogEvent("panel", "tool %s", name.c_str());
+        return;
+    }
+    view->AddEntity(item.release());
+}
