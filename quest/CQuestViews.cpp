@@ -7,6 +7,7 @@
 #include "engine/util/EventLog.h"
 #include "engine/window/TCursorManager.h"
 #include "quest/CQuest.h"
+#include "quest/ICollectPanel.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
@@ -132,7 +133,16 @@ void CQuest::PushFromHand()
 {
     if (!handItem)
         return;
-    // An item of the inventory strip goes back to its place once the scene has one.
+    // An item of the inventory strip goes back to its place, in probe mode too.
+    ICollectPanel* strip = GetCurrentStrip();
+    if (strip && strip->GetItem(handItem->GetId()) && SafeCast<CEntity>(handItem.get())) {
+        std::unique_ptr<CEntity> item(static_cast<CEntity*>(handItem.release()));
+        if (strip->ReturnToPlace(item)) {
+            ClearHand().reset();
+            return;
+        }
+        handItem = std::move(item);
+    }
     IView* owner = handItem->GetOwner();
     if (!owner)
         owner = GetPopupView();
