@@ -18,6 +18,7 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CEventManager.h"
+#include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "quest/IPanel.h"
 #include "quest/LuaMethodBinding.h"
@@ -44,6 +45,10 @@ CQuest::CQuest()
     assets = std::make_unique<TAssetMap>();
     // OnEvent is virtual: a derived scene's handler answers the queues.
     eventManager = std::make_unique<CEventManager>(this);
+    // The inventory panel is a child window: it draws and takes the mouse over the view.
+    auto* panel = new CQuestPanel(this);
+    AddChild(panel);
+    inventoryPanel = currentPanel = panel;
     // The star hint's first period: 30 to 49 whole seconds from now.
     starHintPeriod = static_cast<int>((EngineRand() % 10000) * 0.002 + 30);
     lastStarHintTime = GetTimeMs();
@@ -61,6 +66,7 @@ CQuest::~CQuest()
     // Leaving the game saves the player's progress; the main-menu scene saves nothing.
     if (CurrentQuest == this) {
         if (TProfileStore* store = ProfileStore()) {
+            SaveState();
             store->SaveAll(false);
             LogEvent("event", "progress of %s saved", store->GetCurrentUser().c_str());
         }
@@ -193,6 +199,13 @@ void CQuest::Load(const std::string& name)
     description = std::make_unique<TXmlNode>("QUEST");
     description->Flush();
     LogEvent("event", "quest %s", name.c_str());
+    LoadQuestFiles(name);
+    OpenStartView();
+    RestoreProgress();
+    if (currentPanel)
+        currentPanel->BringToFront();
+    if (eventManager)
+        eventManager->Process(0);
 }
 
 TLayeredImage* CQuest::FindAsset(const std::string& name)
@@ -258,10 +271,7 @@ CBaseEntity* CQuest::FindEntity(const std::string& id)
     if (shotView)
         if (CBaseEntity* e = shotView->FindEntity(id))
             return e;
-    // Then the current panel's items.
-    auto* panel = SafeCast<IPanel>(currentPanel);
-    ICollectPanel* area = panel ? panel->GetCollectPanel() : nullptr;
-    return area ? area->GetItem(id) : nullptr;
+    return GetCurrentItem(id);
 }
 
 CBaseEntity* CQuest::FindEntityInView(const std::string& id, IView*& view)
@@ -382,6 +392,20 @@ bool CQuest::HasOpenFader(bool) const
         if (SafeCast<TWindowFader>(child))
             return true;
     return false;
+}
+
+ICollectPanel* CQuest::GetCurrentStrip() const
+{
+    auto* panel = SafeCast<IPanel>(currentPanel);
+    return panel ? panel->GetCollectPanel() : nullptr;
+}
+
+CQuestPanel* CQuest::GetInventoryPanel() const { return SafeCast<CQuestPanel>(inventoryPanel); }
+
+CBaseEntity* CQuest::GetCurrentItem(const std::string& id)
+{
+    ICollectPanel* strip = GetCurrentStrip();
+    return strip ? strip->GetItem(id) : nullptr;
 }
 
 TVec2 CQuest::GetHintPoint(const std::string& name) const

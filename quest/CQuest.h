@@ -23,11 +23,14 @@ class CBottomPanel;
 class CEntity;
 class CEventManager;
 class CHiddenPanel;
+class CQuestPanel;
+class ICollectPanel;
 class CView;
 class CVisual;
 class IView;
 class TAssetMap;
 class TLayeredImage;
+class TProfileStore;
 class TXmlNode;
 struct SScriptGlobal;
 struct TQuestEvent;
@@ -247,6 +250,30 @@ public:
     // Views the scripts deleted (kept by the saved progress).
     std::set<std::string>& GetDeletedViews() { return deletedViews; }
 
+    // ---- loading (CQuestLoad.cpp) ----
+    // The quest's files: the icon sheet "icon", the script, the view
+    // definitions (saved ones first), the start view and the hint points.
+    void LoadQuestFiles(const std::string& name);
+    // Builds an item from its element in the current view and puts it into
+    // the inventory strip (the placeholder icon when it has no picture); false
+    // when there is no current view, no strip or no such entity.
+    bool PutIntoInventory(TXmlNode& element);
+    // The command line's items go into the inventory, once.
+    void PutStartItems();
+    // The start view becomes the current view when there is none yet.
+    void OpenStartView();
+    const std::string& GetStartView() const { return startView; }
+    // ---- saved progress (CQuestProgress.cpp) ----
+    // Writes the progress into the current player's section (memory only):
+    // the views, "cur_view", "panel", "messages", "activates" and "events".
+    // Skipped while the profile store saves or reloads.
+    void SaveState();
+    // Loading's reading of the progress: pending messages (run for loaded
+    // views), the inventory with the command line's items, the activations
+    // and the queued events.
+    void RestoreProgress();
+    const std::vector<std::string>& GetStartItems() const { return startItems; }
+
     // ---- what views ask of the scene ----
     // The view factory (the tag "VIEW" so far; the kinds join as they are
     // built): makes the view of a definition while entities inside its "MINI"
@@ -300,6 +327,12 @@ public:
 
     // ---- parts of the scene ----
     CBottomPanel* GetHudBar() const { return hudBar; }
+    // Null for the main-menu scene.
+    CQuestPanel* GetInventoryPanel() const;
+    // The collect area of the current panel (the inventory strip or the task area), or null.
+    ICollectPanel* GetCurrentStrip() const;
+    // The current panel's item of that name (the held item while its place is empty), or null.
+    CBaseEntity* GetCurrentItem(const std::string& id);
     // Null for the main-menu scene until it makes one.
     CEventManager* GetEventManager() const { return eventManager.get(); }
     TAssetMap* GetAssetMap() const { return assets.get(); }
@@ -354,6 +387,15 @@ private:
     // The probe's verdict on a view it would open (loaded, or by its definition).
     bool IsLoadedViewUseful(CView* view);
     bool IsDefinedViewUseful(TXmlNode& definition);
+    // One view element of a quest file: the player's saved element stands in
+    // for it, the deleted marker leaves it undefined.
+    void DefineView(const std::string& player, const std::string& view, TXmlNode& element);
+    // The start view and the command line's items (loc.xml's view as the default).
+    void ChooseStart(const std::string& player, const std::string& locView);
+    // SaveState's views: saved elements as definitions, deleted views as the
+    // "0" mark with their values; then every definition a view saved is stored.
+    void SaveViews(TProfileStore& store, const std::string& player);
+    void RestoreMessages(TXmlNode& messages);
 
     TLock sceneLock;
     std::map<std::string, TVec2> hintPoints;
@@ -372,6 +414,8 @@ private:
     std::unique_ptr<TMScript<CQuest>> script;
     std::unique_ptr<std::string> scriptText;
     std::string questName;
+    std::string startView;
+    std::vector<std::string> startItems;
     int32_t lastStarHintTime = 0;
     // Whole seconds; 0 (the main-menu scene) means no star hint.
     int starHintPeriod = 0;

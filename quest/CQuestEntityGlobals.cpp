@@ -5,12 +5,14 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CHiddenPanel.h"
 #include "quest/CQuest.h"
+#include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
@@ -237,9 +239,36 @@ void CQuest::ToDiary(const std::string& id, const std::string& second)
 
 void CQuest::AddItem(const std::string& id)
 {
-    // Runs in probe mode too.
-    if (FindEntity(id))
-        LogUnbuiltGlobal("AddItem", {id});
+    // A probe (the cursor asking what a click would do) learns that the click
+    // takes something; it must not move the item into the strip.
+    probeTaken = "true";
+    if (probeMode)
+        return;
+    CQuestPanel* panel = GetInventoryPanel();
+    ICollectPanel* strip = panel ? panel->GetCollectPanel() : nullptr;
+    auto* entity = SafeCast<CEntity>(FindEntity(id));
+    if (!strip || !entity || !strip->AddItem(entity))
+        return;
+    // The strip owns its items: the entity leaves the hand or its view.
+    IView* from = entity->GetOwner();
+    std::unique_ptr<CBaseEntity> owned;
+    if (handItem.get() == entity)
+        owned = ClearHand();
+    else if (from)
+        owned = from->DetachEntity(entity);
+    if (!owned)
+        return;
+    std::unique_ptr<CEntity> item(static_cast<CEntity*>(owned.release()));
+    if (strip->ReturnToPlace(item)) {
+        LogEvent("quest", "AddItem %s", id.c_str());
+        return;
+    }
+    // A place that does not take the item (a full collector) leaves it where it was.
+    LogError("quest: AddItem: the inventory has no place that takes %s", id.c_str());
+    if (from)
+        from->AddEntity(item.release());
+    else
+        TakeIntoHand(std::move(item));
 }
 
 void CQuest::AddHogTool(const std::string& id)

@@ -66,19 +66,11 @@ for folder in $folders; do
     mkdir -p "$src"
     hue=$(( (hue + 23) % 100 ))
     # Made with their real layers by scripts/demo/dialogs.sh, scripts/demo/settings.sh, scripts/demo/scenery.sh
-    # and scripts/demo/cutscenes.sh.
-    case $folder in buttons|dialogs/text_back|diary|diary/back|dialogs/punishment|sky|dialogs/video_back|view_back*) continue ;; esac
+    # scripts/demo/cutscenes.sh and scripts/demo/panels.sh.
+    case $folder in buttons|dialogs/text_back|diary|diary/back|dialogs/punishment|sky|dialogs/video_back|view_back*|dialogs/panel) continue ;; esac
     png -size 64x48 "xc:hsl($hue%,35%,45%)" -fill none -stroke '#f4ecd8' -strokewidth 2 \
         -draw 'roundrectangle 3,3 60,44 6,6' "$src/panel.png"
     echo "panel 0 0" > "$src/layers.txt"
-    # The hidden-object panel's plate: a dark board with a light rim, the task
-    # list on its left two thirds and the tool place at its right.
-    if [ "$folder" = dialogs/panel ]; then
-        png -size 1024x130 xc:none -fill '#3a2a1a' -stroke '#c8a050' -strokewidth 4 \
-            -draw 'roundrectangle 3,3 1020,140 24,24' -fill '#241a10' -stroke '#6a5030' -strokewidth 2 \
-            -draw 'roundrectangle 790,18 884,118 10,10' "$src/back.png"
-        echo "back 0 0" >> "$src/layers.txt"
-    fi
     rm -rf "${out:?}/$folder"/batch.xml "${out:?}/$folder"/layers.xml "${out:?}/$folder"/*.png
     mkdir -p "$out/$folder"
     "$sheetpack" "$src" "$out/$folder" > /dev/null

@@ -90,7 +90,7 @@ bool OpenGameMode(const std::vector<std::string>& args);
 
 // "panel DESCRIPTION [PICTURES/]": the VIEW element of a description file over
 // a picture folder (default: the description's own folder, also the icon
-// sheet) with an inventory panel on its layer "panel_back"; the top-level
+// sheet) with the game's inventory panel (CQuestPanel); the top-level
 // SCRIPT is the quest's, whose OnLoad runs once. Scripts add items with
 // AddItem(id); the keys Down and Up slide the panel, Delete removes the first place.
 bool OpenPanelMode(const std::vector<std::string>& args);

@@ -376,7 +376,7 @@ TEST(CQuest, AnItemWindowStillOpenWhenTheSceneGoesPostsItsItemAgain)
     rig.quest->AcquireItem("key", "");
     rig.quest->probeMode = false;
     EXPECT_TRUE(rig.log.empty());
-    EXPECT_EQ(rig.quest->GetChildren().size(), 1u);  // the view alone
+    EXPECT_EQ(rig.quest->GetChildren().size(), 2u);  // the inventory panel and the view alone
 
     rig.quest->AcquireItem("key", "box");
     rig.log.clear();

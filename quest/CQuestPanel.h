@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "quest/IPanel.h"
+
+class CActivePanel;
+class CSpriteAnimModel;
+class TClipper;
+
+// The inventory panel at the bottom of every ordinary scene: the picture
+// "back" of "dialogs/panel/", the strip of carried items (a CActivePanel)
+// clipped to its frame, laid out for the visible screen width, and the
+// auto-hide that sinks the panel to a 45-unit strip two seconds after the
+// mouse left it and brings it back when the mouse enters that strip. The
+// quest owns it as one of its child windows.
+class CQuestPanel : public IPanel {
+    QM_CLASS(CQuestPanel, IPanel)
+public:
+    // Shown at once, centred on the bottom edge of the canvas.
+    explicit CQuestPanel(CQuest* owner);
+    // The clip window leaves the children first: the panel owns it.
+    ~CQuestPanel() override;
+
+    // The picture, then the strip clipped to the clip window.
+    void Draw() override;
+    // The slide, the layout for the visible screen size, then the auto-hide.
+    void Update(float dt) override;
+    // While an item is held: the cursor "apply" and the item under the mouse.
+    bool OnMouseMove(int x, int y) override;
+    // "go" rises from the hidden position (45 units left on screen) to the
+    // shown one, "back" sinks there.
+    void BuildMoveAnimation() override;
+    // From wherever the panel stands up to the shown position, in 0.65 s from
+    // fully hidden and proportionally less from part way.
+    void SlideIn() override;
+    void Notify(const std::string&) override {}
+
+    TPoint GetShownPos() const { return shownPos; }
+    CActivePanel* GetStrip() const;
+    TClipper* GetClip() const { return clip.get(); }
+
+    // How much of a hidden panel stays on screen, and how long the mouse must
+    // be away before it hides.
+    static constexpr int kHiddenStrip = 45;
+    static constexpr uint32_t kHideDelayMs = 2000;
+    static constexpr float kSlideInSeconds = 0.65f;
+
+protected:
+    // The size the panel is laid out for: the screen, or the viewport when
+    // the screen is at least as wide.
+    TVec2 VisibleSize() const;
+    // Places the panel, its shown rectangle, hot zone, strip area and clip for that size.
+    void Layout(const TVec2& visible);
+    // Hides the panel after the delay outside the hot zone, shows it when the mouse enters.
+    void AutoHide();
+    CSpriteAnimModel* Back();
+
+private:
+    std::unique_ptr<TClipper> clip;
+    uint32_t lastActivity = 0;
+    TVec2 laidOut;
+    TPoint shownPos;
+    // Where a slide in starts: the left edge and the canvas bottom.
+    TPoint slideStart;
+};

@@ -1,0 +1,241 @@
+// The player's progress in the quest: what SaveState writes into the current
+// player's profile section (the views, the inventory, pending messages,
+// activations and queued events) and how loading reads the inventory, the
+// messages, the activations and the events back. The profile store writes
+// the section to disk in SaveAll; nothing here writes files.
+#include "quest/CQuestProgress.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/data/TProfileStore.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "quest/CEventManager.h"
+#include "quest/CQuest.h"
+#include "quest/CQuestPanel.h"
+#include "quest/ICollectPanel.h"
+#include "ui/TQuestEvent.h"
+#include "views/CView.h"
+
+namespace {
+void StoreElement(TProfileStore& store, const std::string& key, TXmlNode& element, const std::string& player)
+{
+    std::vector<uint8_t> image = element.GetImage();
+    store.SetBinary(key, image.data(), static_cast<uint32_t>(image.size()), player);
+}
+
+// The stored element of a key; false when nothing (or no sound image) was saved.
+bool ReadElement(TProfileStore& store, const std::string& key, const std::string& player, TXmlNode& out)
+{
+    const SBinary* block = store.FindBinary(key, player);
+    if (!block || block->GetSize() < 2)
+        return false;
+    out.Attach(block->GetData(), block->GetSize());
+    if (!out.IsValid()) {
+        LogError("quest: the saved block %s of %s is damaged: it is not read", key.c_str(), player.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ReadQueue(TXmlNode& queue, std::deque<TQuestEvent>& events)
+{
+    queue.RestartChildren();
+    TXmlNode* child = nullptr;
+    while (queue.NextChild(&child))
+        if (child->IsName("EVENT"))
+            events.push_back(ReadQuestEvent(*child));
+}
+
+void WriteQueue(TXmlNode& element, const char* name, const std::deque<TQuestEvent>& events)
+{
+    TXmlNode* queue = element.AddChild(name);
+    if (!queue)
+        return;
+    for (const TQuestEvent& event : events)
+        if (TXmlNode* child = queue->AddChild("EVENT"))
+            WriteQuestEvent(*child, event);
+    queue->Flush();
+}
+} // namespace
+
+void WriteQuestEvent(TXmlNode& element, const TQuestEvent& event)
+{
+    element.AddAttribute("type", event.type);
+    for (const std::string& param : event.params)
+        if (TXmlNode* child = element.AddChild("PARAM"))
+            child->AddAttribute("value", param);
+    element.Flush();
+}
+
+TQuestEvent ReadQuestEvent(TXmlNode& element)
+{
+    TQuestEvent event(element.GetAttribute("type"));
+    element.RestartChildren();
+    TXmlNode* child = nullptr;
+    while (element.NextChild(&child))
+        if (child->IsName("PARAM"))
+            event.params.push_back(child->GetAttribute("value"));
+    return event;
+}
+
+void WriteEventQueues(TXmlNode& element, const std::deque<TQuestEvent>& openers,
+                      const std::deque<TQuestEvent>& closers)
+{
+    WriteQueue(element, "OPENERS", openers);
+    WriteQueue(element, "CLOSERS", closers);
+    element.Flush();
+}
+
+void ReadEventQueues(TXmlNode& element, std::deque<TQuestEvent>& openers, std::deque<TQuestEvent>& closers)
+{
+    element.RestartChildren();
+    TXmlNode* child = nullptr;
+    while (element.NextChild(&child)) {
+        // A queue is read from a copy: the walk of this element goes on with the next child.
+        if (child->IsName("OPENERS") || child->IsName("CLOSERS")) {
+            const bool opener = child->IsName("OPENERS");
+            TXmlNode queue;
+            queue.Assign(*child);
+            ReadQueue(queue, opener ? openers : closers);
+        }
+    }
+}
+
+// ---- the game scene ----
+
+void CQuest::SaveState()
+{
+    TProfileStore* store = ProfileStore();
+    // A save that starts while another runs (or the store reloads) is skipped, not queued.
+    if (!store || store->loading)
+        return;
+    store->loading = true;
+    sceneLock.Enter();
+    const std::string player = store->GetCurrentUser();
+    PushFromHand();
+    FinishEffects();
+    SaveViews(*store, player);
+    if (currentView)
+        store->SetString("cur_view", currentView->GetName(), player);
+    TXmlNode panel("PANEL");
+    if (CQuestPanel* inventory = GetInventoryPanel(); inventory && inventory->GetCollectPanel())
+        inventory->GetCollectPanel()->Save(panel);
+    StoreElement(*store, "panel", panel, player);
+    TXmlNode messages("MESSAGES");
+    for (const auto& [view, text] : pendingMessages)
+        if (TXmlNode* msg = messages.AddChild("MSG")) {
+            msg->AddAttribute("view", view);
+            msg->AddAttribute("content", text);
+        }
+    StoreElement(*store, "messages", messages, player);
+    TXmlNode activates("ACTIVATES");
+    for (const std::string& view : activatedViews)
+        if (TXmlNode* child = activates.AddChild("VIEW"))
+            child->AddAttribute("name", view);
+    StoreElement(*store, "activates", activates, player);
+    TXmlNode events("EVENT_MANAGER");
+    if (eventManager)
+        WriteEventQueues(events, eventManager->Queue(0), eventManager->Queue(1));
+    StoreElement(*store, "events", events, player);
+    sceneLock.Leave();
+    store->loading = false;
+    LogEvent("event", "progress of %s kept", player.c_str());
+}
+
+void CQuest::SaveViews(TProfileStore& store, const std::string& player)
+{
+    for (CView* view : loadedViews) {
+        auto entry = viewDefs.find(view->GetName());
+        if (entry == viewDefs.end())
+            continue;
+        const std::string name = view->GetName();
+        bool messageWaits = false;
+        for (const auto& message : pendingMessages)
+            messageWaits |= message.first == name;
+        if (view->GetValue("deleted").empty() || messageWaits) {
+            auto saved = std::make_unique<TXmlNode>(view->GetKind());
+            view->Save(*saved);
+            saved->Flush();
+            entry->second = std::move(saved);
+            continue;
+        }
+        const uint8_t deleted = '0';
+        store.SetBinary(name, &deleted, 1, player);
+        deletedViews.insert(name);
+        viewDefs.erase(entry);
+        TXmlNode values("VALUELIST");
+        view->SaveProperties(values);
+        StoreElement(store, name + "_values", values, player);
+    }
+    // Definitions still taken from the quest files are not stored.
+    for (auto& [name, definition] : viewDefs)
+        if (definition->GetAttribute("loaded") == "true")
+            StoreElement(store, name, *definition, player);
+}
+
+void CQuest::RestoreProgress()
+{
+    TProfileStore* store = ProfileStore();
+    if (!store)
+        return;
+    const std::string player = store->GetCurrentUser();
+    TXmlNode messages;
+    if (ReadElement(*store, "messages", player, messages))
+        RestoreMessages(messages);
+    TXmlNode panel;
+    if (ReadElement(*store, "panel", player, panel)) {
+        panel.RestartChildren();
+        TXmlNode* child = nullptr;
+        // Each item from a copy: building it walks the element again.
+        while (panel.NextChild(&child)) {
+            if (child->GetAttribute("id") == "1")
+                continue;
+            TXmlNode item;
+            item.Assign(*child);
+            PutIntoInventory(item);
+        }
+    }
+    PutStartItems();
+    TXmlNode activates;
+    if (ReadElement(*store, "activates", player, activates)) {
+        activates.RestartChildren();
+        TXmlNode* child = nullptr;
+        while (activates.NextChild(&child))
+            if (child->IsName("VIEW"))
+                activatedViews.push_back(child->GetAttribute("name"));
+    }
+    TXmlNode events;
+    if (eventManager && ReadElement(*store, "events", player, events)) {
+        std::deque<TQuestEvent> openers, closers;
+        ReadEventQueues(events, openers, closers);
+        for (const TQuestEvent& event : openers)
+            eventManager->Post(event, 0);
+        for (const TQuestEvent& event : closers)
+            eventManager->Post(event, 1);
+    }
+}
+
+void CQuest::RestoreMessages(TXmlNode& messages)
+{
+    std::vector<std::pair<std::string, std::string>> read;
+    messages.RestartChildren();
+    TXmlNode* child = nullptr;
+    while (messages.NextChild(&child))
+        if (child->IsName("MSG"))
+            read.emplace_back(child->GetAttribute("view"), child->GetContent());
+    for (const auto& [view, text] : read) {
+        bool ran = false;
+        for (CView* loaded : std::vector<CView*>(loadedViews))
+            if (loaded->GetName() == view) {
+                RunScriptText(text);
+                ran = true;
+            }
+        if (!ran)
+            pendingMessages.emplace_back(view, text);
+    }
+}

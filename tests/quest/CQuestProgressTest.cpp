@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/TAppParams.h"
+#include "engine/data/TProfileStore.h"
+#include "engine/data/TXmlNode.h"
+#include "quest/CActivePanel.h"
+#include "quest/CEventManager.h"
+#include "quest/CQuest.h"
+#include "quest/CQuestPanel.h"
+#include "quest/CQuestProgress.h"
+#include "scene/entities/CEntity.h"
+#include "tests/scene/SceneTestSupport.h"
+#include "ui/TQuestEvent.h"
+#include "views/CView.h"
+
+namespace {
+
+// A quest "start" whose part file defines "hall" (with the items key and
+// lamp) and "attic", over the icon sheet of the quest; the player "ann".
+struct TProgressRig : TSceneRig {
+    TProgressRig()
+    {
+        for (const char* file : {"panel_move.xml", "entity_collector.xml", "item_hint.xml"})
+            WriteAsset(std::string("effects/") + file, ReadFileBytes(SourceDir() / "data/assets/effects" / file));
+        WritePictureFolder("dialogs/panel", {{"back", 0, 0, 640, 130}});
+        WritePictureFolder("quests/quest_start/icons", {{"key", 0, 0, 110, 50}, {"lamp", 120, 0, 70, 100},
+                                                        {"ph", 200, 0, 40, 40}});
+        WriteAsset("quests/quest_start/start.xml", R"(<PART>
+              <VIEW name="hall"><ENTITY id="key" defModel="icon!key"/><ENTITY id="lamp" defModel="icon!lamp"/></VIEW>
+              <VIEW name="attic"/>
+            </PART>)");
+        oldParams = AppParams;
+        AppParams = &params;
+        CreateProfileStore();
+        ProfileStore()->AddUser("ann");
+        ProfileStore()->SetCurrentUser("ann");
+    }
+    ~TProgressRig()
+    {
+        quest.reset();
+        DestroyProfileStore();
+        AppParams = oldParams;
+    }
+    void Load(const std::string& commandLine = "hall")
+    {
+        params.params["cmd"] = commandLine;
+        quest.reset();
+        quest = std::make_unique<CQuest>();
+        quest->Load("start");
+    }
+    std::vector<uint8_t> Block(const std::string& key)
+    {
+        const SBinary* block = ProfileStore()->FindBinary(key, "ann");
+        return block ? std::vector<uint8_t>(block->GetData(), block->GetData() + block->GetSize())
+                     : std::vector<uint8_t>();
+    }
+    std::vector<std::string> Items()
+    {
+        std::vector<std::string> names;
+        quest->GetInventoryPanel()->GetStrip()->GetItemNames(names);
+        return names;
+    }
+
+    TAppParams params;
+    TAppParams* oldParams = nullptr;
+    std::unique_ptr<CQuest> quest;
+};
+
+} // namespace
+
+TEST(CQuestProgress, EventsRoundTripWithTheirParametersInOrderAndWithoutAny)
+{
+    std::deque<TQuestEvent> openers{TQuestEvent("acquire").Add("key").Add(""), TQuestEvent("prof_talk")};
+    std::deque<TQuestEvent> closers{TQuestEvent("sound_event").Add("bell")};
+    TXmlNode element("EVENT_MANAGER");
+    WriteEventQueues(element, openers, closers);
+    std::deque<TQuestEvent> readOpeners{TQuestEvent("waiting")}, readClosers;
+    ReadEventQueues(element, readOpeners, readClosers);
+    ASSERT_EQ(readOpeners.size(), 3u);
+    EXPECT_EQ(readOpeners[0].type, "waiting");
+    EXPECT_EQ(readOpeners[1].type, "acquire");
+    EXPECT_EQ(readOpeners[1].params, (std::vector<std::string>{"key", ""}));
+    EXPECT_EQ(readOpeners[2].type, "prof_talk");
+    EXPECT_TRUE(readOpeners[2].params.empty());
+    ASSERT_EQ(readClosers.size(), 1u);
+    EXPECT_EQ(readClosers[0].params, std::vector<std::string>{"bell"});
+
+    // A parameterless event has no PARAM child; other children are ignored.
+    TXmlNode event("EVENT");
+    WriteQuestEvent(event, TQuestEvent("prof_talk"));
+    event.RestartChildren();
+    TXmlNode* child = nullptr;
+    EXPECT_FALSE(event.NextChild(&child));
+    TXmlNode mixed("EVENT");
+    mixed.AddAttribute("type", "t");
+    mixed.AddChild("PARAM")->AddAttribute("value", "a");
+    mixed.AddChild("OTHER")->AddAttribute("value", "x");
+    mixed.AddChild("PARAM")->AddAttribute("value", "b");
+    mixed.Flush();
+    EXPECT_EQ(ReadQuestEvent(mixed).params, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(CQuestProgress, QuittingAndStartingAgainKeepsTheViewTheItemsMessagesAndEvents)
+{
+    TProgressRig rig;
+    rig.Load("hall key lamp");
+    EXPECT_EQ(rig.Items(), (std::vector<std::string>{"key", "lamp"}));
+    rig.quest->PushMessage("attic", "SetValue('x', 'y', 'z')");
+    rig.quest->GetEventManager()->Post(TQuestEvent("prof_talk"), 1);
+    rig.quest->Activise("attic");
+    rig.quest->SaveState();
+    const std::vector<uint8_t> panel = rig.Block("panel"), events = rig.Block("events");
+    const std::vector<uint8_t> messages = rig.Block("messages"), hall = rig.Block("hall");
+    EXPECT_FALSE(panel.empty());
+    EXPECT_FALSE(hall.empty());
+    // A definition still from the quest files (never built) is not stored.
+    EXPECT_TRUE(rig.Block("attic").empty());
+    // Twice in a row: the same blocks.
+    rig.quest->SaveState();
+    EXPECT_EQ(rig.Block("panel"), panel);
+    EXPECT_EQ(rig.Block("events"), events);
+    EXPECT_EQ(rig.Block("messages"), messages);
+    EXPECT_EQ(rig.Block("hall"), hall);
+
+    rig.Load("");
+    EXPECT_EQ(rig.quest->GetCurrentView()->GetName(), "hall");
+    EXPECT_EQ(rig.Items(), (std::vector<std::string>{"key", "lamp"}));
+    ASSERT_EQ(rig.quest->GetPendingMessages().size(), 1u);
+    EXPECT_EQ(rig.quest->GetPendingMessages()[0].first, "attic");
+    ASSERT_EQ(rig.quest->GetEventManager()->Queue(1).size(), 1u);
+    EXPECT_EQ(rig.quest->GetEventManager()->Queue(1)[0].type, "prof_talk");
+    EXPECT_TRUE(rig.quest->IsViewActivated("attic"));
+}
+
+TEST(CQuestProgress, ADeletedViewIsMarkedUnlessAMessageStillWaitsForIt)
+{
+    for (const bool message : {true, false}) {
+        TProgressRig rig;
+        rig.Load("hall");
+        rig.quest->DeleteView("hall");
+        if (message)
+            rig.quest->PushMessage("hall", "a = 1");
+        rig.quest->SaveState();
+        if (message) {
+            EXPECT_GT(rig.Block("hall").size(), 1u);
+            EXPECT_EQ(rig.quest->GetDeletedViews().count("hall"), 0u);
+        } else {
+            EXPECT_EQ(rig.Block("hall"), std::vector<uint8_t>{'0'});
+            EXPECT_FALSE(rig.Block("hall_values").empty());
+            EXPECT_EQ(rig.quest->FindViewDef("hall"), nullptr);
+        }
+    }
+}
+
+TEST(CQuestProgress, ASaveIsSkippedWhileTheStoreIsSaving)
+{
+    TProgressRig rig;
+    rig.Load("hall key");
+    ProfileStore()->loading = true;
+    rig.quest->SaveState();
+    EXPECT_TRUE(rig.Block("panel").empty());
+    ProfileStore()->loading = false;
+    rig.quest->SaveState();
+    EXPECT_FALSE(rig.Block("panel").empty());
+    EXPECT_FALSE(ProfileStore()->loading);
+}
