@@ -558,6 +558,9 @@ void TMixer::MixJob(TJob& job, size_t index, float* out, int frames)
     while (got < frames) {
         int64_t w = s.written.load(std::memory_order_acquire);
         if (r == w) {
+            // Decoding in the block: the decoder sees how far it has been read.
+            s.marksRead.store(mr, std::memory_order_release);
+            s.read.store(r, std::memory_order_release);
             if (DecodeInline(s))
                 continue;
             break;

@@ -178,6 +178,7 @@ TEST(TProfileStore, ValueSetInASectionNeverLoadedIsSavedUnlessAFileWouldBeReplac
         store.AddUser("kept");
         store.SetString("curView", "hall", "kept");  // never loaded, but no file yet
         ASSERT_TRUE(store.SaveSection("kept"));
+        ASSERT_TRUE(store.SaveSection("default"));  // the list with the new player
     }
     {
         TProfileStore store;
