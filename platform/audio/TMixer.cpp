@@ -9,8 +9,12 @@
 enum class EStreamState { Stopped, Playing, Paused };
 
 namespace {
-// Decoded frames kept per stream: about 186 ms at 44100 Hz, a power of two.
-constexpr int64_t kRingFrames = 8192;
+// Decoded frames kept per stream: about 370 ms at 44100 Hz, a power of two;
+// the worker, an ordinary thread, may be kept waiting on a busy machine while
+// the audio thread is not.
+constexpr int64_t kRingFrames = 16384;
+// How far a stream that does not play yet is decoded: its first blocks.
+constexpr int64_t kStartFrames = 4096;
 // Kept free while the ring is filled, so that a restart can put the first
 // frames of the file there at once, beside frames the audio thread may still
 // be reading.
@@ -53,6 +57,8 @@ struct TMixer::TStream {
     std::atomic<unsigned> seekAsked{0}, seekDone{0};
     std::atomic<int64_t> skipTo{0};
     std::atomic<bool> loop{false};
+    // Playing or paused: decoded as far ahead as the ring goes.
+    std::atomic<bool> heard{false};
 
     // Only Mix touches these.
     unsigned seekSeen = 0;
@@ -153,17 +159,24 @@ void TMixer::DecodeAhead()
 
 bool TMixer::Decode(TStream& s, std::vector<float>& pcm, std::vector<int>& wrapOffsets)
 {
+    unsigned asked = s.seekAsked.load(std::memory_order_acquire);
+    if (asked == s.seekDone.load(std::memory_order_relaxed))
+        return DecodePiece(s, pcm, wrapOffsets);
+    s.source->Rewind();
+    s.sourceEnded = false;
+    s.skipTo.store(s.written.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    s.endAt.store(kNoEnd, std::memory_order_relaxed);
+    // The restart is told done with the file's first frames already there, so
+    // the block that first plays it is not cut short.
+    DecodePiece(s, pcm, wrapOffsets);
+    s.seekDone.store(asked, std::memory_order_release);
+    return true;
+}
+
+bool TMixer::DecodePiece(TStream& s, std::vector<float>& pcm, std::vector<int>& wrapOffsets)
+{
     bool worked = false;
     int64_t w = s.written.load(std::memory_order_relaxed);
-    unsigned asked = s.seekAsked.load(std::memory_order_acquire);
-    if (asked != s.seekDone.load(std::memory_order_relaxed)) {
-        s.source->Rewind();
-        s.sourceEnded = false;
-        s.skipTo.store(w, std::memory_order_relaxed);
-        s.endAt.store(kNoEnd, std::memory_order_relaxed);
-        s.seekDone.store(asked, std::memory_order_release);
-        worked = true;
-    }
     int64_t r = s.read.load(std::memory_order_acquire);
     int64_t mw = s.marksWritten.load(std::memory_order_relaxed);
     int64_t marksFree = kMarks - (mw - s.marksRead.load(std::memory_order_acquire));
@@ -172,6 +185,8 @@ bool TMixer::Decode(TStream& s, std::vector<float>& pcm, std::vector<int>& wrapO
     // Until the mixer has seen a restart, the old frames it may be reading stay
     // untouched; the new ones go into the headroom.
     int64_t limit = r < s.skipTo.load(std::memory_order_relaxed) ? kRingFrames : kRingFrames - kHeadroom;
+    if (!s.heard.load(std::memory_order_relaxed))
+        limit = std::min(limit, kStartFrames);
     int64_t room = limit - (w - r);
     if (room <= 0)
         return worked;
@@ -302,10 +317,10 @@ void TMixer::PlayStream(TAudioStream stream, bool restart)
             s->position = 0;
         }
         s->state = EStreamState::Playing;
+        s->heard.store(true, std::memory_order_relaxed);
         ++s->stateVersion;
     }
-    if (restart)
-        WakeWorker();
+    WakeWorker();
 }
 
 void TMixer::StopStream(TAudioStream stream)
@@ -313,6 +328,7 @@ void TMixer::StopStream(TAudioStream stream)
     std::lock_guard<std::mutex> guard(mutex);
     if (TStream* s = Find(stream)) {
         s->state = EStreamState::Stopped;
+        s->heard.store(false, std::memory_order_relaxed);
         ++s->stateVersion;
     }
 }

@@ -116,6 +116,7 @@ private:
     // Seeks when asked and decodes the next piece into the stream's ring, under
     // its decoder lock; false when there was nothing to do.
     static bool Decode(TStream& s, std::vector<float>& pcm, std::vector<int>& wrapOffsets);
+    static bool DecodePiece(TStream& s, std::vector<float>& pcm, std::vector<int>& wrapOffsets);
     // One piece of every stream; false when none needed any work.
     bool DecodeRound(std::vector<float>& pcm, std::vector<int>& wrapOffsets, std::vector<TStream*>& work);
     void DecodeAhead();

@@ -137,8 +137,8 @@ TEST(TMixerAhead, NothingDecodedIsSilenceAndCountedAndARestartWaitsForItsSeek)
 {
     TMixer mixer;
     TAudioStream s = mixer.CreateStream(Fixture("tone_1s_22k.ogg"));
-    mixer.DecodeAheadNow();  // from here on Mix decodes nothing itself
     mixer.PlayStream(s, false);
+    mixer.DecodeAheadNow();  // from here on Mix decodes nothing itself
     std::vector<float> block(2 * 4410);
     auto peak = [&] {
         float p = 0.0f;
@@ -153,8 +153,8 @@ TEST(TMixerAhead, NothingDecodedIsSilenceAndCountedAndARestartWaitsForItsSeek)
 
     // The ring runs dry: what was buffered is heard, the rest is silence.
     int64_t left = mixer.BufferedFrames(s);
-    block.assign(2 * 8192, 1.0f);
-    mixer.Mix(block.data(), 8192);
+    block.assign(2 * 16384, 1.0f);
+    mixer.Mix(block.data(), 16384);
     EXPECT_GT(std::fabs(block[2 * (left - 1)]), 0.0f);
     EXPECT_TRUE(std::all_of(block.begin() + 2 * left, block.end(), [](float v) { return v == 0.0f; }));
     EXPECT_EQ(mixer.Underruns(), 1);
