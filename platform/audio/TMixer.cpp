@@ -123,7 +123,7 @@ void TMixer::DecodeAheadNow()
 bool TMixer::DecodeRound(std::vector<float>& pcm, std::vector<int>& wrapOffsets, std::vector<TStream*>& work)
 {
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<TPiMutex> guard(mutex);
         work.clear();
         for (auto& [handle, s] : streams) {
             s->decoding = true;
@@ -137,7 +137,7 @@ bool TMixer::DecodeRound(std::vector<float>& pcm, std::vector<int>& wrapOffsets,
         std::lock_guard<std::mutex> decoding(s->decoder);
         busy = Decode(*s, pcm, wrapOffsets) || busy;
     }
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     for (TStream* s : work)
         s->decoding = false;
     return busy;
@@ -229,7 +229,7 @@ bool TMixer::DecodePiece(TStream& s, std::vector<float>& pcm, std::vector<int>& 
 
 bool TMixer::Start(int frequency)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     if (frequency > 0 && streams.empty())
         rate = frequency;
     return true;
@@ -248,7 +248,7 @@ TAudioStream TMixer::CreateStream(const std::string& path)
     auto source = std::make_unique<TOggSource>();
     int outputRate;
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<TPiMutex> guard(mutex);
         outputRate = rate;
     }
     if (!source->Open(path, outputRate))
@@ -261,7 +261,7 @@ TAudioStream TMixer::CreateStream(const std::string& path)
     s->source = std::move(source);
     TAudioStream handle;
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<TPiMutex> guard(mutex);
         handle = nextHandle++;
         if (nextHandle == 0)
             nextHandle = 1;
@@ -275,7 +275,7 @@ void TMixer::FreeStream(TAudioStream stream)
 {
     std::unique_ptr<TStream> gone;
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<TPiMutex> guard(mutex);
         auto it = streams.find(stream);
         if (it == streams.end())
             return;
@@ -295,7 +295,7 @@ void TMixer::DeleteRetired()
 {
     std::vector<std::unique_ptr<TStream>> done;
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<TPiMutex> guard(mutex);
         for (auto& s : retired)
             if (!s->mixing && !s->decoding)
                 done.push_back(std::move(s));
@@ -306,7 +306,7 @@ void TMixer::DeleteRetired()
 void TMixer::PlayStream(TAudioStream stream, bool restart)
 {
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<TPiMutex> guard(mutex);
         TStream* s = Find(stream);
         if (!s)
             return;
@@ -325,7 +325,7 @@ void TMixer::PlayStream(TAudioStream stream, bool restart)
 
 void TMixer::StopStream(TAudioStream stream)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     if (TStream* s = Find(stream)) {
         s->state = EStreamState::Stopped;
         s->heard.store(false, std::memory_order_relaxed);
@@ -335,7 +335,7 @@ void TMixer::StopStream(TAudioStream stream)
 
 void TMixer::PauseStream(TAudioStream stream)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     if (TStream* s = Find(stream); s && s->state == EStreamState::Playing) {
         s->state = EStreamState::Paused;
         ++s->stateVersion;
@@ -344,14 +344,14 @@ void TMixer::PauseStream(TAudioStream stream)
 
 void TMixer::SetStreamLoop(TAudioStream stream, bool loop)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     if (TStream* s = Find(stream))
         s->loop.store(loop, std::memory_order_relaxed);
 }
 
 void TMixer::SlideVolume(TAudioStream stream, float volume, int ms)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     if (!s)
         return;
@@ -374,35 +374,35 @@ void TMixer::SlideVolume(TAudioStream stream, float volume, int ms)
 
 bool TMixer::IsSliding(TAudioStream stream)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     return s && s->slideLeft > 0;
 }
 
 float TMixer::GetVolume(TAudioStream stream)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     return s ? s->volume : 0.0f;
 }
 
 int64_t TMixer::GetLengthBytes(TAudioStream stream)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     return s ? s->totalFrames * s->channels * 2 : -1;
 }
 
 int64_t TMixer::GetPositionBytes(TAudioStream stream)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     return s ? s->position.load() * s->channels * 2 : -1;
 }
 
 double TMixer::BytesToSeconds(TAudioStream stream, int64_t bytes)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     if (!s || bytes < 0)
         return -1.0;
@@ -411,7 +411,7 @@ double TMixer::BytesToSeconds(TAudioStream stream, int64_t bytes)
 
 int64_t TMixer::SecondsToBytes(TAudioStream stream, double seconds)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     if (!s || seconds < 0)
         return -1;
@@ -420,7 +420,7 @@ int64_t TMixer::SecondsToBytes(TAudioStream stream, double seconds)
 
 void TMixer::SetEndProc(TAudioStream stream, TAudioEndProc proc, void* user)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     if (!s)
         return;
@@ -436,7 +436,7 @@ void TMixer::DeliverNotices()
     DeleteRetired();
     size_t pending;
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<TPiMutex> guard(mutex);
         pending = notices.size();
     }
     // One at a time and without the lock: a procedure may free streams, whose
@@ -444,7 +444,7 @@ void TMixer::DeliverNotices()
     for (size_t i = 0; i < pending; ++i) {
         TNotice n;
         {
-            std::lock_guard<std::mutex> guard(mutex);
+            std::lock_guard<TPiMutex> guard(mutex);
             if (notices.empty())
                 return;
             n = notices.front();
@@ -456,20 +456,20 @@ void TMixer::DeliverNotices()
 
 int64_t TMixer::MixedFrames() const
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     return mixed;
 }
 
 bool TMixer::IsPlaying(TAudioStream stream)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     return s && s->state == EStreamState::Playing;
 }
 
 int64_t TMixer::BufferedFrames(TAudioStream stream)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     TStream* s = Find(stream);
     if (!s || s->seekDone.load(std::memory_order_acquire) != s->seekAsked.load(std::memory_order_relaxed))
         return 0;
@@ -479,7 +479,7 @@ int64_t TMixer::BufferedFrames(TAudioStream stream)
 
 int TMixer::StreamCount()
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     return static_cast<int>(streams.size());
 }
 
@@ -630,7 +630,7 @@ void TMixer::Mix(float* out, int frames)
     {
         // The block's work is taken under the lock; the stored volumes move on
         // by the whole block at once (the frames below follow them one by one).
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<TPiMutex> guard(mutex);
         for (auto& [handle, s] : streams) {
             if (s->state == EStreamState::Playing) {
                 jobs.push_back({handle, s.get(), s->loop.load(std::memory_order_relaxed), s->volume, s->target,
@@ -656,7 +656,7 @@ void TMixer::FinishBlock(int frames)
     // Notices of one block go out in the order they were heard.
     std::stable_sort(block.begin(), block.end(),
                      [](const TBlockNotice& a, const TBlockNotice& b) { return a.offset < b.offset; });
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<TPiMutex> guard(mutex);
     for (const TBlockNotice& b : block) {
         const TJob& job = jobs[b.job];
         TStream* s = Find(job.handle);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <pthread.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +14,30 @@
 #include "engine/audio/IAudioDevice.h"
 
 class TOggSource;
+
+// A mutex that lends a waiter's priority to its holder (priority inheritance):
+// the real-time audio thread never waits behind an ordinary thread that was
+// preempted while holding it.
+class TPiMutex {
+public:
+    TPiMutex()
+    {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
+        pthread_mutex_init(&handle, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
+    ~TPiMutex() { pthread_mutex_destroy(&handle); }
+    TPiMutex(const TPiMutex&) = delete;
+    TPiMutex& operator=(const TPiMutex&) = delete;
+    void lock() { pthread_mutex_lock(&handle); }
+    void unlock() { pthread_mutex_unlock(&handle); }
+    bool try_lock() { return pthread_mutex_trylock(&handle) == 0; }
+
+private:
+    pthread_mutex_t handle;
+};
 
 // Our own mixer: every stream's file is decoded ahead into a ring of stereo
 // float frames at the output rate, and Mix adds those frames, with their
@@ -127,7 +152,7 @@ private:
     void DeleteRetired();
     static void AdvanceSlide(TStream& s, int frames);
 
-    mutable std::mutex mutex;  // the stream list, their states, the notices, the clock
+    mutable TPiMutex mutex;  // the stream list, their states, the notices, the clock
     int rate;
     int64_t mixed = 0;
     TAudioStream nextHandle = 1;
