@@ -78,6 +78,24 @@ TProfileStore::~TProfileStore()
         gProfileStore = nullptr;
 }
 
+namespace {
+// The section a value is set in. A value set in a section that was never
+// loaded would be lost at the next save, which skips clean sections: the
+// section is marked when it has no file yet (a new player, or one whose data
+// was cleared). A player whose progress lies in a file not loaded keeps that
+// file untouched instead, since writing the section would replace it.
+TProfileSection& Written(const TProfileStore& store, TProfileSection& section)
+{
+    if (section.dirty || store.loading)
+        return section;
+    std::string path = store.FilePath(section.name);
+    if (!path.empty() && !FileExists(path) && !FileExists(CompanionPath(path, "bak")) &&
+        !FileExists(path + ".new"))
+        section.dirty = true;
+    return section;
+}
+} // namespace
+
 TProfileSection* TProfileStore::FindSection(const std::string& name) const
 {
     auto it = sections.find(name);
@@ -94,17 +112,17 @@ TProfileSection& TProfileStore::Section(const std::string& name)
 
 void TProfileStore::SetInt(const std::string& key, int32_t value, const std::string& section)
 {
-    Section(section).ints[key] = value;
+    Written(*this, Section(section)).ints[key] = value;
 }
 
 void TProfileStore::SetFloat(const std::string& key, float value, const std::string& section)
 {
-    Section(section).floats[key] = value;
+    Written(*this, Section(section)).floats[key] = value;
 }
 
 void TProfileStore::SetString(const std::string& key, const std::string& value, const std::string& section)
 {
-    Section(section).strings[key] = value;
+    Written(*this, Section(section)).strings[key] = value;
 }
 
 void TProfileStore::SetBinary(const std::string& key, const void* bytes, uint32_t size, const std::string& section)
@@ -112,12 +130,12 @@ void TProfileStore::SetBinary(const std::string& key, const void* bytes, uint32_
     auto block = std::make_unique<SBinary>();
     block->WriteBytes(size, bytes);
     block->Rewind();
-    Section(section).binaries[key] = std::move(block);
+    Written(*this, Section(section)).binaries[key] = std::move(block);
 }
 
 void TProfileStore::SetBinaryObject(const std::string& key, SBinary* block, const std::string& section)
 {
-    Section(section).binaries[key].reset(block);
+    Written(*this, Section(section)).binaries[key].reset(block);
 }
 
 int32_t TProfileStore::GetInt(const std::string& key, int32_t def, const std::string& section) const

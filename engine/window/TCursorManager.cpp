@@ -38,7 +38,13 @@ CAnimator* FindCursor(const std::string& name)
 
 TCursorManager::TCursorManager() = default;
 
-TCursorManager::~TCursorManager() { CursorAnimators.clear(); }
+TCursorManager::~TCursorManager()
+{
+    // The current cursor is one of the animators going now: a later mouse
+    // move or frame must not reach it.
+    CursorAnimator = nullptr;
+    CursorAnimators.clear();
+}
 
 void TCursorManager::RegisterCursor(const std::string& file, const std::string& name)
 {

@@ -32,6 +32,8 @@ bool TSdlAudioDevice::Start(int frequency)
         subsystem = false;
         return false;
     }
+    // The audio thread only mixes what the worker has decoded ahead.
+    StartDecodeAhead();
     SDL_PauseAudioDevice(device, 0);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -123,6 +124,54 @@ TEST(TMixerThreads, MainThreadNeverWaitsForADecodeInProgress)
     EXPECT_EQ(mixer.StreamCount(), 1);
 }
 
+TEST(TMixerThreads, WithTheWorkerTheAudioThreadNeverWaitsForTheDisk)
+{
+    TTempDir dir;
+    TSlowFile slowFile(dir);
+    TMixer mixer;
+    TAudioStream other = mixer.CreateStream(Fixture("tone_1s_22k.ogg"));
+    TAudioStream slow = mixer.CreateStream(slowFile.path);
+    ASSERT_NE(other, 0u);
+    ASSERT_NE(slow, 0u);
+    mixer.SetStreamLoop(other, true);
+    mixer.PlayStream(other, false);
+    mixer.PlayStream(slow, false);
+    mixer.StartDecodeAhead();
+    std::this_thread::sleep_for(100ms);  // the worker gets stuck in the slow file
+
+    // Blocks go on at once, silent where nothing is buffered; so do the main
+    // thread's calls, a restart among them.
+    std::vector<float> out(2 * 1024);
+    auto start = std::chrono::steady_clock::now();
+    for (int block = 0; block < 20; ++block)
+        mixer.Mix(out.data(), 1024);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_GT(mixer.Underruns(), 0);
+    EXPECT_EQ(mixer.MixedFrames(), 20 * 1024);
+    mixer.SlideVolume(other, 0.5f, 10);
+    EXPECT_TRUE(mixer.IsSliding(other));
+    mixer.PlayStream(other, true);
+    TAudioStream extra = mixer.CreateStream(Fixture("beep_half_44k.ogg"));
+    mixer.FreeStream(extra);
+    mixer.DeliverNotices();
+    EXPECT_EQ(mixer.StreamCount(), 2);
+
+    // Once the file comes, both streams are buffered again and heard.
+    slowFile.Release();
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while ((mixer.BufferedFrames(other) < 1024 || mixer.BufferedFrames(slow) < 1024) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    int64_t underruns = mixer.Underruns();
+    mixer.Mix(out.data(), 1024);
+    EXPECT_EQ(mixer.Underruns(), underruns);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.1f);
+    mixer.FreeStream(slow);
+    mixer.FreeStream(other);
+    mixer.DeliverNotices();
+    EXPECT_EQ(mixer.StreamCount(), 0);
+}
+
 namespace {
 
 // One stream of the stress test and what its end procedure may see.
@@ -145,16 +194,26 @@ struct TTracked {
 
 } // namespace
 
-TEST(TMixerThreads, MainThreadControlsStreamsWhileTheAudioThreadMixes)
+class TMixerStress : public testing::TestWithParam<bool> {};
+
+// Without the worker the audio thread decodes; with it, three threads share
+// every stream.
+TEST_P(TMixerStress, MainThreadControlsStreamsWhileTheAudioThreadMixes)
 {
+    const bool ahead = GetParam();
     TMixer mixer;
+    if (ahead)
+        mixer.StartDecodeAhead();
     const char* const files[] = {"beep_half_44k.ogg", "tone_1s_22k.ogg", "tone_1700ms_22k.ogg"};
     std::vector<TTracked> tracked(8);
     std::atomic<bool> stop{false};
     std::thread audio([&] {
         std::vector<float> out(2 * 256);
-        while (!stop)
+        while (!stop) {
             mixer.Mix(out.data(), 256);  // short blocks: many ends and wraps
+            if (ahead)
+                std::this_thread::sleep_for(1ms);  // some 6 times faster than played: the worker keeps up
+        }
     });
     std::mt19937 random(7);
     auto start = std::chrono::steady_clock::now();
@@ -207,9 +266,11 @@ TEST(TMixerThreads, MainThreadControlsStreamsWhileTheAudioThreadMixes)
     mixer.SetEndProc(last.stream, &TTracked::Proc, &last);
     mixer.PlayStream(last.stream, false);
     std::vector<float> out(2 * 1024);
-    for (int block = 0; block < 100 && last.calls == 0; ++block) {
+    for (int block = 0; block < 1000 && last.calls == 0; ++block) {
         mixer.Mix(out.data(), 1024);
         mixer.DeliverNotices();
+        if (ahead)
+            std::this_thread::sleep_for(2ms);
     }
     mixer.DeliverNotices();
     int calls = 0;
@@ -225,3 +286,8 @@ TEST(TMixerThreads, MainThreadControlsStreamsWhileTheAudioThreadMixes)
             live.insert(t.stream);
     EXPECT_EQ(mixer.StreamCount(), static_cast<int>(live.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(TMixerThreads, TMixerStress, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "DecodedAhead" : "DecodedInTheBlock";
+                         });

@@ -112,3 +112,13 @@ TEST(Logo, AClickClosesItAtOnce)
     WindowManager->Update(0.1f);
     EXPECT_EQ(watch.GetRaw(), nullptr);
 }
+
+TEST(Logo, FindsTheEndOfTheNumbersWithoutLoggingAMissingPicture)
+{
+    auto env = LogoData({1, 2});
+    testing::internal::CaptureStderr();
+    SRun run = Play(new Logo());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.shown, (std::vector<int>{1, 2}));
+    EXPECT_EQ(log.find("picture not found"), std::string::npos) << log;
+}

@@ -11,9 +11,11 @@
 //    the end notices of short looping sounds (taking the mixer's lock for
 //    each), queries and sets every volume, restarts a stream (a seek) every
 //    25 ticks, makes and frees a stream every 10. The worst block must stay within 10% of its deadline. The same
-//    blocks mixed without the main thread are the baseline. The time of the
-//    main thread's notices and volume refreshes shows whether it waits for
-//    the audio thread's decoding.
+//    blocks mixed without the main thread are the baseline. As with the SDL
+//    device, the mixer's decode-ahead worker decodes and seeks; the audio
+//    thread only mixes what is buffered, and the times a stream ran dry
+//    (underruns) are counted. The time of the main thread's notices and
+//    volume refreshes shows whether it waits for the audio thread.
 //
 // The sounds are made at start with oggenc (vorbis-tools) into a temporary folder.
 #include <algorithm>
@@ -217,6 +219,7 @@ struct SDeadlineRun {
     std::vector<double> blockWall, blockCpu;  // ms
     std::vector<double> tickWall;             // ms, the main thread's notices and volume refreshes
     long notices = 0, restarts = 0, created = 0;
+    int64_t underruns = 0;
     bool realTime = false;
 };
 
@@ -255,7 +258,9 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
         std::vector<float> out(2 * kStagger);
         mixer.Mix(out.data(), kStagger);
     }
+    mixer.StartDecodeAhead();
     std::atomic<bool> stop{false};
+    int64_t warmUnderruns = 0;
     std::thread audio([&] {
         run.realTime = MakeRealTime();
         std::vector<float> out(2 * kBlock);
@@ -269,8 +274,10 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
             auto start = std::chrono::steady_clock::now();
             double cpu = ThreadSeconds();
             mixer.Mix(out.data(), kBlock);
-            if (++blocks <= kWarmBlocks)
+            if (++blocks <= kWarmBlocks) {
+                warmUnderruns = mixer.Underruns();
                 continue;
+            }
             run.blockCpu.push_back((ThreadSeconds() - cpu) * 1000);
             run.blockWall.push_back(Seconds(start) * 1000);
         }
@@ -305,6 +312,7 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
     }
     stop = true;
     audio.join();
+    run.underruns = mixer.Underruns() - warmUnderruns;
     mixer.DeliverNotices();
     return run;
 }
@@ -330,6 +338,8 @@ bool ReportDeadline(const SFiles& files, double seconds)
     line("main thread sound tick, wall", busy.tickWall);
     std::printf("  main thread: %ld notices delivered, %ld restarts, %ld streams made and freed\n", busy.notices,
                 busy.restarts, busy.created);
+    std::printf("  underruns (a stream ran dry in a block): alone %lld, main thread busy %lld\n",
+                static_cast<long long>(quiet.underruns), static_cast<long long>(busy.underruns));
     double worst = Quantile(busy.blockWall, 1.0);
     bool ok = worst <= kDeadlineShare * deadlineMs;
     std::printf("  worst block with the main thread busy: %.3f ms = %.1f%% of the deadline (goal %.0f%%) %s\n", worst,

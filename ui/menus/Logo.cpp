@@ -2,6 +2,7 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/assets/PictureProbe.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
@@ -24,7 +25,9 @@ bool Logo::Next()
     const std::string name = "logo/" + IntToString(index) + ".png";
     TAssetManager* assets = AssetManager();
     TSafePointer<TTexture*> picture;
-    if (assets && assets->sharedMap)
+    // The end of the numbers is found by asking whether the next picture
+    // exists, so a normal run logs no missing picture.
+    if (assets && assets->sharedMap && PictureExists(TAssetMap::TexturePath(name)))
         picture = assets->sharedMap->GetTexture(name);
     if (!picture.GetRaw()) {
         LogEvent("view", "close logo after %d picture%s", index - 1, index == 2 ? "" : "s");

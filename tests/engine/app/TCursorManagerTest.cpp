@@ -189,3 +189,20 @@ TEST(TCursorManager, HiddenCursorIgnoresModesDrawsNothingAndComesBack)
     // "away_down" and "arrow_down" come from one file but are two animators.
     EXPECT_NE(CursorAnimators["away_down"].get(), CursorAnimators["arrow_down"].get());
 }
+
+TEST(TCursorManager, AGoneManagerLeavesNoCursorBehind)
+{
+    {
+        TCursorFixture f;
+        CursorManager->SetCursorMode("lupa");
+        ASSERT_NE(CursorAnimator, nullptr);
+        DestroyCursorManager();
+        EXPECT_EQ(CursorAnimator, nullptr);
+        // A mouse move and a frame later in the same process reach no freed animator.
+        CreateCursorManager();
+        CursorManager->MoveCursor(100, 100);
+        CursorManager->UpdateCursor(0.1f);
+        CursorManager->RenderCursor();
+    }
+    EXPECT_EQ(CursorAnimator, nullptr);
+}

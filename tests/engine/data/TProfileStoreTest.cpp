@@ -162,3 +162,34 @@ TEST(TProfileStore, SavedPlayerComesBackAfterRestart)
     EXPECT_FALSE(FileExists(store.FilePath("ann")));
     EXPECT_TRUE(store.FindSection("ann")->IsEmpty());
 }
+
+// A value set before the section was ever loaded: kept when the player has no
+// file yet, while a file not loaded keeps its progress rather than being
+// replaced by that one value.
+TEST(TProfileStore, ValueSetInASectionNeverLoadedIsSavedUnlessAFileWouldBeReplaced)
+{
+    TSandbox sandbox;
+    {
+        TProfileStore store;
+        store.AddUser("new");
+        store.SetCurrentUser("new");
+        store.SetString("cur_music", "theme", "new");
+        ASSERT_TRUE(store.SaveAll(false));
+        store.AddUser("kept");
+        store.SetString("curView", "hall", "kept");  // never loaded, but no file yet
+        ASSERT_TRUE(store.SaveSection("kept"));
+        ASSERT_TRUE(store.SaveSection("default"));  // the list with the new player
+    }
+    {
+        TProfileStore store;
+        store.Reload();
+        EXPECT_EQ(store.GetString("cur_music", "", "new"), "theme");
+        ASSERT_TRUE(store.LoadSection("kept"));
+        EXPECT_EQ(store.GetString("curView", "", "kept"), "hall");
+    }
+    TProfileStore store;  // "kept" has a file now and is not loaded
+    store.SetString("curView", "cellar", "kept");
+    ASSERT_TRUE(store.SaveSection("kept"));
+    store.LoadSection("kept");
+    EXPECT_EQ(store.GetString("curView", "", "kept"), "hall");
+}
