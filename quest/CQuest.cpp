@@ -42,6 +42,7 @@ CQuest::CQuest()
     assets = std::make_unique<TAssetMap>();
     // OnEvent is virtual: a derived scene's handler answers the queues.
     eventManager = std::make_unique<CEventManager>(this);
+    eventManager->SetHandler(&CQuest::OnEvent);
     // The star hint's first period: 30 to 49 whole seconds from now.
     starHintPeriod = static_cast<int>((EngineRand() % 10000) * 0.002 + 30);
     lastStarHintTime = GetTimeMs();

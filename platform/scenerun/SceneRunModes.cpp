@@ -29,6 +29,10 @@ const std::vector<SSceneRunMode> kModes = {
      OpenInGameMode},
     {"hint", "DESCRIPTION NAME [PICTURES/]",
      "a view as in \"view\" whose H key asks for a hint and P logs the player's disable_tutor", OpenHintMode},
+    {"quest", "NAME VIEW",
+     "the quest file quests/quest_NAME/NAME.xml started in VIEW with its group of views; the keys 1-9 walk to the "
+     "current view's links",
+     OpenQuestMode},
 };
 } // namespace
 

@@ -107,3 +107,10 @@ bool OpenInGameMode(const std::vector<std::string>& args);
 // passage that leads to work) and P logs the player's "disable_tutor"; the
 // view's tutorial plays as described, from a player whose tutorial is on.
 bool OpenHintMode(const std::vector<std::string>& args);
+
+// "quest NAME VIEW": the view definitions and the script of the quest file
+// "quests/quest_NAME/NAME.xml", from an emptied profile folder of the run,
+// started in VIEW: its group of views is loaded and VIEW becomes the current
+// view. The keys 1 to 9 walk to the views the current one links to (its
+// first "LINKS"), as a location switch does at its switch point.
+bool OpenQuestMode(const std::vector<std::string>& args);

@@ -1,0 +1,5 @@
+#include "quest/QuestPopups.h"
+
+CView* PopupViewOf(TWindow*) { return nullptr; }
+
+void ClosePopup(TWindow*) {}
