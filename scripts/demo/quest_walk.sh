@@ -34,9 +34,8 @@ make_view garden '#8cc0e0' '#4a7a3a' tree \
 
 cat > "$dst/walk.xml" <<'XML'
 <?xml version="1.0"?>
-<!-- The walking demo: hall - study - garden. Each view's first LINKS names the
-     views built with it; every view counts the group loads it heard. -->
-<QUEST>
+<!-- The walking demo: hall - study - garden. Each top-level element is a part
+     of the quest; each view's first LINKS names the views built with it. -->
 <PART>
 <SCRIPT><![CDATA[function Greet(who) return 'hello ' .. (who or 'nobody') end]]></SCRIPT>
 <VIEW name="hall" type="base" back="back">
@@ -73,5 +72,4 @@ function OnOpen()
 end]]></SCRIPT>
 </VIEW>
 </PART>
-</QUEST>
 XML
