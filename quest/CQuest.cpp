@@ -49,6 +49,7 @@ CQuest::CQuest()
     auto* panel = new CQuestPanel(this);
     AddChild(panel);
     inventoryPanel = currentPanel = panel;
+    eventManager->SetHandler(&CQuest::OnEvent);
     // The star hint's first period: 30 to 49 whole seconds from now.
     starHintPeriod = static_cast<int>((EngineRand() % 10000) * 0.002 + 30);
     lastStarHintTime = GetTimeMs();

@@ -234,7 +234,11 @@ public:
     void AddLoadedView(CView* view);
     // A view being deleted leaves the loaded views, the current view and the view under construction.
     void ForgetView(CView* view);
-    void SetCurrentView(CView* view) { currentView = view; }
+    // Makes the view (or none) the scene's main view: the player's "cur_view"
+    // and the default "curView", the view's music, its OnOpen, then the view
+    // and above it the panel it uses (the hidden-object panel for a
+    // hidden-object view) as child windows.
+    void SetCurrentView(CView* view);
     CView* GetCurrentView() const { return currentView; }
     const std::vector<CView*>& GetLoadedViews() const { return loadedViews; }
     // Whether a child window of the scene is a fader (close-up popups left out
@@ -275,11 +279,25 @@ public:
     const std::vector<std::string>& GetStartItems() const { return startItems; }
 
     // ---- what views ask of the scene ----
-    // The view factory (the tag "VIEW" so far; the kinds join as they are
-    // built): makes the view of a definition while entities inside its "MINI"
-    // child are made transient, holds it among the loaded views and runs the
-    // texts queued for it. Null for a tag it does not know.
+    // The view factory (the table of ViewFactoryTable.cpp): loads the view's
+    // picture, makes the view of a definition while entities inside its
+    // "MINI" child are made transient, holds it among the loaded views, runs
+    // the texts queued for it and applies a waiting activation. Null for a
+    // tag outside the table (its picture and texts are still loaded and run).
     CView* CreateView(TXmlNode& definition);
+    // The view's picture from "quests/quest_<quest>/<view>/", registered under
+    // the view's name; a picture registered under the name already is used as it is.
+    TLayeredImage* LoadViewLayers(TXmlNode& definition);
+    // Builds the group of a view (the view and those its first "LINKS" names):
+    // views of both groups are kept as they are, the others deleted, the
+    // missing ones created; then every view of the group finishes its
+    // entities and hears "OnLoad". LoadViewGroup writes the player's progress
+    // first when views were loaded; SwitchViewGroup stores the state of every
+    // view it unloads in its definition (a deleted view is dropped for good).
+    void LoadViewGroup(const std::string& name);
+    void SwitchViewGroup(const std::string& name);
+    // The current view's music again after a video.
+    void RestoreMusic();
     // The cursor for an entity under the mouse: its value "cursor_over", else
     // what a probe of its "Pick" says a click would do ("lupa", "away",
     // "hand", "six"); "" for the default cursor.
@@ -293,9 +311,9 @@ public:
     // The remark line says the text of the key: the first call since the
     // talk flag was cleared (once per click), never in probe mode.
     void QuestTalk(const std::string& key, const std::string& second);
-    // The view shown by the open close-up, null when none. Close-ups open in
-    // view faders, which come with the screen changes: none is open yet.
-    CView* GetPopupView() const { return nullptr; }
+    // The view shown by the open close-up (the first view fader among the
+    // scene's children), null when none.
+    CView* GetPopupView() const;
     bool IsViewInPopup(const CView* view) const { return view && view == GetPopupView(); }
 
     // ---- the hand ----
@@ -326,6 +344,13 @@ public:
     bool GetHogTaskPoint(const std::string& name, TVec2& out);
 
     // ---- parts of the scene ----
+    // The inventory strip (the current panel) and the hidden-object panel,
+    // until the scene makes them itself; the scene deletes those no window holds.
+    void SetPanels(TWindow* inventory, TWindow* hidden)
+    {
+        inventoryPanel = currentPanel = inventory;
+        hiddenPanel = hidden;
+    }
     CBottomPanel* GetHudBar() const { return hudBar; }
     // Null for the main-menu scene.
     CQuestPanel* GetInventoryPanel() const;
@@ -386,6 +411,14 @@ private:
     void NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const;
     // The probe's verdict on a view it would open (loaded, or by its definition).
     bool IsLoadedViewUseful(CView* view);
+    // The group switches' common steps (CQuestViewGroups.cpp).
+    void ChangeViewGroup(const std::string& name, bool storeUnloaded);
+    void StoreUnloadedView(CView* view);
+    void UnloadGroupView(CView* view);
+    // SetCurrentView's music: the view's back and event lists, left alone while the player is stopped.
+    void SetViewMusic(const std::string& name);
+    // The player's "cur_music", "past" when none.
+    std::string CurrentMusicList() const;
     bool IsDefinedViewUseful(TXmlNode& definition);
     // One view element of a quest file: the player's saved element stands in
     // for it, the deleted marker leaves it undefined.

@@ -1,5 +1,6 @@
 // The game scene's script globals for views, scripts, films and timing.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
@@ -12,6 +13,7 @@
 #include "quest/QuestSupport.h"
 #include "ui/TQuestEvent.h"
 #include "ui/TVideoWindow.h"
+#include "ui/dialogs/TViewFader.h"
 #include "ui/menus/CGetItem.h"
 #include "views/CMiniGame.h"
 #include "views/CView.h"
@@ -66,10 +68,21 @@ void CQuest::OpenViewShot(const std::string& view)
         LogUnbuiltGlobal("OpenViewShot", {view});
 }
 
-void CQuest::CloseView(const std::string&)
+CView* CQuest::GetPopupView() const { return SafeCast<CView>(FindPopupView(*this)); }
+
+void CQuest::CloseView(const std::string& view)
 {
-    // Closes the close-up popup showing that view (any popup for ""); the
-    // scene opens no popups so far, so there is none to close.
+    if (probeMode)
+        return;
+    for (TWindow* child : GetChildren()) {
+        auto* fader = SafeCast<TViewFader>(child);
+        IView* shown = fader ? fader->GetPopupView() : nullptr;
+        if (shown && (view.empty() || shown->GetName() == view)) {
+            LogEvent("view", "close popup %s", shown->GetName().c_str());
+            fader->Close();
+            return;
+        }
+    }
 }
 
 void CQuest::InitMiniGame(const std::string& view) { InitMiniGameView(*this, view); }
@@ -168,7 +181,11 @@ void CQuest::DelayAction(const std::string& seconds, const std::string& text)
 {
     if (probeMode)
         return;
-    AddEffect(new CDelay(this, text, static_cast<float>(ParseDouble(seconds))));
+    double delay = ParseDouble(seconds);
+    // "nan" or "inf" would keep the text waiting for ever: like any text that is no number, at once.
+    if (!std::isfinite(delay) || !std::isfinite(static_cast<float>(delay)))
+        delay = 0;
+    AddEffect(new CDelay(this, text, static_cast<float>(delay)));
 }
 
 void CQuest::SoundEvent(const std::string& name, const std::string& flag)

@@ -17,6 +17,7 @@
 #include "views/CHogView.h"
 #include "views/CLift.h"
 #include "views/CMiniSimple.h"
+#include "quest/ViewFactoryTable.h"
 #include "views/CView.h"
 #include "views/CWeighterView.h"
 #include "views/effects/CQuestTalk.h"
@@ -25,22 +26,11 @@ CView* CQuest::CreateView(TXmlNode& definition)
 {
     definition.SetChildHook("MINI", &saveCallBack);
     const std::string name = definition.GetAttribute("name");
+    LoadViewLayers(definition);
     CView* view = nullptr;
     definition.RestartChildren();
-    if (definition.IsName("VIEW"))
-        view = new CView(definition, this);
-    else if (definition.IsName("MINI"))
-        view = new CMiniSimple(definition, this);
-    else if (definition.IsName("HOG"))
-        view = new CHogView(definition, this);
-    else if (definition.IsName("LIFT"))
-        view = new CLift(definition, this);
-    else if (definition.IsName("BRICKGAMEVIEW"))
-        view = CreateBrickGameView(definition, this);
-    else if (definition.IsName("WEIGHTER"))
-        view = CreateWeighterView(definition, this);
-    else if (definition.IsName("FROGS"))
-        view = CreateFrogsView(definition, this);
+    if (const SViewMaker* row = FindViewMaker(definition.GetName()))
+        view = MakeViewOfRow(*row, definition, this);
     // A reader that stopped inside "MINI" must not leave new entities transient.
     TransientEntityMode = false;
     if (view)
@@ -57,6 +47,7 @@ CView* CQuest::CreateView(TXmlNode& definition)
         RunScriptText(text);
         i = 0;
     }
+    ApplyPendingActivation(name);
     return view;
 }
 

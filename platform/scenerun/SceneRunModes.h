@@ -116,3 +116,9 @@ bool OpenHintMode(const std::vector<std::string>& args);
 // follow-up video); Q quits during a cut-scene and restarts from the profile
 // files in the view the quit stored.
 bool OpenScreensMode(const std::vector<std::string>& args);
+// "quest NAME VIEW": the view definitions and the script of the quest file
+// "quests/quest_NAME/NAME.xml", from an emptied profile folder of the run,
+// started in VIEW: its group of views is loaded and VIEW becomes the current
+// view. The keys 1 to 9 walk to the views the current one links to (its
+// first "LINKS"), as a location switch does at its switch point.
+bool OpenQuestMode(const std::vector<std::string>& args);

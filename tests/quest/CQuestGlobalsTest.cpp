@@ -167,6 +167,13 @@ TEST(CQuest, ScriptAndTimingGlobals)
     EXPECT_EQ(rig.E()->GetValue("late"), "");
     rig.quest->Update(0.0f);
     EXPECT_EQ(rig.E()->GetValue("late"), "yes");
+    for (const char* never : {"nan", "inf", "1e300"}) {
+        rig.E()->SetValue("late", "");
+        rig.quest->DelayAction(never, "SetValue('e', 'late', 'yes')");
+        rig.quest->Update(0.0f);
+        rig.quest->Update(0.0f);  // the first update reaps the previous delay
+        EXPECT_EQ(rig.E()->GetValue("late"), "yes") << never;
+    }
 
     // Only the first remark of the scene is said.
     rig.log.clear();

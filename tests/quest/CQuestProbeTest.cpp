@@ -25,6 +25,7 @@ TEST(CQuestProbe, PrintsEachGlobalWithItsStringsItsAnswerAndWhatItLogged)
     }
     EXPECT_EQ(out.str(), "view room: 1 entities (current)\n"
                          "view shelf: 0 entities\n"
+                         "  | view open room\n"
                          "SetValue(\"box\", \"open\", \"\")\n"
                          "  | value box.open = \n"
                          "  SetValue(\"box\", \"greeted\", \"ann\")\n"

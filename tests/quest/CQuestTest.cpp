@@ -372,6 +372,7 @@ TEST(CQuest, AnItemWindowStillOpenWhenTheSceneGoesPostsItsItemAgain)
 {
     TRoomRig rig;
     rig.LoadRoom("");
+    rig.log.clear();  // the view's opening
     rig.quest->probeMode = true;
     rig.quest->AcquireItem("key", "");
     rig.quest->probeMode = false;

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+class CQuest;
+class CView;
+class TXmlNode;
+
+// One row of the view factory: a definition's element name and the maker of
+// its view. A puzzle whose own view is not built yet has no maker: the
+// puzzle-view base stands in for it.
+struct SViewMaker {
+    const char* tag;
+    CView* (*make)(TXmlNode& definition, CQuest* quest);
+    bool puzzle;
+};
+
+// The row of an element name, null for a name outside the table.
+const SViewMaker* FindViewMaker(const std::string& tag);
+// Every row, in table order.
+const SViewMaker* ViewMakers();
+int ViewMakerCount();
+// Builds the view of a row (the puzzle-view base, with one line on standard
+// error per tag, for a puzzle without its own maker).
+CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, CQuest* quest);
