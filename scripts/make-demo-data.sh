@@ -65,8 +65,8 @@ for folder in $folders; do
     src=$work/src/$folder
     mkdir -p "$src"
     hue=$(( (hue + 23) % 100 ))
-    # Made with their real layers by scripts/demo/dialogs.sh, scripts/demo/settings.sh and scripts/demo/scenery.sh.
-    case $folder in buttons|dialogs/text_back|diary|diary/back|dialogs/punishment|sky) continue ;; esac
+    # Made with their real layers by scripts/demo/dialogs.sh, hud.sh, settings.sh and scenery.sh.
+    case $folder in buttons|dialogs/panel|dialogs/text_back|diary|diary/back|dialogs/punishment|sky) continue ;; esac
     png -size 64x48 "xc:hsl($hue%,35%,45%)" -fill none -stroke '#f4ecd8' -strokewidth 2 \
         -draw 'roundrectangle 3,3 60,44 6,6' "$src/panel.png"
     echo "panel 0 0" > "$src/layers.txt"
