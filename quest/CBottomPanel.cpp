@@ -57,6 +57,10 @@ CBottomPanel::CBottomPanel(CQuest* owner, const std::string& folder) : scene(own
     diary = std::make_unique<Diary>(scene);
     RestoreDiary();
     Load(kPanelAnimator, true);
+    // Loading moved the shift models to the front: the groups go before them
+    // again, so that one update carries a new bar position to every layer.
+    for (const char* group : {"trans", "angle", "scale", "pos"})
+        PushModelFront(group);
     RunAnimation("light_show");
     PushModelBack("book_open");
     SetMiniGameMode(false);

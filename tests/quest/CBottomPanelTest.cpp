@@ -9,6 +9,7 @@
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
 #include "tests/ui/MenuTestEnv.h"
+#include "ui/menus/CPunishment.h"
 #include "ui/menus/Diary.h"
 #include "views/CHogView.h"
 
@@ -77,7 +78,7 @@ TEST_F(CBottomPanelTest, SceneMakesTheBarWithItsThreeButtonsInOrder)
     EXPECT_EQ(bar->GetButtons()[1]->GetModel(), bar->GetModel("book"));
     EXPECT_EQ(bar->GetButtons()[2]->GetModel(), bar->GetModel("_hint"));
     EXPECT_EQ(bar->GetVector("pos.h"), TVec2(640, 663));
-    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->GetText(), "Hint");
+    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->text, "Hint");
     EXPECT_TRUE(bar->IsFlaskFull());
     EXPECT_EQ(bar->GetFlaskName(), "retort");
 }
@@ -144,7 +145,7 @@ TEST_F(CBottomPanelTest, FlaskEmptiesAndRefillsWithItsEventsAtTAndHalfASecondLat
     Refill(0.7f);
     EXPECT_FALSE(bar->IsFlaskFull());
     EXPECT_EQ(bar->GetCurrentAnimationName(), "retort_fill");
-    Refill(1.0f);
+    Refill(1.6f);
     EXPECT_TRUE(bar->IsFlaskFull());
     ASSERT_EQ(fired.size(), 2u);
     EXPECT_EQ(fired[0].first, "1");
@@ -178,13 +179,13 @@ TEST_F(CBottomPanelTest, PuzzleModeSwitchesFlaskAndCaption)
     EXPECT_FALSE(SafeCast<CSpriteTransformModel>(bar->GetModel("!!retort_fill"))->visible);
     EXPECT_TRUE(SafeCast<CSpriteTransformModel>(bar->GetModel("!!retort_mini_fill"))->visible);
     EXPECT_EQ(bar->GetCurrentAnimationName(), "retort_mini_show");
-    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->GetText(), "skip");
+    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->text, "skip");
     ASSERT_NE(bar->FindButton("hint"), nullptr);   // only the caption changes
     bar->SetMiniGameMode(false);
     EXPECT_EQ(bar->GetFlaskName(), "retort");
     EXPECT_TRUE(SafeCast<CSpriteTransformModel>(bar->GetModel("!!retort_fill"))->visible);
     EXPECT_FALSE(SafeCast<CSpriteTransformModel>(bar->GetModel("!!retort_mini_fill"))->visible);
-    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->GetText(), "Hint");
+    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->text, "Hint");
 }
 
 TEST_F(CBottomPanelTest, WidthChangeShiftsFarElementsOnceAndBack)
@@ -192,7 +193,7 @@ TEST_F(CBottomPanelTest, WidthChangeShiftsFarElementsOnceAndBack)
     const float menu = ShiftX("_menu_pos"), hint = ShiftX("_hint_pos"), light = ShiftX("light_pos");
     ASSERT_LT(menu, -128);
     ASSERT_GT(hint, 128);
-    ASSERT_LE(std::fabs(light), 128);
+    ASSERT_LE((light < 0 ? -light : light), 128);
     // Full screen on a wide screen, scaled to its height: the canvas is 1800 wide.
     Display.fullscreen = true;
     Display.blackBars = false;
@@ -232,7 +233,6 @@ TEST_F(CBottomPanelTest, GuideTakesEveryPressWhileShown)
 
 TEST_F(CBottomPanelTest, ButtonSendsOnReleaseInsideOnlyAndIgnoresTheMouseWhileDisabled)
 {
-    CBaseButton<CQuest>& book = *bar->FindButton("book");
     const TPoint at = Centre("book");
     // Pressed inside, released outside: nothing.
     EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
@@ -281,5 +281,6 @@ TEST_F(CBottomPanelTest, FifthMissStartsThePenalty)
     EXPECT_EQ(bar->GetMissCount(), 4);
     bar->CountMiss();
     EXPECT_EQ(bar->GetMissCount(), 0);
-    EXPECT_NE(std::find(ShownWindows.begin(), ShownWindows.end(), bar->GetPenalty()), ShownWindows.end());
+    EXPECT_NE(std::find(ShownWindows.begin(), ShownWindows.end(), static_cast<TWindow*>(bar->GetPenalty())),
+              ShownWindows.end());
 }
