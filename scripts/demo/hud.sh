@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The HUD bar of the game scene: the folder "dialogs/panel/" (a frame with
-# transparent middle for the inventory strip, the journal book on the left, the
+# The HUD bar of the game scene: the folder "dialogs/panel/" (the wing with
+# the buttons right of the inventory strip, the journal book on the left, the
 # hint flask on the right with its liquid, its glow and the small puzzle flask,
 # the light over the arrow in the middle, the button faces and their captions)
 # and its animator "effects/panel.xml" (the fade-in, the flask's emptying and
@@ -13,9 +13,10 @@ sheetpack=$build/tools/sheetpack
 d=$work/hud/dialogs/panel
 mkdir -p "$d" "$out/dialogs/panel" "$out/effects"
 
-# The frame: wood wings on both sides, a gold border, the middle left clear.
-png -size 1000x150 xc:none -fill '#3b2a1a' -stroke '#e8d070' -strokewidth 4 -draw 'roundrectangle 2,2 997,147 24,24' \
-    \( -size 600x122 xc:'#3b2a1a30' \) -geometry +200+14 -compose Copy -composite "$d/panel.png"
+# The wing behind the buttons, right of the inventory strip (the strip's
+# middle stays open: presses there reach the view).
+png -size 200x150 xc:none -fill '#3b2a1a' -stroke '#e8d070' -strokewidth 4 -draw 'roundrectangle 2,2 197,147 24,24' \
+    "$d/panel.png"
 # The light over the arrow: a soft gold bar.
 png -size 240x24 xc:none -fill '#fff0a0a0' -draw 'roundrectangle 0,0 239,23 12,12' -blur 0x3 "$d/light.png"
 # The journal book and its glow.
@@ -40,21 +41,21 @@ png -size 160x48 xc:none -fill '#3d5c45' -draw 'roundrectangle 2,2 157,45 14,14'
 cp "$d/_menu.png" "$d/_hint.png"
 # Layer order is drawing order; "!!" names rise from the bottom.
 cat > "$d/layers.txt" <<'TXT'
-panel 140 610
+panel 940 610
 light 520 655
 book 20 630
 book_move
 book_down
 book_open 20 627
-_menu 160 632
-_hint 960 632
+_menu 960 692
+_hint 960 626
 !!retort_mini_fill 1180 690
 retort_mini 1165 655
 !!retort_fill 1172 640
 retort 1150 575
 retort_nice 1150 575
-_$menu 172 638 136 36
-_$hint 972 638 136 36
+_$menu 972 698 136 36
+_$hint 972 632 136 36
 _$book 20 722 110 28
 TXT
 rm -rf "${out:?}/dialogs/panel"/batch.xml "${out:?}/dialogs/panel"/layers.xml "${out:?}/dialogs/panel"/*.png

@@ -190,7 +190,7 @@ TEST_F(CBottomPanelTest, PuzzleModeSwitchesFlaskAndCaption)
 
 TEST_F(CBottomPanelTest, WidthChangeShiftsFarElementsOnceAndBack)
 {
-    const float menu = ShiftX("_menu_pos"), hint = ShiftX("_hint_pos"), light = ShiftX("light_pos");
+    const float menu = ShiftX("book_pos"), hint = ShiftX("_hint_pos"), light = ShiftX("light_pos");
     ASSERT_LT(menu, -128);
     ASSERT_GT(hint, 128);
     ASSERT_LE((light < 0 ? -light : light), 128);
@@ -201,16 +201,16 @@ TEST_F(CBottomPanelTest, WidthChangeShiftsFarElementsOnceAndBack)
     Display.UpdateViewport();
     bar->Update(0);
     EXPECT_EQ(bar->GetStoredWidth(), 1800);
-    EXPECT_EQ(ShiftX("_menu_pos"), menu - 128);
+    EXPECT_EQ(ShiftX("book_pos"), menu - 128);
     EXPECT_EQ(ShiftX("_hint_pos"), hint + 128);
     EXPECT_EQ(ShiftX("light_pos"), light);
     bar->Update(0);
-    EXPECT_EQ(ShiftX("_menu_pos"), menu - 128);
+    EXPECT_EQ(ShiftX("book_pos"), menu - 128);
     Display.fullscreen = false;
     Display.UpdateViewport();
     bar->Update(0);
     EXPECT_EQ(bar->GetStoredWidth(), 1280);
-    EXPECT_EQ(ShiftX("_menu_pos"), menu);
+    EXPECT_EQ(ShiftX("book_pos"), menu);
     EXPECT_EQ(ShiftX("_hint_pos"), hint);
 }
 
