@@ -22,6 +22,7 @@
 #include "quest/ICollectPanel.h"
 #include "quest/IPanel.h"
 #include "quest/LuaMethodBinding.h"
+#include "quest/Professor.h"
 #include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
@@ -32,6 +33,7 @@
 #include "ui/menus/MenuFader.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
+#include "views/effects/CMiniHint.h"
 #include "views/effects/CSoundEffect.h"
 
 CQuest* CurrentQuest = nullptr;
@@ -50,12 +52,26 @@ CQuest::CQuest()
     AddChild(panel);
     inventoryPanel = currentPanel = panel;
     eventManager->SetHandler(&CQuest::OnEvent);
+    CreateHudBar();
     // The star hint's first period: 30 to 49 whole seconds from now.
     starHintPeriod = static_cast<int>((EngineRand() % 10000) * 0.002 + 30);
     lastStarHintTime = GetTimeMs();
 }
 
 CQuest::CQuest(SBaseScene) {}
+
+void CQuest::CreateHudBar()
+{
+    hudBar = std::make_unique<CBottomPanel>(this, "dialogs/panel/");
+    // Centred over the inventory strip; the middle of the canvas until the scene has one.
+    int x = kCanvasWidth / 2;
+    if (auto* panel = SafeCast<IPanel>(inventoryPanel))
+        x = panel->GetShownRect().left + panel->GetShownRect().Width() / 2;
+    hudBar->SetPosition(x, kHudBarY);
+    hudBar->AddButton("menu", "_menu", "def");
+    hudBar->AddButton("book", "", "");
+    hudBar->AddButton("hint", "_hint", "def");
+}
 
 CQuest::~CQuest()
 {
@@ -64,8 +80,12 @@ CQuest::~CQuest()
         if (auto* fader = SafeCast<TDialogFader>(child))
             if (auto* getItem = SafeCast<CGetItem>(fader->GetDialog()))
                 getItem->PostShowAcquire();
+    if (auto* guide = SafeCast<Professor>(FindChild("professor")))
+        guide->FlushEvents();
     // Leaving the game saves the player's progress; the main-menu scene saves nothing.
     if (CurrentQuest == this) {
+        if (hudBar)
+            hudBar->SaveDiary();
         if (TProfileStore* store = ProfileStore()) {
             SaveState();
             store->SaveAll(false);
@@ -89,6 +109,7 @@ CQuest::~CQuest()
         if (CView* view = SafeCast<CView>(child))
             view->ForgetQuest();
     viewDefs.clear();
+    hudBar.reset();
     eventManager.reset();
     handItem.reset();
     effects.Clear();
@@ -111,6 +132,8 @@ void CQuest::Update(float dt)
     effects.Update(dt, !drawingIntoTexture);
     if (handItem)
         handItem->Update(dt);
+    if (hudBar)
+        hudBar->Update(dt);
     if (fpsMeter)
         fpsMeter->Update(dt);
     if (!drawingIntoTexture && eventManager)
@@ -167,7 +190,8 @@ bool CQuest::OnChar(int) { return true; }
 
 bool CQuest::OnKey(int key)
 {
-    if (key != kVkEscape || hudBar || CurrentQuest != this || !WindowManager)
+    // Escape opens the in-game menu as the bar's "menu" button does.
+    if (key != kVkEscape || CurrentQuest != this || !WindowManager)
         return false;
     if (WindowManager->TopWindow() != this || WindowManager->GetTopFader())
         return false;
@@ -177,12 +201,44 @@ bool CQuest::OnKey(int key)
 
 void CQuest::OnPanelCommand(const std::string& name)
 {
+    LogEvent("hud", "command %s", name.c_str());
+    if (name == "book" && hudBar)
+        hudBar->OpenDiary();
+    if (name == "hint" && hudBar) {
+        if (hudBar->IsFlaskFull())
+            ShowHint();
+        else
+            LogEvent("hud", "no hint: the flask is not full");
+    }
     if (name == "menu")
         OpenInMenuFader<CQuestMenu>();
 }
 
+void CQuest::ShowHint()
+{
+    CView* view = GetPopupView();
+    if (!view)
+        view = currentView;
+    if (!view)
+        return;
+    // The probes only tell what a click would do; the hint shown refills the flask.
+    probeMode = true;
+    if (handItem) {
+        view->ShowApplyHint(handItem->GetId(), false);
+        PushFromHand();
+    } else {
+        view->ShowPickHint(false);
+    }
+    probeMode = false;
+}
+
 void CQuest::DrawOverlay()
 {
+    if (hudBar) {
+        if (CurrentMiniHint)
+            CurrentMiniHint->Draw();
+        hudBar->Draw();
+    }
     effects.Draw();
     if (fpsMeter)
         fpsMeter->Draw();

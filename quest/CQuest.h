@@ -49,8 +49,9 @@ public:
 // interface (69 Lua globals, ScriptGlobals.cpp) that every script of the game
 // calls, and the probe mode with its records, through which the engine asks
 // scripts what a click would do without doing it. Other subsystems reach it
-// through CurrentQuest. The HUD bar and the two panels come with their own
-// parts: until the scene makes them they are null and every use skips them.
+// through CurrentQuest. The game scene makes its HUD bar (the main-menu scene
+// has none); the two panels come with their own parts: until the scene makes
+// them they are null and every use skips them.
 class CQuest : public TWindow, public ILuaManager {
     QM_CLASS(CQuest, TWindow)
 public:
@@ -78,9 +79,12 @@ public:
     // menu while the game scene is on top with no dialog over it.
     bool OnKey(int key) override;
 
-    // The action of a HUD button: "menu" opens the in-game menu; the others
-    // come with the HUD bar.
+    // The action of a HUD button: "book" opens the journal, "hint" asks for a
+    // hint when the flask is full, "menu" opens the in-game menu.
     void OnPanelCommand(const std::string& name);
+    // The hint button's search. So far: a held item shows where it applies,
+    // else something to pick in the view looked at, each probed.
+    void ShowHint();
 
     // ---- scene slots ----
     // Loads the quest of that name ("start" from the main menu). The quest's
@@ -351,7 +355,7 @@ public:
         inventoryPanel = currentPanel = inventory;
         hiddenPanel = hidden;
     }
-    CBottomPanel* GetHudBar() const { return hudBar; }
+    CBottomPanel* GetHudBar() const { return hudBar.get(); }
     // Null for the main-menu scene.
     CQuestPanel* GetInventoryPanel() const;
     // The collect area of the current panel (the inventory strip or the task area), or null.
@@ -395,6 +399,9 @@ protected:
     explicit CQuest(SBaseScene);
 
 private:
+    // The HUD bar over the inventory strip with its buttons "menu", "book" and "hint".
+    void CreateHudBar();
+    static constexpr int kHudBarY = 663;
     // Every 30 to 49 s while the scene is on top: a star over something the
     // player could pick in the view looked at.
     void UpdateStarHint();
@@ -441,7 +448,7 @@ private:
     std::map<std::string, TLayeredImage*> namedAssets;
     std::vector<CView*> loadedViews;
     std::map<std::string, std::unique_ptr<TXmlNode>> viewDefs;
-    CBottomPanel* hudBar = nullptr;
+    std::unique_ptr<CBottomPanel> hudBar;
     std::unique_ptr<CEventManager> eventManager;
     std::unique_ptr<CBaseEntity> handItem;
     std::unique_ptr<TMScript<CQuest>> script;

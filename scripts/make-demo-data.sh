@@ -66,7 +66,7 @@ for folder in $folders; do
     mkdir -p "$src"
     hue=$(( (hue + 23) % 100 ))
     # Made with their real layers by scripts/demo/dialogs.sh, scripts/demo/settings.sh, scripts/demo/scenery.sh
-    # scripts/demo/cutscenes.sh and scripts/demo/panels.sh.
+    # scripts/demo/cutscenes.sh and scripts/demo/hud.sh.
     case $folder in buttons|dialogs/text_back|diary|diary/back|dialogs/punishment|sky|dialogs/video_back|view_back*|dialogs/panel) continue ;; esac
     png -size 64x48 "xc:hsl($hue%,35%,45%)" -fill none -stroke '#f4ecd8' -strokewidth 2 \
         -draw 'roundrectangle 3,3 60,44 6,6' "$src/panel.png"

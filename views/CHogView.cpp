@@ -134,9 +134,8 @@ bool CHogView::OnKey(int key)
 {
     if (key == kVkF11 && IsDeveloperPlayer() && !GetValue("curTask").empty())
         CompleteTask();
-    // Until the HUD bar brings its menu button, Escape must reach the game
-    // scene, which opens the in-game menu with it.
-    if (key == kVkEscape && quest && !quest->GetHudBar())
+    // Escape must reach the game scene, which opens the in-game menu with it.
+    if (key == kVkEscape && quest)
         return false;
     return true;
 }

@@ -3,14 +3,16 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 
 void SetHudMiniGameMode(bool on)
 {
-    // The HUD bar switches its flask here once it exists.
     LogEvent("view", "hud puzzle mode %s", on ? "on" : "off");
+    if (CBottomPanel* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr)
+        bar->SetMiniGameMode(on);
 }
 
 namespace {

@@ -102,7 +102,7 @@ private:
 };
 
 // The puzzle mode of the HUD bar (the small flask with the skip button) while
-// a puzzle is open; written into the event log until the HUD bar exists.
+// a puzzle is open; also written into the event log.
 void SetHudMiniGameMode(bool on);
 
 // What the scene's script functions InitMiniGame(view) and OnMiniFinish(view)

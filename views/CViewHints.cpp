@@ -10,6 +10,7 @@
 #include "engine/render/TRender.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/TMath.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
@@ -154,8 +155,9 @@ std::vector<CEntity*> CView::ApplyCandidates(const std::string& itemId)
 
 void CView::RefillFlask(bool quick)
 {
-    // The HUD bar's flask refills once the scene has one.
     LogEvent("hint", "flask refills%s", quick ? " quickly" : "");
+    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr)
+        bar->StartRefill(quick);
 }
 
 bool CView::ShowPickHint(bool all)

@@ -5,6 +5,7 @@
 #include "engine/util/TMath.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CAnimEntity.h"
@@ -51,7 +52,12 @@ bool CView::OnMouseDown(int x, int y)
     if (clickedThisFrame)
         return true;
     clickedThisFrame = true;
-    // The HUD bar takes its presses first, once the scene has one.
+    // The HUD bar takes its presses first.
+    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr) {
+        const TPoint screen = ScreenPoint(x, y);
+        if (bar->OnMouseDown(screen.x, screen.y))
+            return true;
+    }
     // This click may make the quest say one phrase.
     if (quest)
         quest->talkFlag.clear();
@@ -96,18 +102,23 @@ bool CView::InInventory(const std::string&) const
     return false;
 }
 
-bool CView::OnMouseUp(int, int)
+bool CView::OnMouseUp(int x, int y)
 {
-    // The HUD bar gets the release first, once the scene has one.
+    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr) {
+        const TPoint screen = ScreenPoint(x, y);
+        bar->OnMouseUp(screen.x, screen.y);
+    }
     pressed = false;
     return type == "base";
 }
 
 bool CView::OnMouseMove(int x, int y)
 {
-    // The HUD bar gets the move first, once the scene has one; so does the
-    // close-up popup's own button, once close-ups open in view faders.
+    // The HUD bar gets the move first; so does the close-up popup's own
+    // button, once close-ups open in view faders.
     const TPoint screen = ScreenPoint(x, y);
+    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr)
+        bar->OnMouseMove(screen.x, screen.y);
     CBaseEntity* held = GetHandItem();
     if (CVisual* visual = held ? held->GetVisual() : nullptr)
         visual->SetPos(screen.x, screen.y);

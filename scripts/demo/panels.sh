@@ -2,7 +2,7 @@
 # The panels' data: the slide of a panel ("effects/panel_move.xml"), the
 # picture of an inventory collector ("effects/entity_collector.xml"), the
 # name bubble over an inventory item ("effects/item_hint.xml" and its
-# bubble picture), the inventory panel's picture, and the test quest of the scene runner's panel mode
+# bubble picture) and the test quest of the scene runner's panel mode
 # (data/assets/demo/panels/): a wall with a shelf of eight items, three
 # shards of a gem on the floor, the gem itself (the collector's result, in
 # the same sheet, which the quest also uses as its icon sheet), the panel's
@@ -58,18 +58,6 @@ cat > "$out/effects/item_hint.xml" <<'XML'
   </ANIMATION>
 </ANIMATOR>
 XML
-
-# --- The panels' picture "dialogs/panel/": the frame "back" that the
-# inventory panel and the hidden-object panel share (they take their size
-# from it): a dark board with a light rim, wide enough for the
-# hidden-object panel's tool place at x 800 to 874.
-src=$work/panel_pictures
-mkdir -p "$src" "$out/dialogs/panel"
-png -size 1024x130 xc:none -fill '#3a2a1a' -stroke '#c8a050' -strokewidth 4 \
-    -draw 'roundrectangle 3,3 1020,140 24,24' "$src/back.png"
-echo "back 0 0" > "$src/layers.txt"
-rm -f "$out/dialogs/panel"/*.png "$out/dialogs/panel"/batch.xml "$out/dialogs/panel"/layers.xml
-"$build/tools/sheetpack" "$src" "$out/dialogs/panel" > /dev/null
 
 # --- The test quest's pictures.
 src=$work/panels

@@ -179,7 +179,7 @@ TEST(CQuest, ScriptAndTimingGlobals)
     rig.log.clear();
     rig.quest->QuestTalk("hello", "");
     rig.quest->QuestTalk("again", "");
-    EXPECT_EQ(rig.log, std::vector<std::string>{"talk hello"});
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"talk hello", "effect CQuestTalk says hello"}));
     EXPECT_EQ(rig.quest->talkFlag, "true");
 }
 

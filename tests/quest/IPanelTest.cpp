@@ -105,7 +105,8 @@ TEST(IPanel, CursorFollowsTheHeldItemsValueOrFallsBackToDefault)
     };
     const SCase cases[] = {
         {"hand", "default", "hand"},   {"hand", "lupa", "hand"},   {"", "lupa", "default"},
-        {"default", "six", "default"}, {nullptr, "six", "default"}, {nullptr, "arrow_down", "arrow_down"},
+        // The HUD bar puts "arrow_down" back to "default" away from its arrow.
+        {"default", "six", "default"}, {nullptr, "six", "default"}, {nullptr, "arrow_down", "default"},
         {nullptr, "default", "default"},
     };
     for (const SCase& c : cases) {

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "animation/CCommonHandles.h"
+#include "animation/CSpriteAnimModel.h"
+#include "engine/app/TDisplay.h"
+#include "engine/render/TSprite.h"
+#include "engine/text/CText.h"
+#include "quest/CBottomPanel.h"
+#include "quest/CQuest.h"
+#include "quest/Professor.h"
+#include "tests/ui/MenuTestEnv.h"
+#include "ui/menus/CPunishment.h"
+#include "ui/menus/Diary.h"
+#include "views/CHogView.h"
+
+namespace {
+
+// The game scene with its HUD bar on the game's own data, the current player "ann".
+class CBottomPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProfileStore()->AddUser("ann");
+        ProfileStore()->SetCurrentUser("ann");
+        quest = std::make_unique<CQuest>();
+        bar = quest->GetHudBar();
+        ASSERT_NE(bar, nullptr);
+    }
+    void TearDown() override
+    {
+        quest.reset();
+        Display = TDisplay();
+    }
+
+    float Float(const std::string& path) { return bar->GetFloat(path); }
+    void SetFloat(const std::string& path, float v) { SafeCast<CFloatHandle>(bar->GetHandle(path))->Set(v); }
+    int Commands(const std::string& name) const { return env.Count("hud command " + name); }
+    TRect Shown(CBaseButton<CQuest>& button) const
+    {
+        TRect r;
+        button.GetModel()->GetSprite()->GetSourceRect(r.left, r.top, r.right, r.bottom);
+        return r;
+    }
+    TRect Region(const std::string& id) const
+    {
+        return AssetManager()->FindLayers("buttons/")->FindRegion(id)->GetRect();
+    }
+    // The canvas centre of a sprite of the bar.
+    TPoint Centre(const std::string& model)
+    {
+        const TVec2 p = SafeCast<CSpriteAnimModel>(bar->GetModel(model))->pos.Get();
+        return TPoint(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    float ShiftX(const std::string& model)
+    {
+        return SafeCast<CCommonShiftModel<TVec2, CVectorHandle>>(bar->GetModel(model))->shift.Get().x;
+    }
+    void Refill(float seconds, float step = 0.1f)
+    {
+        for (float t = 0; t < seconds; t += step)
+            bar->Update(step);
+    }
+
+    TMenuTestEnv env;
+    std::unique_ptr<CQuest> quest;
+    CBottomPanel* bar = nullptr;
+};
+
+} // namespace
+
+TEST_F(CBottomPanelTest, SceneMakesTheBarWithItsThreeButtonsInOrder)
+{
+    ASSERT_EQ(bar->GetButtons().size(), 3u);
+    EXPECT_EQ(bar->GetButtons()[0]->GetName(), "menu");
+    EXPECT_EQ(bar->GetButtons()[1]->GetName(), "book");
+    EXPECT_EQ(bar->GetButtons()[2]->GetName(), "hint");
+    EXPECT_EQ(bar->GetButtons()[0]->GetModel(), bar->GetModel("_menu"));
+    EXPECT_EQ(bar->GetButtons()[1]->GetModel(), bar->GetModel("book"));
+    EXPECT_EQ(bar->GetButtons()[2]->GetModel(), bar->GetModel("_hint"));
+    EXPECT_EQ(bar->GetVector("pos.h"), TVec2(640, 663));
+    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->text, "Hint");
+    EXPECT_TRUE(bar->IsFlaskFull());
+    EXPECT_EQ(bar->GetFlaskName(), "retort");
+}
+
+TEST_F(CBottomPanelTest, PressesAboveLine555AreNotTheBars)
+{
+    // Raised so that the flask reaches above the line.
+    bar->SetPosition(640, 640);
+    const TPoint flask = Centre("retort");
+    ASSERT_LT(flask.y - 90, 554);
+    EXPECT_FALSE(bar->OnMouseDown(flask.x, 554));
+    EXPECT_EQ(Commands("hint"), 0);
+    EXPECT_TRUE(bar->OnMouseDown(flask.x, 555));
+    EXPECT_EQ(Commands("hint"), 1);
+}
+
+TEST_F(CBottomPanelTest, BackgroundTakesThePressAndOtherSpritesOnTheRightAskForAHint)
+{
+    const TPoint panel = Centre("panel");
+    EXPECT_TRUE(bar->OnMouseDown(panel.x, panel.y));
+    const TPoint flask = Centre("retort");
+    EXPECT_TRUE(bar->OnMouseDown(flask.x, flask.y - 80));   // the neck, above the frame
+    EXPECT_EQ(Commands("hint"), 1);
+    EXPECT_FALSE(bar->OnMouseDown(5, 760));                 // nothing of the bar there
+    EXPECT_EQ(Commands("hint"), 1);
+}
+
+TEST_F(CBottomPanelTest, RefillTimeFollowsModeDeveloperAndQuick)
+{
+    struct Case {
+        const char* player;
+        const char* mode;
+        const char* developerSetting;  // null: not set
+        bool quick;
+        float seconds;
+    } cases[] = {{"ann", "relax", nullptr, false, 60},      {"ann", "expert", nullptr, false, 120},
+                 {"ann", "", nullptr, false, 120},          {"ann", "relax", nullptr, true, 1},
+                 {"brulnefopq", "relax", nullptr, false, 1}, {"ann", "expert", "ann", false, 1},
+                 {"brulnefopq", "relax", "ann", false, 60}};
+    for (const Case& c : cases) {
+        ProfileStore()->SetCurrentUser(c.player);
+        ProfileStore()->SetString(std::string("game_mode_") + c.player, c.mode, "default");
+        ProfileStore()->SetString(kDeveloperNameKey, c.developerSetting ? c.developerSetting : kDeveloperNameDefault,
+                                  "default");
+        bar->StartRefill(c.quick);
+        CAnimator::CAnim* fill = bar->GetAnimation("retort_fill");
+        auto* f = SafeCast<CAnimFunction1D>(fill->FindFunction("fill"));
+        EXPECT_EQ(f->spline.keys[1].t, c.seconds) << c.player << " " << c.mode;
+        EXPECT_EQ(fill->FindEvent("1")->time, c.seconds) << c.player << " " << c.mode;
+        EXPECT_EQ(fill->FindEvent("2")->time, c.seconds + 0.5f) << c.player << " " << c.mode;
+        EXPECT_EQ(bar->GetCurrentAnimationName(), "retort_hide");
+    }
+}
+
+TEST_F(CBottomPanelTest, FlaskEmptiesAndRefillsWithItsEventsAtTAndHalfASecondLater)
+{
+    std::vector<std::pair<std::string, float>> fired;
+    bar->eventObserver = [&](const CAnimator::CAnim& anim, const CAnimEvent& event) {
+        if (anim.GetName() == "retort_fill")
+            fired.emplace_back(event.GetName(), anim.time);
+    };
+    bar->StartRefill(true);
+    EXPECT_EQ(env.Count("hud flask empties, refills in 1 s"), 1);
+    Refill(0.7f);
+    EXPECT_FALSE(bar->IsFlaskFull());
+    EXPECT_EQ(bar->GetCurrentAnimationName(), "retort_fill");
+    Refill(1.6f);
+    EXPECT_TRUE(bar->IsFlaskFull());
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired[0].first, "1");
+    EXPECT_NEAR(fired[0].second, 1.0f, 0.11f);
+    EXPECT_EQ(fired[1].first, "2");
+    EXPECT_NEAR(fired[1].second, 1.5f, 0.11f);
+}
+
+TEST_F(CBottomPanelTest, FlaskIsFullOnlyWhenBothFillValuesAreExactlyOne)
+{
+    struct Case {
+        float degree, trans;
+        bool full;
+    } cases[] = {{1, 1, true}, {0.9999f, 1, false}, {1, 0.9999f, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SetFloat("!!retort_fill.degree", c.degree);
+        SetFloat("!!retort_fill_trans.mult", c.trans);
+        EXPECT_EQ(bar->IsFlaskFull(), c.full) << c.degree << " " << c.trans;
+    }
+    // The hint command with a flask that is not full does nothing.
+    SetFloat("!!retort_fill.degree", 0.5f);
+    const std::string before = bar->GetCurrentAnimationName();
+    quest->OnPanelCommand("hint");
+    EXPECT_EQ(bar->GetCurrentAnimationName(), before);
+}
+
+TEST_F(CBottomPanelTest, PuzzleModeSwitchesFlaskAndCaption)
+{
+    bar->SetMiniGameMode(true);
+    EXPECT_EQ(bar->GetFlaskName(), "retort_mini");
+    EXPECT_FALSE(SafeCast<CSpriteTransformModel>(bar->GetModel("!!retort_fill"))->visible);
+    EXPECT_TRUE(SafeCast<CSpriteTransformModel>(bar->GetModel("!!retort_mini_fill"))->visible);
+    EXPECT_EQ(bar->GetCurrentAnimationName(), "retort_mini_show");
+    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->text, "skip");
+    ASSERT_NE(bar->FindButton("hint"), nullptr);   // only the caption changes
+    bar->SetMiniGameMode(false);
+    EXPECT_EQ(bar->GetFlaskName(), "retort");
+    EXPECT_TRUE(SafeCast<CSpriteTransformModel>(bar->GetModel("!!retort_fill"))->visible);
+    EXPECT_FALSE(SafeCast<CSpriteTransformModel>(bar->GetModel("!!retort_mini_fill"))->visible);
+    EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->text, "Hint");
+}
+
+TEST_F(CBottomPanelTest, WidthChangeShiftsFarElementsOnceAndBack)
+{
+    const float menu = ShiftX("book_pos"), hint = ShiftX("_hint_pos"), light = ShiftX("light_pos");
+    ASSERT_LT(menu, -128);
+    ASSERT_GT(hint, 128);
+    ASSERT_LE((light < 0 ? -light : light), 128);
+    // Full screen on a wide screen, scaled to its height: the canvas is 1800 wide.
+    Display.fullscreen = true;
+    Display.blackBars = false;
+    Display.fullscreenSize = TVec2(1920, 1080);
+    Display.UpdateViewport();
+    bar->Update(0);
+    EXPECT_EQ(bar->GetStoredWidth(), 1800);
+    EXPECT_EQ(ShiftX("book_pos"), menu - 128);
+    EXPECT_EQ(ShiftX("_hint_pos"), hint + 128);
+    EXPECT_EQ(ShiftX("light_pos"), light);
+    bar->Update(0);
+    EXPECT_EQ(ShiftX("book_pos"), menu - 128);
+    Display.fullscreen = false;
+    Display.UpdateViewport();
+    bar->Update(0);
+    EXPECT_EQ(bar->GetStoredWidth(), 1280);
+    EXPECT_EQ(ShiftX("book_pos"), menu);
+    EXPECT_EQ(ShiftX("_hint_pos"), hint);
+}
+
+TEST_F(CBottomPanelTest, GuideTakesEveryPressWhileShown)
+{
+    CBaseButton<CQuest>& menu = *bar->FindButton("menu");
+    const TPoint at = Centre("_menu");
+    bar->ShowProfessor("hello", "", "");
+    EXPECT_EQ(quest->FindChild("professor"), bar->GetProfessor());
+    EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
+    EXPECT_FALSE(menu.IsActive());
+    EXPECT_TRUE(bar->OnMouseDown(5, 100));   // above the bar too
+    // Said and gone: the bar takes its presses again.
+    Refill(Professor::kPhraseSeconds + 1);
+    EXPECT_TRUE(bar->GetProfessor()->IsDone());
+    EXPECT_EQ(quest->FindChild("professor"), nullptr);
+    EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
+    EXPECT_TRUE(menu.IsActive());
+}
+
+TEST_F(CBottomPanelTest, ButtonSendsOnReleaseInsideOnlyAndIgnoresTheMouseWhileDisabled)
+{
+    const TPoint at = Centre("book");
+    // Pressed inside, released outside: nothing.
+    EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
+    EXPECT_TRUE(bar->OnMouseUp(at.x, 300));
+    EXPECT_EQ(Commands("book"), 0);
+    EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
+    EXPECT_TRUE(bar->OnMouseUp(at.x, at.y));
+    EXPECT_EQ(Commands("book"), 1);
+
+    CBaseButton<CQuest>& menu = *bar->FindButton("menu");
+    const TPoint m = Centre("_menu");
+    menu.Disable();
+    EXPECT_EQ(Shown(menu), Region("def_gray"));
+    EXPECT_FALSE(menu.OnMouseDown(m.x, m.y));
+    EXPECT_FALSE(menu.OnMouseMove(m.x, m.y));
+    EXPECT_FALSE(menu.OnMouseUp(m.x, m.y));
+    EXPECT_EQ(Commands("menu"), 0);
+    // Enabled again it shows its normal picture, region and all.
+    menu.Enable();
+    EXPECT_EQ(Shown(menu), Region("def"));
+}
+
+TEST_F(CBottomPanelTest, AnswerCallbackReachesTheScene)
+{
+    EnterCallBack<CQuest> answer(quest.get(), &CQuest::OnTutorAnswer);
+    EXPECT_TRUE(answer.Invoke("no"));
+    EXPECT_EQ(ProfileStore()->GetString("disable_tutor", "", "ann"), "true");
+}
+
+TEST_F(CBottomPanelTest, JournalPagesComeBackWithTheNextScene)
+{
+    bar->AddDiaryPage("garden", false);
+    Refill(0.6f);
+    EXPECT_EQ(Float("emission.h"), 1.0f);   // the book glows
+    bar->SaveDiary();
+    quest.reset();
+    quest = std::make_unique<CQuest>();
+    ASSERT_EQ(quest->GetHudBar()->GetDiary()->GetPageCount(), 1);
+    EXPECT_EQ(quest->GetHudBar()->GetDiary()->GetPage(0).GetName(), "garden");
+}
+
+TEST_F(CBottomPanelTest, FifthMissStartsThePenalty)
+{
+    for (int i = 0; i < 4; ++i)
+        bar->CountMiss();
+    EXPECT_EQ(bar->GetMissCount(), 4);
+    bar->CountMiss();
+    EXPECT_EQ(bar->GetMissCount(), 0);
+    EXPECT_NE(std::find(ShownWindows.begin(), ShownWindows.end(), static_cast<TWindow*>(bar->GetPenalty())),
+              ShownWindows.end());
+}
