@@ -16,6 +16,7 @@
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
+#include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "quest/IPanel.h"
 #include "quest/Professor.h"
