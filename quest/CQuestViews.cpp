@@ -158,6 +158,11 @@ void CQuest::PushFromHand()
     if (!handItem || ReturnHandToStrip(*this))
         return;
     IView* owner = handItem->GetOwner();
+    // The item may have been taken from a view that is gone since: compared, never touched.
+    const bool ownerLive = owner == currentView || owner == shotView ||
+                           std::find(loadedViews.begin(), loadedViews.end(), owner) != loadedViews.end();
+    if (!ownerLive)
+        owner = nullptr;
     if (!owner)
         owner = GetPopupView();
     if (!owner)

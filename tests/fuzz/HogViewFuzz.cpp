@@ -220,6 +220,8 @@ void RunInput(const uint8_t* data, size_t size)
         SaveAndRebuild(quest, *view);
         LoadTasks(*view, *child);
         quest.SetCurrentView(nullptr);
+        // Making a view current made it one of the scene's windows.
+        quest.RemoveChild(view);
         delete view;
     }
 }

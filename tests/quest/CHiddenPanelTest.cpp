@@ -8,6 +8,8 @@
 TEST(CHiddenPanel, DocksAtTheBottomCentreAndShowsTheTasksOfTheOpenView)
 {
     THogRig rig;
+    // A scene without an inventory strip: tools go straight to the tool area.
+    rig.quest->SetPanels(nullptr, rig.panel);
     CHiddenPanel* panel = rig.panel;
     EXPECT_TRUE(panel->IsKindOf(IPanel::ClassId()));
     EXPECT_EQ(panel->GetAbsRect(), TRect(128, 638, 1152, 768));
@@ -53,6 +55,8 @@ TEST(CHiddenPanel, CollectCountsForEveryTaskButNotInProbeMode)
 TEST(CHiddenPanel, ToolsTakeOnePlaceEachLeftToRight)
 {
     THogRig rig;
+    // A scene without an inventory strip: tools go straight to the tool area.
+    rig.quest->SetPanels(nullptr, rig.panel);
     CHogView* view = rig.Load(kThreeItems);
     CActivePanel* tools = rig.panel->GetToolArea();
     rig.quest->AddHogTool("cup");

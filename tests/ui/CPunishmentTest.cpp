@@ -35,9 +35,12 @@ protected:
         for (const char* object : {"back", "fill_purple", "hallo", "fill_pink"})
             description += DynQuad(object, 0, 640, 384, 0, 100, 100, 10, 5);
         env.sandbox.Dir().Write("assets/dialogs/punishment/anim.dyn", DynFileBytes(description));
+        // Written before the scene is made: its HUD bar loads the penalty's animator too.
         env.WriteAsset("dialogs/punishment/animator.xml",
-                       "<ANIMATOR><MODEL type=\"dynamic_object\" id=\"anim\" "
-                       "script=\"assets/dialogs/punishment/anim.dyn\" anim_speed=\"50\"/></ANIMATOR>");
+                       meshless ? std::string("<ANIMATOR/>")
+                                : std::string("<ANIMATOR><MODEL type=\"dynamic_object\" id=\"anim\" "
+                                              "script=\"assets/dialogs/punishment/anim.dyn\" anim_speed=\"50\"/>"
+                                              "</ANIMATOR>"));
         env.WriteAsset("cursors/default.xml", "<ANIMATOR><MODEL type=\"sprite\" id=\"cursor\"/></ANIMATOR>");
         CursorManager->RegisterCursor("cursors/default.xml", "default");
         CursorManager->RegisterCursor("cursors/default.xml", "lupa");
@@ -61,6 +64,7 @@ protected:
     }
     bool Visible(const char* object) { return penalty->GetAnimation()->FindObject(object)->visible; }
 
+    bool meshless = false;
     TSettingsTestEnv env;
     TCountingScene* scene = nullptr;
     std::unique_ptr<CPunishment> penalty;
@@ -128,9 +132,17 @@ TEST_F(CPunishmentTest, SecondPenaltyReplaysTheWholeAnimationFromItsStart)
     EXPECT_EQ(env.Count("sound punish"), 2);
 }
 
-TEST_F(CPunishmentTest, AnimatorWithoutTheMeshObjectIsReportedAndEndsAtOnce)
+class CPunishmentMeshlessTest : public CPunishmentTest {
+protected:
+    void SetUp() override
+    {
+        meshless = true;
+        CPunishmentTest::SetUp();
+    }
+};
+
+TEST_F(CPunishmentMeshlessTest, AnimatorWithoutTheMeshObjectIsReportedAndEndsAtOnce)
 {
-    env.WriteAsset("dialogs/punishment/animator.xml", "<ANIMATOR/>");
     const std::string err = CapturedStderr([&] { Make(); });
     EXPECT_NE(err.find("\"anim\""), std::string::npos);
     StartAndShow();

@@ -203,7 +203,9 @@ TEST_F(TWindowFaderTest, FaderInTheGameSceneLeavesItWhenClosed)
     EXPECT_TRUE(DialogIsLive());
     fader->RequestClose();
     Frame(0.5f);
-    EXPECT_FALSE(quest->HasChildren());
+    // The scene keeps its own panels; no fader is left among its children.
+    for (TWindow* child : quest->GetChildren())
+        EXPECT_EQ(SafeCast<TWindowFader>(child), nullptr);
     EXPECT_EQ(dialog->closed, 1);
 }
 
