@@ -13,32 +13,11 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
+#include "quest/ViewFactoryTable.h"
 #include "views/CHogView.h"
 #include "views/CView.h"
 
 namespace {
-// The view's name, then the names of the "VIEW" elements of its first "LINKS".
-std::vector<std::string> GroupNames(const std::string& name, TXmlNode* definition)
-{
-    std::vector<std::string> names{name};
-    if (!definition)
-        return names;
-    TXmlNode* child = nullptr;
-    definition->RestartChildren();
-    while (definition->NextChild(&child)) {
-        if (!child->IsName("LINKS"))
-            continue;
-        TXmlNode* link = nullptr;
-        child->RestartChildren();
-        while (child->NextChild(&link))
-            if (link->IsName("VIEW"))
-                names.push_back(link->GetAttribute("name"));
-        break;
-    }
-    definition->RestartChildren();
-    return names;
-}
-
 std::string Joined(const std::vector<CView*>& views)
 {
     std::string text;
@@ -64,10 +43,12 @@ TLayeredImage* CQuest::LoadViewLayers(TXmlNode& definition)
 
 void CQuest::LoadViewGroup(const std::string& name)
 {
-    if (!loadedViews.empty())
-        // The progress itself joins here with the saved progress; the store is written now.
+    if (!loadedViews.empty()) {
+        // The player's progress as it is before the walk, then the store on disk.
+        SaveState();
         if (TProfileStore* store = ProfileStore())
             store->SaveAll(true);
+    }
     ChangeViewGroup(name, false);
 }
 
@@ -77,7 +58,7 @@ void CQuest::ChangeViewGroup(const std::string& name, bool storeUnloaded)
 {
     TLockGuard guard(sceneLock);
     // An undefined name is a group of that name alone: no links are read.
-    std::vector<std::string> names = GroupNames(name, FindViewDef(name));
+    std::vector<std::string> names = ViewGroupNames(name, FindViewDef(name));
     std::vector<CView*> staying, leaving;
     for (CView* view : loadedViews) {
         auto it = std::find(names.begin(), names.end(), view->GetName());
@@ -214,4 +195,25 @@ std::string CQuest::CurrentMusicList() const
 {
     TProfileStore* store = ProfileStore();
     return store ? store->GetString("cur_music", "past", store->GetCurrentUser()) : std::string("past");
+}
+
+std::vector<std::string> ViewGroupNames(const std::string& name, TXmlNode* definition)
+{
+    std::vector<std::string> names{name};
+    if (!definition)
+        return names;
+    TXmlNode* child = nullptr;
+    definition->RestartChildren();
+    while (definition->NextChild(&child)) {
+        if (!child->IsName("LINKS"))
+            continue;
+        TXmlNode* link = nullptr;
+        child->RestartChildren();
+        while (child->NextChild(&link))
+            if (link->IsName("VIEW"))
+                names.push_back(link->GetAttribute("name"));
+        break;
+    }
+    definition->RestartChildren();
+    return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 class CQuest;
 class CView;
@@ -22,3 +23,7 @@ int ViewMakerCount();
 // Builds the view of a row (the puzzle-view base, with one line on standard
 // error per tag, for a puzzle without its own maker).
 CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, CQuest* quest);
+
+// A view's group: its name, then the names of the "VIEW" elements of the first
+// "LINKS" of its definition (a null definition: the name alone).
+std::vector<std::string> ViewGroupNames(const std::string& name, TXmlNode* definition);

@@ -42,28 +42,6 @@ int ReadQuestPart(TXmlNode& root, CQuest& quest)
     return views;
 }
 
-// The names of the "VIEW" elements in the first "LINKS" of a definition.
-std::vector<std::string> LinksOf(TXmlNode* definition)
-{
-    std::vector<std::string> names;
-    TXmlNode* child = nullptr;
-    if (!definition)
-        return names;
-    definition->RestartChildren();
-    while (definition->NextChild(&child)) {
-        if (!child->IsName("LINKS"))
-            continue;
-        TXmlNode* link = nullptr;
-        child->RestartChildren();
-        while (child->NextChild(&link))
-            if (link->IsName("VIEW"))
-                names.push_back(link->GetAttribute("name"));
-        break;
-    }
-    definition->RestartChildren();
-    return names;
-}
-
 class TQuestWalkScene : public CQuest {
 public:
     // Key N walks to the Nth link of the current view.
@@ -72,7 +50,8 @@ public:
         if (key < '1' || key > '9')
             return CQuest::OnKey(key);
         CView* view = GetCurrentView();
-        const std::vector<std::string> links = LinksOf(view ? FindViewDef(view->GetName()) : nullptr);
+        std::vector<std::string> links = ViewGroupNames("", view ? FindViewDef(view->GetName()) : nullptr);
+        links.erase(links.begin());
         const size_t index = static_cast<size_t>(key - '1');
         if (index >= links.size()) {
             LogEvent("note", "no link %zu from %s", index + 1, view ? view->GetName().c_str() : "nowhere");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/TAppParams.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
@@ -78,6 +79,44 @@ TEST(CQuestViewGroups, ViewsOfBothGroupsKeepTheirObjectsAndEveryViewOfTheGroupHe
     rig.quest->LoadViewGroup("nowhere");
     EXPECT_TRUE(rig.Loaded().empty());
     EXPECT_EQ(rig.quest->GetCurrentView(), nullptr);
+}
+
+// A group load while views are loaded saves the progress first: the
+// messages still waiting for a view are in the player's block.
+namespace {
+// The player "ann" in a profile store of the test's own.
+struct TPlayerStore {
+    TPlayerStore()
+    {
+        AppParams = &params;
+        CreateProfileStore();
+        ProfileStore()->AddUser("ann");
+        ProfileStore()->SetCurrentUser("ann");
+    }
+    ~TPlayerStore()
+    {
+        DestroyProfileStore();
+        AppParams = oldParams;
+    }
+    TAppParams params;
+    TAppParams* oldParams = AppParams;
+};
+}  // namespace
+
+TEST(CQuestViewGroups, ALoadWithViewsLoadedSavesTheProgressFirst)
+{
+    TPlayerStore player;
+    TWalkRig rig;
+    rig.quest->LoadViewGroup("hall");
+    rig.quest->PushMessage("attic", "x = 1");
+    TProfileStore* store = ProfileStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->FindBinary("messages", store->GetCurrentUser()), nullptr);
+    rig.quest->LoadViewGroup("study");
+    const SBinary* messages = store->FindBinary("messages", store->GetCurrentUser());
+    ASSERT_NE(messages, nullptr);
+    const std::string text(reinterpret_cast<const char*>(messages->GetData()), messages->GetSize());
+    EXPECT_NE(text.find("attic"), std::string::npos);
 }
 
 TEST(CQuestViewGroups, TheCurrentViewUnloadedByASwitchLeavesTheSceneAndAPopupsViewIsDeletedToo)
