@@ -9,6 +9,7 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CEntityCollector.h"
 #include "quest/CEntityPlace.h"
+#include "quest/CHiddenPanel.h"
 #include "quest/CQuest.h"
 #include "quest/IPanel.h"
 #include "quest/TPanel.h"
@@ -61,9 +62,35 @@ TPoint CActivePanel::GetItemPos(CEntity* entity)
 
 bool CActivePanel::HasPlaceFor(CEntity*) { return true; }
 
+CActivePanel* CActivePanel::Lender() const
+{
+    CQuest* quest = GetQuest();
+    if (!quest || !owner || static_cast<IPanel*>(quest->GetHiddenPanel()) != owner)
+        return nullptr;
+    CQuestPanel* inventory = quest->GetInventoryPanel();
+    CActivePanel* lender = inventory ? inventory->GetStrip() : nullptr;
+    return lender != this ? lender : nullptr;
+}
+
+CEntity* CActivePanel::LentItem(const std::string& name) const
+{
+    CActivePanel* lender = Lender();
+    CEntityPlace* place = lender ? PlaceOf(lender->strip->FindByName(name, true)) : nullptr;
+    return place ? place->GetEntity() : nullptr;
+}
+
+CEntityPlace* CActivePanel::Keeper(CEntityPlace* place) const
+{
+    if (!place || place->GetEntity())
+        return place;
+    CActivePanel* lender = Lender();
+    CEntityPlace* kept = lender ? PlaceOf(lender->strip->FindByName(place->GetName(), true)) : nullptr;
+    return kept ? kept : place;
+}
+
 std::unique_ptr<CEntity> CActivePanel::TakeFromPlace(const CEntity* entity)
 {
-    CEntityPlace* place = entity ? PlaceOf(strip->FindByName(entity->GetId(), false)) : nullptr;
+    CEntityPlace* place = entity ? Keeper(PlaceOf(strip->FindByName(entity->GetId(), false))) : nullptr;
     // Only the item asked for leaves its place.
     if (!place || place->GetEntity() != entity)
         return nullptr;
@@ -72,7 +99,7 @@ std::unique_ptr<CEntity> CActivePanel::TakeFromPlace(const CEntity* entity)
 
 bool CActivePanel::ReturnToPlace(std::unique_ptr<CEntity>& entity)
 {
-    CEntityPlace* place = entity ? PlaceOf(strip->FindByName(entity->GetId(), true)) : nullptr;
+    CEntityPlace* place = entity ? Keeper(PlaceOf(strip->FindByName(entity->GetId(), true))) : nullptr;
     if (!place || !place->Accepts(*entity))
         return false;
     place->SetEntity(std::move(entity));
@@ -82,7 +109,7 @@ bool CActivePanel::ReturnToPlace(std::unique_ptr<CEntity>& entity)
 CEntity* CActivePanel::GetItem(const std::string& name)
 {
     TPanel::IPlaceMover* mover = strip->FindByName(name, true);
-    CEntityPlace* place = PlaceOf(mover);
+    CEntityPlace* place = Keeper(PlaceOf(mover));
     if (!place)
         return nullptr;
     if (place->IsEmpty()) {
@@ -168,7 +195,7 @@ bool CActivePanel::OnMouseDown(int x, int y)
 void CActivePanel::HandOut(IPanelTask* task)
 {
     CQuest* quest = GetQuest();
-    auto* place = SafeCast<CEntityPlace>(task);
+    CEntityPlace* place = Keeper(SafeCast<CEntityPlace>(task));
     if (!quest || !place || !place->GetEntity())
         return;
     // The item held before goes back first; one that has no place here stays in
@@ -192,7 +219,7 @@ bool CActivePanel::ReturnHeldItem()
 {
     CQuest* quest = GetQuest();
     auto* held = quest ? SafeCast<CEntity>(quest->GetHandItem()) : nullptr;
-    CEntityPlace* place = held ? PlaceOf(strip->FindByName(held->GetId(), true)) : nullptr;
+    CEntityPlace* place = held ? Keeper(PlaceOf(strip->FindByName(held->GetId(), true))) : nullptr;
     if (!place || !place->Accepts(*held))
         return false;
     std::unique_ptr<CBaseEntity> back = quest->ClearHand();
@@ -254,7 +281,7 @@ IPanelTask* CActivePanel::FindPlace(const std::string& name)
 void CActivePanel::GetItemNames(std::vector<std::string>& names)
 {
     for (const auto& mover : strip->GetMovers())
-        if (CEntityPlace* place = PlaceOf(mover.get()); place && place->GetEntity())
+        if (CEntityPlace* place = Keeper(PlaceOf(mover.get())); place && place->GetEntity())
             names.push_back(place->GetEntity()->GetId());
 }
 

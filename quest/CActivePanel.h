@@ -5,6 +5,7 @@
 
 #include "quest/ICollectPanel.h"
 
+class CEntityPlace;
 class TPanel;
 
 // The inventory's collect area: the carried items as a horizontal strip of
@@ -55,8 +56,17 @@ public:
     // share of the quest's give-back); false when it has no place here.
     bool ReturnHeldItem();
     TPanel* GetStrip() const { return strip.get(); }
+    // The strip that keeps the items of this area's places: the inventory
+    // strip for the hidden-object panel's tool area (a tool shows there and
+    // stays the inventory's), null for any other area.
+    CActivePanel* Lender() const;
+    // The item the lender's place of that name holds now, or null.
+    CEntity* LentItem(const std::string& name) const;
 
 private:
+    // The place that keeps a place's item: the lender's place of its name
+    // when the place holds nothing itself, else the place itself.
+    CEntityPlace* Keeper(CEntityPlace* place) const;
     // Takes the place's item into the quest's hand; an item held before goes
     // back to its place first, and when it has none here the new one stays.
     void HandOut(IPanelTask* place);

@@ -155,7 +155,8 @@ void CEntityPlace::Update(float dt)
 
 std::string CEntityPlace::HintText()
 {
-    std::string text = entity ? entity->GetValue("panel_str") : std::string();
+    CEntity* shown = ShownEntity();
+    std::string text = shown ? shown->GetValue("panel_str") : std::string();
     return text.empty() ? name : text;
 }
 
@@ -180,7 +181,7 @@ void CEntityPlace::EndHint()
 
 void CEntityPlace::Draw()
 {
-    if (entity)
+    if (ShownEntity())
         animator->Render();
 }
 
@@ -196,7 +197,7 @@ bool CEntityPlace::OnMouseUp(int, int) { return true; }
 bool CEntityPlace::OnMouseMove(int x, int y)
 {
     if (HitTest(x, y)) {
-        if (entity || !HoverNeedsEntity()) {
+        if (ShownEntity() || !HoverNeedsEntity()) {
             hover = true;
             hoverTime = 0;
         }
@@ -234,7 +235,14 @@ void CEntityPlace::Save(TXmlNode&) {}
 
 void CEntityPlace::Load(TXmlNode&) {}
 
-bool CEntityPlace::IsEmpty() { return !entity; }
+bool CEntityPlace::IsEmpty() { return !ShownEntity(); }
+
+CEntity* CEntityPlace::ShownEntity() const
+{
+    if (entity || !area)
+        return entity.get();
+    return area->LentItem(name);
+}
 
 bool CEntityPlace::IsAnimating() { return false; }
 

@@ -53,6 +53,9 @@ public:
     virtual bool Accepts(const CEntity& item);
 
     CEntity* GetEntity() const { return entity.get(); }
+    // The item the place shows: its own, else (a tool place of the
+    // hidden-object panel) the one the inventory strip keeps under its name.
+    CEntity* ShownEntity() const;
     float GetWidth() const { return width; }
     float GetHeight() const { return height; }
     double GetScale() const { return scale; }

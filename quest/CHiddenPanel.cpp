@@ -19,13 +19,10 @@ const TRect kToolArea(800, 25, 874, 112);
 // The size taken when "dialogs/panel/" has no picture "back": wide enough
 // for the task area and the tool place.
 constexpr int kFallbackWidth = 1024, kFallbackHeight = 130;
-// What stays on screen of a hidden panel.
-constexpr int kHiddenStrip = 45;
 } // namespace
 
-CHiddenPanel::CHiddenPanel(CQuest* owner)
+CHiddenPanel::CHiddenPanel(CQuest* owner) : CQuestPanel(SBasePart())
 {
-    quest = owner;
     SetName("hog_panel");
     auto tools = std::make_unique<CActivePanel>(this);
     tools->SetRect(kToolArea.left, kToolArea.top, kToolArea.right, kToolArea.bottom);
@@ -33,20 +30,21 @@ CHiddenPanel::CHiddenPanel(CQuest* owner)
     if (TAssetManager* assets = AssetManager())
         animator.layeredImage = assets->GetLayers("dialogs/panel/");
     LoadMoveAnimation("effects/panel_move.xml");
+    quest = owner;
     int w = kFallbackWidth, h = kFallbackHeight;
     if (!FindBack(w, h))
         LogError("panel: dialogs/panel/ has no picture \"back\": the hidden-object panel is %d x %d", w, h);
     SetSize(w, h);
     UpdateRects();
     shown = true;
-    // The slide keys come from the docked position, so the layout goes first.
+    // The slide keys come from the docked position, so the layout goes first
+    // (built at the constructor's (0, 0) they would slide the panel off the top).
     Update(0);
-    BuildMoveAnimation();
+    // The base's keys: hidden, this panel leaves the screen completely.
+    IPanel::BuildMoveAnimation();
 }
 
 CHiddenPanel::~CHiddenPanel() = default;
-
-CActivePanel* CHiddenPanel::GetToolArea() const { return SafeCast<CActivePanel>(collectPanel.get()); }
 
 bool CHiddenPanel::FindBack(int& w, int& h)
 {
@@ -65,44 +63,19 @@ bool CHiddenPanel::FindBack(int& w, int& h)
     return true;
 }
 
-void CHiddenPanel::Layout()
-{
-    const int w = rect.Width(), h = rect.Height();
-    const int top = rect.top >= 1 ? rect.top : kCanvasHeight - h;
-    const int left = (kCanvasWidth - w) / 2;
-    SetRect(TRect(left, top, left + w, top + h));
-    UpdateRects();
-    shownRect = TRect(left, kCanvasHeight - h, left + w, kCanvasHeight);
-    hotZone = shownRect;
-    if (!shown) {
-        hotZone.top += h - kHiddenStrip;
-        hotZone.bottom += h - kHiddenStrip;
-    }
-    if (auto* back = SafeCast<CSpriteAnimModel>(animator.GetModel("back")))
-        back->pos.Set(TVec2(static_cast<float>(w / 2), static_cast<float>(h / 2)));
-    shownPos = TPoint(left, kCanvasHeight - h);
-}
-
 void CHiddenPanel::Update(float dt)
 {
     IPanel::Update(dt);
-    TPoint visible(kCanvasWidth, kCanvasHeight);
-    if (RenderContext) {
-        const TRect& viewport = RenderContext->GetViewport();
-        visible = TPoint(viewport.Width(), viewport.Height());
-    }
-    if (!laidOut || visible.x != laidOutSize.x || visible.y != laidOutSize.y) {
-        laidOut = true;
-        laidOutSize = visible;
-        Layout();
-    }
+    TVec2 visible;
+    if (VisibleSizeChanged(visible))
+        PlacePanel(rect.Width(), rect.Height());
     if (taskContent)
         taskContent->Update(dt);
 }
 
 void CHiddenPanel::Draw()
 {
-    IPanel::Draw();
+    CQuestPanel::Draw();
     if (taskContent)
         taskContent->Draw();
 }
@@ -126,13 +99,24 @@ bool CHiddenPanel::GetTaskPoint(const std::string& name, TVec2& out)
 
 void CHiddenPanel::AddHogTool(const std::string& name)
 {
-    auto* entity = quest ? SafeCast<CEntity>(quest->FindEntity(name)) : nullptr;
     CActivePanel* tools = GetToolArea();
-    if (!entity || !tools || !tools->AddItem(entity))
+    if (!quest || !tools)
         return;
-    // A place holds its item: the tool leaves its view for it. A tool that is
-    // elsewhere (in the hand, in the inventory) keeps its place empty until
-    // it is given back.
+    // In a hidden-object scene the scene's lookup does not see the inventory
+    // strip (its current panel is this one): the strip's item is asked for too.
+    auto* entity = SafeCast<CEntity>(quest->FindEntity(name));
+    if (!entity)
+        entity = tools->LentItem(name);
+    if (!entity || !tools->AddItem(entity))
+        return;
+    // An item of the inventory strip stays there and shows in its tool place.
+    if (tools->LentItem(name) == entity) {
+        LogEvent("panel", "tool %s", name.c_str());
+        return;
+    }
+    // Without a strip place the tool place holds the item: it leaves its view
+    // for it. A tool that is elsewhere (in the hand) keeps its place empty
+    // until it is given back.
     IView* view = entity->GetOwner();
     std::unique_ptr<CBaseEntity> owned = view ? view->DetachEntity(entity) : nullptr;
     if (!owned)

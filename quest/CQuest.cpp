@@ -1,5 +1,7 @@
 #include "quest/CQuest.h"
 
+#include "quest/CHiddenPanel.h"
+
 #include <algorithm>
 
 #include "engine/app/IMainWindow.h"
@@ -18,6 +20,7 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CEventManager.h"
+#include "quest/CHiddenPanel.h"
 #include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "quest/IPanel.h"
@@ -51,6 +54,8 @@ CQuest::CQuest()
     auto* panel = new CQuestPanel(this);
     AddChild(panel);
     inventoryPanel = currentPanel = panel;
+    // Not a child until a hidden-object view makes it the current panel.
+    hiddenPanel = new CHiddenPanel(this);
     eventManager->SetHandler(&CQuest::OnEvent);
     CreateHudBar();
     // The star hint's first period: 30 to 49 whole seconds from now.
@@ -115,7 +120,7 @@ CQuest::~CQuest()
     effects.Clear();
     fpsMeter.reset();
     script.reset();
-    for (TWindow* panel : {inventoryPanel, hiddenPanel})
+    for (TWindow* panel : {inventoryPanel, static_cast<TWindow*>(hiddenPanel)})
         if (panel && !panel->GetParent())
             delete panel;
     assets.reset();

@@ -335,26 +335,18 @@ public:
     TEffectList& GetEffects() { return effects; }
 
     // ---- the hidden-object panel (CQuestHogPanel.cpp) ----
-    // Makes the scene's hidden-object panel unless it has one; it becomes a
-    // child window only while it is the current panel.
-    CHiddenPanel* CreateHiddenPanel();
-    CHiddenPanel* GetHiddenPanel() const;
-    // The current panel for a view: the hidden-object panel for a
-    // hidden-object view, else the inventory panel; it becomes the scene's
-    // topmost child and is updated once.
-    void SelectPanelFor(CView* view);
+    // The scene's hidden-object panel (null for the main-menu scene); a child
+    // window only while it is the current panel (SetCurrentView).
+    CHiddenPanel* GetHiddenPanel() const { return hiddenPanel; }
     // The canvas point of the hidden-object task that collects the item;
     // false when the panel has no task area or no task answers to it.
     bool GetHogTaskPoint(const std::string& name, TVec2& out);
 
     // ---- parts of the scene ----
-    // The inventory strip (the current panel) and the hidden-object panel,
-    // until the scene makes them itself; the scene deletes those no window holds.
-    void SetPanels(TWindow* inventory, TWindow* hidden)
-    {
-        inventoryPanel = currentPanel = inventory;
-        hiddenPanel = hidden;
-    }
+    // Tests: other windows in place of the scene's panels (the current panel
+    // becomes inventory). A replaced hidden-object panel that no window holds
+    // is deleted; the scene deletes the given ones no window holds.
+    void SetPanels(TWindow* inventory, CHiddenPanel* hidden);
     CBottomPanel* GetHudBar() const { return hudBar.get(); }
     // Null for the main-menu scene.
     CQuestPanel* GetInventoryPanel() const;
@@ -460,7 +452,7 @@ private:
     // Whole seconds; 0 (the main-menu scene) means no star hint.
     int starHintPeriod = 0;
     TWindow* inventoryPanel = nullptr;
-    TWindow* hiddenPanel = nullptr;
+    CHiddenPanel* hiddenPanel = nullptr;
     TWindow* currentPanel = nullptr;
     std::unique_ptr<TXmlNode> description;
     SaveCallBack saveCallBack;

@@ -73,7 +73,13 @@ CQuestPanel::CQuestPanel(CQuest* owner) : clip(std::make_unique<TClipper>())
     hotZone = shownRect;
 }
 
-CQuestPanel::~CQuestPanel() { RemoveChild(clip.get()); }
+CQuestPanel::CQuestPanel(SBasePart) : clip(std::make_unique<TClipper>()) {}
+
+CQuestPanel::~CQuestPanel()
+{
+    if (clip->GetParent() == this)
+        RemoveChild(clip.get());
+}
 
 CActivePanel* CQuestPanel::GetStrip() const { return SafeCast<CActivePanel>(collectPanel.get()); }
 
@@ -104,11 +110,20 @@ TVec2 CQuestPanel::VisibleSize() const
     return TVec2(static_cast<float>(viewport.Width()), static_cast<float>(viewport.Height()));
 }
 
-void CQuestPanel::Layout(const TVec2& visible)
+bool CQuestPanel::VisibleSizeChanged(TVec2& visible)
+{
+    visible = VisibleSize();
+    if (visible.x == laidOut.x && visible.y == laidOut.y)
+        return false;
+    laidOut = visible;
+    return true;
+}
+
+void CQuestPanel::PlacePanel(int fallbackWidth, int fallbackHeight)
 {
     CSpriteAnimModel* back = Back();
-    const int w = back ? back->GetWidth() : kFallbackWidth;
-    const int h = back ? back->GetHeight() : kFallbackHeight;
+    const int w = back ? back->GetWidth() : fallbackWidth;
+    const int h = back ? back->GetHeight() : fallbackHeight;
     const int top = rect.top >= 1 ? rect.top : kCanvasHeight - h;
     const int left = (kCanvasWidth - w) / 2;
     SetRect(TRect(left, top, left + w, top + h));
@@ -119,6 +134,12 @@ void CQuestPanel::Layout(const TVec2& visible)
         back->pos.Set(TVec2(static_cast<float>(w / 2), static_cast<float>(h / 2)));
     shownPos = TPoint(left, kCanvasHeight - h);
     slideStart = TPoint(left, kCanvasHeight);
+}
+
+void CQuestPanel::Layout(const TVec2& visible)
+{
+    PlacePanel(kFallbackWidth, kFallbackHeight);
+    const int w = rect.Width();
     const bool wide = visible.x >= kCanvasWidth;
     const int inset = wide ? kWideInset : kNarrowInset;
     if (collectPanel)
@@ -132,11 +153,9 @@ void CQuestPanel::Layout(const TVec2& visible)
 void CQuestPanel::Update(float dt)
 {
     IPanel::Update(dt);
-    const TVec2 visible = VisibleSize();
-    if (visible.x != laidOut.x || visible.y != laidOut.y) {
+    TVec2 visible;
+    if (VisibleSizeChanged(visible))
         Layout(visible);
-        laidOut = visible;
-    }
     AutoHide();
 }
 

@@ -20,7 +20,7 @@ class CQuestPanel : public IPanel {
 public:
     // Shown at once, centred on the bottom edge of the canvas.
     explicit CQuestPanel(CQuest* owner);
-    // The clip window leaves the children first: the panel owns it.
+    // The clip window leaves the children first (when it is one): the panel owns it.
     ~CQuestPanel() override;
 
     // The picture, then the strip clipped to the clip window.
@@ -48,11 +48,23 @@ public:
     static constexpr float kSlideInSeconds = 0.65f;
 
 protected:
+    // The base part of a derived panel: the fields, and a clip window that is
+    // neither placed nor a child (it keeps the full canvas, so nothing is clipped).
+    struct SBasePart {};
+    explicit CQuestPanel(SBasePart);
+
     // The size the panel is laid out for: the screen, or the viewport when
     // the screen is at least as wide.
     TVec2 VisibleSize() const;
+    // Lays the panel out again when the visible size changed since the last
+    // layout; false when it did not.
+    bool VisibleSizeChanged(TVec2& visible);
     // Places the panel, its shown rectangle, hot zone, strip area and clip for that size.
     void Layout(const TVec2& visible);
+    // The panel alone: centred, docked at the bottom, its shown rectangle, hot
+    // zone, shown position and the picture "back" centred in it; the
+    // fallback size serves when "dialogs/panel/" has no picture "back".
+    void PlacePanel(int fallbackWidth, int fallbackHeight);
     // Hides the panel after the delay outside the hot zone, shows it when the mouse enters.
     void AutoHide();
     CSpriteAnimModel* Back();

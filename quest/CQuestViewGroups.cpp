@@ -11,6 +11,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CHiddenPanel.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
 #include "quest/ViewFactoryTable.h"
@@ -144,7 +145,7 @@ void CQuest::SetCurrentView(CView* view)
         SetViewMusic(name);
         view->OnOpen();
         AddChild(view);
-        currentPanel = SafeCast<CHogView>(view) ? hiddenPanel : inventoryPanel;
+        currentPanel = SafeCast<CHogView>(view) ? static_cast<TWindow*>(hiddenPanel) : inventoryPanel;
         if (store)
             store->SetString("curView", name);
     }

@@ -68,7 +68,8 @@ CHogView::~CHogView() { DetachTaskContent(); }
 
 void CHogView::DetachTaskContent()
 {
-    auto* panel = SafeCast<CHiddenPanel>(attachedPanel.GetRaw());
+    // Only ever the scene's hidden-object panel (OnOpen).
+    auto* panel = static_cast<CHiddenPanel*>(attachedPanel.GetRaw());
     if (panel && panel->GetTaskContent() == taskContent.get())
         panel->SetTaskContent(nullptr);
     attachedPanel = nullptr;
@@ -191,7 +192,9 @@ void CHogView::OnOpen()
 {
     if (GetValue("curTask").empty())
         CView::OnOpen();
-    auto* panel = quest ? SafeCast<CHiddenPanel>(quest->GetCurrentPanel()) : nullptr;
+    // The scene's hidden-object panel: SetCurrentView makes it the current
+    // panel only after the view has opened.
+    CHiddenPanel* panel = quest ? quest->GetHiddenPanel() : nullptr;
     if (!panel)
         return;
     panel->SetTaskContent(taskContent.get());

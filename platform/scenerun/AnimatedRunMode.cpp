@@ -111,11 +111,9 @@ void CAnimatedRunScene::Reload()
         return;
     }
     SetCurrentView(view);
-    AddChild(view);
     auto* stages = SafeCast<CStageContainer>(view->FindEntity("stages"));
     LogEvent("view", "%s rebuilt from its save%s%s", name.c_str(), stages ? " at stage " : "",
              stages ? stages->GetValue("cur_stage").c_str() : "");
-    view->OnOpen();
 }
 } // namespace
 

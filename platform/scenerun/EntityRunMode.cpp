@@ -57,14 +57,13 @@ bool OpenEntityMode(const std::vector<std::string>& args)
     }
     view->SortEntities();
     quest->AddLoadedView(view);
-    quest->SetCurrentView(view);
-    quest->AddChild(view);
     WindowManager->Show(quest);
+    // Opens the view and makes it a child window of the scene.
+    quest->SetCurrentView(view);
     if (made == 0) {
         LogError("scenerun: entity: %s holds no entity elements", description.c_str());
         return false;
     }
     LogEvent("note", "%s: %d entities over the pictures of %s", description.c_str(), made, folder.c_str());
-    view->OnOpen();
     return true;
 }

@@ -119,8 +119,5 @@ bool OpenHintMode(const std::vector<std::string>& args)
     // A tutorial window made while the view was built lies under it until its
     // first update brings it to the front.
     CView* view = OpenDescribedView(*quest, "hint", description, name, folder);
-    if (!view)
-        return false;
-    view->OnOpen();
-    return true;
+    return view != nullptr;
 }

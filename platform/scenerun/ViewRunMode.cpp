@@ -45,9 +45,6 @@ CView* OpenDescribedView(CQuest& quest, const char* mode, const std::string& des
         return nullptr;
     }
     quest.AddAsset(name, AssetManager()->GetLayers(folder));
-    // A hidden-object scene plays on the scene's hidden-object panel.
-    if (definition->IsName("HOG"))
-        quest.CreateHiddenPanel();
     CView* view = quest.CreateView(*definition);
     if (!view) {
         LogError("scenerun: %s: %s is a %s, which the view factory does not make yet", mode, name.c_str(),
@@ -56,9 +53,8 @@ CView* OpenDescribedView(CQuest& quest, const char* mode, const std::string& des
     }
     // The remark line the HUD bar will hold, drawn over the scene.
     quest.AddEffect(new CQuestTalk());
+    // Opens the view under the panel it takes (the hidden-object panel for a HOG element).
     quest.SetCurrentView(view);
-    quest.AddChild(view);
-    quest.SelectPanelFor(view);
     return view;
 }
 
@@ -110,6 +106,5 @@ CView* OpenViewInScene(CQuest* quest, const std::vector<std::string>& args)
             return nullptr;
     LogEvent("note", "%s: view %s with %zu entities over the pictures of %s", description.c_str(), name.c_str(),
              view->GetEntities().size(), folder.c_str());
-    view->OnOpen();
     return view;
 }

@@ -209,13 +209,11 @@ void RunInput(const uint8_t* data, size_t size)
         return;
     CQuest quest;
     quest.AddAsset("hog", gPicture);
-    quest.CreateHiddenPanel();
     TXmlNode* child = nullptr;
     for (int views = 0; views < 3 && root.NextChild(&child); ++views) {
         auto* view = new CHogView(*child, &quest);
         quest.AddLoadedView(view);
         quest.SetCurrentView(view);
-        quest.SelectPanelFor(view);
         Exercise(quest, *view, TaskNames(*child));
         SaveAndRebuild(quest, *view);
         LoadTasks(*view, *child);

@@ -322,3 +322,18 @@ TEST(CQuestAnimGlobals, PushFromHandReturnsAStripItemToItsPlaceEvenInProbeMode)
     ASSERT_NE(quest->GetHandItem(), nullptr);
     EXPECT_EQ(quest->GetHandItem()->GetId(), "coin");
 }
+
+TEST(CQuestAnimGlobals, SetAnimationMarksAHiddenObjectItemFoundOutsideProbeModeOnly)
+{
+    THogRig rig;
+    rig.Load(kThreeItems);
+    AddHogTask(*rig.quest, "t1");
+    rig.quest->probeMode = true;
+    rig.quest->SetAnimation("cup", "done");
+    rig.quest->probeMode = false;
+    EXPECT_FALSE(rig.Item("cup")->IsFound());
+    rig.quest->SetAnimation("cup", "done");
+    EXPECT_TRUE(rig.Item("cup")->IsFound());
+    EXPECT_EQ(rig.Item("cup")->GetValue("animation"), "done");
+    EXPECT_FALSE(rig.Item("key")->IsFound());
+}

@@ -290,3 +290,49 @@ TEST(CQuest, ShineEffectsLoadTheirAnimatorOverTheEntitysPicture)
     EXPECT_EQ(bare->GetVisual()->GetVector("part.src.top_left"), TVec2(40, 55));
     EXPECT_EQ(bare->GetVisual()->GetVector("part.src.bot_right"), TVec2(60, 65));
 }
+
+TEST(CQuest, SetModelTakesThePictureFromTheIconsANamedLoadedViewOrTheEntitysOwnView)
+{
+    TGlobalsRig rig;
+    rig.quest->AddAsset("icon", rig.WritePictureFolder("iconsheet", {{"lower", 400, 400, 20, 20}}));
+    rig.quest->AddAsset("hall", rig.WritePictureFolder("hall", {{"lower", 600, 500, 40, 40}}));
+    TXmlNode root("file");
+    ParseXml(R"(<VIEW name="hall" type="base"/>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    rig.quest->AddLoadedView(new CView(*element, rig.quest.get()));
+    const struct {
+        const char* model;
+        TPoint centre;
+    } cases[] = {{"icons!lower", {410, 410}},
+                 {"hall!lower", {620, 520}},
+                 {"nowhere!hotspot", {325, 325}},  // no such view: the entity's own
+                 {"room!lower", {150, 150}}};
+    for (const auto& c : cases) {
+        rig.quest->SetModel("e", c.model);
+        EXPECT_EQ(rig.E()->GetVisual()->GetPos(), c.centre) << c.model;
+    }
+    rig.quest->probeMode = true;
+    rig.quest->SetModel("e", "room!hotspot");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(rig.E()->GetVisual()->GetPos(), TPoint(150, 150));
+}
+
+TEST(CQuest, PushFromHandWithoutADefaultModelTakesThePictureNamedByTheViewAndTheId)
+{
+    TGlobalsRig rig;
+    // An entity "hotspot" shown on the layer "lower", with no default model.
+    TXmlNode root("file");
+    ParseXml(R"(<ENTITY id="hotspot" defModel="lower"/>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    rig.room->CreateEntity(*element);
+    CEntity* spot = SafeCast<CEntity>(rig.room->FindEntity("hotspot"));
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->GetVisual()->GetPos(), TPoint(150, 150));
+    spot->SetValue("defModel", "");
+    rig.quest->CatchObj("hotspot");
+    rig.quest->PushFromHand();
+    EXPECT_EQ(rig.room->FindEntity("hotspot"), spot);
+    EXPECT_EQ(spot->GetVisual()->GetPos(), TPoint(325, 325));  // "room!hotspot"
+}

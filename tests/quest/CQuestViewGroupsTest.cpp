@@ -8,6 +8,7 @@
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
+#include "quest/CHiddenPanel.h"
 #include "quest/CQuest.h"
 #include "quest/ViewFactoryTable.h"
 #include "scene/entities/CEntity.h"
@@ -256,8 +257,9 @@ TEST(CQuestViewGroups, SetCurrentViewOpensTheViewUnderItsPanelAndNullStillRaises
     TWalkRig rig;
     CreateProfileStore();
     auto* inventory = new TWindow();
-    auto* hidden = new TWindow();
-    rig.quest->SetPanels(inventory, hidden);
+    // The scene's own hidden-object panel.
+    TWindow* hidden = rig.quest->GetHiddenPanel();
+    rig.quest->SetPanels(inventory, rig.quest->GetHiddenPanel());
     rig.Define(R"(<HOG name="pantry" type="base"/>)");
     rig.quest->LoadViewGroup("hall");
     CView* hall = rig.quest->FindLoadedView("hall");

@@ -24,7 +24,6 @@ CLift* OpenLift(TLiftRig& rig, const std::string& extra = "")
         panel->SetValue(key, "x");
     auto* lift = SafeCast<CLift>(rig.MakeView("LIFT", "lift", TLiftRig::Stages() + kDoor + kElsewhere));
     rig.quest->SetCurrentView(lift);
-    lift->OnOpen();
     return lift;
 }
 } // namespace

@@ -68,7 +68,7 @@ struct THogRig : TSceneRig {
         WritePictureFolder("dialogs/panel", {{"back", 0, 0, 1024, 130}});
         quest = std::make_unique<CQuest>();
         quest->AddAsset("hog", picture);
-        panel = quest->CreateHiddenPanel();
+        panel = quest->GetHiddenPanel();
         SetEventLogSink([this](const std::string& line) { log.push_back(line); });
     }
     ~THogRig()
@@ -79,8 +79,8 @@ struct THogRig : TSceneRig {
         MousePos = TPoint();
     }
 
-    // Builds the HOG view "hog" from its children and attributes, makes it
-    // the current view (a child window of the scene) and opens it.
+    // Builds the HOG view "hog" from its children and attributes and makes it
+    // the current view (SetCurrentView opens it and makes it a child window).
     CHogView* Load(const std::string& children, const std::string& attributes = "")
     {
         TXmlNode root("file");
@@ -89,9 +89,6 @@ struct THogRig : TSceneRig {
         root.NextChild(&element);
         CView* view = quest->CreateView(*element);
         quest->SetCurrentView(view);
-        quest->AddChild(view);
-        quest->SelectPanelFor(view);
-        view->OnOpen();
         return SafeCast<CHogView>(view);
     }
 
