@@ -9,7 +9,9 @@
 # jars: three things to find (a cup, a key and a bell) and the blue jar, whose
 # script turns its line red when the red jar is offered instead; and a cellar
 # over the same pictures whose third thing is a mesh door that turns into an
-# item. Run by
+# item; and the demo quest "hogwalk" (data/assets/quests/quest_hogwalk/): a
+# porch whose lantern goes into the inventory, linked to the pantry, which
+# hands the lantern out as a tool. Run by
 # scripts/make-demo-data.sh (root, build, out, work and png come from there).
 set -euo pipefail
 src=$work/hog/pantry
@@ -210,3 +212,45 @@ XML
     task_fades text
     echo '</ANIMATOR>'
 } > "$out/effects/text_task.xml"
+
+# The demo quest "hogwalk": the porch (a lantern the quest puts into the
+# inventory when the porch first opens) and, linked from it, the pantry of
+# above, which starts its task and hands the lantern out as its tool. Run it
+# with the scene runner's "quest hogwalk porch".
+qdst=$out/quests/quest_hogwalk
+qsrc=$work/hog/porch
+mkdir -p "$qsrc" "$qdst/porch" "$qdst/pantry"
+png -size 1280x768 xc:'#4a5a6a' -fill '#6b5238' -draw 'rectangle 0,520 1279,767' \
+    -fill '#3b2a1a' -draw 'rectangle 520,160 760,520' -fill '#c8a060' -draw 'circle 730,350 730,340' "$qsrc/back.png"
+png -size 70x110 xc:none -fill '#3b2a1a' -draw 'rectangle 30,0 40,14' -fill '#2a2a2a' -stroke '#1a1a1a' \
+    -strokewidth 3 -draw 'roundrectangle 8,14 62,104 8,8' -fill '#f0d070' -stroke none -draw 'rectangle 18,28 52,92' \
+    "$qsrc/lantern.png"
+printf 'back 0 0\nlantern 300 410\n' > "$qsrc/layers.txt"
+rm -f "$qdst/porch"/*.png "$qdst/porch"/batch.xml "$qdst/porch"/layers.xml
+"$build/tools/sheetpack" "$qsrc" "$qdst/porch" > /dev/null
+rm -f "$qdst/pantry"/*.png "$qdst/pantry"/batch.xml "$qdst/pantry"/layers.xml
+"$build/tools/sheetpack" "$src" "$qdst/pantry" > /dev/null
+{
+    cat <<'XML'
+<?xml version="1.0"?>
+<!-- The hidden-object demo quest: porch - pantry. The porch puts its lantern
+     into the inventory once; the pantry (demo/hog/pantry.xml with a tool)
+     starts its task group and hands the lantern out as its tool. -->
+<PART>
+<VIEW name="porch" type="base" back="back">
+  <LINKS><VIEW name="pantry"/></LINKS>
+  <ENTITY id="lantern" defModel="lantern"/>
+  <SCRIPT><![CDATA[function OnOpen()
+  if GetViewValue(myId, 'given') ~= 'yes' then
+    SetViewValue(myId, 'given', 'yes')
+    AddItem('lantern')
+  end
+  return 'true'
+end]]></SCRIPT>
+</VIEW>
+XML
+    # The pantry of demo/hog/pantry.xml, whose OnOpen also hands out the lantern.
+    sed -n '/^<HOG name="pantry"/,/^<\/HOG>/p' "$dst/pantry.xml" |
+        sed "s/  AddHogTask('find3')/  AddHogTask('find3')\n  AddHogTool('lantern')/"
+    echo '</PART>'
+} > "$qdst/hogwalk.xml"
