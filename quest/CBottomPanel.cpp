@@ -13,10 +13,12 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
+#include "quest/CQuestProgress.h"
 #include "quest/ICollectPanel.h"
 #include "quest/IPanel.h"
 #include "quest/Professor.h"
@@ -455,11 +457,13 @@ void CBottomPanel::RestoreDiary()
     SBinary* saved = store ? store->FindBinary(kDiaryKey, store->GetCurrentUser()) : nullptr;
     if (!saved || saved->GetSize() == 0)
         return;
-    TXmlNode node(*saved);
-    TXmlNode* page = nullptr;
-    while (node.NextChild(&page))
-        if (page->IsName("PAGE"))
-            diary->AddPage(page->GetAttribute("name"));
+    std::vector<std::string> pages;
+    if (!ReadDiaryBlock(saved->GetData(), saved->GetSize(), pages)) {
+        LogError("hud: the saved diary of %s is damaged: it starts empty", store->GetCurrentUser().c_str());
+        return;
+    }
+    for (const std::string& page : pages)
+        diary->AddPage(page);
 }
 
 void CBottomPanel::SaveDiary()

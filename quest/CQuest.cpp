@@ -7,6 +7,7 @@
 #include "engine/app/IMainWindow.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
@@ -89,8 +90,6 @@ CQuest::~CQuest()
         guide->FlushEvents();
     // Leaving the game saves the player's progress; the main-menu scene saves nothing.
     if (CurrentQuest == this) {
-        if (hudBar)
-            hudBar->SaveDiary();
         if (TProfileStore* store = ProfileStore()) {
             SaveState();
             store->SaveAll(false);
@@ -257,17 +256,27 @@ void CQuest::DrawOverlay()
 
 void CQuest::Load(const std::string& name)
 {
+    // The loop sounds first: the lists they belong to start playing below.
+    if (CMusicPlayer* music = MusicPlayer())
+        music->LoadLoopSounds();
     questName = name;
     description = std::make_unique<TXmlNode>("QUEST");
     description->Flush();
     LogEvent("event", "quest %s", name.c_str());
     LoadQuestFiles(name);
-    OpenStartView();
+    if (!startView.empty())
+        LoadViewGroup(startView);
+    RestorePendingMessages();
+    if (!currentView && !loadedViews.empty())
+        SetCurrentView(loadedViews.front());
+    if (CMusicPlayer* music = MusicPlayer())
+        music->PlayMusic(CurrentMusicList());
     RestoreProgress();
     if (currentPanel)
         currentPanel->BringToFront();
     if (eventManager)
         eventManager->Process(0);
+    LoadHintPoints();
 }
 
 TLayeredImage* CQuest::FindAsset(const std::string& name)

@@ -87,9 +87,9 @@ public:
     void ShowHint();
 
     // ---- scene slots ----
-    // Loads the quest of that name ("start" from the main menu). The quest's
-    // files come with their own part: until then only the name is kept and an
-    // empty description node made.
+    // Loads the quest of that name ("start" from the main menu): the loop
+    // sounds, the quest's files, the start view's group, the saved progress,
+    // the music, the opening events and the hint points, in that order.
     virtual void Load(const std::string& questName);
     // A picture of the scene by name ("icon" is the icon sheet); null when none.
     virtual TLayeredImage* FindAsset(const std::string& name);
@@ -260,7 +260,7 @@ public:
 
     // ---- loading (CQuestLoad.cpp) ----
     // The quest's files: the icon sheet "icon", the script, the view
-    // definitions (saved ones first), the start view and the hint points.
+    // definitions (saved ones first) and the start view.
     void LoadQuestFiles(const std::string& name);
     // Builds an item from its element in the current view and puts it into
     // the inventory strip (the placeholder icon when it has no picture); false
@@ -268,17 +268,20 @@ public:
     bool PutIntoInventory(TXmlNode& element);
     // The command line's items go into the inventory, once.
     void PutStartItems();
-    // The start view becomes the current view when there is none yet.
-    void OpenStartView();
+    // hint.xml of the quest "start": the hint points (a key keeps its first point).
+    void LoadHintPoints();
     const std::string& GetStartView() const { return startView; }
     // ---- saved progress (CQuestProgress.cpp) ----
     // Writes the progress into the current player's section (memory only):
-    // the views, "cur_view", "panel", "messages", "activates" and "events".
+    // the views, "cur_view", "panel", "messages", "activates", "diary",
+    // "events" and "music".
     // Skipped while the profile store saves or reloads.
     void SaveState();
-    // Loading's reading of the progress: pending messages (run for loaded
-    // views), the inventory with the command line's items, the activations
-    // and the queued events.
+    // Loading's reading of the progress, after the start view's group is
+    // built: the pending messages (run for loaded views, the others kept)...
+    void RestorePendingMessages();
+    // ... and, once there is a current view, the inventory with the command
+    // line's items, the activations and the queued events.
     void RestoreProgress();
     const std::vector<std::string>& GetStartItems() const { return startItems; }
 

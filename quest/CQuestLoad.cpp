@@ -1,7 +1,7 @@
 // The game scene's share of loading a quest: its description files, the
 // view definitions (the player's saved view elements in place of the files'),
 // the view to start in, the items the command line puts into the inventory
-// and the hint points.
+// and the hint points. The order of the whole load is CQuest::Load's.
 #include "engine/app/TAppParams.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
@@ -60,9 +60,6 @@ void CQuest::LoadQuestFiles(const std::string& name)
         ReadQuestPart(part, reader);
     }
     ChooseStart(player, locView);
-    TXmlNode hints;
-    LoadIfPresent(kQuestHintFile, hints);
-    ReadHintPoints(hints, hintPoints);
     LogEvent("event", "quest %s: %zu views defined, start in \"%s\"", name.c_str(), viewDefs.size(),
              startView.c_str());
 }
@@ -144,22 +141,9 @@ void CQuest::PutStartItems()
     startItems.clear();
 }
 
-void CQuest::OpenStartView()
+void CQuest::LoadHintPoints()
 {
-    // Until the view groups come, the start view is built alone.
-    if (currentView || startView.empty())
-        return;
-    TXmlNode* definition = FindViewDef(startView);
-    if (!definition) {
-        LogError("quest: the start view %s is not defined", startView.c_str());
-        return;
-    }
-    CView* view = CreateView(*definition);
-    if (!view)
-        return;
-    AddChild(view);
-    SetCurrentView(view);
-    if (currentPanel)
-        currentPanel->BringToFront();
-    view->OnOpen();
+    TXmlNode hints;
+    LoadIfPresent(kQuestHintFile, hints);
+    ReadHintPoints(hints, hintPoints);
 }

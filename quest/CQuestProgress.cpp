@@ -1,7 +1,8 @@
 // The player's progress in the quest: what SaveState writes into the current
 // player's profile section (the views, the inventory, pending messages,
-// activations and queued events) and how loading reads the inventory, the
-// messages, the activations and the events back. The profile store writes
+// activations, the journal, queued events and loop sounds) and how loading
+// reads the messages, the inventory, the activations and the events back
+// (the HUD bar reads the journal, the music player its loop sounds). The profile store writes
 // the section to disk in SaveAll; nothing here writes files.
 #include "quest/CQuestProgress.h"
 
@@ -10,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CEventManager.h"
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
@@ -106,6 +109,21 @@ void ReadEventQueues(TXmlNode& element, std::deque<TQuestEvent>& openers, std::d
     }
 }
 
+bool ReadDiaryBlock(const uint8_t* data, uint32_t size, std::vector<std::string>& pages)
+{
+    if (!data || size < 2)
+        return false;
+    TXmlNode root;
+    root.Attach(data, size);
+    if (!root.IsValid())
+        return false;
+    TXmlNode* page = nullptr;
+    while (root.NextChild(&page))
+        if (page->IsName("PAGE"))
+            pages.push_back(page->GetAttribute("name"));
+    return true;
+}
+
 // ---- the game scene ----
 
 void CQuest::SaveState()
@@ -138,10 +156,14 @@ void CQuest::SaveState()
         if (TXmlNode* child = activates.AddChild("VIEW"))
             child->AddAttribute("name", view);
     StoreElement(*store, "activates", activates, player);
+    if (hudBar)
+        hudBar->SaveDiary();
     TXmlNode events("EVENT_MANAGER");
     if (eventManager)
         WriteEventQueues(events, eventManager->Queue(0), eventManager->Queue(1));
     StoreElement(*store, "events", events, player);
+    if (CMusicPlayer* music = MusicPlayer())
+        music->SaveLoopSounds();
     sceneLock.Leave();
     store->loading = false;
     LogEvent("event", "progress of %s kept", player.c_str());
@@ -184,9 +206,6 @@ void CQuest::RestoreProgress()
     if (!store)
         return;
     const std::string player = store->GetCurrentUser();
-    TXmlNode messages;
-    if (ReadElement(*store, "messages", player, messages))
-        RestoreMessages(messages);
     TXmlNode panel;
     if (ReadElement(*store, "panel", player, panel)) {
         panel.RestartChildren();
@@ -218,6 +237,14 @@ void CQuest::RestoreProgress()
         for (const TQuestEvent& event : closers)
             eventManager->Post(event, 1);
     }
+}
+
+void CQuest::RestorePendingMessages()
+{
+    TProfileStore* store = ProfileStore();
+    TXmlNode messages;
+    if (store && ReadElement(*store, "messages", store->GetCurrentUser(), messages))
+        RestoreMessages(messages);
 }
 
 void CQuest::RestoreMessages(TXmlNode& messages)

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <deque>
+#include <string>
+#include <vector>
 
 struct TQuestEvent;
 class TXmlNode;
@@ -16,3 +19,8 @@ void WriteEventQueues(TXmlNode& element, const std::deque<TQuestEvent>& openers,
 // The events of "OPENERS" and "CLOSERS" appended to the two queues, behind the
 // events already waiting; other children are ignored.
 void ReadEventQueues(TXmlNode& element, std::deque<TQuestEvent>& openers, std::deque<TQuestEvent>& closers);
+
+// The "diary" block (DIARY): the "name" of every child "PAGE", in order,
+// appended to pages. False, with nothing appended, when the block is not an
+// element image (a damaged or truncated block, the one-byte mark).
+bool ReadDiaryBlock(const uint8_t* data, uint32_t size, std::vector<std::string>& pages);

@@ -34,9 +34,9 @@ const std::vector<SSceneRunMode> kModes = {
      "the described views with the screen changes on keys: C a close-up, Z a zoom switch, F a flash switch, V a "
      "cut-scene with story text and follow-up, Q a quit during it and a restart that resumes",
      OpenScreensMode},
-    {"quest", "NAME VIEW",
-     "the quest file quests/quest_NAME/NAME.xml started in VIEW with its group of views; the keys 1-9 walk to the "
-     "current view's links",
+    {"quest", "NAME VIEW [ITEM...]",
+     "the quest NAME loaded with the command line \"VIEW ITEM...\" (start view, items in the inventory); the keys "
+     "1-9 walk to the current view's links, Q quits (saving) and starts again from the profile",
      OpenQuestMode},
 };
 } // namespace

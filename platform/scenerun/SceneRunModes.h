@@ -116,9 +116,12 @@ bool OpenHintMode(const std::vector<std::string>& args);
 // follow-up video); Q quits during a cut-scene and restarts from the profile
 // files in the view the quit stored.
 bool OpenScreensMode(const std::vector<std::string>& args);
-// "quest NAME VIEW": the view definitions and the script of the quest file
-// "quests/quest_NAME/NAME.xml", from an emptied profile folder of the run,
-// started in VIEW: its group of views is loaded and VIEW becomes the current
-// view. The keys 1 to 9 walk to the views the current one links to (its
-// first "LINKS"), as a location switch does at its switch point.
+// "quest NAME VIEW [ITEM...]": the quest NAME loaded as the game loads it
+// (quests/quest_NAME/NAME.xml and its further parts) for the player "Ada" of
+// an emptied profile folder of the run, with the command line "VIEW ITEM...":
+// it starts in VIEW (its group of views loaded) with the items in the
+// inventory. The keys 1 to 9 walk to the views the current one links to (its
+// first "LINKS"), as a location switch does at its switch point; Q quits the
+// game scene, which saves the progress, and starts it again from the profile
+// files with no command line.
 bool OpenQuestMode(const std::vector<std::string>& args);

@@ -3,14 +3,16 @@
 # locations, hall, study and garden, each with a picture folder packed by
 # sheetpack and linked in a row (hall - study - garden), and the quest file
 # walk.xml that defines them. The hall queues a text and an activation for the
-# garden, which is built two walks later. Run it with the scene runner's
+# garden, which is built two walks later; the book on the study's desk goes
+# into the inventory when clicked. Run it with the scene runner's
 # "quest walk hall"; run by scripts/make-demo-data.sh (root, build, out, work
 # and png come from there).
 set -euo pipefail
 dst=$out/quests/quest_walk
 mkdir -p "$dst"
 
-# view name, wall colour, floor colour, the view's one thing (name, picture arguments, x, y)
+# view name, wall colour, floor colour, the view's thing (name, picture arguments, x, y),
+# optionally a second thing the same way
 make_view() {
     local name=$1 wall=$2 floor=$3 thing=$4 x=$6 y=$7
     local src=$work/quest_walk/$name
@@ -19,6 +21,10 @@ make_view() {
         -fill '#00000040' -draw 'rectangle 560,180 720,500' "$src/back.png"
     eval "png $5 \"$src/$thing.png\""
     printf 'back 0 0\n%s %s %s\n' "$thing" "$x" "$y" > "$src/layers.txt"
+    if [ $# -gt 7 ]; then
+        eval "png $9 \"$src/$8.png\""
+        printf '%s %s %s\n' "$8" "${10}" "${11}" >> "$src/layers.txt"
+    fi
     rm -f "$dst/$name"/*.png "$dst/$name"/batch.xml "$dst/$name"/layers.xml
     "$build/tools/sheetpack" "$src" "$dst/$name" > /dev/null
 }
@@ -27,7 +33,8 @@ make_view hall '#5b4a3c' '#7d6650' lamp \
     300 300
 make_view study '#3c4a5b' '#50667d' desk \
     "-size 300x160 xc:none -fill '#7a5230' -draw 'rectangle 0,0 299,30' -draw 'rectangle 10,30 40,159' -draw 'rectangle 260,30 290,159'" \
-    800 400
+    800 400 book "-size 80x50 xc:none -fill '#8a2a2a' -draw 'rectangle 0,10 79,49' -fill '#f0e8d0' -draw 'rectangle 4,14 75,20'" \
+    900 350
 make_view garden '#8cc0e0' '#4a7a3a' tree \
     "-size 220x360 xc:none -fill '#5a3a20' -draw 'rectangle 95,180 125,359' -fill '#2e6a2e' -draw 'circle 110,110 110,4'" \
     200 160
@@ -56,6 +63,12 @@ end]]></SCRIPT>
 <VIEW name="study" type="base" back="back">
   <LINKS><VIEW name="hall"/><VIEW name="garden"/></LINKS>
   <ENTITY id="desk" defModel="desk" pick="false"/>
+  <ENTITY id="book" defModel="book">
+    <SCRIPT><![CDATA[function Pick()
+  AddItem(myId)
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
   <SCRIPT><![CDATA[function OnLoad()
   SetViewValue(myId, 'loads', GetViewValue(myId, 'loads') .. '+')
 end]]></SCRIPT>

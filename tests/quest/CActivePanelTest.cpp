@@ -32,6 +32,22 @@ TEST(CActivePanel, TheSameIdTwiceMakesOnePlace)
     EXPECT_EQ(rig.area->GetItem("key"), key);
 }
 
+TEST(CActivePanel, AnItemWithoutASizeOrPictureKeepsScale1AndStillGetsAPlace)
+{
+    TPanelRig rig;
+    // "nothing" has no layer in the icon sheet: no texture and no "size".
+    std::unique_ptr<CEntity> bare = rig.MakeItem("bare", {}, "nothing");
+    ASSERT_EQ(bare->GetVisual()->GetEntityTexture(), nullptr);
+    EXPECT_EQ(rig.area->GetItemScale(bare.get()), 1.0f);
+    // A zero "size" cannot be fitted either.
+    std::unique_ptr<CEntity> flat = rig.MakeItem("flat", {}, "nothing");
+    flat->GetVisual()->SetVector("size", 0, 0);
+    EXPECT_EQ(rig.area->GetItemScale(flat.get()), 1.0f);
+    CEntity* placed = rig.Add(std::move(bare));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(rig.area->GetItem("bare"), placed);
+}
+
 TEST(CActivePanel, AClickTakesAnItemAndAClickOnItsEmptyPlaceGivesItBack)
 {
     TPanelRig rig;

@@ -97,6 +97,27 @@ TEST(CQuestLoad, WithoutProgressTheGameStartsInTheViewOfLocXmlUnlessTheCommandLi
     EXPECT_TRUE(rig.quest->GetStartItems().empty());
 }
 
+TEST(CQuestLoad, TheStartViewIsBuiltWithItsGroupAndBecomesTheCurrentView)
+{
+    TLoadRig rig;
+    rig.WriteAsset("quests/quest_start/start3.xml",
+                   R"(<PART><VIEW name="cellar"><LINKS><VIEW name="attic"/></LINKS></VIEW></PART>)");
+    rig.Load("cellar");
+    std::vector<std::string> loaded;
+    for (CView* view : rig.quest->GetLoadedViews())
+        loaded.push_back(view->GetName());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"cellar", "attic"}));
+    EXPECT_EQ(rig.CurrentView(), "cellar");
+    EXPECT_EQ(rig.quest->GetCurrentView()->GetParent(), rig.quest.get());
+
+    // A start view nothing defines builds nothing: the scene has no view.
+    rig.quest.reset();
+    ProfileStore()->FindSection("ann")->Clear();
+    rig.Load("nowhere");
+    EXPECT_TRUE(rig.quest->GetLoadedViews().empty());
+    EXPECT_EQ(rig.CurrentView(), "(none)");
+}
+
 TEST(CQuestLoad, TheForcedViewIsUsedOnceThenTheCurrentViewAgain)
 {
     TLoadRig rig;

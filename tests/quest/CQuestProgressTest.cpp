@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "engine/app/TAppParams.h"
+#include "engine/app/TMusicProfile.h"
+#include "engine/audio/CMusicLine.h"
+#include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "quest/CActivePanel.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CEventManager.h"
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
@@ -16,6 +20,7 @@
 #include "scene/entities/CEntity.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "ui/TQuestEvent.h"
+#include "ui/menus/Diary.h"
 #include "views/CView.h"
 
 namespace {
@@ -70,6 +75,28 @@ struct TProgressRig : TSceneRig {
     TAppParams* oldParams = nullptr;
     std::unique_ptr<CQuest> quest;
 };
+
+// The game's music player over the rig's "music/main.xml", storing into the current player's section.
+struct TMusicOfRig {
+    TMusicOfRig()
+    {
+        CreateMusicPlayer();
+        MusicPlayer()->SetProfile(&profile);
+    }
+    ~TMusicOfRig() { DestroyMusicPlayer(); }
+    IPlayList* Playing() const { return MusicPlayer()->line->music; }
+    IPlayList* List(const char* name) const { return MusicPlayer()->FindList("music", name); }
+    TMusicProfile profile;
+};
+
+std::vector<std::string> DiaryPages(CQuest& quest)
+{
+    std::vector<std::string> pages;
+    const Diary* diary = quest.GetHudBar()->GetDiary();
+    for (int i = 0; i < diary->GetPageCount(); ++i)
+        pages.push_back(diary->GetPage(i).GetName());
+    return pages;
+}
 
 } // namespace
 
@@ -168,4 +195,46 @@ TEST(CQuestProgress, ASaveIsSkippedWhileTheStoreIsSaving)
     rig.quest->SaveState();
     EXPECT_FALSE(rig.Block("panel").empty());
     EXPECT_FALSE(ProfileStore()->loading);
+}
+
+TEST(CQuestProgress, TheJournalAndTheMusicListAreKeptAndComeBackAtTheNextStart)
+{
+    TProgressRig rig;
+    rig.WritePictureFolder("diary", {{"pic", 0, 0, 30, 20}});
+    rig.WritePictureFolder("diary/back", {{"book", 0, 0, 88, 58}});
+    rig.WriteAsset("diary/pages.xml", R"(<PAGES><PAGE name="garden"><LAYER id="pic"/></PAGE>
+        <PAGE name="key"><LAYER id="pic"/></PAGE></PAGES>)");
+    rig.WriteAsset("music/main.xml", R"(<PLAYLIST type="music" name="past"><SOUND name="a"/></PLAYLIST>
+        <PLAYLIST type="music" name="theme"><SOUND name="b"/></PLAYLIST>)");
+    {
+        TMusicOfRig music;
+        // A player who never chose a list hears "past".
+        rig.Load("hall");
+        EXPECT_EQ(music.Playing(), music.List("past"));
+        rig.quest->GetHudBar()->AddDiaryPage("key", false);
+        rig.quest->GetHudBar()->AddDiaryPage("garden", false);
+        MusicPlayer()->PlayMusic("theme");
+        rig.quest->SaveState();
+        const std::vector<uint8_t> diary = rig.Block("diary");
+        std::vector<std::string> pages;
+        ASSERT_TRUE(ReadDiaryBlock(diary.data(), static_cast<uint32_t>(diary.size()), pages));
+        EXPECT_EQ(pages, (std::vector<std::string>{"key", "garden"}));
+        // The loop sounds' block is written even when no list has any.
+        EXPECT_FALSE(rig.Block("music").empty());
+        rig.quest.reset();
+    }
+    TMusicOfRig music;
+    rig.Load("");
+    EXPECT_EQ(music.Playing(), music.List("theme"));
+    EXPECT_EQ(DiaryPages(*rig.quest), (std::vector<std::string>{"key", "garden"}));
+
+    // A damaged journal block: the next start has an empty journal and says so once.
+    rig.quest.reset();
+    const std::vector<uint8_t> damaged{0, 0, 0, 0, 90, 0, 0, 0, 20};
+    ProfileStore()->SetBinary("diary", damaged.data(), static_cast<uint32_t>(damaged.size()), "ann");
+    testing::internal::CaptureStderr();
+    rig.Load("");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the saved diary of ann is damaged"), std::string::npos);
+    EXPECT_TRUE(DiaryPages(*rig.quest).empty());
+    rig.quest.reset();
 }
