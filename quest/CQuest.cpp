@@ -27,6 +27,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "ui/TQuestEvent.h"
+#include "ui/dialogs/TViewFader.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "ui/menus/CGetItem.h"
 #include "ui/menus/CQuestMenu.h"
@@ -212,24 +213,6 @@ void CQuest::OnPanelCommand(const std::string& name)
     }
     if (name == "menu")
         OpenInMenuFader<CQuestMenu>();
-}
-
-void CQuest::ShowHint()
-{
-    CView* view = GetPopupView();
-    if (!view)
-        view = currentView;
-    if (!view)
-        return;
-    // The probes only tell what a click would do; the hint shown refills the flask.
-    probeMode = true;
-    if (handItem) {
-        view->ShowApplyHint(handItem->GetId(), false);
-        PushFromHand();
-    } else {
-        view->ShowPickHint(false);
-    }
-    probeMode = false;
 }
 
 void CQuest::DrawOverlay()
@@ -442,11 +425,10 @@ void CQuest::ForgetView(CView* view)
         shotView = nullptr;
 }
 
-bool CQuest::HasOpenFader(bool) const
+bool CQuest::HasOpenFader(bool ignorePopups) const
 {
-    // Close-up popups, the faders that ignorePopups leaves out, are not opened by the scene yet.
     for (TWindow* child : GetChildren())
-        if (SafeCast<TWindowFader>(child))
+        if (SafeCast<TWindowFader>(child) && !(ignorePopups && SafeCast<TViewFader>(child)))
             return true;
     return false;
 }

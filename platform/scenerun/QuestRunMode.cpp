@@ -2,7 +2,7 @@
 // file gives the script and the view definitions; the view named on the
 // command line starts, with its group of views, as a loaded quest starts.
 // The digit keys walk to the views the current one links to, as the location
-// switches do at their switch point.
+// switches do at their switch point; H is the hint button.
 #include <string>
 #include <vector>
 
@@ -44,9 +44,14 @@ int ReadQuestPart(TXmlNode& root, CQuest& quest)
 
 class TQuestWalkScene : public CQuest {
 public:
-    // Key N walks to the Nth link of the current view.
+    // Key N walks to the Nth link of the current view; H asks for a hint as
+    // the HUD bar's hint button does, without waiting for the flask.
     bool OnKey(int key) override
     {
+        if (key == 'H') {
+            ShowHint();
+            return true;
+        }
         if (key < '1' || key > '9')
             return CQuest::OnKey(key);
         CView* view = GetCurrentView();

@@ -77,7 +77,8 @@ private:
 // listed width with an unlisted height included.
 std::string ViewFrameFolder(int width, int height, const std::string& defaultFolder);
 
-// The view of the first view fader among the quest's children, null when none.
+// The view of the topmost view fader among the quest's children that shows
+// one (faders without a view are passed over), null when none.
 IView* FindPopupView(const CQuest& quest);
-// Closes every open view fader of the quest at once.
+// Closes every open view fader of the quest at once, the topmost first.
 void CloseViewFaders(CQuest& quest);
