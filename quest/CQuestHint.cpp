@@ -117,7 +117,7 @@ void CQuest::ShowWayHint(CView* view)
 {
     const std::vector<std::string> names = InventoryNames(*this);
     const std::string way = FindWayFrom(*this, *view, names);
-    LogEvent("hint", "way to work: %s", way.empty() ? "(none)" : way.c_str());
+    LogEvent("hint", "next place: %s", way.empty() ? "(none)" : way.c_str());
     const bool inPopup = view == GetPopupView();
     if (!way.empty()) {
         if (way == "arrow" && view->GetType() != "child" && hudBar) {

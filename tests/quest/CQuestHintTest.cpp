@@ -54,7 +54,7 @@ struct THintRig {
     bool Searched()
     {
         for (const std::string& line : env.log)
-            if (line.rfind("hint way to work: ", 0) == 0)
+            if (line.rfind("hint next place: ", 0) == 0)
                 return true;
         return !Sparkles().empty();
     }
@@ -158,7 +158,7 @@ TEST(CQuestHint, TheWayBackFliesToTheArrowLightAndNothingPendingIsBoring)
     rig.Load(R"(<VIEW name="yard" type="base" arrow="hall"/>
         <MINI name="hall" type="child" is_init="true" is_done="true"/>)");
     rig.quest->ShowHint();
-    EXPECT_EQ(rig.Count("hint way to work: (none)"), 1);
+    EXPECT_EQ(rig.Count("hint next place: (none)"), 1);
     EXPECT_EQ(rig.Count("talk boring"), 1);
     EXPECT_TRUE(rig.Sparkles().empty());
     EXPECT_FALSE(rig.quest->probeMode);

@@ -97,6 +97,7 @@ TEST(CQuestOpenView, ACloseUpOfAGivenSizeIsPlacedAboveTheMiddleElseKeepsItsRecta
         EXPECT_EQ(rig.box->GetRect(), TRect(240, 42, 1040, 642));
         EXPECT_EQ(rig.quest->GetPopupView(), rig.box);
         EXPECT_TRUE(rig.quest->IsViewInPopup(rig.box));
+        rig.Frames(5);
         EXPECT_FALSE(rig.quest->IsPopupEmpty());
         // A second OpenView leaves the one popup alone.
         rig.quest->OpenView("box", "");
