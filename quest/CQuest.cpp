@@ -94,6 +94,10 @@ CQuest::~CQuest()
         }
         CurrentQuest = nullptr;
     }
+    // A popup still showing or about to show a view lets it go: the scene deletes its views below.
+    for (TWindow* child : GetChildren())
+        if (auto* popup = SafeCast<TViewFader>(child))
+            popup->ReleaseView();
     // Views held by a window other than the scene die with it; they stop reporting here.
     std::vector<CView*> views = loadedViews;
     for (CView* view : views) {

@@ -1,5 +1,7 @@
 #include "ui/dialogs/TViewFader.h"
 
+#include <algorithm>
+
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
@@ -117,6 +119,20 @@ TViewFader::~TViewFader()
             RemoveChild(child);
     OkButton.reset();
     SecondButton.reset();
+}
+
+void TViewFader::ReleaseView()
+{
+    TWindow* view = PopupView;
+    if (!view)
+        return;
+    for (auto& window : PendingWindows)
+        if (window.get() == view)
+            (void)window.release();
+    PendingWindows.erase(std::remove(PendingWindows.begin(), PendingWindows.end(), nullptr), PendingWindows.end());
+    if (view->GetParent() == this)
+        RemoveChild(view);
+    PopupView = nullptr;
 }
 
 void TViewFader::BuildFrame(const std::string& folder, TVec2 centre)

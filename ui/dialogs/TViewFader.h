@@ -44,6 +44,9 @@ public:
     void OnCommand(const std::string& command);
 
     IView* GetPopupView() const { return PopupView; }
+    // For the scene that is being destroyed and deletes its views itself: the
+    // view leaves the popup at once, which then shows nothing.
+    void ReleaseView();
     TVec2 GetFrameOffset() const { return FrameOffset; }
     CBaseButton<TViewFader>* GetOkButton() const { return OkButton.get(); }
     // The frame folder of the fader's view size ("" for none).
