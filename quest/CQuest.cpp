@@ -31,6 +31,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "ui/TQuestEvent.h"
+#include "ui/dialogs/TViewFader.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "ui/menus/CGetItem.h"
 #include "ui/menus/CQuestMenu.h"
@@ -97,6 +98,10 @@ CQuest::~CQuest()
         }
         CurrentQuest = nullptr;
     }
+    // A popup still showing or about to show a view lets it go: the scene deletes its views below.
+    for (TWindow* child : GetChildren())
+        if (auto* popup = SafeCast<TViewFader>(child))
+            popup->ReleaseView();
     // Views held by a window other than the scene die with it; they stop reporting here.
     std::vector<CView*> views = loadedViews;
     for (CView* view : views) {
@@ -216,24 +221,6 @@ void CQuest::OnPanelCommand(const std::string& name)
     }
     if (name == "menu")
         OpenInMenuFader<CQuestMenu>();
-}
-
-void CQuest::ShowHint()
-{
-    CView* view = GetPopupView();
-    if (!view)
-        view = currentView;
-    if (!view)
-        return;
-    // The probes only tell what a click would do; the hint shown refills the flask.
-    probeMode = true;
-    if (handItem) {
-        view->ShowApplyHint(handItem->GetId(), false);
-        PushFromHand();
-    } else {
-        view->ShowPickHint(false);
-    }
-    probeMode = false;
 }
 
 void CQuest::DrawOverlay()
@@ -456,11 +443,10 @@ void CQuest::ForgetView(CView* view)
         shotView = nullptr;
 }
 
-bool CQuest::HasOpenFader(bool) const
+bool CQuest::HasOpenFader(bool ignorePopups) const
 {
-    // Close-up popups, the faders that ignorePopups leaves out, are not opened by the scene yet.
     for (TWindow* child : GetChildren())
-        if (SafeCast<TWindowFader>(child))
+        if (SafeCast<TWindowFader>(child) && !(ignorePopups && SafeCast<TViewFader>(child)))
             return true;
     return false;
 }

@@ -29,6 +29,7 @@ class CView;
 class CVisual;
 class IView;
 class TAssetMap;
+class TDialogFader;
 class TLayeredImage;
 class TProfileStore;
 class TXmlNode;
@@ -82,8 +83,10 @@ public:
     // The action of a HUD button: "book" opens the journal, "hint" asks for a
     // hint when the flask is full, "menu" opens the in-game menu.
     void OnPanelCommand(const std::string& name);
-    // The hint button's search. So far: a held item shows where it applies,
-    // else something to pick in the view looked at, each probed.
+    // The hint button's search (CQuestHint.cpp): a started puzzle is skipped;
+    // a held item shows where it applies; else an inventory item's target or
+    // something to pick in the view looked at; else the way to the next place
+    // with work; else the remark "boring". Scripts run in probe mode.
     void ShowHint();
 
     // ---- scene slots ----
@@ -318,10 +321,22 @@ public:
     // The remark line says the text of the key: the first call since the
     // talk flag was cleared (once per click), never in probe mode.
     void QuestTalk(const std::string& key, const std::string& second);
-    // The view shown by the open close-up (the first view fader among the
-    // scene's children), null when none.
+    // ---- popups and dialogs (CQuestViewGlobals.cpp) ----
+    // The view shown by the topmost close-up popup that shows one, null when none.
     CView* GetPopupView() const;
-    bool IsViewInPopup(const CView* view) const { return view && view == GetPopupView(); }
+    // Whether some close-up popup of the scene shows the view.
+    bool IsViewInPopup(const CView* view) const;
+    // Closes every close-up popup, the topmost first.
+    void ClosePopups();
+    // The topmost dialog fader among the scene's children, null when none.
+    TDialogFader* FindDialogFader() const;
+    // Whether the topmost popup has handed its view back (it is hiding); false without a popup.
+    bool IsPopupEmpty() const;
+    // A location switch's first care: the oldest dialog fader among the
+    // scene's children is asked to close and updated by 0.5 s until it has
+    // hidden, for at most kDialogCloseUpdates updates; then it is closed at once.
+    void CloseOldestDialog();
+    static constexpr int kDialogCloseUpdates = 10;
 
     // ---- the hand ----
     CBaseEntity* GetHandItem() const { return handItem.get(); }
@@ -413,6 +428,15 @@ private:
     void NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const;
     // The probe's verdict on a view it would open (loaded, or by its definition).
     bool IsLoadedViewUseful(CView* view);
+    // What both location switches do before the switcher starts: the held
+    // item back, the effects finished, the oldest dialog closed, the remark line hidden.
+    void PrepareLocationSwitch();
+    // A close-up opens in a popup over the current view.
+    void OpenCloseUp(const std::string& view, TXmlNode& definition);
+    // The hint search's steps (CQuestHint.cpp).
+    bool SkipStartedPuzzle(CView* view);
+    bool ShowInventoryHint(CView* view);
+    void ShowWayHint(CView* view);
     // The group switches' common steps (CQuestViewGroups.cpp).
     void ChangeViewGroup(const std::string& name, bool storeUnloaded);
     void StoreUnloadedView(CView* view);

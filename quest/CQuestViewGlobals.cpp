@@ -6,20 +6,33 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
+#include "engine/window/TCanvasMapping.h"
 #include "engine/window/TCursorManager.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CEventManager.h"
 #include "quest/CQuest.h"
 #include "quest/QuestSupport.h"
 #include "ui/TQuestEvent.h"
 #include "ui/TVideoWindow.h"
+#include "ui/dialogs/CViewSwitcher.h"
 #include "ui/dialogs/TViewFader.h"
+#include "ui/dialogs/TWindowFader.h"
+#include "ui/menus/Diary.h"
 #include "ui/menus/CGetItem.h"
 #include "views/CMiniGame.h"
 #include "views/CView.h"
 #include "views/effects/CDelay.h"
+#include "views/effects/CQuestTalk.h"
 
 // ---- opening and closing views ----
+
+namespace {
+constexpr const char* kPopupAnimator = "effects/mini_view.xml";
+constexpr const char* kPopupFrames = "view_back/";
+constexpr float kDialogCloseStep = 0.5f;
+} // namespace
 
 void CQuest::OpenView(const std::string& view, const std::string& layer)
 {
@@ -34,23 +47,54 @@ void CQuest::OpenView(const std::string& view, const std::string& layer)
             probePopup = view;
         return;
     }
-    if (definition->GetAttribute("type") == "base") {
-        if (probeMode) {
-            probeLocation = view;
-            return;
-        }
-        if (HasOpenFader(true) || !IsTopWindow(this))
-            return;
-        LogUnbuiltGlobal("OpenView", {view, layer});
+    if (definition->GetAttribute("type") != "base") {
+        OpenCloseUp(view, *definition);
         return;
     }
-    if (!probeMode && MusicPlayer())
-        MusicPlayer()->SetEvents(view + "_events");
     if (probeMode) {
         probeLocation = view;
         return;
     }
-    LogUnbuiltGlobal("OpenView", {view, layer});
+    // The switcher is a shown window: without a window manager nothing could show it.
+    if (HasOpenFader(true) || !IsTopWindow(this) || !WindowManager)
+        return;
+    PrepareLocationSwitch();
+    LogEvent("view", "switch to %s", view.c_str());
+    new CViewSwitcher(this, view, layer);
+    // Events that the finished effects posted for the next frame run now, during the switch.
+    if (eventManager)
+        eventManager->Process(2);
+}
+
+void CQuest::OpenCloseUp(const std::string& view, TXmlNode& definition)
+{
+    if (!probeMode && MusicPlayer())
+        MusicPlayer()->SetEvents(view + "_events");
+    CView* closeUp = FindLoadedView(view);
+    if (probeMode) {
+        probeLocation = view;
+        return;
+    }
+    if (!closeUp) {
+        // A close-up belongs to the current group; one outside it would open an empty popup.
+        LogError("quest: OpenView: the close-up \"%s\" is not loaded with the view the player is in",
+                 view.c_str());
+        return;
+    }
+    if (IsViewInPopup(closeUp) || closeUp == currentView) {
+        // A window shows one view: a second popup would take it from the first.
+        LogEvent("view", "popup %s is open already", view.c_str());
+        return;
+    }
+    const int w = StringToInt(definition.GetAttribute("w"));
+    const int h = StringToInt(definition.GetAttribute("h"));
+    if (w != 0) {
+        closeUp->MoveTo((kCanvasWidth - w) / 2, (kCanvasHeight - h) / 4);
+        closeUp->SetSize(w, h);
+        closeUp->CenterBackground(w, h);
+    }
+    LogEvent("view", "popup %s at %d %d", view.c_str(), closeUp->GetRect().left, closeUp->GetRect().top);
+    new TViewFader(this, view, kPopupAnimator, kPopupFrames);
 }
 
 void CQuest::OpenViewShot(const std::string& view)
@@ -64,11 +108,81 @@ void CQuest::OpenViewShot(const std::string& view)
         probeLocation = view;
         return;
     }
-    if (!HasOpenFader(true))
-        LogUnbuiltGlobal("OpenViewShot", {view});
+    if (HasOpenFader(true) || !WindowManager)
+        return;
+    PrepareLocationSwitch();
+    LogEvent("view", "flash to %s", view.c_str());
+    new CShotSwitcher(this, view);
+    if (eventManager)
+        eventManager->Process(2);
 }
 
+void CQuest::PrepareLocationSwitch()
+{
+    PushFromHand();
+    // While set, a script run by a finishing effect cannot start a second switch.
+    switching = true;
+    FinishEffects();
+    switching = false;
+    CloseOldestDialog();
+    if (CurrentQuestTalk)
+        CurrentQuestTalk->HideAtOnce();
+}
+
+// ---- popups and dialogs ----
+
 CView* CQuest::GetPopupView() const { return SafeCast<CView>(FindPopupView(*this)); }
+
+bool CQuest::IsViewInPopup(const CView* view) const
+{
+    if (!view)
+        return false;
+    for (TWindow* child : GetChildren())
+        if (auto* fader = SafeCast<TViewFader>(child); fader && fader->GetPopupView() == view)
+            return true;
+    return false;
+}
+
+void CQuest::ClosePopups() { CloseViewFaders(*this); }
+
+TDialogFader* CQuest::FindDialogFader() const
+{
+    const std::vector<TWindow*>& children = GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* fader = SafeCast<TDialogFader>(*it))
+            return fader;
+    return nullptr;
+}
+
+bool CQuest::IsPopupEmpty() const
+{
+    const std::vector<TWindow*>& children = GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* fader = SafeCast<TViewFader>(*it))
+            return !fader->HasChildren();
+    return false;
+}
+
+void CQuest::CloseOldestDialog()
+{
+    TDialogFader* dialog = nullptr;
+    for (TWindow* child : GetChildren())
+        if ((dialog = SafeCast<TDialogFader>(child)))
+            break;
+    if (!dialog)
+        return;
+    LogEvent("dialog", "close before the switch %s", dialog->GetDialog() ? dialog->GetDialog()->GetName().c_str() : "");
+    dialog->RequestClose();
+    // A dialog that never hides (no "hide" animation, or covered by another
+    // window) would hold the game here for ever: a few seconds, then at once.
+    for (int i = 0; i < kDialogCloseUpdates && !dialog->HasFinishedHiding(); ++i)
+        dialog->Update(kDialogCloseStep);
+    if (!dialog->HasFinishedHiding()) {
+        LogError("quest: a dialog did not hide within %d s: closed at once",
+                 static_cast<int>(kDialogCloseUpdates * kDialogCloseStep));
+        dialog->CloseAtOnce();
+    }
+}
 
 void CQuest::CloseView(const std::string& view)
 {
@@ -92,7 +206,11 @@ void CQuest::AcquireItem(const std::string& item, const std::string& second)
     if (probeMode)
         return;
     LogEvent("quest", "AcquireItem %s%s%s", item.c_str(), second.empty() ? "" : " ", second.c_str());
-    // The journal, which would have to close first, comes with the HUD bar.
+    // The open journal makes way for the item.
+    if (Diary* journal = hudBar ? hudBar->GetDiary() : nullptr)
+        for (TWindow* child : GetChildren())
+            if (auto* fader = SafeCast<TDialogFader>(child); fader && fader->GetDialog() == journal)
+                fader->RequestClose();
     OpenGetItem(this, item, second);
 }
 

@@ -2,8 +2,9 @@
 // player of the run's own profile folder, with the command line "VIEW
 // ITEM..." (the start view and the items put into the inventory). The digit
 // keys walk to the views the current one links to, as the location switches
-// do at their switch point; Q quits the game scene (it saves the player's
-// progress as it is deleted) and starts it again from the profile files.
+// do at their switch point; H is the hint button; Q quits the game scene (it
+// saves the player's progress as it is deleted) and starts it again from the
+// profile files.
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,9 +61,15 @@ class TQuestWalkScene : public CQuest {
 public:
     explicit TQuestWalkScene(std::string questName) : name(std::move(questName)) {}
 
-    // Key N walks to the Nth link of the current view; Q quits and starts again.
+    // Key N walks to the Nth link of the current view; H asks for a hint as
+    // the HUD bar's hint button does, without waiting for the flask; Q quits
+    // and starts again.
     bool OnKey(int key) override
     {
+        if (key == 'H') {
+            ShowHint();
+            return true;
+        }
         if (key == 'Q') {
             LogEvent("view", "quit the game scene");
             WindowManager->Close(this);

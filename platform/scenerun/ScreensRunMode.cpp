@@ -5,6 +5,7 @@
 // and a quit during the cut-scene followed by a restart that resumes where the
 // quit left (Q), as the quest and the quit routine will drive them.
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,16 @@ public:
         return true;
     }
 
+    // A view built again by a location switch finds its picture beside the
+    // description, as it did the first time.
+    TLayeredImage* FindAsset(const std::string& name) override
+    {
+        if (TLayeredImage* known = CQuest::FindAsset(name))
+            return known;
+        auto it = pictures.find(name);
+        return it == pictures.end() ? nullptr : it->second;
+    }
+
     std::string GetCurrentViewName() const { return GetCurrentView() ? GetCurrentView()->GetName() : std::string(); }
     const std::string& GetDescription() const { return description; }
 
@@ -78,8 +89,10 @@ private:
         TXmlNode* child = nullptr;
         while (node.NextChild(&child)) {
             const std::string name = child->GetAttribute("name");
-            if (!name.empty())
-                AddAsset(name, AssetManager()->GetLayers(FolderOfPath(description) + name + "/"));
+            if (!name.empty()) {
+                pictures[name] = AssetManager()->GetLayers(FolderOfPath(description) + name + "/");
+                AddAsset(name, pictures[name]);
+            }
             else if (depth == 0)
                 DefinePictures(*child, depth + 1);
         }
@@ -105,6 +118,7 @@ private:
     }
 
     std::string description;
+    std::map<std::string, TLayeredImage*> pictures;  // the asset manager's
 };
 
 // The quit routine's part for a cut-scene on top: stop it and store the resume point.

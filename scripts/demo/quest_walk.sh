@@ -2,8 +2,8 @@
 # The walking demo quest "walk" (data/assets/quests/quest_walk/): three
 # locations, hall, study and garden, each with a picture folder packed by
 # sheetpack and linked in a row (hall - study - garden), and the quest file
-# walk.xml that defines them. The hall queues a text and an activation for the
-# garden, which is built two walks later; the book on the study's desk goes
+# walk.xml that defines them, with the hall's close-up "drawer". The hall queues a text and an
+# activation for the garden, which is built two walks later; the book on the study's desk goes
 # into the inventory when clicked. Run it with the scene runner's
 # "quest walk hall"; run by scripts/make-demo-data.sh (root, build, out, work
 # and png come from there).
@@ -28,9 +28,19 @@ make_view() {
     rm -f "$dst/$name"/*.png "$dst/$name"/batch.xml "$dst/$name"/layers.xml
     "$build/tools/sheetpack" "$src" "$dst/$name" > /dev/null
 }
+# The hall's chest opens the close-up "drawer" (510 x 510, framed by view_back/mini/), which holds a coin.
 make_view hall '#5b4a3c' '#7d6650' lamp \
     "-size 120x200 xc:none -fill '#3b2a1a' -draw 'rectangle 54,60 66,190' -fill '#f0e0a0' -draw 'polygon 10,70 110,70 86,4 34,4'" \
-    300 300
+    300 300 chest \
+    "-size 200x120 xc:none -fill '#6a4424' -draw 'rectangle 0,20 199,119' -fill '#8a6034' -draw 'rectangle 0,0 199,30' -fill '#d0b050' -draw 'rectangle 90,40 110,70'" \
+    800 420
+drawer_src=$work/quest_walk/drawer
+mkdir -p "$drawer_src" "$dst/drawer"
+png -size 510x510 xc:'#4a3220' -fill '#6a4a30' -draw 'rectangle 30,30 479,479' "$drawer_src/back.png"
+png -size 64x64 xc:none -fill '#e0c040' -stroke '#8a6a10' -strokewidth 4 -draw 'circle 32,32 32,6' "$drawer_src/coin.png"
+printf 'back 0 0\ncoin 223 223\n' > "$drawer_src/layers.txt"
+rm -f "$dst/drawer"/*.png "$dst/drawer"/batch.xml "$dst/drawer"/layers.xml
+"$build/tools/sheetpack" "$drawer_src" "$dst/drawer" > /dev/null
 make_view study '#3c4a5b' '#50667d' desk \
     "-size 300x160 xc:none -fill '#7a5230' -draw 'rectangle 0,0 299,30' -draw 'rectangle 10,30 40,159' -draw 'rectangle 260,30 290,159'" \
     800 400 book "-size 80x50 xc:none -fill '#8a2a2a' -draw 'rectangle 0,10 79,49' -fill '#f0e8d0' -draw 'rectangle 4,14 75,20'" \
@@ -46,8 +56,11 @@ cat > "$dst/walk.xml" <<'XML'
 <PART>
 <SCRIPT><![CDATA[function Greet(who) return 'hello ' .. (who or 'nobody') end]]></SCRIPT>
 <VIEW name="hall" type="base" back="back">
-  <LINKS><VIEW name="study"/></LINKS>
+  <LINKS><VIEW name="study"/><VIEW name="drawer"/></LINKS>
   <ENTITY id="lamp" defModel="lamp" pick="false"/>
+  <ENTITY id="chest" defModel="chest">
+    <SCRIPT><![CDATA[function Pick() OpenView('drawer', '') return 'true' end]]></SCRIPT>
+  </ENTITY>
   <SCRIPT><![CDATA[function OnLoad()
   SetViewValue(myId, 'loads', GetViewValue(myId, 'loads') .. '+')
 end
@@ -59,6 +72,11 @@ function OnOpen()
   end
   return 'true'
 end]]></SCRIPT>
+</VIEW>
+<VIEW name="drawer" type="child" back="back" w="510" h="510">
+  <ENTITY id="coin" defModel="coin">
+    <SCRIPT><![CDATA[function Pick() DeleteObj(myId) return 'true' end]]></SCRIPT>
+  </ENTITY>
 </VIEW>
 <VIEW name="study" type="base" back="back">
   <LINKS><VIEW name="hall"/><VIEW name="garden"/></LINKS>

@@ -110,7 +110,7 @@ CViewSwitcher::CViewSwitcher(CQuest* quest, const std::string& targetViewName, c
     TRect layer;
     hasZoom = !layerName.empty() && FindZoomTarget(layerName, layer);
     if (quest)
-        CloseViewFaders(*quest);
+        quest->ClosePopups();
     if (WindowManager)
         WindowManager->Switch(this, quest, false);
     TargetViewName = targetViewName;
@@ -131,7 +131,7 @@ CViewSwitcher::CViewSwitcher(CQuest* quest, const std::string& targetViewName, S
     LoadAnimator(transition.effectsFile, nullptr);
     CaptureScene(true);
     if (quest)
-        CloseViewFaders(*quest);
+        quest->ClosePopups();
     TargetViewName = targetViewName;
 }
 
@@ -186,7 +186,6 @@ void CViewSwitcher::StartZoom(const TRect& layer)
 
 void CViewSwitcher::MoveToTarget(bool saveViewsOnly)
 {
-    (void)saveViewsOnly;  // both kinds save alike until the scene loads view groups
     CQuest* quest = FromWindow;
     moved = true;
     if (!quest)
@@ -196,7 +195,15 @@ void CViewSwitcher::MoveToTarget(bool saveViewsOnly)
         quest->RemoveChild(old);
         quest->SetCurrentView(nullptr);
     }
-    ShowSceneView(*quest, TargetViewName);
+    // The zoom saves the player's progress first; the flash keeps each unloaded view's state.
+    if (saveViewsOnly)
+        quest->SwitchViewGroup(TargetViewName);
+    else
+        quest->LoadViewGroup(TargetViewName);
+    CView* target = quest->FindLoadedView(TargetViewName);
+    if (!target)
+        LogError("switcher: the scene has no view \"%s\"", TargetViewName.c_str());
+    quest->SetCurrentView(target);
     if (WindowManager)
         if (auto* video = SafeCast<TVideoWindow>(WindowManager->TopWindow())) {
             VideoTakeover = video;

@@ -1,5 +1,7 @@
 #include "ui/dialogs/TViewFader.h"
 
+#include <algorithm>
+
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
@@ -56,17 +58,22 @@ std::string ViewFrameFolder(int width, int height, const std::string& defaultFol
 
 IView* FindPopupView(const CQuest& quest)
 {
-    for (TWindow* child : quest.GetChildren())
-        if (auto* fader = SafeCast<TViewFader>(child))
-            return fader->GetPopupView();
+    // The topmost popup that shows a view: the most recent child comes last.
+    const std::vector<TWindow*>& children = quest.GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* fader = SafeCast<TViewFader>(*it))
+            if (IView* view = fader->GetPopupView())
+                return view;
     return nullptr;
 }
 
 void CloseViewFaders(CQuest& quest)
 {
+    // Each close takes the fader out of the scene's children: walk a copy, the topmost first.
     std::vector<TViewFader*> faders;
-    for (TWindow* child : quest.GetChildren())
-        if (auto* fader = SafeCast<TViewFader>(child))
+    const std::vector<TWindow*>& children = quest.GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* fader = SafeCast<TViewFader>(*it))
             faders.push_back(fader);
     for (TViewFader* fader : faders)
         fader->Close();
@@ -112,6 +119,20 @@ TViewFader::~TViewFader()
             RemoveChild(child);
     OkButton.reset();
     SecondButton.reset();
+}
+
+void TViewFader::ReleaseView()
+{
+    TWindow* view = PopupView;
+    if (!view)
+        return;
+    for (auto& window : PendingWindows)
+        if (window.get() == view)
+            (void)window.release();
+    PendingWindows.erase(std::remove(PendingWindows.begin(), PendingWindows.end(), nullptr), PendingWindows.end());
+    if (view->GetParent() == this)
+        RemoveChild(view);
+    PopupView = nullptr;
 }
 
 void TViewFader::BuildFrame(const std::string& folder, TVec2 centre)

@@ -44,6 +44,9 @@ public:
     void OnCommand(const std::string& command);
 
     IView* GetPopupView() const { return PopupView; }
+    // For the scene that is being destroyed and deletes its views itself: the
+    // view leaves the popup at once, which then shows nothing.
+    void ReleaseView();
     TVec2 GetFrameOffset() const { return FrameOffset; }
     CBaseButton<TViewFader>* GetOkButton() const { return OkButton.get(); }
     // The frame folder of the fader's view size ("" for none).
@@ -77,7 +80,8 @@ private:
 // listed width with an unlisted height included.
 std::string ViewFrameFolder(int width, int height, const std::string& defaultFolder);
 
-// The view of the first view fader among the quest's children, null when none.
+// The view of the topmost view fader among the quest's children that shows
+// one (faders without a view are passed over), null when none.
 IView* FindPopupView(const CQuest& quest);
-// Closes every open view fader of the quest at once.
+// Closes every open view fader of the quest at once, the topmost first.
 void CloseViewFaders(CQuest& quest);

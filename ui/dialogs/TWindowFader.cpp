@@ -249,6 +249,23 @@ void TDialogFader::Update(float dt)
     }
 }
 
+void TDialogFader::CloseAtOnce()
+{
+    // A live dialog leaves the child list as hiding would have taken it, so
+    // that FinishClosing knows whom to hand back and whom to delete.
+    if (HasChildren()) {
+        if (FadedDialog)
+            FadedDialog->OnHide();
+        for (TWindow* child : std::vector<TWindow*>(children)) {
+            RemoveChild(child);
+            PendingWindows.emplace_back(child);
+        }
+    }
+    animator.StopAnimation();
+    finishedHiding = true;
+    FinishClosing();
+}
+
 void TDialogFader::FinishClosing()
 {
     TDialog* dialog = FadedDialog;

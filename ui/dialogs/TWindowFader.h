@@ -100,6 +100,9 @@ public:
 
     TDialog* GetDialog() const { return FadedDialog; }
     CQuest* GetParentQuest() const { return ParentQuest; }
+    // Ends the fader now, hidden or not, as the end of "hide" would: for a
+    // caller that cannot wait for the animation.
+    void CloseAtOnce();
 
 protected:
     // Once "hide" has ended: detaches a dialog that outlives its fader, leaves
