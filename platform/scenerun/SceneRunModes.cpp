@@ -38,6 +38,10 @@ const std::vector<SSceneRunMode> kModes = {
      "the quest file quests/quest_NAME/NAME.xml started in VIEW with its group of views; the keys 1-9 walk to the "
      "current view's links",
      OpenQuestMode},
+    {"menu", "PLAYER...",
+     "the main-menu scene on the menu quest for those players (the last current, each with cur_view = hall); F ends "
+     "the game as the final film does (\"credits\", \"clear\"), V logs every player's cur_view",
+     OpenMenuMode},
 };
 } // namespace
 

@@ -122,3 +122,8 @@ bool OpenScreensMode(const std::vector<std::string>& args);
 // view. The keys 1 to 9 walk to the views the current one links to (its
 // first "LINKS"), as a location switch does at its switch point.
 bool OpenQuestMode(const std::vector<std::string>& args);
+// "menu PLAYER...": the main-menu scene loaded with the menu quest, for those
+// players made in an emptied profile folder (the last one current, each with
+// "cur_view" = "hall"). F posts "credits" and "clear" to the scene's OPENERS
+// and runs them, as the end of the final film does; V logs each player's "cur_view".
+bool OpenMenuMode(const std::vector<std::string>& args);

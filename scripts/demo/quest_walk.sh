@@ -3,7 +3,8 @@
 # locations, hall, study and garden, each with a picture folder packed by
 # sheetpack and linked in a row (hall - study - garden), and the quest file
 # walk.xml that defines them. The hall queues a text and an activation for the
-# garden, which is built two walks later. Run it with the scene runner's
+# garden, which is built two walks later. At the first visit of the study the
+# guide comes, says two phrases and hands over the key case. Run it with the scene runner's
 # "quest walk hall"; run by scripts/make-demo-data.sh (root, build, out, work
 # and png come from there).
 set -euo pipefail
@@ -58,6 +59,17 @@ end]]></SCRIPT>
   <ENTITY id="desk" defModel="desk" pick="false"/>
   <SCRIPT><![CDATA[function OnLoad()
   SetViewValue(myId, 'loads', GetViewValue(myId, 'loads') .. '+')
+end
+function OnOpen()
+  if GetViewValue(myId, 'met') ~= 'yes' then
+    SetViewValue(myId, 'met', 'yes')
+    ShowProf('prof_study', 'key_case', '')
+    AddProfFrase('prof_study_key')
+  end
+  return 'true'
+end
+function OnProfTalk()
+  SetViewValue(myId, 'guided', 'yes')
 end]]></SCRIPT>
 </VIEW>
 <VIEW name="garden" type="base" back="back" active="false">

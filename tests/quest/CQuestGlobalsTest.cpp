@@ -7,6 +7,7 @@
 
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
@@ -289,4 +290,45 @@ TEST(CQuest, ShineEffectsLoadTheirAnimatorOverTheEntitysPicture)
     EXPECT_NE(bare->GetVisual()->GetHandle("part"), nullptr);
     EXPECT_EQ(bare->GetVisual()->GetVector("part.src.top_left"), TVec2(40, 55));
     EXPECT_EQ(bare->GetVisual()->GetVector("part.src.bot_right"), TVec2(60, 65));
+}
+
+TEST(CQuest, PlaySoundPicksTheHiddenObjectVariantAndIsSilentUnderAnotherWindow)
+{
+    TRoomRig rig;
+    TXmlNode root("file");
+    ParseXml(R"(<HOG name="hog"/>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    auto* hog = new CHogView(*element, rig.quest.get());
+    rig.quest->AddLoadedView(hog);
+    rig.quest->SetCurrentView(hog);
+    const struct {
+        const char* task;
+        const char* heard;
+    } cases[] = {{"hog1", "sound bug"}, {"hog2", "sound leaf"}, {"hog3", "sound pick_hog"}, {"", "sound pick_hog"}};
+    for (const auto& c : cases) {
+        hog->SetValue("curTask", c.task);
+        rig.log.clear();
+        rig.quest->PlaySound("pick_hog");
+        EXPECT_EQ(rig.log, std::vector<std::string>{c.heard}) << c.task;
+    }
+    // Another view name keeps the sound as it is.
+    rig.LoadRoom("")->SetValue("curTask", "hog1");
+    rig.log.clear();
+    rig.quest->PlaySound("pick_hog");
+    EXPECT_EQ(rig.log, std::vector<std::string>{"sound pick_hog"});
+
+    // Covered by a dialog or a video, the scene plays nothing.
+    CreateWindowManager();
+    TWindow cover;
+    WindowManager->Show(rig.quest.get());
+    WindowManager->Show(&cover);
+    rig.log.clear();
+    rig.quest->PlaySound("click");
+    EXPECT_TRUE(rig.log.empty());
+    WindowManager->Hide(&cover);
+    rig.quest->PlaySound("click");
+    EXPECT_EQ(rig.log, std::vector<std::string>{"sound click"});
+    WindowManager->Hide(rig.quest.get());
+    DestroyWindowManager();
 }
