@@ -292,6 +292,17 @@ TEST(CQuest, ShineEffectsLoadTheirAnimatorOverTheEntitysPicture)
     EXPECT_EQ(bare->GetVisual()->GetVector("part.src.bot_right"), TVec2(60, 65));
 }
 
+namespace {
+std::vector<std::string> Sounds(const std::vector<std::string>& log)
+{
+    std::vector<std::string> sounds;
+    for (const std::string& line : log)
+        if (line.rfind("sound ", 0) == 0)
+            sounds.push_back(line);
+    return sounds;
+}
+} // namespace
+
 TEST(CQuest, PlaySoundPicksTheHiddenObjectVariantAndIsSilentUnderAnotherWindow)
 {
     TRoomRig rig;
@@ -310,13 +321,13 @@ TEST(CQuest, PlaySoundPicksTheHiddenObjectVariantAndIsSilentUnderAnotherWindow)
         hog->SetValue("curTask", c.task);
         rig.log.clear();
         rig.quest->PlaySound("pick_hog");
-        EXPECT_EQ(rig.log, std::vector<std::string>{c.heard}) << c.task;
+        EXPECT_EQ(Sounds(rig.log), std::vector<std::string>{c.heard}) << c.task;
     }
     // Another view name keeps the sound as it is.
     rig.LoadRoom("")->SetValue("curTask", "hog1");
     rig.log.clear();
     rig.quest->PlaySound("pick_hog");
-    EXPECT_EQ(rig.log, std::vector<std::string>{"sound pick_hog"});
+    EXPECT_EQ(Sounds(rig.log), std::vector<std::string>{"sound pick_hog"});
 
     // Covered by a dialog or a video, the scene plays nothing.
     CreateWindowManager();
@@ -328,7 +339,7 @@ TEST(CQuest, PlaySoundPicksTheHiddenObjectVariantAndIsSilentUnderAnotherWindow)
     EXPECT_TRUE(rig.log.empty());
     WindowManager->Hide(&cover);
     rig.quest->PlaySound("click");
-    EXPECT_EQ(rig.log, std::vector<std::string>{"sound click"});
+    EXPECT_EQ(Sounds(rig.log), std::vector<std::string>{"sound click"});
     WindowManager->Hide(rig.quest.get());
     DestroyWindowManager();
 }

@@ -7,6 +7,7 @@
 #include "engine/app/TDisplay.h"
 #include "quest/CEventManager.h"
 #include "quest/Menu.h"
+#include "scene/entities/CBaseEntity.h"
 #include "tests/ui/MenuTestEnv.h"
 #include "ui/TQuestEvent.h"
 #include "ui/menus/CCredits.h"

@@ -13,6 +13,7 @@
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
 #include "scene/dynamic/CDynMeshObject.h"
+#include "scene/SceneModels.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "tests/ui/MenuTestEnv.h"
 #include "ui/TQuestEvent.h"
@@ -29,15 +30,20 @@ class ProfessorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InstallSceneModels();
         ProfileStore()->AddUser("ann");
         ProfileStore()->SetCurrentUser("ann");
         quest = std::make_unique<CQuest>();
+        // On top, as while the game is played.
+        WindowManager->Show(quest.get());
         ASSERT_NE(quest->GetHudBar(), nullptr);
         guide = quest->GetHudBar()->GetProfessor();
         ASSERT_NE(guide, nullptr);
     }
     void TearDown() override
     {
+        if (quest)
+            WindowManager->Hide(quest.get());
         quest.reset();
         Display = TDisplay();
     }
@@ -140,6 +146,8 @@ TEST_F(ProfessorTest, AClickShortensThePhraseOnlyOnceTheBubbleIsFullyShown)
     EXPECT_EQ(guide->GetPhrase(), "prof_study");
     ASSERT_TRUE(UpdateUntil([&] { return BubbleAlpha() == 1.0f; }, 0.01f));
     EXPECT_TRUE(guide->OnMouseDown(600, 300));
+    // The bubble's update ends the phrase, the guide's next one takes the next.
+    guide->Update(0.01f);
     guide->Update(0.01f);
     EXPECT_EQ(guide->GetPhrase(), "prof_later") << "the next phrase follows at once";
 }
@@ -150,6 +158,7 @@ TEST_F(ProfessorTest, ASceneEndingMidAppearanceLeavesTheTalkAndTheItemInOpeners)
     guide->Update(0.1f);
     ASSERT_EQ(quest->FindChild("professor"), guide);
     // The scene's end flushes the guide before it saves the progress.
+    WindowManager->Hide(quest.get());
     quest.reset();
     quest = std::make_unique<CQuest>();
     quest->RestoreProgress();
@@ -163,20 +172,21 @@ TEST_F(ProfessorTest, ASceneEndingMidAppearanceLeavesTheTalkAndTheItemInOpeners)
 
 TEST_F(ProfessorTest, ShowProfOverACoveredSceneRunsTheBarAheadTenSeconds)
 {
-    WindowManager->Show(quest.get());
-    quest->ShowProf("prof_study", "", "");
+    quest->ShowProf("prof_later", "", "");
     EXPECT_FALSE(guide->IsDone()) << "on top the scene's own frames move the guide";
     EXPECT_EQ(guide->GetPhrase(), "");
+    for (int i = 0; i < 120; ++i)
+        guide->Update(0.1f);
+    ASSERT_TRUE(guide->IsDone());
 
     // Covered: 100 steps of 0.1 s at once take the guide in, through its phrase and out.
     TWindow cover;
     WindowManager->Show(&cover);
-    quest->ShowProf("prof_later", "", "");
+    quest->ShowProf("prof_study", "", "");
     EXPECT_TRUE(guide->IsDone());
     EXPECT_EQ(env.Count("guide says prof_study"), 1);
-    EXPECT_EQ(env.Count("guide says prof_later"), 1);
+    EXPECT_EQ(env.Count("guide leaves"), 2);
     WindowManager->Hide(&cover);
-    WindowManager->Hide(quest.get());
 }
 
 TEST_F(ProfessorTest, GuideGlobalsDoNothingInProbeMode)
