@@ -130,12 +130,26 @@ void Professor::Update(float dt)
     }
     if (StageFinished("hide"))
         Leave();
-    // Over the views and the windows the scripts opened, under the panel.
-    BringToFront();
-    if (TWindow* panel = scene ? scene->GetCurrentPanel() : nullptr)
-        panel->BringToFront();
+    KeepOnTop();
     if (bubble)
         bubble->Update(dt);
+}
+
+void Professor::KeepOnTop()
+{
+    TWindow* panel = scene ? scene->GetCurrentPanel() : nullptr;
+    // Already in place: a reorder would cut the window tree's update of the
+    // scene's children short for this frame.
+    if (TWindow* owner = GetParent()) {
+        const auto& children = owner->GetChildren();
+        const size_t n = children.size();
+        const bool panelAbove = panel && panel->GetParent() == owner;
+        if (panelAbove ? n >= 2 && children[n - 1] == panel && children[n - 2] == this : children.back() == this)
+            return;
+    }
+    BringToFront();
+    if (panel)
+        panel->BringToFront();
 }
 
 void Professor::Leave()

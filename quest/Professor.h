@@ -61,6 +61,8 @@ private:
     void StartStage(const std::string& name);
     // The stage's animation has ended (at once when the file lacks it).
     bool StageFinished(const std::string& name);
+    // Over the views and the windows the scripts opened, under the current panel.
+    void KeepOnTop();
     // The body parts that go with the item.
     void DressFor(const std::string& item);
     // The end of "hide": the view hears "OnProfTalk", the item is handed over.
