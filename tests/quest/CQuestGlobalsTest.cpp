@@ -2,9 +2,13 @@
 // request in the event log until their parts exist).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/audio/CMusicPlayer.h"
+#include "engine/audio/IPlayList.h"
+#include "engine/audio/TSound.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/window/TWindowManager.h"
@@ -342,4 +346,31 @@ TEST(CQuest, PlaySoundPicksTheHiddenObjectVariantAndIsSilentUnderAnotherWindow)
     EXPECT_EQ(Sounds(rig.log), std::vector<std::string>{"sound click"});
     WindowManager->Hide(rig.quest.get());
     DestroyWindowManager();
+}
+
+TEST(CQuest, AddLoopSoundPlaysUnlessToldFalseAndFadesInOnlyWhenToldTrue)
+{
+    TRoomRig rig;
+    const std::filesystem::path assets = rig.render.sandbox.Dir().Path() / "assets";
+    std::filesystem::create_directories(assets / "loops");
+    for (const char* name : {"wind", "rain", "owl"})
+        std::filesystem::copy_file(SourceDir() / "tests/data/audio/tone_1s_22k.ogg", assets / "loops" / (std::string(name) + ".ogg"));
+    rig.WriteAsset("music/main.xml", R"(<PLAYLIST type="back" name="forest"><SOUND name="loops/owl"/></PLAYLIST>)");
+    CreateMusicPlayer();
+    IPlayList* forest = MusicPlayer()->FindBackList("forest");
+    ASSERT_NE(forest, nullptr);
+    rig.quest->AddLoopSound("forest", "loops/wind", "", "");
+    rig.quest->AddLoopSound("forest", "loops/rain", "false", "true");
+    rig.quest->AddLoopSound("nowhere", "loops/owl", "", "");  // no such list: nothing
+    rig.quest->probeMode = true;
+    rig.quest->AddLoopSound("forest", "loops/owl", "", "");
+    rig.quest->probeMode = false;
+    ASSERT_EQ(forest->LoopCount(), 2u);
+    EXPECT_TRUE(forest->Loop(0)->IsPlaying());
+    EXPECT_FALSE(forest->Loop(0)->IsSliding());
+    EXPECT_FALSE(forest->Loop(1)->IsPlaying());
+    EXPECT_TRUE(forest->Loop(1)->IsSliding());
+    rig.quest->StopLoopSound("forest", "loops/wind");
+    EXPECT_EQ(forest->LoopCount(), 1u);
+    DestroyMusicPlayer();
 }
