@@ -67,6 +67,21 @@ CQuest::CQuest()
 
 CQuest::CQuest(SBaseScene) {}
 
+void CQuest::CreateAssetsAndEvents()
+{
+    assets = std::make_unique<TAssetMap>();
+    eventManager = std::make_unique<CEventManager>(this);
+    eventManager->SetHandler(&CQuest::OnEvent);
+}
+
+void CQuest::StartQuest(const std::string& name)
+{
+    questName = name;
+    description = std::make_unique<TXmlNode>("QUEST");
+    description->Flush();
+    currentView = nullptr;
+}
+
 void CQuest::CreateHudBar()
 {
     hudBar = std::make_unique<CBottomPanel>(this, "dialogs/panel/");

@@ -407,6 +407,12 @@ protected:
     // CurrentQuest and has no star hint, HUD bar, panels or current view.
     struct SBaseScene {};
     explicit CQuest(SBaseScene);
+    // The main-menu scene's own parts: the asset map and the event manager
+    // answering through OnEvent.
+    void CreateAssetsAndEvents();
+    // The main-menu scene's load starts afresh: the quest's name, a new empty
+    // description and no current view.
+    void StartQuest(const std::string& name);
 
 private:
     // The HUD bar over the inventory strip with its buttons "menu", "book" and "hint".

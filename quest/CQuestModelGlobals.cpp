@@ -15,6 +15,8 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
+#include "engine/window/TWindowManager.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CController.h"
 #include "quest/CQuest.h"
 #include "quest/QuestSupport.h"
@@ -23,6 +25,10 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CHogItem.h"
 #include "scene/entities/CVisual.h"
+#include "ui/dialogs/IActionCallBack.h"
+#include "ui/menus/CConfirmMenu.h"
+#include "ui/menus/Diary.h"
+#include "ui/menus/MenuFader.h"
 #include "views/CMiniGame.h"
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
@@ -31,6 +37,19 @@
 namespace {
 // The shared render target of composed pictures and snapshots.
 constexpr int kBufferWidth = 1024, kBufferHeight = 768;
+// ShowProf over a covered scene: the HUD bar's updates run at once.
+constexpr int kCoveredHudSteps = 100;
+constexpr float kCoveredHudStep = 0.1f;
+
+// The tutorial question's answer for the scene, while the scene lives.
+class TSceneAnswer : public IActionCallBack {
+public:
+    explicit TSceneAnswer(CQuest* scene) : scene(scene) {}
+    bool Invoke(const std::string& answer) override { return !scene || scene->OnTutorAnswer(answer); }
+
+private:
+    TSafePointer<CQuest*> scene;
+};
 } // namespace
 
 // ---- models and animations ----
@@ -256,33 +275,49 @@ void CQuest::StopLoopSound(const std::string& list, const std::string& sound)
 
 void CQuest::ShowProf(const std::string& phrase, const std::string& item, const std::string& text)
 {
-    NoteUnbuilt("ShowProf", {phrase, item, text});
+    if (probeMode || !hudBar)
+        return;
+    hudBar->ShowProfessor(phrase, item, text);
+    // Covered by another window the scene gets no updates: the bar's
+    // animations, the guide's entrance among them, are run ahead now.
+    if (!IsTopWindow(this))
+        for (int i = 0; i < kCoveredHudSteps; ++i)
+            hudBar->Update(kCoveredHudStep);
 }
 
 void CQuest::AddProfFrase(const std::string& phrase)
 {
-    NoteUnbuilt("AddProfFrase", {phrase});
+    if (!probeMode && hudBar)
+        hudBar->AddProfPhrase(phrase);
 }
 
 void CQuest::AddPage(const std::string& page, const std::string& open)
 {
-    NoteUnbuilt("AddPage", {page, open});
+    if (!probeMode && hudBar)
+        hudBar->AddDiaryPage(page, open == "true");
 }
 
 void CQuest::ShowDiary()
 {
-    if (IsTopWindow(this))
-        NoteUnbuilt("ShowDiary", {});
+    if (!probeMode && hudBar && IsTopWindow(this))
+        hudBar->OpenDiary();
 }
 
 void CQuest::ClearDiary()
 {
-    NoteUnbuilt("ClearDiary", {});
+    if (!probeMode && hudBar && hudBar->GetDiary())
+        hudBar->GetDiary()->Clear();
 }
 
 void CQuest::ShowTutorConfirm()
 {
-    NoteUnbuilt("ShowTutorConfirm", {});
+    if (probeMode || !WindowManager)
+        return;
+    // Every way out of the question answers, so that a closed question also
+    // switches the tutorial off; the answer is dropped when the scene is gone.
+    auto* question = OpenInMenuFader<CConfirmMenu>(std::string("show_tutor"), new TSceneAnswer(this));
+    question->answerOnClose = true;
+    LogEvent("dialog", "tutorial question");
 }
 
 bool CQuest::OnTutorAnswer(const std::string& answer)

@@ -139,7 +139,8 @@ void CQuest::SetCurrentView(CView* view)
     currentView = view;
     if (view) {
         const std::string name = view->GetName();
-        TProfileStore* store = ProfileStore();
+        // The main menu's views are no place of the player's game.
+        TProfileStore* store = SafeCast<Menu>(this) ? nullptr : ProfileStore();
         if (store)
             store->SetString("cur_view", name, store->GetCurrentUser());
         SetViewMusic(name);

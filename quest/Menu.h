@@ -5,27 +5,40 @@
 
 class TMainMenu;
 
-// The main-menu scene: a light game scene that carries the main-menu dialog as
-// its child window. It never becomes CurrentQuest and saves nothing.
-// Stand-in until the menu quest's views come: the scene draws the dialog
-// itself, where the menu view will draw it at its "SHADOW" layer.
+// The main-menu scene: a light game scene that loads the menu quest (its
+// animated background views and their scripts) and carries the main-menu
+// dialog as a child window, drawn by the menu view's "SHADOW" entity at that
+// layer's depth. It has no HUD bar, no panels and no progress of its own, and
+// never becomes CurrentQuest.
 class Menu : public CQuest {
     QM_CLASS(Menu, CQuest)
 public:
-    // Creates the main-menu dialog as the scene's child.
+    // The asset map, the event manager and the main-menu dialog as child.
     Menu();
-    // Loads the menu quest of that name ("menu"); for now the name only.
+    // Loads "quests/quest_<name>/<name>.xml" (callers pass "menu"): its
+    // SCRIPT and VIEW elements, then the group of the view "menu"; the first
+    // loaded view becomes current. A missing file leaves the dialog alone on
+    // an empty scene, with one line on standard error.
     void Load(const std::string& questName) override;
+    // The scene, and the dialog itself while no view draws it at a shadow.
     void Draw() override;
-    // The menu scene answers only its own events ("credits", "clear"), which
-    // come with the menu quest; the game's events (an item received, a film)
-    // are not its own and are dropped.
+    // Always null: the menu has no panel.
+    TWindow* GetCurrentPanel() override { return nullptr; }
+    // "credits" opens the credits, "clear" wipes the current player's data;
+    // other events (an item received, a film) are not the menu's.
     void OnEvent(const TQuestEvent& event) override;
 
-    // Renders the main-menu dialog's animator.
+    // Renders the main-menu dialog's animator (the shadow entity's draw).
     void DrawMainMenu();
+    // The dialog's command "author", as the "credits" event sends it.
+    void SendAuthorCommand();
+    // A copy of the event into a queue of the scene's event manager.
+    void PostEvent(const TQuestEvent& event, int queue);
     TMainMenu* GetMainMenu() const { return mainMenu; }
 
 private:
+    // Whether the current view has a "SHADOW" entity, which draws the dialog.
+    bool ViewDrawsMainMenu() const;
+
     TMainMenu* mainMenu = nullptr;  // owned as a child window
 };

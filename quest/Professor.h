@@ -1,48 +1,79 @@
 #pragma once
 #include <deque>
+#include <memory>
 #include <string>
 
+#include "animation/CAnimator.h"
 #include "engine/window/TWindow.h"
 
+class CCharacterEffect;
+class CDynamicObject;
 class CQuest;
 
 // The guide character window ("professor", the whole canvas), owned by the HUD
-// bar and a child of the scene while on screen. It says its queued phrases one
-// after another and leaves after the last, telling the current view
-// ("OnProfTalk") and handing over an item that came with it. Until its
-// animated figure and speech bubble exist, the phrases go to the event log and
-// each stays for its full time.
+// bar and a child of the scene while on screen. It slides in ("show"), says
+// its queued phrases one after another in its speech bubble, slides out
+// ("hide") and then tells the current view ("OnProfTalk") and hands over an
+// item that came with it. Its figure is the mesh "professor" of
+// "effects/professor.xml"; without it the guide still talks.
 class Professor : public TWindow {
     QM_CLASS(Professor, TWindow)
 public:
     static constexpr float kPhraseSeconds = 5.0f;
+    // Where the speech bubble points.
+    static constexpr float kBubbleX = 800, kBubbleY = 350;
 
+    // Loads the figure and starts "show" once, so that the figure stands at
+    // its start; nothing moves until Show.
     explicit Professor(CQuest* scene);
+    ~Professor() override;
 
-    // Starts an appearance with a first phrase; the item (may be empty) is
-    // handed over when the guide leaves.
+    // Starts an appearance, also over one still running: the phrase joins the
+    // queue, the item (may be empty) and its text replace earlier ones and
+    // are handed over when the guide leaves.
     void Show(const std::string& phrase, const std::string& item, const std::string& itemText);
     void AddPhrase(const std::string& phrase);
-    // An appearance cut short by the scene's end: the pending item is not lost.
+    // The scene ends during an appearance: "prof_talk" and the pending item
+    // ("show_acquire") wait in the scene's OPENERS queue.
     void FlushEvents();
 
+    void Draw() override;
+    // Called by the window tree and by the HUD bar: twice a frame while shown.
     void Update(float dt) override;
-    // A click cuts the current phrase short; every click is taken.
+    // At a fully shown bubble a click cuts the phrase short; every click is taken.
     bool OnMouseDown(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
 
     // True while the guide is not on screen.
     bool IsDone() const { return done; }
+    const std::deque<std::string>& GetPhrases() const { return phrases; }
+    const std::string& GetItem() const { return item; }
+    // The phrase in the bubble ("" while the bubble is idle).
     const std::string& GetPhrase() const { return phrase; }
+    // "show" or "hide": the animation the guide last started.
+    const std::string& GetStage() const { return stage; }
+    CAnimator& GetAnimator() { return animator; }
+    CCharacterEffect* GetBubble() const { return bubble.get(); }
+    // The figure, null when the animator has no mesh "professor".
+    CDynamicObject* GetFigure();
 
 private:
-    // The guide leaves: the view hears "OnProfTalk", the item is handed over.
+    void StartStage(const std::string& name);
+    // The stage's animation has ended (at once when the file lacks it).
+    bool StageFinished(const std::string& name);
+    // Over the views and the windows the scripts opened, under the current panel.
+    void KeepOnTop();
+    // The body parts that go with the item.
+    void DressFor(const std::string& item);
+    // The end of "hide": the view hears "OnProfTalk", the item is handed over.
     void Leave();
 
     CQuest* scene;  // not owned
+    CAnimator animator;
+    std::unique_ptr<CCharacterEffect> bubble;
     std::deque<std::string> phrases;
     std::string phrase;
     std::string item, itemText;
-    float phraseLeft = 0;
+    std::string stage;
     bool done = true;
 };

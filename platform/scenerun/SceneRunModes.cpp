@@ -38,6 +38,10 @@ const std::vector<SSceneRunMode> kModes = {
      "the quest NAME loaded with the command line \"VIEW ITEM...\" (start view, items in the inventory); the keys "
      "1-9 walk to the current view's links, Q quits (saving) and starts again from the profile",
      OpenQuestMode},
+    {"menu", "PLAYER...",
+     "the main-menu scene on the menu quest for those players (the last current, each with cur_view = hall); F ends "
+     "the game as the final film does (\"credits\", \"clear\"), V logs every player's cur_view",
+     OpenMenuMode},
 };
 } // namespace
 

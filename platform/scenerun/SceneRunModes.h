@@ -125,3 +125,8 @@ bool OpenScreensMode(const std::vector<std::string>& args);
 // game scene, which saves the progress, and starts it again from the profile
 // files with no command line.
 bool OpenQuestMode(const std::vector<std::string>& args);
+// "menu PLAYER...": the main-menu scene loaded with the menu quest, for those
+// players made in an emptied profile folder (the last one current, each with
+// "cur_view" = "hall"). F posts "credits" and "clear" to the scene's OPENERS
+// and runs them, as the end of the final film does; V logs each player's "cur_view".
+bool OpenMenuMode(const std::vector<std::string>& args);

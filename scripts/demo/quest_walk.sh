@@ -4,7 +4,8 @@
 # sheetpack and linked in a row (hall - study - garden), and the quest file
 # walk.xml that defines them, with the hall's close-up "drawer". The hall queues a text and an
 # activation for the garden, which is built two walks later; the book on the study's desk goes
-# into the inventory when clicked. Run it with the scene runner's
+# into the inventory when clicked. At the first visit of the study the guide comes, says two
+# phrases and hands over the key case. Run it with the scene runner's
 # "quest walk hall"; run by scripts/make-demo-data.sh (root, build, out, work
 # and png come from there).
 set -euo pipefail
@@ -89,6 +90,17 @@ end]]></SCRIPT>
   </ENTITY>
   <SCRIPT><![CDATA[function OnLoad()
   SetViewValue(myId, 'loads', GetViewValue(myId, 'loads') .. '+')
+end
+function OnOpen()
+  if GetViewValue(myId, 'met') ~= 'yes' then
+    SetViewValue(myId, 'met', 'yes')
+    ShowProf('prof_study', 'key_case', '')
+    AddProfFrase('prof_study_key')
+  end
+  return 'true'
+end
+function OnProfTalk()
+  SetViewValue(myId, 'guided', 'yes')
 end]]></SCRIPT>
 </VIEW>
 <VIEW name="garden" type="base" back="back" active="false">

@@ -2,11 +2,16 @@
 // request in the event log until their parts exist).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/audio/CMusicPlayer.h"
+#include "engine/audio/IPlayList.h"
+#include "engine/audio/TSound.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
@@ -335,4 +340,81 @@ TEST(CQuest, PushFromHandWithoutADefaultModelTakesThePictureNamedByTheViewAndThe
     rig.quest->PushFromHand();
     EXPECT_EQ(rig.room->FindEntity("hotspot"), spot);
     EXPECT_EQ(spot->GetVisual()->GetPos(), TPoint(325, 325));  // "room!hotspot"
+namespace {
+std::vector<std::string> Sounds(const std::vector<std::string>& log)
+{
+    std::vector<std::string> sounds;
+    for (const std::string& line : log)
+        if (line.rfind("sound ", 0) == 0)
+            sounds.push_back(line);
+    return sounds;
+}
+} // namespace
+
+TEST(CQuest, PlaySoundPicksTheHiddenObjectVariantAndIsSilentUnderAnotherWindow)
+{
+    TRoomRig rig;
+    TXmlNode root("file");
+    ParseXml(R"(<HOG name="hog"/>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    auto* hog = new CHogView(*element, rig.quest.get());
+    rig.quest->AddLoadedView(hog);
+    rig.quest->SetCurrentView(hog);
+    const struct {
+        const char* task;
+        const char* heard;
+    } cases[] = {{"hog1", "sound bug"}, {"hog2", "sound leaf"}, {"hog3", "sound pick_hog"}, {"", "sound pick_hog"}};
+    for (const auto& c : cases) {
+        hog->SetValue("curTask", c.task);
+        rig.log.clear();
+        rig.quest->PlaySound("pick_hog");
+        EXPECT_EQ(Sounds(rig.log), std::vector<std::string>{c.heard}) << c.task;
+    }
+    // Another view name keeps the sound as it is.
+    rig.LoadRoom("")->SetValue("curTask", "hog1");
+    rig.log.clear();
+    rig.quest->PlaySound("pick_hog");
+    EXPECT_EQ(Sounds(rig.log), std::vector<std::string>{"sound pick_hog"});
+
+    // Covered by a dialog or a video, the scene plays nothing.
+    CreateWindowManager();
+    TWindow cover;
+    WindowManager->Show(rig.quest.get());
+    WindowManager->Show(&cover);
+    rig.log.clear();
+    rig.quest->PlaySound("click");
+    EXPECT_TRUE(rig.log.empty());
+    WindowManager->Hide(&cover);
+    rig.quest->PlaySound("click");
+    EXPECT_EQ(Sounds(rig.log), std::vector<std::string>{"sound click"});
+    WindowManager->Hide(rig.quest.get());
+    DestroyWindowManager();
+}
+
+TEST(CQuest, AddLoopSoundPlaysUnlessToldFalseAndFadesInOnlyWhenToldTrue)
+{
+    TRoomRig rig;
+    const std::filesystem::path assets = rig.render.sandbox.Dir().Path() / "assets";
+    std::filesystem::create_directories(assets / "loops");
+    for (const char* name : {"wind", "rain", "owl"})
+        std::filesystem::copy_file(SourceDir() / "tests/data/audio/tone_1s_22k.ogg", assets / "loops" / (std::string(name) + ".ogg"));
+    rig.WriteAsset("music/main.xml", R"(<PLAYLIST type="back" name="forest"><SOUND name="loops/owl"/></PLAYLIST>)");
+    CreateMusicPlayer();
+    IPlayList* forest = MusicPlayer()->FindBackList("forest");
+    ASSERT_NE(forest, nullptr);
+    rig.quest->AddLoopSound("forest", "loops/wind", "", "");
+    rig.quest->AddLoopSound("forest", "loops/rain", "false", "true");
+    rig.quest->AddLoopSound("nowhere", "loops/owl", "", "");  // no such list: nothing
+    rig.quest->probeMode = true;
+    rig.quest->AddLoopSound("forest", "loops/owl", "", "");
+    rig.quest->probeMode = false;
+    ASSERT_EQ(forest->LoopCount(), 2u);
+    EXPECT_TRUE(forest->Loop(0)->IsPlaying());
+    EXPECT_FALSE(forest->Loop(0)->IsSliding());
+    EXPECT_FALSE(forest->Loop(1)->IsPlaying());
+    EXPECT_TRUE(forest->Loop(1)->IsSliding());
+    rig.quest->StopLoopSound("forest", "loops/wind");
+    EXPECT_EQ(forest->LoopCount(), 1u);
+    DestroyMusicPlayer();
 }

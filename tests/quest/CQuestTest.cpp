@@ -407,7 +407,7 @@ TEST(CQuest, TheMenuSceneHasNoPanelsViewsEventsOrStarHintAndStillRuns)
     Menu menu;
     TShownScene shown(&menu);
     EXPECT_EQ(menu.GetCurrentPanel(), nullptr);
-    EXPECT_EQ(menu.GetEventManager(), nullptr);
+    EXPECT_NE(menu.GetEventManager(), nullptr) << "its queues carry \"credits\" and \"clear\"";
     EXPECT_EQ(menu.GetHudBar(), nullptr);
     EXPECT_EQ(menu.GetStarHintPeriod(), 0);
     EXPECT_TRUE(menu.OnMouseDown(10, 10));

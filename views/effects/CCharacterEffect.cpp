@@ -141,3 +141,10 @@ void CCharacterEffect::StartBubbleFadeOut()
     fader.elapsed = 0;
     fader.state = kFadingOut;
 }
+
+void CCharacterEffect::CutShort()
+{
+    displayTimeLeft = 0;
+    fader.displayTime = 0;
+    StartBubbleFadeOut();
+}

@@ -31,6 +31,8 @@ public:
     bool IsIdle() const { return idle; }
     void HideBubbleAtOnce();
     void StartBubbleFadeOut();
+    // The phrase is cut short: its time is up and the bubble fades out now.
+    void CutShort();
 
     CAnimator& GetAnimator() { return *animator; }
 
