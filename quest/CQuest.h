@@ -418,6 +418,9 @@ private:
     void NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const;
     // The probe's verdict on a view it would open (loaded, or by its definition).
     bool IsLoadedViewUseful(CView* view);
+    // Whether the view is still alive in the scene: current, shot or loaded.
+    // Compared only, so a pointer to a view that is gone is safe to ask about.
+    bool HoldsView(const IView* view) const;
     // The group switches' common steps (CQuestViewGroups.cpp).
     void ChangeViewGroup(const std::string& name, bool storeUnloaded);
     void StoreUnloadedView(CView* view);

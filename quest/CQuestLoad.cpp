@@ -157,9 +157,8 @@ void CQuest::OpenStartView()
     CView* view = CreateView(*definition);
     if (!view)
         return;
-    AddChild(view);
+    // SetCurrentView opens the view and adds it as a child: its OnOpen runs once.
     SetCurrentView(view);
     if (currentPanel)
         currentPanel->BringToFront();
-    view->OnOpen();
 }
