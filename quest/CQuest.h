@@ -443,6 +443,9 @@ private:
     bool SkipStartedPuzzle(CView* view);
     bool ShowInventoryHint(CView* view);
     void ShowWayHint(CView* view);
+    // Whether the view is still alive in the scene: current, shot or loaded.
+    // Compared only, so a pointer to a view that is gone is safe to ask about.
+    bool HoldsView(const IView* view) const;
     // The group switches' common steps (CQuestViewGroups.cpp).
     void ChangeViewGroup(const std::string& name, bool storeUnloaded);
     void StoreUnloadedView(CView* view);

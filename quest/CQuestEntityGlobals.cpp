@@ -219,8 +219,12 @@ void CQuest::PutObj(const std::string& id, const std::string& view, const std::s
             LogEvent("quest", "PutObj %s %s", id.c_str(), view.c_str());
         }
     }
-    // Whatever else was held leaves the hand.
-    ClearHand().reset();
+    // Whatever else was held leaves the hand. The hand forgets an item the
+    // move did not take, it does not delete it: callers may still hold it (a
+    // balance pan its weights), so it goes back into the view it came from.
+    std::unique_ptr<CBaseEntity> left = ClearHand();
+    if (left && HoldsView(left->GetOwner()))
+        left->GetOwner()->AddEntity(left.release());
 }
 
 void CQuest::ToDiary(const std::string& id, const std::string& second)

@@ -153,15 +153,19 @@ bool ReturnHandToStrip(CQuest& quest)
 }
 } // namespace
 
+bool CQuest::HoldsView(const IView* view) const
+{
+    return view && (view == currentView || view == shotView ||
+                    std::find(loadedViews.begin(), loadedViews.end(), view) != loadedViews.end());
+}
+
 void CQuest::PushFromHand()
 {
     if (!handItem || ReturnHandToStrip(*this))
         return;
     IView* owner = handItem->GetOwner();
     // The item may have been taken from a view that is gone since: compared, never touched.
-    const bool ownerLive = owner == currentView || owner == shotView ||
-                           std::find(loadedViews.begin(), loadedViews.end(), owner) != loadedViews.end();
-    if (!ownerLive)
+    if (!HoldsView(owner))
         owner = nullptr;
     if (!owner)
         owner = GetPopupView();

@@ -3,8 +3,8 @@
 # a plate "podlogka" with the texts "_$caption" and "_$skip", faded in by
 # "show" and out by "hide") and its arrow ("dialogs/tutorial/arrow.xml"), the
 # hint sparkle ("effects/hint_effect_single.xml": trail part1/part2, burst
-# part3), the sprite-shaped particle effect ("effects/lian_flower_effect.xml"),
-# the hint table ("quests/quest_start/hint.xml") and the demo views of the
+# part3), the sprite-shaped particle effect ("effects/lian_flower_effect.xml")
+# and the demo views of the
 # scene runner's hint mode (data/assets/demo/hint/: a garden with an apple to
 # take, a door and a tutorial; a porch with nothing to take whose door leads
 # through the yard to a started puzzle).
@@ -85,9 +85,8 @@ $(func stop part1.emission 60 0 1.0)
 </ANIMATOR>
 XML
 
-# --- The hint table: the porch door's handle, right of the door's centre.
-mkdir -p "$out/quests/quest_start"
-echo '<LAYER tex="porch:door" x="700" y="380" w="20" h="20"/>' > "$out/quests/quest_start/hint.xml"
+# The hint table's point for the porch door's handle, right of the door's
+# centre, is written with the demo game's points by scripts/demo/quest_start.sh.
 
 # --- The demo views.
 dst=$out/demo/hint

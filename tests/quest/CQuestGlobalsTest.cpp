@@ -134,6 +134,18 @@ TEST(CQuest, AnEntityCaughtIntoTheHandGoesBackToItsViewWithItsPictureAndOnPush)
     EXPECT_EQ(rig.room->GetEntities().size(), 1u);
 }
 
+TEST(CQuest, PutObjIntoAViewNotLoadedEmptiesTheHandWithoutDeletingTheItem)
+{
+    TGlobalsRig rig;
+    CEntity* e = rig.E();
+    rig.quest->CatchObj("e");
+    rig.quest->PutObj("e", "nowhere", "");
+    EXPECT_EQ(rig.quest->GetHandName(), "");
+    // Callers may still hold the entity (a balance pan keeps its weights): it stays in its view.
+    EXPECT_EQ(rig.room->FindEntity("e"), e);
+    EXPECT_EQ(e->GetId(), "e");
+}
+
 TEST(CQuest, DeleteObjUnlinksAViewEntityAndEmptiesTheHand)
 {
     TGlobalsRig rig;

@@ -118,6 +118,18 @@ TEST(CQuestLoad, TheStartViewIsBuiltWithItsGroupAndBecomesTheCurrentView)
     EXPECT_EQ(rig.CurrentView(), "(none)");
 }
 
+TEST(CQuestLoad, TheStartViewHearsOnOpenOnce)
+{
+    TLoadRig rig;
+    rig.WriteAsset("quests/quest_start/start.xml", R"(<PART><VIEW name="porch"><SCRIPT><![CDATA[function OnOpen()
+  SetViewValue(myId, 'opened', GetViewValue(myId, 'opened') .. '+')
+  return 'true'
+end]]></SCRIPT></VIEW></PART>)");
+    rig.Load();
+    ASSERT_EQ(rig.CurrentView(), "porch");
+    EXPECT_EQ(rig.quest->GetCurrentView()->GetValue("opened"), "+");
+}
+
 TEST(CQuestLoad, TheForcedViewIsUsedOnceThenTheCurrentViewAgain)
 {
     TLoadRig rig;

@@ -1,0 +1,312 @@
+#!/usr/bin/env bash
+# The demo game: the quest "start" that the main menu's "play" loads
+# (data/assets/quests/quest_start/). One location, the hall, with its guide's
+# welcome, a key to take and a chest to open with it; the chest's close-up
+# holds a medal for the inventory and a note for the journal; a door leads to
+# the attic, a hidden-object scene of three things; a picture on the wall is
+# the brick puzzle and the other door leads to the balance scale. Once the
+# attic and both puzzles are done, the hall plays the cut-scene "video/cut_a"
+# (with its subtitles) and the game is over.
+# Files: loc.xml (the start view), start.xml (the quest script and the view
+# definitions), hint.xml (hint points, also the porch's of the hint demo),
+# icons2/ (the item icons, added to the preloaded icons/), a picture folder per
+# view and the chest's sound. The puzzles reuse the pictures of
+# scripts/demo/puzzle_views.sh, which runs before this script; the balance
+# view is named "weight", the name the balance's pans move their weights to.
+# Run by scripts/make-demo-data.sh (root, build, out, work and png come from there).
+set -euo pipefail
+dst=$out/quests/quest_start
+src=$work/quest_start
+mkdir -p "$dst" "$src" "$out/sound"
+
+pack() {  # view folder
+    rm -f "$dst/$1"/*.png "$dst/$1"/batch.xml "$dst/$1"/layers.xml
+    mkdir -p "$dst/$1"
+    "$build/tools/sheetpack" "$src/$1" "$dst/$1" > /dev/null
+}
+
+# --- The hall: a panelled room, two doors, a framed picture, the chest and the key.
+d=$src/hall
+mkdir -p "$d"
+png -size 1280x768 xc:'#5e4a3a' -fill '#7a6048' -draw 'rectangle 0,520 1279,767' \
+    -stroke '#4a3828' -strokewidth 3 -draw 'line 0,520 1279,520' -stroke none \
+    -fill '#6a5442' -draw 'rectangle 0,440 1279,520' -fill '#f0e0a0' -draw 'circle 640,60 640,40' "$d/back.png"
+door() {  # file colour
+    png -size 160x300 xc:none -fill "$2" -stroke '#2a1a10' -strokewidth 4 -draw 'roundrectangle 2,2 157,297 14,14' \
+        -fill '#e8d070' -stroke none -draw 'circle 130,160 130,150' "$1"
+}
+door "$d/door_attic.png" '#6a4a2a'
+door "$d/door_scale.png" '#4a5a6a'
+png -size 200x150 xc:none -fill '#8a6a30' -draw 'rectangle 0,0 199,149' \
+    -fill '#3a78c8' -draw 'rectangle 14,14 185,135' -fill '#f0c860' -draw 'circle 140,50 140,30' \
+    -fill '#4f7a30' -draw 'ellipse 80,135 90,40 0,360' "$d/frame.png"
+png -size 240x160 xc:none -fill '#7a4a20' -stroke '#3a2010' -strokewidth 4 -draw 'roundrectangle 2,40 237,157 10,10' \
+    -draw 'roundrectangle 2,2 237,50 20,20' -fill '#d0a030' -stroke none -draw 'rectangle 108,44 132,80' "$d/chest.png"
+png -size 100x44 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 20,22 20,4' \
+    -draw 'rectangle 38,18 96,26' -draw 'rectangle 76,26 84,40' "$d/key.png"
+cat > "$d/layers.txt" <<'TXT'
+back 0 0
+door_attic 100 220
+door_scale 1020 220
+frame 540 140
+chest 520 400
+key 900 560
+TXT
+pack hall
+
+# --- The chest's close-up (800 x 600): a medal and a folded note on red cloth.
+d=$src/chest
+mkdir -p "$d"
+png -size 800x600 xc:'#5a2a20' -fill '#7a3a2a' -draw 'rectangle 40,40 759,559' \
+    -stroke '#3a1a10' -strokewidth 6 -fill none -draw 'rectangle 40,40 759,559' "$d/back.png"
+png -size 120x160 xc:none -fill '#c03a3a' -draw 'polygon 30,0 90,0 75,70 45,70' \
+    -fill '#e8c040' -stroke '#6a5010' -strokewidth 4 -draw 'circle 60,110 60,64' "$d/medal.png"
+png -size 180x120 xc:none -fill '#f4ecd8' -stroke '#8a7a5a' -strokewidth 3 -draw 'polygon 4,20 170,4 176,100 10,116' \
+    -stroke '#6a6a7a' -strokewidth 2 -draw 'line 30,40 140,30' -draw 'line 30,60 150,50' -draw 'line 30,80 120,72' "$d/note.png"
+printf 'back 0 0\nmedal 220 200\nnote 460 260\n' > "$d/layers.txt"
+pack chest
+
+# --- The attic: beams, crates and cobwebs; a cup, a bell and a feather to find.
+d=$src/attic
+mkdir -p "$d"
+png -size 1280x768 xc:'#4a4038' -fill '#5a4a3a' -draw 'polygon 0,0 640,0 0,360' -draw 'polygon 1279,0 640,0 1279,360' \
+    -fill '#3a3028' -draw 'rectangle 0,600 1279,767' \
+    -fill '#8a6a40' -draw 'rectangle 140,420 400,600' -draw 'rectangle 880,380 1180,600' -draw 'rectangle 520,480 720,600' \
+    -stroke '#5a4020' -strokewidth 3 -draw 'line 140,510 400,510' -draw 'line 880,490 1180,490' -stroke none \
+    -fill '#c0b8a8' -draw 'circle 1180,40 1180,10' -fill '#9cc4d8' -draw 'roundrectangle 600,420 650,480 8,8' "$d/back.png"
+png -size 90x80 xc:none -fill '#f4ecd8' -stroke '#3b2a1a' -strokewidth 3 -draw 'roundrectangle 4,6 66,76 10,10' \
+    -fill none -draw 'ellipse 70,40 16,18 -90,90' "$d/cup.png"
+png -size 80x90 xc:none -fill '#d0a030' -stroke '#5a4010' -strokewidth 3 \
+    -draw 'path "M 10,74 C 10,20 70,20 70,74 Z"' -draw 'circle 40,82 40,74' "$d/bell.png"
+png -size 140x50 xc:none -fill '#e0e8f0' -stroke '#7a8a9a' -strokewidth 2 -draw 'ellipse 70,25 66,16 0,360' \
+    -draw 'line 4,25 136,25' "$d/feather.png"
+printf 'back 0 0\ncup 220 330\nbell 960 290\nfeather 560 540\n' > "$d/layers.txt"
+pack attic
+
+# --- The puzzles: the brick picture and the balance of the puzzle demo.
+for view in bricks weight; do
+    from=$out/demo/puzzles/$view
+    [ -f "$from/layers.xml" ] || { echo "quest_start.sh: $from is missing (scripts/demo/puzzle_views.sh)" >&2; exit 1; }
+    rm -rf "${dst:?}/$view"
+    mkdir -p "$dst/$view"
+    cp "$from"/batch.xml "$from"/layers.xml "$from"/*.png "$dst/$view/"
+done
+
+# --- Item icons: the inventory's pictures of the key and the medal, and the
+# placeholder "ph" of items without one.
+d=$src/icons2
+mkdir -p "$d"
+png -size 80x36 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 16,18 16,4' \
+    -draw 'rectangle 30,14 76,20' "$d/key.png"
+png -size 60x80 xc:none -fill '#c03a3a' -draw 'polygon 15,0 45,0 38,35 22,35' \
+    -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 30,55 30,33' "$d/medal.png"
+png -size 48x48 xc:none -fill '#8a8a90' -stroke '#404048' -strokewidth 3 -draw 'circle 24,24 24,4' "$d/ph.png"
+printf 'key 0 0\nmedal 0 0\nph 0 0\n' > "$d/layers.txt"
+pack icons2
+
+# --- The chest's sound: a short creak going down.
+python3 - "$work" <<'PY'
+import math, struct, sys, wave
+rate, seconds = 22050, 0.4
+with wave.open(f"{sys.argv[1]}/chest_open.wav", "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)
+    frames = bytearray()
+    for i in range(int(rate * seconds)):
+        t = i / rate
+        f = 320 - 200 * t
+        frames += struct.pack("<h", int(7000 * math.exp(-t * 6) * math.sin(2 * math.pi * f * t)))
+    w.writeframes(bytes(frames))
+PY
+oggenc -Q -q 0 --serial 1 -o "$out/sound/chest_open.ogg" "$work/chest_open.wav"
+
+# --- The start view, and the hint points: the chest's lock, and the handle
+# of the hint demo's porch door (scripts/demo/tutorial.sh).
+echo '<LOC loc="hall"/>' > "$dst/loc.xml"
+cat > "$dst/hint.xml" <<'XML'
+<LAYER tex="porch:door" x="700" y="380" w="20" h="20"/>
+<LAYER tex="hall:chest" x="630" y="452" w="20" h="20"/>
+XML
+
+# --- The quest file.
+cat > "$dst/start.xml" <<'XML'
+<?xml version="1.0"?>
+<!-- The demo game. Every view's pictures are in the folder of its name; the
+     hall's values attic_done, bricks_done and weight_done mark what is solved. -->
+<PART>
+<SCRIPT><![CDATA[function AllDone()
+  if GetViewValue('hall', 'attic_done') == 'true' and GetViewValue('hall', 'bricks_done') == 'true'
+      and GetViewValue('hall', 'weight_done') == 'true' then
+    return 'true'
+  end
+  return 'false'
+end]]></SCRIPT>
+<VIEW name="hall" type="base" back="back">
+  <LINKS>
+    <VIEW name="chest"/><VIEW name="bricks"/><VIEW name="attic"/><VIEW name="weight"/>
+    <PATH name="attic" source="door_attic" active="true"/>
+    <PATH name="weight" source="door_scale" active="true"/>
+    <APPLY id="key" active="true"/>
+  </LINKS>
+  <SCRIPT><![CDATA[function OnOpen()
+  SetViewValue(myId, 'visits', GetViewValue(myId, 'visits') .. '+')
+  if GetViewValue(myId, 'welcomed') ~= 'true' then
+    SetViewValue(myId, 'welcomed', 'true')
+    ShowProf('demo_prof_hall', '', '')
+    QuestTalk('demo_welcome', '')
+  end
+  CheckEnd()
+  return 'true'
+end
+function CheckEnd()
+  if RunGlobal('AllDone') == 'true' and GetViewValue(myId, 'the_end') ~= 'true' then
+    SetViewValue(myId, 'the_end', 'true')
+    ShowFilm('end', 'video/cut_a', 'hall')
+  end
+  return 'true'
+end]]></SCRIPT>
+  <ENTITY id="door_attic" defModel="door_attic" cursor_over="away">
+    <SCRIPT><![CDATA[function Pick()
+  OpenView('attic', '')
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+  <ENTITY id="door_scale" defModel="door_scale" cursor_over="away">
+    <SCRIPT><![CDATA[function Pick()
+  OpenView('weight', '')
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+  <ENTITY id="frame" defModel="frame" cursor_over="lupa">
+    <SCRIPT><![CDATA[function Pick()
+  OpenView('bricks', '')
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+  <ENTITY id="chest" defModel="chest">
+    <SCRIPT><![CDATA[function Apply(id)
+  if id == 'key' and GetValue(myId, 'open') ~= 'true' then
+    SetValue(myId, 'open', 'true')
+    DeleteObj('key')
+    PlaySound('chest_open')
+    AddPage('key', 'false')
+    return 'true'
+  end
+  return 'false'
+end
+function Pick()
+  if GetValue(myId, 'open') == 'true' then
+    OpenView('chest', '')
+    return 'true'
+  end
+  QuestTalk('demo_chest_locked', '')
+  return 'false'
+end]]></SCRIPT>
+  </ENTITY>
+  <ENTITY id="key" defModel="key">
+    <SCRIPT><![CDATA[function Pick()
+  CatchObj(myId)
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+</VIEW>
+<VIEW name="chest" type="child" back="back">
+  <LINKS><VIEW name="hall"/></LINKS>
+  <ENTITY id="medal" defModel="medal">
+    <SCRIPT><![CDATA[function Pick()
+  PickObj(myId)
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+  <ENTITY id="note" defModel="note">
+    <SCRIPT><![CDATA[function Pick()
+  AddPage('garden', 'true')
+  DeleteObj(myId)
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+</VIEW>
+<HOG name="attic" type="base" back="back" arrow="hall">
+  <LINKS><VIEW name="hall"/></LINKS>
+  <SCRIPT><![CDATA[function OnOpen()
+  AddHogTask('attic3')
+  return 'true'
+end
+function OnHogComplete(task)
+  PlaySound('hog_complete')
+  SetViewValue('hall', 'attic_done', 'true')
+  OpenView('hall', '')
+  return 'true'
+end]]></SCRIPT>
+  <TASKS>
+    <GROUP name="attic3">
+      <HEAP name="attic3" count="3"/>
+    </GROUP>
+  </TASKS>
+  <HOG id="cup" hog="attic3" effect="hide" defModel="cup"/>
+  <HOG id="bell" hog="attic3" effect="hide" defModel="bell"/>
+  <HOG id="feather" hog="attic3" effect="hide" defModel="feather"/>
+</HOG>
+<BRICKGAMEVIEW name="bricks" type="child" back="back" fall_speed="400" sound_get="sound/brick_lift" sound="sound/brick_drop">
+  <LINKS><VIEW name="hall"/></LINKS>
+  <SCRIPT><![CDATA[function OnOpen()
+  InitMiniGame(myId)
+  return 'true'
+end
+function OnInit()
+  return 'true'
+end
+function OnReady()
+  SetViewValue('hall', 'bricks_done', 'true')
+  CloseView(myId)
+  RunGlobalView('hall', 'CheckEnd')
+  return 'true'
+end]]></SCRIPT>
+  <ENTITY id="stena" defModel="stena" pick="false"/>
+  <BRICK id="b1"/>
+  <BRICK id="b2"/>
+  <BRICK id="b3"/>
+  <BRICK id="b4"/>
+  <BRICK id="b5"/>
+  <BRICK id="b6"/>
+</BRICKGAMEVIEW>
+<WEIGHTER name="weight" type="base" back="back" arrow="hall">
+  <LINKS><VIEW name="hall"/></LINKS>
+  <SCRIPT><![CDATA[function OnOpen()
+  InitMiniGame(myId)
+  Watch()
+  return 'true'
+end
+function Watch()
+  if GetViewValue(myId, 'is_done') == 'true' then
+    return 'true'
+  end
+  if GetValue('prob', 'done') == 'true' and GetHandName() == '' then
+    OnMiniFinish(myId)
+  else
+    DelayAction('0.5', "RunGlobalView('weight', 'Watch')")
+  end
+  return 'true'
+end
+function OnInit()
+  return 'true'
+end
+function OnReady()
+  SetViewValue('hall', 'weight_done', 'true')
+  OpenView('hall', '')
+  return 'true'
+end]]></SCRIPT>
+  <CHASHA id="chasha1" defModel="chasha1" allow="true" pick="false"/>
+  <CHASHA id="chasha2" defModel="chasha2" pick="false"/>
+  <WEIGHER id="beam" defModel="beam" friction="0" pick="false"/>
+XML
+for gir in w1:1 w2:2 w5:5 prob:3; do
+    cat >> "$dst/start.xml" <<XML
+  <GIR id="${gir%%:*}" defModel="${gir%%:*}" w="${gir#*:}" cursor_over="hand">
+    <SCRIPT><![CDATA[function Pick()
+  CatchObj(myId)
+  return 'true'
+end]]></SCRIPT>
+  </GIR>
+XML
+done
+printf '</WEIGHTER>\n</PART>\n' >> "$dst/start.xml"

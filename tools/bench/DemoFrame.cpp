@@ -1,0 +1,162 @@
+// One frame of the demo game's location against drawing the same pictures
+// alone. "Frame" is the start view of the demo quest (quests/quest_start/,
+// loaded by the game scene as "play" loads it) updated and drawn: its
+// animator, every entity with its visual and script-driven values, its
+// effects, then the view's window tree on the render context. "Pictures" draws
+// the same layers (the background and every layer an entity of the view is
+// named after) as plain sprites through the render context. Both run on the
+// headless device counting draws, so the figure is the engine's own work.
+// Goal: frame <= 1.25 x pictures.
+//   bench_DemoFrame [--data=DIR] [benchmark options]
+// DIR holds assets/ (default "data": run it from the source tree's root).
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TLayeredImage.h"
+#include "engine/render/TBackSprite.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TSprite.h"
+#include "engine/text/TFontManager.h"
+#include "engine/window/TWindowManager.h"
+#include "platform/headless/THeadlessDevice.h"
+#include "quest/CQuest.h"
+#include "scene/SceneModels.h"
+#include "tools/bench/BenchRatio.h"
+#include "views/CView.h"
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60;
+
+// The headless device, counting draws instead of keeping them.
+class TCountingDevice : public THeadlessDevice {
+public:
+    void Draw(const SVertex*, int count, int) override
+    {
+        ++drawCount;
+        vertexCount += count;
+    }
+    long drawCount = 0, vertexCount = 0;
+};
+
+TCountingDevice* device = nullptr;
+CQuest* quest = nullptr;
+
+// The pictures the view draws, as sprites: a 1280-wide background from its
+// two halves ("back" and "back+"), every other layer from its region.
+std::vector<std::unique_ptr<TSprite>> PictureSprites(CView& view)
+{
+    std::vector<std::unique_ptr<TSprite>> sprites;
+    TLayeredImage* picture = view.GetPicture();
+    if (!picture)
+        return sprites;
+    const std::string back = view.GetValue("back");
+    for (const TLayerItem& layer : picture->GetLayers()) {
+        if (layer.name != back && !view.FindEntity(layer.name))
+            continue;
+        const TTextureRegion* region = picture->FindRegion(layer.name);
+        if (!region)
+            continue;
+        std::unique_ptr<TSprite> sprite;
+        if (const TTextureRegion* right = picture->FindRegion(layer.name + "+")) {
+            sprite = std::make_unique<TBackSprite>(*region, *right);
+        } else {
+            sprite = std::make_unique<TSprite>();
+            sprite->SetTexture(region->texture);
+            sprite->SetSourceRect(region->left, region->top, region->right, region->bottom);
+        }
+        const TPoint centre = layer.GetCenter();
+        sprite->x = static_cast<float>(centre.x);
+        sprite->y = static_cast<float>(centre.y);
+        sprite->Transform();
+        sprites.push_back(std::move(sprite));
+    }
+    return sprites;
+}
+
+void BeginCanvasFrame()
+{
+    RenderContext->Present();
+    RenderContext->ClearFrame();
+    RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), TMatrix4());
+}
+
+void Frame(benchmark::State& state)
+{
+    CView* view = quest->GetCurrentView();
+    const long draws = device->drawCount;
+    for (auto _ : state) {
+        BeginCanvasFrame();
+        view->Update(kFrameSeconds);
+        view->RenderTree();
+    }
+    state.counters["draws"] = static_cast<double>(device->drawCount - draws) / static_cast<double>(state.iterations());
+}
+BENCHMARK(Frame)->Unit(benchmark::kMicrosecond);
+
+void Pictures(benchmark::State& state)
+{
+    const std::vector<std::unique_ptr<TSprite>> sprites = PictureSprites(*quest->GetCurrentView());
+    const long draws = device->drawCount;
+    for (auto _ : state) {
+        BeginCanvasFrame();
+        for (const auto& sprite : sprites)
+            sprite->Draw();
+    }
+    state.counters["draws"] = static_cast<double>(device->drawCount - draws) / static_cast<double>(state.iterations());
+}
+BENCHMARK(Pictures)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string data = "data";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--data=", 0) == 0)
+            data = argv[i] + 7;
+    std::error_code ec;
+    std::filesystem::current_path(data, ec);
+    if (ec || !std::filesystem::exists("assets/quests/quest_start/start.xml")) {
+        std::fprintf(stderr, "bench_DemoFrame: %s holds no demo quest (use --data=DIR)\n", data.c_str());
+        return 1;
+    }
+    TRatioReporter reporter;
+    if (!InitInterleaved(argc, argv, reporter, {"--data="}))
+        return 1;
+    CreateAssetManager();
+    TRender::Create();
+    auto counting = std::make_unique<TCountingDevice>();
+    device = counting.get();
+    RenderContext->CreateDevice(std::move(counting));
+    CreateFontManager();
+    FontManager->LoadFonts();
+    CreateWindowManager();
+    InstallSceneModels();
+    auto scene = std::make_unique<CQuest>();
+    quest = scene.get();
+    quest->Load("start");
+    CView* view = quest->GetCurrentView();
+    if (!view) {
+        std::fprintf(stderr, "bench_DemoFrame: the demo quest opened no view\n");
+        return 1;
+    }
+    std::printf("view %s: %zu entities, %zu pictures\n", view->GetName().c_str(), view->GetEntities().size(),
+                PictureSprites(*view).size());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    reporter.GetOutputStream().flush();
+    std::printf("\nCPU-time ratio, demo frame / pictures alone (goal <= 1.25x):\n");
+    reporter.PrintRatio("frame vs pictures", "Frame", "Pictures");
+    benchmark::Shutdown();
+    scene.reset();
+    DestroyWindowManager();
+    DestroyFontManager();
+    DestroyAssetManager();
+    TRender::Destroy();
+    return 0;
+}

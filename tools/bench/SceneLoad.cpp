@@ -1,0 +1,201 @@
+// Loading the demo game's largest view against decoding its pictures alone.
+// The largest view is the view of the demo quest (quests/quest_start/) whose
+// picture folder holds the most PNG bytes. "Load" is what the game scene's
+// view factory does when the player arrives: the view's layered picture
+// (batch.xml, layers.xml and its sheets read, decoded and made textures on the
+// headless device), then the view built from its definition (entities,
+// visuals, scripts run in their Lua states). "Decode" reads and decodes the
+// same sheets and nothing else. Every load starts from an empty asset manager
+// and a new game scene, made while the clock is stopped, so no picture comes
+// from a cache. Goal: load <= 1.2 x decode.
+//   bench_SceneLoad [--data=DIR] [--view=NAME] [benchmark options]
+// DIR holds assets/ (default "data": run it from the source tree's root).
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/TAssetManager.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlSource.h"
+#include "engine/render/PictureFiles.h"
+#include "engine/render/TRender.h"
+#include "platform/headless/THeadlessDevice.h"
+#include "quest/CQuest.h"
+#include "scene/SceneModels.h"
+#include "tools/bench/BenchRatio.h"
+#include "views/CView.h"
+
+namespace {
+
+constexpr const char* kQuestFolder = "assets/quests/quest_start/";
+constexpr const char* kQuestFile = "quests/quest_start/start.xml";
+
+std::string viewName;
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The PNG sheets of a view's picture folder, in name order.
+std::vector<std::filesystem::path> Sheets(const std::string& view)
+{
+    std::vector<std::filesystem::path> sheets;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kQuestFolder + view, ec))
+        if (entry.path().extension() == ".png")
+            sheets.push_back(entry.path());
+    std::sort(sheets.begin(), sheets.end());
+    return sheets;
+}
+
+uintmax_t SheetBytes(const std::string& view)
+{
+    uintmax_t total = 0;
+    for (const auto& sheet : Sheets(view))
+        total += std::filesystem::file_size(sheet);
+    return total;
+}
+
+// The quest file's view elements by name, in file order.
+std::vector<std::string> ViewNames(TXmlNode& root)
+{
+    std::vector<std::string> names;
+    TXmlNode* group = nullptr;
+    root.RestartChildren();
+    while (root.NextChild(&group)) {
+        TXmlNode* child = nullptr;
+        group->RestartChildren();
+        while (group->NextChild(&child))
+            if (!child->IsName("SCRIPT") && !child->GetAttribute("name").empty())
+                names.push_back(child->GetAttribute("name"));
+    }
+    return names;
+}
+
+TXmlNode* FindView(TXmlNode& root, const std::string& name)
+{
+    TXmlNode* group = nullptr;
+    root.RestartChildren();
+    while (root.NextChild(&group)) {
+        TXmlNode* child = nullptr;
+        group->RestartChildren();
+        while (group->NextChild(&child))
+            if (!child->IsName("SCRIPT") && child->GetAttribute("name") == name)
+                return child;
+    }
+    return nullptr;
+}
+
+// A fresh engine for one load: asset manager, the quest file read, a new game scene.
+struct TFreshScene {
+    TFreshScene()
+    {
+        CreateAssetManager();
+        LoadXmlNode(kQuestFile, file);
+        definition = FindView(file, viewName);
+        quest = std::make_unique<CQuest>();
+    }
+    ~TFreshScene()
+    {
+        quest.reset();
+        DestroyAssetManager();
+    }
+    TXmlNode file;
+    TXmlNode* definition = nullptr;
+    std::unique_ptr<CQuest> quest;
+};
+
+void Load(benchmark::State& state)
+{
+    size_t entities = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<TFreshScene>();
+        state.ResumeTiming();
+        CView* view = scene->quest->CreateView(*scene->definition);
+        benchmark::DoNotOptimize(view);
+        state.PauseTiming();
+        entities = view ? view->GetEntities().size() : 0;
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entities"] = static_cast<double>(entities);
+}
+BENCHMARK(Load)->Unit(benchmark::kMillisecond);
+
+void Decode(benchmark::State& state)
+{
+    const std::vector<std::filesystem::path> sheets = Sheets(viewName);
+    for (auto _ : state) {
+        for (const auto& sheet : sheets) {
+            const std::vector<uint8_t> bytes = ReadBytes(sheet);
+            SPicture picture;
+            DecodePicture(bytes.data(), bytes.size(), sheet.string(), picture);
+            benchmark::DoNotOptimize(picture.rgba.data());
+        }
+    }
+    state.counters["sheets"] = static_cast<double>(sheets.size());
+}
+BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+
+// The demo view with the most picture bytes.
+std::string LargestView()
+{
+    TXmlNode root;
+    LoadXmlNode(kQuestFile, root);
+    std::string best;
+    uintmax_t bestBytes = 0;
+    for (const std::string& name : ViewNames(root))
+        if (const uintmax_t bytes = SheetBytes(name); bytes > bestBytes) {
+            best = name;
+            bestBytes = bytes;
+        }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string data = "data";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--data=", 0) == 0)
+            data = arg.substr(7);
+        else if (arg.rfind("--view=", 0) == 0)
+            viewName = arg.substr(7);
+    }
+    std::error_code ec;
+    std::filesystem::current_path(data, ec);
+    if (ec || !std::filesystem::exists(std::string("assets/") + kQuestFile)) {
+        std::fprintf(stderr, "bench_SceneLoad: %s holds no assets/%s (use --data=DIR)\n", data.c_str(), kQuestFile);
+        return 1;
+    }
+    TRatioReporter reporter;
+    if (!InitInterleaved(argc, argv, reporter, {"--data=", "--view="}))
+        return 1;
+    TRender::Create();
+    RenderContext->CreateDevice(std::make_unique<THeadlessDevice>());
+    InstallSceneModels();
+    CreateAssetManager();
+    if (viewName.empty())
+        viewName = LargestView();
+    DestroyAssetManager();
+    std::printf("view %s: %zu sheets, %ju bytes of PNG\n", viewName.c_str(), Sheets(viewName).size(),
+                SheetBytes(viewName));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    reporter.GetOutputStream().flush();
+    std::printf("\nCPU-time ratio, view load / picture decode (goal <= 1.2x):\n");
+    reporter.PrintRatio("load vs decode", "Load", "Decode");
+    benchmark::Shutdown();
+    TRender::Destroy();
+    return 0;
+}
