@@ -309,6 +309,7 @@ TEST(CQuest, PickObjTakesTheInventoryIconByPictureNameThenIdEachAlsoWithC)
 TEST(CQuest, PickObjFliesTheEntityIntoTheStripAndAnAppliedOneArrivesAtOnce)
 {
     TQuestPanelRig rig;
+    rig.WriteAsset("effects/entity_fly.xml", ReadFileBytes(SourceDir() / "data/assets/effects/entity_fly.xml"));
     CView* view = rig.OpenShelf();
     CActivePanel* strip = rig.panel->GetStrip();
     CBaseEntity* key = view->FindEntity("key");
