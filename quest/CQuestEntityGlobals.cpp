@@ -192,8 +192,10 @@ void CQuest::PickObj(const std::string& id, const std::string& fromEntity, const
         mover = new CEntityMover(this, std::move(item), SafeCast<CAnimEntity>(FindEntity(fromEntity)), fromModel);
     if (CursorManager && CursorManager->GetCursorMode() == "hand")
         CursorManager->SetCursorMode("default");
+    // The entity's own child effects stay: the tutorial keeps plain pointers
+    // to the arrows it attaches to entities, and deleting them here would
+    // leave it drawing freed arrows.
     AddEffect(mover);
-    entity->ClearEffects();
     if (CQuestPanel* inventory = GetInventoryPanel()) {
         if (ICollectPanel* strip = inventory->GetCollectPanel())
             strip->AddItem(entity);
