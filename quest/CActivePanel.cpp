@@ -198,21 +198,24 @@ void CActivePanel::HandOut(IPanelTask* task)
     CEntityPlace* place = Keeper(SafeCast<CEntityPlace>(task));
     if (!quest || !place || !place->GetEntity())
         return;
-    // The item held before goes back first; one that has no place here stays in
-    // the hand (the quest gives it back to its view) and the new one is not taken.
-    if (quest->GetHandItem() && !ReturnHeldItem())
+    // The item held before goes back first; one that has no place here goes
+    // back to its view (the quest's give-back) and the new one is not taken.
+    if (quest->GetHandItem() && !ReturnHeldItem()) {
+        quest->PushFromHand();
         return;
+    }
     std::unique_ptr<CEntity> item = TakeFromPlace(place->GetEntity());
     if (!item)
         return;
-    CEntity* taken = item.get();
-    LogEvent("panel", "%s into the hand", taken->GetId().c_str());
-    quest->TakeIntoHand(std::move(item));
-    if (CursorManager && CursorManager->GetCursorMode() != "apply")
-        CursorManager->SetCursorMode("apply");
-    if (CVisual* visual = taken->GetVisual())
-        visual->SetPos(MousePos.x, MousePos.y);
-    taken->Update(0);
+    const std::string id = item->GetId();
+    // The hand moves the item to the mouse under the cursor "apply".
+    std::unique_ptr<CBaseEntity> refused = quest->TakeIntoHand(std::move(item));
+    if (refused) {
+        std::unique_ptr<CEntity> back(static_cast<CEntity*>(refused.release()));
+        ReturnToPlace(back);
+        return;
+    }
+    LogEvent("panel", "%s into the hand", id.c_str());
 }
 
 bool CActivePanel::ReturnHeldItem()

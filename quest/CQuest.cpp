@@ -30,8 +30,10 @@
 #include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/CVideoSwitcher.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TViewFader.h"
+#include "ui/TVideoWindow.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "ui/menus/CGetItem.h"
 #include "ui/menus/CQuestMenu.h"
@@ -43,6 +45,52 @@
 
 CQuest* CurrentQuest = nullptr;
 bool TransientEntityMode = false;
+
+namespace {
+// What the item flights ask of the game scene's panels: the inventory strip
+// sizes and places a flying item; landing, the strip takes it into its place,
+// else the hidden-object panel does.
+class TSceneMoverPanels : public IMoverPanels {
+public:
+    explicit TSceneMoverPanels(CQuest& quest) : quest(quest) {}
+    float GetItemScale(CEntity* entity) override
+    {
+        ICollectPanel* strip = Area(quest.GetInventoryPanel());
+        return strip ? strip->GetItemScale(entity) : 1.0f;
+    }
+    TPoint GetItemPos(CEntity* entity) override
+    {
+        ICollectPanel* strip = Area(quest.GetInventoryPanel());
+        return strip ? strip->GetItemPos(entity) : TPoint();
+    }
+    float FitScale(float w, float h) override
+    {
+        ICollectPanel* area = quest.GetCurrentStrip();
+        return area ? ICollectPanel::FitScale(w, h, static_cast<float>(area->GetRect().Height())) : 1.0f;
+    }
+    TRect GetPanelRect() override
+    {
+        auto* panel = SafeCast<IPanel>(quest.GetCurrentPanel());
+        return panel ? panel->GetShownRect() : TRect();
+    }
+    void ReturnToPlace(std::unique_ptr<CBaseEntity>& entity) override
+    {
+        for (IPanel* panel : std::initializer_list<IPanel*>{quest.GetInventoryPanel(), quest.GetHiddenPanel()}) {
+            ICollectPanel* area = Area(panel);
+            if (!area || !SafeCast<CEntity>(entity.get()))
+                continue;
+            std::unique_ptr<CEntity> item(static_cast<CEntity*>(entity.release()));
+            if (area->ReturnToPlace(item))
+                return;
+            entity = std::move(item);
+        }
+    }
+
+private:
+    static ICollectPanel* Area(IPanel* panel) { return panel ? panel->GetCollectPanel() : nullptr; }
+    CQuest& quest;
+};
+} // namespace
 
 void SaveCallBack::OnEvent(void* sender) { TransientEntityMode = CallBackFlagValue(sender); }
 
@@ -58,6 +106,8 @@ CQuest::CQuest()
     inventoryPanel = currentPanel = panel;
     // Not a child until a hidden-object view makes it the current panel.
     hiddenPanel = new CHiddenPanel(this);
+    moverPanels = std::make_unique<TSceneMoverPanels>(*this);
+    MoverPanels = moverPanels.get();
     eventManager->SetHandler(&CQuest::OnEvent);
     CreateHudBar();
     // The star hint's first period: 30 to 49 whole seconds from now.
@@ -133,6 +183,8 @@ CQuest::~CQuest()
         if (CView* view = SafeCast<CView>(child))
             view->ForgetQuest();
     viewDefs.clear();
+    if (MoverPanels == moverPanels.get())
+        MoverPanels = nullptr;
     hudBar.reset();
     eventManager.reset();
     handItem.reset();
@@ -318,8 +370,21 @@ void CQuest::OnEvent(const TQuestEvent& event)
 void CQuest::PlayFilm(const std::string& name, const std::string& video, const std::string& third,
                       const std::string& fourth)
 {
-    // The cut-scene window is not part of the game yet: the request is only told.
-    LogUnbuiltGlobal("film", {name, video, third, fourth});
+    if (!WindowManager) {
+        LogError("quest: no window manager to play the film %s", video.c_str());
+        return;
+    }
+    auto* window = new TVideoWindow(this, name, video, third, fourth);
+    // From the scene on top the film fades in (the switcher stops the music
+    // first); over another window it starts at once.
+    if (IsTopWindow(this)) {
+        new CVideoSwitcher<CQuest, TVideoWindow>(this, window);
+        return;
+    }
+    WindowManager->Show(window);
+    window->Play();
+    if (MusicPlayer())
+        MusicPlayer()->StopAll();
 }
 
 void CQuest::NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const
@@ -466,9 +531,9 @@ bool CQuest::HasOpenFader(bool ignorePopups) const
     return false;
 }
 
-ICollectPanel* CQuest::GetCurrentStrip() const
+ICollectPanel* CQuest::GetCurrentStrip()
 {
-    auto* panel = SafeCast<IPanel>(currentPanel);
+    auto* panel = SafeCast<IPanel>(GetCurrentPanel());
     return panel ? panel->GetCollectPanel() : nullptr;
 }
 
@@ -519,8 +584,6 @@ void CQuest::SetVisualIcon(CVisual* visual, const std::string& pictureName, cons
 }
 
 // ---- the hand ----
-
-void CQuest::TakeIntoHand(std::unique_ptr<CBaseEntity> entity) { handItem = std::move(entity); }
 
 std::unique_ptr<CBaseEntity> CQuest::ClearHand()
 {

@@ -25,6 +25,7 @@ class CEventManager;
 class CHiddenPanel;
 class CQuestPanel;
 class ICollectPanel;
+class IMoverPanels;
 class CView;
 class CVisual;
 class IView;
@@ -146,8 +147,8 @@ public:
     std::string RunEffect(const std::string& a, const std::string& b, const std::string& c);
 
     // The hand and the probes.
-    // Notes in probe taken that the click would take the entity; the flight
-    // into the inventory comes with the panels.
+    // Notes in probe taken that the click would take the entity; outside
+    // probe mode the entity flies into the inventory strip with its icon.
     virtual void PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel);
     // The entity goes straight into the hand (out of its view) under the cursor "apply".
     void CatchObj(const std::string& id);
@@ -340,8 +341,11 @@ public:
 
     // ---- the hand ----
     CBaseEntity* GetHandItem() const { return handItem.get(); }
-    // The hand owns the entity from now on; an item held before is deleted.
-    void TakeIntoHand(std::unique_ptr<CBaseEntity> entity);
+    // The hand owns the entity from now on, under the cursor "apply" at the
+    // mouse. An item held before goes back to its strip place; when it has
+    // none, PushFromHand gives it back and the entity is not taken: it is
+    // handed back to the caller (null when taken).
+    std::unique_ptr<CBaseEntity> TakeIntoHand(std::unique_ptr<CBaseEntity> entity);
     // The hand forgets its item and hands it to the caller, who places or
     // deletes it; the cursor goes back to "default".
     [[nodiscard]] std::unique_ptr<CBaseEntity> ClearHand();
@@ -369,7 +373,7 @@ public:
     // Null for the main-menu scene.
     CQuestPanel* GetInventoryPanel() const;
     // The collect area of the current panel (the inventory strip or the task area), or null.
-    ICollectPanel* GetCurrentStrip() const;
+    ICollectPanel* GetCurrentStrip();
     // The current panel's item of that name (the held item while its place is empty), or null.
     CBaseEntity* GetCurrentItem(const std::string& id);
     // Null for the main-menu scene until it makes one.
@@ -424,6 +428,9 @@ private:
     // The operation behind the video events: a cut-scene window over the scene.
     void PlayFilm(const std::string& name, const std::string& video, const std::string& third,
                   const std::string& fourth);
+    // PickObj's inventory icon: a region of the icon sheet named by the
+    // visual's picture (after its "!"), else by the id, each also with "_c".
+    void SetInventoryIcon(CVisual& visual, const std::string& id);
     // FindEntityInView's entity when it is a CEntity, else null.
     CEntity* FindViewEntity(const std::string& id);
     // PutObj's move of the entity into the view; false when it is held by neither the hand nor a view.
@@ -433,7 +440,7 @@ private:
     // ("quest <Global> <args>"); nothing changes.
     void NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const;
     // The probe's verdict on a view it would open (loaded, or by its definition).
-    bool IsLoadedViewUseful(CView* view);
+    bool IsLoadedViewUseful(CView* view, const std::vector<std::string>& items);
     // What both location switches do before the switcher starts: the held
     // item back, the effects finished, the oldest dialog closed, the remark line hidden.
     void PrepareLocationSwitch();
@@ -454,7 +461,7 @@ private:
     void SetViewMusic(const std::string& name);
     // The player's "cur_music", "past" when none.
     std::string CurrentMusicList() const;
-    bool IsDefinedViewUseful(TXmlNode& definition);
+    bool IsDefinedViewUseful(const std::string& name, TXmlNode& definition, const std::vector<std::string>& items);
     // One view element of a quest file: the player's saved element stands in
     // for it, the deleted marker leaves it undefined.
     void DefineView(const std::string& player, const std::string& view, TXmlNode& element);
@@ -479,6 +486,8 @@ private:
     std::unique_ptr<CBottomPanel> hudBar;
     std::unique_ptr<CEventManager> eventManager;
     std::unique_ptr<CBaseEntity> handItem;
+    // The flights' view of this scene's panels (MoverPanels while this is CurrentQuest).
+    std::unique_ptr<IMoverPanels> moverPanels;
     std::unique_ptr<TMScript<CQuest>> script;
     std::unique_ptr<std::string> scriptText;
     std::string questName;

@@ -14,12 +14,15 @@
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
+#include "quest/IPanel.h"
 #include "quest/QuestSupport.h"
+#include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CStageContainer.h"
 #include "scene/entities/CVisual.h"
 #include "views/CHogView.h"
 #include "views/CView.h"
+#include "views/effects/CEntityMover.h"
 
 namespace {
 void SetCursorIfNot(const std::string& mode)
@@ -139,10 +142,20 @@ void CQuest::DeleteObj(const std::string& id)
     if (!entity)
         return;
     LogEvent("quest", "DeleteObj %s", id.c_str());
-    // The panels would let go of it first; a view unlinks it now and deletes it at its next update.
+    TSafePointer<CBaseEntity*> alive(entity);
+    // The panels let go of it first (a place deletes its item); a view unlinks
+    // it now and deletes it at its next update.
+    for (TWindow* window : {inventoryPanel, hiddenPanel}) {
+        auto* panel = SafeCast<IPanel>(window);
+        ICollectPanel* area = panel ? panel->GetCollectPanel() : nullptr;
+        if (area && alive)
+            area->RemoveItem(id, nullptr);
+    }
+    if (!alive)
+        return;
     if (IView* view = entity->GetOwner())
         view->RemoveEntity(entity);
-    if (handItem.get() == entity)
+    if (alive && handItem.get() == entity)
         ClearHand().reset();
 }
 
@@ -153,7 +166,70 @@ void CQuest::PickObj(const std::string& id, const std::string& fromEntity, const
     probeTaken = "true";
     if (probeMode)
         return;
-    LogUnbuiltGlobal("PickObj", {id, fromEntity, fromModel});
+    CEntity* entity = FindViewEntity(id);
+    CVisual* visual = entity ? entity->GetVisual() : nullptr;
+    if (!entity)
+        return;
+    const TVec2 size = visual && visual->GetCachedSize() ? *visual->GetCachedSize() : TVec2(0, 0);
+    // The flight carries the entity: it leaves its view (or the hand). One
+    // that neither holds is not the scene's to take.
+    std::unique_ptr<CBaseEntity> owned;
+    if (handItem.get() == entity)
+        owned = ClearHand();
+    else if (IView* owner = entity->GetOwner())
+        owned = owner->DetachEntity(entity);
+    if (!owned) {
+        LogError("quest: PickObj: %s is held by no view", id.c_str());
+        return;
+    }
+    std::unique_ptr<CEntity> item(static_cast<CEntity*>(owned.release()));
+    if (visual)
+        SetInventoryIcon(*visual, id);
+    CEntityMover* mover = nullptr;
+    if (fromModel.empty())
+        mover = new CEntityMover(std::move(item), this, size.x, size.y);
+    else
+        mover = new CEntityMover(this, std::move(item), SafeCast<CAnimEntity>(FindEntity(fromEntity)), fromModel);
+    if (CursorManager && CursorManager->GetCursorMode() == "hand")
+        CursorManager->SetCursorMode("default");
+    // The entity's own child effects stay: the tutorial keeps plain pointers
+    // to the arrows it attaches to entities, and deleting them here would
+    // leave it drawing freed arrows.
+    AddEffect(mover);
+    if (CQuestPanel* inventory = GetInventoryPanel()) {
+        if (ICollectPanel* strip = inventory->GetCollectPanel())
+            strip->AddItem(entity);
+        inventory->SlideIn();
+    }
+    const std::string sound = entity->GetValue("custom_sound");
+    PlaySound(sound.empty() ? "pick_obj1" : sound);
+    entity->SetOwner(nullptr);
+    LogEvent("quest", "PickObj %s", id.c_str());
+    // An item given back by an animation ("applied") arrives without its flight.
+    if (entity->GetValue("applied") == "true") {
+        mover->OnFinish();
+        mover->SetDone();
+    }
+}
+
+void CQuest::SetInventoryIcon(CVisual& visual, const std::string& id)
+{
+    TLayeredImage* icons = FindAsset("icon");
+    if (!icons)
+        return;
+    // The picture's name after its sheet ("room!key" -> "key"), then the id, each also with "_c".
+    const TTextureRef* picture = visual.GetEntityTexture();
+    std::string name = picture ? picture->GetName() : std::string();
+    const size_t bang = name.find('!');
+    if (bang != std::string::npos)
+        name = name.substr(bang + 1);
+    for (const std::string& key : {name, name + "_c", id, id + "_c"}) {
+        TTextureRegion* region = key.empty() || key == "_c" ? nullptr : icons->FindRegion(key);
+        if (region) {
+            visual.SetTextureRegion(region, "icon!" + region->id, "entity");
+            return;
+        }
+    }
 }
 
 void CQuest::CatchObj(const std::string& id)
@@ -236,7 +312,8 @@ void CQuest::ToDiary(const std::string& id, const std::string& second)
     if (!entity)
         return;
     entity->SetValue("pick", "false");
-    LogUnbuiltGlobal("ToDiary", {id, second});
+    LogEvent("quest", "ToDiary %s %s", id.c_str(), second.c_str());
+    AddEffect(new CDiaryMover(entity, this, second));
 }
 
 // ---- the panels' items ----

@@ -191,6 +191,7 @@ void CQuest::RestoreMusic()
     music->SetEvents(name + "_events");
     music->PlayMusic(CurrentMusicList());
     music->Resume();
+    LogEvent("music", "restored for %s", name.c_str());
 }
 
 std::string CQuest::CurrentMusicList() const

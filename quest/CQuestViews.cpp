@@ -6,7 +6,9 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TCursorManager.h"
+#include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
+#include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "quest/IPanel.h"
 #include "scene/entities/CEntity.h"
@@ -19,6 +21,7 @@
 #include "views/CMiniSimple.h"
 #include "quest/ViewFactoryTable.h"
 #include "views/CView.h"
+#include "views/CViewLinkGraph.h"
 #include "views/CWeighterView.h"
 #include "views/effects/CQuestTalk.h"
 
@@ -95,17 +98,23 @@ std::string CQuest::ChooseCursor(CBaseEntity* entity)
 
 bool CQuest::IsProbeUseful()
 {
-    // Deleted views (a popup OpenView would reopen) come with the saved progress.
+    // A click that would reopen a view the scripts deleted leads nowhere.
+    if (!probePopup.empty() && deletedViews.count(probePopup))
+        return false;
     const std::string location = probeLocation;
     if (location.empty())
         return true;
+    std::vector<std::string> items;
+    if (CQuestPanel* inventory = GetInventoryPanel())
+        if (ICollectPanel* strip = inventory->GetCollectPanel())
+            strip->GetItemNames(items);
     if (CView* view = FindLoadedView(location))
-        return IsLoadedViewUseful(view);
+        return IsLoadedViewUseful(view, items);
     TXmlNode* definition = FindViewDef(location);
-    return definition && IsDefinedViewUseful(*definition);
+    return definition && IsDefinedViewUseful(location, *definition, items);
 }
 
-bool CQuest::IsLoadedViewUseful(CView* view)
+bool CQuest::IsLoadedViewUseful(CView* view, const std::vector<std::string>& items)
 {
     if (IsLoadedViewPending(view))
         return true;
@@ -115,19 +124,26 @@ bool CQuest::IsLoadedViewUseful(CView* view)
     if (std::find(probedViews.begin(), probedViews.end(), view) != probedViews.end())
         return false;
     probedViews.push_back(view);
-    // The inventory's items are tried here too once the scene has an inventory strip.
-    const bool useful = view->HasPickable();
+    bool useful = view->HasPickable();
+    for (size_t i = 0; !useful && i < items.size(); ++i)
+        useful = view->HasApplyTarget(items[i]);
     probedViews.pop_back();
     return useful;
 }
 
-bool CQuest::IsDefinedViewUseful(TXmlNode& definition)
+bool CQuest::IsDefinedViewUseful(const std::string& name, TXmlNode& definition,
+                                 const std::vector<std::string>& items)
 {
-    // Started puzzles, views the scripts activated and items the view would
-    // take join this test with the quest's activations and inventory.
+    if (IsViewPending(&definition))
+        return true;
     if (definition.GetAttribute("type") != "child" && !definition.IsName("HOG"))
         return false;
-    return definition.GetAttribute("pickable") == "true" || definition.IsName("HOG");
+    if (IsViewActivated(name) || definition.GetAttribute("pickable") == "true" || definition.IsName("HOG"))
+        return true;
+    for (const std::string& item : items)
+        if (ViewAcceptsItem(item, &definition))
+            return true;
+    return false;
 }
 
 namespace {
@@ -135,8 +151,7 @@ namespace {
 // when the strip has no place for it. Runs in probe mode too.
 bool ReturnHandToStrip(CQuest& quest)
 {
-    auto* panel = SafeCast<IPanel>(quest.GetCurrentPanel());
-    ICollectPanel* strip = panel ? panel->GetCollectPanel() : nullptr;
+    ICollectPanel* strip = quest.GetCurrentStrip();
     CBaseEntity* held = quest.GetHandItem();
     if (!strip || !SafeCast<CEntity>(held) || !strip->GetItem(held->GetId()))
         return false;
@@ -147,9 +162,24 @@ bool ReturnHandToStrip(CQuest& quest)
         LogEvent("hand", "%s back into its place", id.c_str());
         return true;
     }
-    // The place refused it after all: the hand keeps it.
-    quest.TakeIntoHand(std::move(item));
+    // The place refused it after all: the hand keeps it (the hand is empty, so it is taken).
+    std::unique_ptr<CBaseEntity> refused = quest.TakeIntoHand(std::move(item));
     return false;
+}
+
+// The "apply" cursor draws the held item's own picture, asked of the scene
+// being played whenever the cursor mode becomes "apply".
+bool HeldItemPicture(SHeldItemPicture& out)
+{
+    CBaseEntity* held = CurrentQuest ? CurrentQuest->GetHandItem() : nullptr;
+    CVisual* visual = held ? held->GetVisual() : nullptr;
+    if (!visual || !visual->GetCachedSize())
+        return false;
+    out.width = static_cast<int>(visual->GetCachedSize()->x);
+    out.height = static_cast<int>(visual->GetCachedSize()->y);
+    out.picture = visual->GetEntityTexture();
+    out.noCursor = held->GetValue("cursor") == "none";
+    return true;
 }
 } // namespace
 
@@ -157,6 +187,30 @@ bool CQuest::HoldsView(const IView* view) const
 {
     return view && (view == currentView || view == shotView ||
                     std::find(loadedViews.begin(), loadedViews.end(), view) != loadedViews.end());
+}
+
+std::unique_ptr<CBaseEntity> CQuest::TakeIntoHand(std::unique_ptr<CBaseEntity> entity)
+{
+    if (!entity)
+        return nullptr;
+    // The item held before goes back to its strip place first; one the strip
+    // has no place for goes back where PushFromHand puts it, and then the new
+    // entity is not taken.
+    if (handItem && !ReturnHandToStrip(*this)) {
+        PushFromHand();
+        return entity;
+    }
+    CBaseEntity* taken = entity.get();
+    handItem = std::move(entity);
+    if (CursorManager) {
+        CursorManager->heldItemSource = &HeldItemPicture;
+        if (CursorManager->GetCursorMode() != "apply")
+            CursorManager->SetCursorMode("apply");
+    }
+    if (CVisual* visual = taken->GetVisual())
+        visual->SetPos(MousePos.x, MousePos.y);
+    taken->Update(0);
+    return nullptr;
 }
 
 void CQuest::PushFromHand()

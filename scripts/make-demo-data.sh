@@ -54,7 +54,17 @@ XML
 }
 for name in default lupa six hand away; do cursor_xml "$name" "$name" ""; done
 cursor_xml arrow_down away_down ""
-cursor_xml apply apply '<MODEL type="sprite" id="item" x="8" y="8"/>'
+# The held item rides with the pointer: "pos" (written through "pos.h") moves both sprites.
+cat > "$out/cursors/apply.xml" <<'XML'
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="sprite" id="item"/>
+  <MODEL type="sprite" id="cursor" texture="cursors/pictures/apply.png" cent_x="0" cent_y="0"/>
+  <MODEL type="v2_comm_handle" id="pos"><HNDLE name="item.pos"/><HNDLE name="cursor.pos"/></MODEL>
+  <ANIMATION name="default"/>
+  <ANIMATION name="click"/>
+</ANIMATOR>
+XML
 
 # --- The sixteen preloaded folders: one small framed panel each, packed by sheetpack.
 folders="buttons diary diary/back dialogs/panel dialogs/punishment dialogs/text_back dialogs/video_back

@@ -73,9 +73,11 @@ private:
             if (to)
                 to->Play();
         } else {
-            // The scene's music comes back with its music lists (the quest's RestoreMusic).
-            if (to && to->GetEventManager())
-                to->GetEventManager()->Process(0);
+            if (to) {
+                to->RestoreMusic();
+                if (to->GetEventManager())
+                    to->GetEventManager()->Process(0);
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include "engine/audio/TSound.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
+#include "engine/util/EventLog.h"
 #include "engine/util/StringUtil.h"
 
 namespace {
@@ -118,6 +119,7 @@ void CMusicPlayer::SetEvents(const std::string& listName)
 
 void CMusicPlayer::StopAll()
 {
+    LogEvent("music", "stop all");
     line->Stop();
     SetEvents("");
     stopped = true;

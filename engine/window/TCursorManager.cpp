@@ -5,6 +5,8 @@
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
 #include "animation/CHandle.h"
+#include "animation/CSpriteAnimModel.h"
+#include "engine/assets/TTextureRef.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
@@ -117,6 +119,13 @@ void TCursorManager::ApplyHeldItem()
     if (CHandle* scale = CursorAnimator->GetHandle("item.scale"))
         if (auto* value = SafeCast<CFloatHandle>(scale))
             value->Set(ItemCursorScale(item.width, item.height));
+    // The model "item" draws the held item's own picture: its texture and source rectangle.
+    auto* model = item.picture ? SafeCast<CSpriteAnimModel>(CursorAnimator->GetModel("item")) : nullptr;
+    if (model) {
+        model->SetTexture(item.picture->GetTexture());
+        const TRect rect = item.picture->GetRect();
+        model->SetSourceRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
     if (item.noCursor)
         SoftwareCursorVisible = false;
 }

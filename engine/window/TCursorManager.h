@@ -24,7 +24,7 @@ extern ISystemCursor* SystemCursor;
 // The held item's picture for the "apply" cursor, supplied by the game scene.
 struct SHeldItemPicture {
     int width = 0, height = 0;            // the picture's cached size
-    TTextureRef* picture = nullptr;       // texture and source rectangle
+    const TTextureRef* picture = nullptr; // texture and source rectangle
     bool noCursor = false;                // the item's value "cursor" is "none"
 };
 

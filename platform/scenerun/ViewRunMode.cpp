@@ -67,7 +67,10 @@ bool Hold(CQuest& quest, CView& view, const std::string& id)
         LogError("scenerun: view: %s holds no entity %s to hold", view.GetName().c_str(), id.c_str());
         return false;
     }
-    quest.TakeIntoHand(std::move(entity));
+    if (std::unique_ptr<CBaseEntity> refused = quest.TakeIntoHand(std::move(entity))) {
+        view.AddEntity(refused.release());
+        return false;
+    }
     if (CursorManager)
         CursorManager->SetCursorMode("apply");
     LogEvent("hand", "%s held", id.c_str());

@@ -5,6 +5,7 @@
 #include "engine/app/TDisplay.h"
 #include "engine/render/TSprite.h"
 #include "engine/text/CText.h"
+#include "engine/window/TCursorManager.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
@@ -283,4 +284,6 @@ TEST_F(CBottomPanelTest, FifthMissStartsThePenalty)
     EXPECT_EQ(bar->GetMissCount(), 0);
     EXPECT_NE(std::find(ShownWindows.begin(), ShownWindows.end(), static_cast<TWindow*>(bar->GetPenalty())),
               ShownWindows.end());
+    // The penalty hid the cursor; its end, which would show it again, is not played here.
+    CursorHidden = false;
 }

@@ -16,6 +16,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/ViewTestSupport.h"
 #include "views/CHogView.h"
 
 namespace {
@@ -157,13 +158,38 @@ TEST(CQuest, DeleteObjUnlinksAViewEntityAndEmptiesTheHand)
     EXPECT_EQ(rig.quest->FindEntity("e"), nullptr);
     EXPECT_EQ(rig.quest->Exist("e"), "false");
 
+    TTestCursors cursors(rig);
     rig.room->AddEntity(new CEntity("h", rig.room, new CVisual()));
     rig.quest->CatchObj("h");
     TSafePointer<CBaseEntity*> held(rig.quest->GetHandItem());
     ASSERT_TRUE(held);
+    EXPECT_EQ(CursorMode, "apply");
     rig.quest->DeleteObj("h");
     EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
     EXPECT_FALSE(held);
+    EXPECT_EQ(CursorMode, "default");
+}
+
+TEST(CQuest, ValueGettersAnswerInProbeModeWhileSettersChangeNothing)
+{
+    TGlobalsRig rig;
+    std::vector<std::string> log;
+    rig.room->AddEntity(new TLogEntity("plain", 0, log));
+    rig.room->AddEntity(new CEntity("gone", rig.room, new CVisual()));
+    rig.quest->SetValue("gone", "del", "true");
+    rig.quest->SetValue("e", "colour", "red");
+    rig.quest->probeMode = true;
+    rig.quest->SetValue("e", "colour", "blue");
+    EXPECT_EQ(rig.quest->GetValue("e", "colour"), "red");
+    EXPECT_EQ(rig.quest->GetValue("nobody", "colour"), "");
+    const struct {
+        const char* id;
+        const char* exists;
+    } cases[] = {{"e", "true"}, {"gone", "false"}, {"plain", "false"}, {"nobody", "false"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rig.quest->Exist(c.id), c.exists) << c.id;
+    EXPECT_EQ(rig.quest->RunEffect("a", "b", "c"), "true");
+    rig.quest->probeMode = false;
 }
 
 TEST(CQuest, ScriptAndTimingGlobals)

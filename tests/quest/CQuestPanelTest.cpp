@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "animation/CAnimFunction.h"
+#include "animation/CAnimator.h"
+#include "animation/CSpriteAnimModel.h"
 #include "engine/app/TDisplay.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
@@ -18,6 +20,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/ViewTestSupport.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 
@@ -51,9 +54,13 @@ struct TQuestPanelRig : TSceneRig {
     // The view "shelf" becomes the current view.
     CView* OpenShelf()
     {
+        return Open(R"(<VIEW name="shelf"><ENTITY id="key" defModel="key"/><ENTITY id="lamp" defModel="lamp"/></VIEW>)");
+    }
+    // A view element becomes the current view.
+    CView* Open(const std::string& xml)
+    {
         TXmlNode root("file");
-        ParseXml(R"(<VIEW name="shelf"><ENTITY id="key" defModel="key"/><ENTITY id="lamp" defModel="lamp"/></VIEW>)",
-                 root);
+        ParseXml(xml, root);
         TXmlNode* element = nullptr;
         root.NextChild(&element);
         auto* view = new CView(*element, quest.get());
@@ -268,4 +275,156 @@ TEST(CQuestPanel, TheHeldItemOfTheStripGoesBackToItsPlace)
     rig.quest->PushFromHand();
     EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
     EXPECT_FALSE(strip->FindPlace("lamp")->IsEmpty());
+}
+
+TEST(CQuest, PickObjTakesTheInventoryIconByPictureNameThenIdEachAlsoWithC)
+{
+    TQuestPanelRig rig;
+    TLayeredImage* attic = rig.WritePictureFolder(
+        "attic", {{"brass", 0, 0, 40, 40}, {"rope", 50, 0, 40, 40}, {"pot", 100, 0, 40, 40}, {"lid", 150, 0, 40, 40},
+                  {"zzz", 200, 0, 40, 40}});
+    TLayeredImage* icons = rig.WritePictureFolder(
+        "icons", {{"brass", 0, 0, 30, 20}, {"rope_c", 0, 0, 30, 20}, {"cup", 0, 0, 30, 20}, {"mug", 0, 0, 30, 20},
+                  {"jar_c", 0, 0, 30, 20}});
+    rig.quest->AddAsset("attic", attic);
+    rig.quest->AddAsset("icon", icons);
+    rig.Open(R"(<VIEW name="attic"><ENTITY id="cup" defModel="brass"/><ENTITY id="vase" defModel="rope"/>)"
+             R"(<ENTITY id="mug" defModel="pot"/><ENTITY id="jar" defModel="lid"/><ENTITY id="odd" defModel="zzz"/></VIEW>)");
+    const struct {
+        const char* id;
+        const char* icon;  // null: the picture stays
+    } cases[] = {{"cup", "icon!brass"}, {"vase", "icon!rope_c"}, {"mug", "icon!mug"}, {"jar", "icon!jar_c"}, {"odd", nullptr}};
+    for (const auto& c : cases) {
+        CBaseEntity* entity = rig.quest->FindEntity(c.id);
+        ASSERT_NE(entity, nullptr) << c.id;
+        const std::string before = entity->GetVisual()->GetEntityTexture()->GetName();
+        rig.quest->PickObj(c.id, "", "");
+        ASSERT_EQ(rig.quest->FindEntity(c.id), entity) << c.id;  // carried by its flight
+        EXPECT_EQ(entity->GetVisual()->GetEntityTexture()->GetName(), c.icon ? c.icon : before) << c.id;
+        if (c.icon)
+            EXPECT_EQ(*entity->GetVisual()->GetCachedSize(), TVec2(30, 20)) << c.id;
+    }
+}
+
+TEST(CQuest, PickObjFliesTheEntityIntoTheStripAndAnAppliedOneArrivesAtOnce)
+{
+    TQuestPanelRig rig;
+    rig.WriteAsset("effects/entity_fly.xml", ReadFileBytes(SourceDir() / "data/assets/effects/entity_fly.xml"));
+    CView* view = rig.OpenShelf();
+    CActivePanel* strip = rig.panel->GetStrip();
+    CBaseEntity* key = view->FindEntity("key");
+    CBaseEntity* lamp = view->FindEntity("lamp");
+
+    rig.quest->probeMode = true;
+    rig.quest->PickObj("key", "", "");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(rig.quest->probeTaken, "true");
+    EXPECT_EQ(view->FindEntity("key"), key);
+    EXPECT_TRUE(rig.quest->GetEffects().Empty());
+
+    rig.quest->PickObj("key", "", "");
+    EXPECT_EQ(view->FindEntity("key"), nullptr);
+    EXPECT_EQ(key->GetOwner(), nullptr);
+    ASSERT_NE(strip->FindPlace("key"), nullptr);
+    EXPECT_EQ(strip->GetItem("key"), nullptr);  // still flying
+    EXPECT_EQ(rig.quest->FindEntity("key"), key);
+    EXPECT_TRUE(rig.Logged("quest PickObj key"));
+    for (int i = 0; i < 200 && !strip->GetItem("key"); ++i)
+        rig.quest->GetEffects().Update(0.02f);
+    EXPECT_EQ(strip->GetItem("key"), key);
+
+    lamp->SetValue("applied", "true");
+    rig.quest->PickObj("lamp", "", "");
+    EXPECT_EQ(strip->GetItem("lamp"), lamp);
+    EXPECT_FALSE(strip->FindPlace("lamp")->IsEmpty());
+}
+
+TEST(CQuest, TakingAnItemIntoTheHandGivesTheHeldOneBackFirst)
+{
+    TQuestPanelRig rig;
+    CView* view = rig.OpenShelf();
+    rig.quest->AddItem("key");
+    rig.quest->AddItem("lamp");
+    CActivePanel* strip = rig.panel->GetStrip();
+    CEntity* key = strip->GetItem("key");
+    CEntity* lamp = strip->GetItem("lamp");
+    ASSERT_TRUE(key && lamp);
+
+    EXPECT_EQ(rig.quest->TakeIntoHand(strip->TakeFromPlace(key)), nullptr);
+    EXPECT_EQ(rig.quest->GetHandItem(), key);
+    // The key is not lost: it goes back into its place before the lamp is taken.
+    TSafePointer<CBaseEntity*> keyAlive(key);
+    EXPECT_EQ(rig.quest->TakeIntoHand(strip->TakeFromPlace(lamp)), nullptr);
+    EXPECT_EQ(rig.quest->GetHandItem(), lamp);
+    ASSERT_TRUE(keyAlive);
+    EXPECT_FALSE(strip->FindPlace("key")->IsEmpty());
+    EXPECT_EQ(strip->GetItem("key"), key);
+    rig.quest->PushFromHand();
+
+    // A held item with no place in the strip goes back to its view, and the
+    // new item is not taken: the caller keeps it.
+    view->AddEntity(new CEntity("cup", view, new CVisual()));
+    rig.quest->CatchObj("cup");
+    ASSERT_EQ(rig.quest->GetHandName(), "cup");
+    std::unique_ptr<CEntity> taken = strip->TakeFromPlace(key);
+    std::unique_ptr<CBaseEntity> refused = rig.quest->TakeIntoHand(std::move(taken));
+    EXPECT_EQ(refused.get(), key);
+    EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
+    EXPECT_NE(view->FindEntity("cup"), nullptr);
+    std::unique_ptr<CEntity> back(static_cast<CEntity*>(refused.release()));
+    EXPECT_TRUE(strip->ReturnToPlace(back));
+}
+
+TEST(CQuest, AProbedCloseUpIsUsefulWhenAnInventoryItemAppliesThere)
+{
+    TQuestPanelRig rig;
+    rig.OpenShelf();
+    rig.quest->AddItem("key");
+    TElement safe(R"(<VIEW name="safe" type="child"><LINKS><APPLY id="key" active="true"/></LINKS></VIEW>)");
+    TElement box(R"(<VIEW name="box" type="child"><LINKS><APPLY id="coin" active="true"/></LINKS></VIEW>)");
+    rig.quest->AddViewDef("safe", *safe);
+    rig.quest->AddViewDef("box", *box);
+    const struct {
+        const char* location;
+        bool useful;
+    } cases[] = {{"safe", true}, {"box", false}};
+    for (const auto& c : cases) {
+        rig.quest->probeLocation = c.location;
+        EXPECT_EQ(rig.quest->IsProbeUseful(), c.useful) << c.location;
+    }
+    rig.quest->Activise("box");
+    EXPECT_TRUE(rig.quest->IsProbeUseful());
+    // A click that would reopen a deleted view leads nowhere.
+    rig.quest->probeLocation.clear();
+    rig.quest->probePopup = "attic";
+    EXPECT_TRUE(rig.quest->IsProbeUseful());
+    rig.quest->GetDeletedViews().insert("attic");
+    EXPECT_FALSE(rig.quest->IsProbeUseful());
+}
+
+TEST(CQuest, TheApplyCursorDrawsTheHeldItemsOwnPicture)
+{
+    TQuestPanelRig rig;
+    rig.WriteAsset("cursors/apply.xml", R"(<ANIMATOR><MODEL type="vector" id="pos.h" x="0" y="0"/>)"
+                                        R"(<MODEL type="sprite" id="item" x="8" y="8"/><ANIMATION name="default"/></ANIMATOR>)");
+    rig.WriteAsset("cursors/plain.xml", R"(<ANIMATOR><ANIMATION name="default"/></ANIMATOR>)");
+    CreateCursorManager();
+    CursorManager->RegisterCursor("cursors/plain.xml", "default");
+    CursorManager->RegisterCursor("cursors/apply.xml", "apply");
+    CursorManager->SetCursorMode("default");
+    rig.OpenShelf();
+    rig.quest->AddItem("key");
+    CActivePanel* strip = rig.panel->GetStrip();
+    CEntity* key = strip->GetItem("key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(rig.quest->TakeIntoHand(strip->TakeFromPlace(key)), nullptr);
+    EXPECT_EQ(CursorMode, "apply");
+    auto* item = SafeCast<CSpriteAnimModel>(CursorAnimator->GetModel("item"));
+    ASSERT_NE(item, nullptr);
+    const TTextureRef* picture = key->GetVisual()->GetEntityTexture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(item->GetTexture().GetRaw(), picture->GetTexture().GetRaw());
+    EXPECT_NE(item->GetTexture().GetRaw(), nullptr);
+    rig.quest->PushFromHand();
+    DestroyCursorManager();
 }

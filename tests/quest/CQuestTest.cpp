@@ -347,8 +347,6 @@ function OnProfTalk() SetValue('e', 'talked', 'yes') end]]></SCRIPT>)");
          {"quest AcquireItem key note", "dialog open dialogs/item/"}},
         {TQuestEvent("acquire").Add("lamp"), {"value e.got = lamp"}},
         {TQuestEvent("prof_talk"), {"value e.talked = yes"}},
-        {TQuestEvent("video_event").Add("film").Add("intro").Add("hall").Add(""), {"quest film film intro hall"}},
-        {TQuestEvent("video_next_event").Add("a").Add("b").Add("c").Add("d"), {"quest film a b c d"}},
         {TQuestEvent("unknown").Add("x"), {}},
     };
     for (const Case& c : cases) {
@@ -356,7 +354,8 @@ function OnProfTalk() SetValue('e', 'talked', 'yes') end]]></SCRIPT>)");
         rig.quest->OnEvent(c.event);
         EXPECT_EQ(rig.log, c.logged) << c.event.type;
     }
-    // A second video while another window (the first video) is on top waits in queue 0 as "video_event".
+    // The films themselves: TVideoWindow's tests. A second video while another
+    // window (the first video) is on top waits in queue 0 as "video_event".
     TShownScene shown(rig.quest.get());
     WindowManager->Show(new TWindow());
     rig.log.clear();

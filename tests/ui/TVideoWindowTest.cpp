@@ -5,10 +5,12 @@
 #include <string>
 #include <thread>
 
+#include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
 #include "tests/ui/ScreenTestRig.h"
 #include "tests/ui/VideoFixtures.h"
 #include "ui/CVideoSwitcher.h"
+#include "ui/TQuestEvent.h"
 #include "ui/TVideoWindow.h"
 #include "ui/video/TVideoStream.h"
 #include "ui/video/Video.h"
@@ -216,4 +218,46 @@ TEST(TVideoWindow, SwitchBackThatOnlyHidesTheVideoDeletesItAtTheEnd)
     EXPECT_TRUE(rig.IsShown(rig.quest.get()));
     EXPECT_EQ(watch.GetRaw(), nullptr);
     EXPECT_EQ(CurrentVideoWindow, nullptr);
+}
+
+TEST(TVideoWindow, AFilmOfTheSceneStopsTheMusicBeforeTheFadeAndRestoresItAfter)
+{
+    TFilmRig rig;
+    CreateMusicPlayer();
+    const auto at = [&rig](const std::string& prefix) {
+        for (size_t i = 0; i < rig.log.size(); ++i)
+            if (rig.log[i].rfind(prefix, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    // In probe mode nothing plays.
+    rig.quest->probeMode = true;
+    rig.quest->ShowFilm("film", "video/quick", "");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(CurrentVideoWindow, nullptr);
+
+    rig.quest->ShowFilm("film", "video/quick", "");
+    ASSERT_NE(CurrentVideoWindow, nullptr);
+    EXPECT_TRUE(MusicPlayer()->IsStopped());
+    ASSERT_GE(at("music stop all"), 0);
+    EXPECT_LT(at("music stop all"), at("switch video start"));
+    EXPECT_FALSE(CurrentVideoWindow->IsStarted());  // it starts when the fade has played
+    ASSERT_TRUE(rig.PlayToTheEnd());
+    EXPECT_GE(at("film start video/quick"), 0);
+    EXPECT_GE(at("music restored for room"), 0);
+    EXPECT_FALSE(MusicPlayer()->IsStopped());
+
+    // Over another window the film starts at once, the music stopped.
+    auto* cover = new TWindow();
+    WindowManager->Show(cover);
+    rig.log.clear();
+    rig.quest->OnEvent(TQuestEvent("video_event").Add("film2").Add("video/quick").Add("").Add(""));
+    ASSERT_NE(CurrentVideoWindow, nullptr);
+    EXPECT_TRUE(CurrentVideoWindow->IsStarted());
+    EXPECT_TRUE(rig.IsShown(CurrentVideoWindow));
+    EXPECT_GE(at("music stop all"), 0);
+    EXPECT_LT(at("switch video start"), 0);
+    WindowManager->Close(cover);
+    rig.PlayToTheEnd();
+    DestroyMusicPlayer();
 }

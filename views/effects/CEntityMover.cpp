@@ -280,7 +280,11 @@ void CHogMover::OnFinish()
     // through the hand: into the view, onto its layer, where it hears "OnPush".
     quest->PushFromHand();
     e->SetOwner(view);
-    quest->TakeIntoHand(std::move(carried));
+    // A hand that could not give its item back leaves this one in its view as it is.
+    if (std::unique_ptr<CBaseEntity> refused = quest->TakeIntoHand(std::move(carried))) {
+        view->AddEntity(refused.release());
+        return;
+    }
     quest->PushFromHand();
 }
 
