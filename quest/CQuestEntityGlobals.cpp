@@ -192,9 +192,8 @@ void CQuest::PickObj(const std::string& id, const std::string& fromEntity, const
         mover = new CEntityMover(this, std::move(item), SafeCast<CAnimEntity>(FindEntity(fromEntity)), fromModel);
     if (CursorManager && CursorManager->GetCursorMode() == "hand")
         CursorManager->SetCursorMode("default");
-    // The entity's own child effects stay: the tutorial keeps plain pointers
-    // to the arrows it attaches to entities, and deleting them here would
-    // leave it drawing freed arrows.
+    // The entity's own effects (a tutorial arrow, a shine) end as it leaves the view.
+    entity->ClearEffects();
     AddEffect(mover);
     if (CQuestPanel* inventory = GetInventoryPanel()) {
         if (ICollectPanel* strip = inventory->GetCollectPanel())
@@ -346,10 +345,15 @@ void CQuest::AddItem(const std::string& id)
     }
     // A place that does not take the item (a full collector) leaves it where it was.
     LogError("quest: AddItem: the inventory has no place that takes %s", id.c_str());
-    if (from)
+    if (from) {
         from->AddEntity(item.release());
-    else
-        TakeIntoHand(std::move(item));
+        return;
+    }
+    // The hand keeps it: an item held meanwhile goes back first, so nothing is refused.
+    if (handItem)
+        PushFromHand();
+    if (std::unique_ptr<CBaseEntity> refused = TakeIntoHand(std::move(item)))
+        LogError("quest: AddItem: %s has nowhere to go and is dropped", id.c_str());
 }
 
 void CQuest::AddHogTool(const std::string& id)

@@ -356,7 +356,7 @@ void CTutorEntity::SetValue(const std::string& key, const std::string& value)
         }
     }
     if (!value.empty())
-        for (CTutorArrow* arrow : arrows)
+        for (CTutorArrow* arrow : GetArrows())
             if (arrow->arrowId == key) {
                 arrow->PlayAnimation("hide");
                 if (loading)
@@ -375,7 +375,7 @@ std::string CTutorEntity::GetValue(const std::string& key)
 void CTutorEntity::HideAll()
 {
     CTutorWindow* window = GetWindow();
-    for (CTutorArrow* arrow : arrows)
+    for (CTutorArrow* arrow : GetArrows())
         arrow->PlayAnimation("hide");
     if (window)
         window->ShowAnimation("hide");
@@ -445,7 +445,7 @@ void CTutorEntity::EnterArrow(TXmlNode& node)
     arrow->attachId = attach;
     arrow->overall = node.GetAttribute("overall") == "true";
     LogEvent("effect", "CTutorArrow %s at %s", arrowId.c_str(), attach.c_str());
-    arrows.push_back(arrow.get());
+    arrows.emplace_back(arrow.get());
     unattached.push_back(std::move(arrow));
 }
 
@@ -477,14 +477,24 @@ void CTutorEntity::EnterArea(TXmlNode& node)
 
 void CTutorEntity::DrawOverallArrows()
 {
-    for (CTutorArrow* arrow : arrows)
+    for (CTutorArrow* arrow : GetArrows())
         if (arrow->overall)
             arrow->GetAnimator().Render();
 }
 
+std::vector<CTutorArrow*> CTutorEntity::GetArrows() const
+{
+    std::vector<CTutorArrow*> live;
+    for (const TSafePointer<CTutorArrow*>& arrow : arrows)
+        if (arrow)
+            live.push_back(arrow.GetRaw());
+    return live;
+}
+
+// An arrow that is gone counts as taken down.
 bool CTutorEntity::ArrowsTakenDown() const
 {
-    for (CTutorArrow* arrow : arrows)
+    for (CTutorArrow* arrow : GetArrows())
         if (!arrow->IsHideFinished())
             return false;
     return true;
@@ -548,7 +558,7 @@ void CTutorEntity::Switch(float dt)
                  static_cast<double>(kMaxTakeDown));
     if (CurrentQuest && CurrentQuest->FindChild("diary"))
         return;
-    for (CTutorArrow* arrow : arrows)
+    for (CTutorArrow* arrow : GetArrows())
         arrow->SetDone();
     ClearState();
     takeDown = false;

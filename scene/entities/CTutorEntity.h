@@ -5,6 +5,7 @@
 
 #include "animation/CAnimator.h"
 #include "engine/util/TMath.h"
+#include "engine/util/TSafePointer.h"
 #include "scene/entities/CBaseEntity.h"
 #include "ui/dialogs/TDialog.h"
 #include "views/effects/CBaseEffect.h"
@@ -48,6 +49,8 @@ public:
     std::string GetAnimation() const { return animator.GetCurrentAnimationName(); }
     TVec2 GetPos() const;
     CAnimator& GetAnimator() { return animator; }
+    // The tutor watches its arrows: the entity they are attached to may delete them first.
+    TSafeRegistry& GetSafeRegistry() { return safeRegistry; }
 
     std::string arrowId;
     std::string attachId;
@@ -58,6 +61,7 @@ public:
 private:
     void Construct(float angleDegrees);
 
+    TSafeRegistry safeRegistry;
     CAnimator animator;
     CSpriteAnimModel* interfaceModel = nullptr;
     float width = 0, height = 0;
@@ -142,7 +146,8 @@ public:
 
     // Null when none (or when its parent deleted it with itself).
     CTutorWindow* GetWindow() const;
-    const std::vector<CTutorArrow*>& GetArrows() const { return arrows; }
+    // The arrows of the state that are still there.
+    std::vector<CTutorArrow*> GetArrows() const;
     const std::string& GetPendingState() const { return pendingState; }
     int GetAreaCount() const { return static_cast<int>(areas.size()); }
     // The window's take-down was asked for (a new state, an empty one, or skip).
@@ -158,7 +163,9 @@ private:
     bool loading = false;
     // Watched: the quest window owns it as a child and may delete it first.
     TSafePointer<TWindow*> windowRef;
-    std::vector<CTutorArrow*> arrows;
+    // Watched: once attached, an arrow belongs to its entity, which may delete it
+    // (an item picked into the inventory drops its effects).
+    std::vector<TSafePointer<CTutorArrow*>> arrows;
     // The arrows not attached yet: the tutor owns them until then.
     std::vector<std::unique_ptr<CTutorArrow>> unattached;
     std::unique_ptr<TXmlNode> definition;
