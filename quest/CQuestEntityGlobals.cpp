@@ -145,7 +145,7 @@ void CQuest::DeleteObj(const std::string& id)
     TSafePointer<CBaseEntity*> alive(entity);
     // The panels let go of it first (a place deletes its item); a view unlinks
     // it now and deletes it at its next update.
-    for (TWindow* window : {inventoryPanel, hiddenPanel}) {
+    for (TWindow* window : std::initializer_list<TWindow*>{inventoryPanel, hiddenPanel}) {
         auto* panel = SafeCast<IPanel>(window);
         ICollectPanel* area = panel ? panel->GetCollectPanel() : nullptr;
         if (area && alive)
