@@ -45,14 +45,18 @@ case "${1:-}" in
         exec build/release/quillmoor "$@" ;;
     test)
         install_deps
-        configure_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON -DQM_BENCHMARKS=OFF
+        # The sanitizer trees build at -O1 with line tables only: reports keep their
+        # files and lines, and a cold build takes about half the time of -O2 -g.
+        checked=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQM_BENCHMARKS=OFF)
+        configure_build build/test "${checked[@]}" -DQM_SANITIZE=ON
         export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
         cd build/test
         headless ctest --output-on-failure -j "$jobs"
         # The threaded code's tests again under ThreadSanitizer, in a tree of their own.
         if compgen -G "$root/tests/threads/*.cpp" >/dev/null; then
             cd "$root"
-            cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TSAN=ON -DQM_BENCHMARKS=OFF >/dev/null
+            cmake -S . -B build/tsan -G Ninja "${checked[@]}" -DQM_TSAN=ON >/dev/null
             cmake --build build/tsan -j "$jobs" --target test_threads
             cd build/tsan
             headless ctest --output-on-failure -j "$jobs" -L threads
