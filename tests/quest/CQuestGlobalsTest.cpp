@@ -378,6 +378,8 @@ TEST(CQuest, PushFromHandWithoutADefaultModelTakesThePictureNamedByTheViewAndThe
     rig.quest->PushFromHand();
     EXPECT_EQ(rig.room->FindEntity("hotspot"), spot);
     EXPECT_EQ(spot->GetVisual()->GetPos(), TPoint(325, 325));  // "room!hotspot"
+}
+
 namespace {
 std::vector<std::string> Sounds(const std::vector<std::string>& log)
 {
