@@ -301,8 +301,9 @@ TEST(CQuest, PickObjTakesTheInventoryIconByPictureNameThenIdEachAlsoWithC)
         rig.quest->PickObj(c.id, "", "");
         ASSERT_EQ(rig.quest->FindEntity(c.id), entity) << c.id;  // carried by its flight
         EXPECT_EQ(entity->GetVisual()->GetEntityTexture()->GetName(), c.icon ? c.icon : before) << c.id;
-        if (c.icon)
+        if (c.icon) {
             EXPECT_EQ(*entity->GetVisual()->GetCachedSize(), TVec2(30, 20)) << c.id;
+        }
     }
 }
 
