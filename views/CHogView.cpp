@@ -125,8 +125,14 @@ void CHogView::Update(float dt)
 
 void CHogView::CompleteTask()
 {
+    // The script may switch the location, and the switch's capture updates
+    // this view again before "curTask" is cleared: the task completes once.
+    if (completing)
+        return;
+    completing = true;
     const std::string task = GetValue("curTask");
     const bool handled = CallScript("OnHogComplete", task, "");
+    completing = false;
     LogEvent("hook", "OnHogComplete %s %s -> %s", GetName().c_str(), task.c_str(), handled ? "true" : "false");
     SetValue("curTask", "");
 }

@@ -75,6 +75,7 @@ private:
     std::unique_ptr<CHogContent> taskContent;
     // The hidden-object panel the task area is attached to.
     TSafePointer<TWindow*> attachedPanel;
+    bool completing = false;  // inside OnHogComplete
 };
 
 // The task of the current view when it is a hidden-object view, else "".
