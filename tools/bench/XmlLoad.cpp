@@ -19,6 +19,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
+#include "tools/bench/BenchRatio.h"
 
 namespace {
 // 500 models, each with a few attributes and keyframe children: 4001 elements.
@@ -186,70 +187,14 @@ void LoadXmlNodeXmlFile(benchmark::State& state)
     }
 }
 BENCHMARK(LoadXmlNodeXmlFile)->Unit(benchmark::kMicrosecond);
-// Keeps each case's CPU time per repetition while the console shows the run.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // The console shows the aggregates only; the ratios need each repetition.
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-            if (run.run_type == Run::RT_Aggregate || !interleaved)
-                shown.push_back(run);
-        }
-        if (!shown.empty())
-            ConsoleReporter::ReportRuns(shown);
-    }
-
-    // The ratio slow/fast of the medians, with the lowest and highest ratio of
-    // one repetition's times to the other's, pairing repetitions by their rank.
-    void PrintRatio(const char* label, const std::string& slow, const std::string& fast) const
-    {
-        auto a = times.find(slow), b = times.find(fast);
-        if (a == times.end() || b == times.end() || a->second.empty() || b->second.empty())
-            return;
-        std::vector<double> x = a->second, y = b->second;
-        std::sort(x.begin(), x.end());
-        std::sort(y.begin(), y.end());
-        size_t n = std::min(x.size(), y.size());
-        std::vector<double> ratios;
-        for (size_t i = 0; i < n; ++i)
-            ratios.push_back(x[i] / y[i]);
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("%-44s %7.1fx  (min %.1fx, max %.1fx over %zu repetitions)\n", label,
-                    x[x.size() / 2] / y[y.size() / 2], ratios.front(), ratios.back(), n);
-    }
-
-    bool interleaved = false;
-
-private:
-    std::map<std::string, std::vector<double>> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Interleaved repetitions unless the caller chose.
-    std::vector<char*> args(argv, argv + argc);
-    bool chosen = false;
-    for (int i = 1; i < argc; ++i)
-        chosen = chosen || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0 ||
-                 std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    static char repetitions[] = "--benchmark_repetitions=9";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!chosen) {
-        args.push_back(repetitions);
-        args.push_back(interleave);
-    }
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     TRatioReporter reporter;
-    reporter.interleaved = !chosen;
+    if (!InitInterleaved(argc, argv, reporter))
+        return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     reporter.GetOutputStream().flush();
