@@ -356,8 +356,8 @@ void CTutorEntity::SetValue(const std::string& key, const std::string& value)
         }
     }
     if (!value.empty())
-        for (CTutorArrow* arrow : GetArrows())
-            if (arrow->arrowId == key) {
+        for (const TSafePointer<CTutorArrow*>& ref : arrows)
+            if (CTutorArrow* arrow = ref.GetRaw(); arrow && arrow->arrowId == key) {
                 arrow->PlayAnimation("hide");
                 if (loading)
                     arrow->Update(1.0f);
@@ -375,8 +375,9 @@ std::string CTutorEntity::GetValue(const std::string& key)
 void CTutorEntity::HideAll()
 {
     CTutorWindow* window = GetWindow();
-    for (CTutorArrow* arrow : GetArrows())
-        arrow->PlayAnimation("hide");
+    for (const TSafePointer<CTutorArrow*>& arrow : arrows)
+        if (arrow)
+            arrow.GetRaw()->PlayAnimation("hide");
     if (window)
         window->ShowAnimation("hide");
 }
@@ -477,9 +478,9 @@ void CTutorEntity::EnterArea(TXmlNode& node)
 
 void CTutorEntity::DrawOverallArrows()
 {
-    for (CTutorArrow* arrow : GetArrows())
-        if (arrow->overall)
-            arrow->GetAnimator().Render();
+    for (const TSafePointer<CTutorArrow*>& arrow : arrows)
+        if (arrow && arrow.GetRaw()->overall)
+            arrow.GetRaw()->GetAnimator().Render();
 }
 
 std::vector<CTutorArrow*> CTutorEntity::GetArrows() const
@@ -494,8 +495,8 @@ std::vector<CTutorArrow*> CTutorEntity::GetArrows() const
 // An arrow that is gone counts as taken down.
 bool CTutorEntity::ArrowsTakenDown() const
 {
-    for (CTutorArrow* arrow : GetArrows())
-        if (!arrow->IsHideFinished())
+    for (const TSafePointer<CTutorArrow*>& arrow : arrows)
+        if (arrow && !arrow.GetRaw()->IsHideFinished())
             return false;
     return true;
 }
@@ -558,8 +559,9 @@ void CTutorEntity::Switch(float dt)
                  static_cast<double>(kMaxTakeDown));
     if (CurrentQuest && CurrentQuest->FindChild("diary"))
         return;
-    for (CTutorArrow* arrow : GetArrows())
-        arrow->SetDone();
+    for (const TSafePointer<CTutorArrow*>& arrow : arrows)
+        if (arrow)
+            arrow.GetRaw()->SetDone();
     ClearState();
     takeDown = false;
     const std::string next = pendingState;
