@@ -66,6 +66,11 @@ void CBrickGameView::Load(TXmlNode& element)
         soundsOn = false;
         for (int i = 0; i < kShuffleSteps; ++i)
             ShuffleStep();
+        // The random swaps can end where they began (often with few bricks:
+        // the last slot is almost never drawn). A whole picture could not be
+        // won without breaking it first, so its first two slots change places.
+        if (IsSolved() && slotIds.size() >= 2)
+            SwapSlots(0, 1);
         soundsOn = true;
     }
     if (EventLogEnabled()) {
@@ -254,6 +259,13 @@ void CBrickGameView::ShuffleStep()
     const size_t i = draw();
     const size_t j = draw();
     if (i == j)
+        return;
+    SwapSlots(i, j);
+}
+
+void CBrickGameView::SwapSlots(size_t i, size_t j)
+{
+    if (i >= slotIds.size() || j >= slotIds.size())
         return;
     const auto first = BrickSlots.find(slotIds[i]), second = BrickSlots.find(slotIds[j]);
     if (first == BrickSlots.end() || second == BrickSlots.end() || !first->second || !second->second)

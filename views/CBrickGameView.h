@@ -45,6 +45,8 @@ public:
     std::string FindSlotOf(const CBrickGameEntity* brick) const;
     // One silent swap of two random slots (nothing when both draws agree).
     void ShuffleStep();
+    // Swaps the bricks of the slots at those places of the slot list, as two clicks would.
+    void SwapSlots(size_t i, size_t j);
 
     CBrickGameEntity* GetSelectedBrick() const { return SelectedBrick; }
     const std::vector<CBrickGameEntity*>& GetBricks() const { return bricks; }

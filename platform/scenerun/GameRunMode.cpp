@@ -2,6 +2,8 @@
 // it (the logo over the main-menu scene), from an empty profile folder, so
 // that every run is a first start: the name entry, the player screens, the
 // game scene and the way back to the menu play as a new player sees them.
+// "game resume" starts the same way on the profile files an earlier run left
+// in the run's profile folder: the program started again after a quit.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,16 +50,30 @@ bool StartWithEmptyProfiles(const char* mode)
 
 bool OpenGameMode(const std::vector<std::string>& args)
 {
-    if (!args.empty()) {
-        LogError("scenerun: game: takes no arguments");
+    const bool resume = args.size() == 1 && args[0] == "resume";
+    if (!args.empty() && !resume) {
+        LogError("scenerun: game: expected no arguments or \"resume\"");
         return false;
     }
-    if (!StartWithEmptyProfiles("game"))
+    if (resume) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const std::string folder = ProfileDataFolder();
+        if (!xdg || !*xdg || folder.rfind(std::string(xdg) + "/", 0) != 0) {
+            LogError("scenerun: game: the profile folder %s is not the run's own", folder.c_str());
+            return false;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            LogError("scenerun: game resume: %s holds no profiles of an earlier run", folder.c_str());
+            return false;
+        }
+    } else if (!StartWithEmptyProfiles("game")) {
         return false;
+    }
     CGameFlow& flow = RunGameFlow();
     GameFlow = &flow;
     WindowManager->SetFaderClass(flow.FaderClassId());
     flow.CreateStartWindows();
-    LogEvent("view", "open game (first start)");
+    LogEvent("view", resume ? "open game (start on the saved profiles)" : "open game (first start)");
     return true;
 }

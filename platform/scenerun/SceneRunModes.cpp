@@ -20,7 +20,10 @@ const std::vector<SSceneRunMode> kModes = {
      "ReloadView (save the view and build it again)",
      OpenAnimatedMode},
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
-    {"game", "", "the game's start (logo, main menu) as a first start, from an empty profile folder", OpenGameMode},
+    {"game", "[resume]",
+     "the game's start (logo, main menu) as a first start, from an empty profile folder; with \"resume\" on the "
+     "profiles an earlier run left in the run's profile folder",
+     OpenGameMode},
     {"panel", "DESCRIPTION [PICTURES/]",
      "a view and the inventory panel; the description's SCRIPT fills the strip (AddItem); Down/Up slide, Delete removes",
      OpenPanelMode},

@@ -6,7 +6,7 @@
 # the attic, a hidden-object scene of three things; a picture on the wall is
 # the brick puzzle and the other door leads to the balance scale. Once the
 # attic and both puzzles are done, the hall plays the cut-scene "video/cut_a"
-# (with its subtitles) and the game is over.
+# (with its subtitles); back in the hall the game says it is over.
 # Files: loc.xml (the start view), start.xml (the quest script and the view
 # definitions), hint.xml (hint points, also the porch's of the hint demo),
 # icons2/ (the item icons, added to the preloaded icons/), a picture folder per
@@ -139,6 +139,12 @@ cat > "$dst/start.xml" <<'XML'
     return 'true'
   end
   return 'false'
+end
+function OnCloseVideo(name, arg)
+  if name == 'end' then
+    QuestTalk('demo_the_end', '')
+  end
+  return 'true'
 end]]></SCRIPT>
 <VIEW name="hall" type="base" back="back">
   <LINKS>
@@ -249,7 +255,10 @@ end]]></SCRIPT>
 <BRICKGAMEVIEW name="bricks" type="child" back="back" fall_speed="400" sound_get="sound/brick_lift" sound="sound/brick_drop">
   <LINKS><VIEW name="hall"/></LINKS>
   <SCRIPT><![CDATA[function OnOpen()
-  InitMiniGame(myId)
+  -- A solved puzzle is only looked at: no hint, no puzzle buttons.
+  if GetViewValue(myId, 'is_done') ~= 'true' then
+    InitMiniGame(myId)
+  end
   return 'true'
 end
 function OnInit()
@@ -272,7 +281,9 @@ end]]></SCRIPT>
 <WEIGHTER name="weight" type="base" back="back" arrow="hall">
   <LINKS><VIEW name="hall"/></LINKS>
   <SCRIPT><![CDATA[function OnOpen()
-  InitMiniGame(myId)
+  if GetViewValue(myId, 'is_done') ~= 'true' then
+    InitMiniGame(myId)
+  end
   Watch()
   return 'true'
 end

@@ -24,7 +24,7 @@ struct TBrickRig : TPuzzleRig {
 
     CBrickGameView* Make(const std::string& attributes = R"(fall_speed="100" sound="drop" sound_get="lift")")
     {
-        EngineSrand(1);
+        EngineSrand(seed);
         return SafeCast<CBrickGameView>(
             MakePuzzle(std::string(kPuzzleScript) + R"(<ENTITY id="stena" defModel="stena"/>)" + bricks, attributes,
                        "BRICKGAMEVIEW"));
@@ -49,6 +49,7 @@ struct TBrickRig : TPuzzleRig {
     }
 
     std::string bricks;
+    unsigned seed = 1;
 };
 
 TPoint SlotCentre(int index) { return TPoint(100 * index + 50, 150); }
@@ -134,6 +135,31 @@ TEST(CBrickGameView, TheShufflePassesSolvedArrangementsWithoutABurst)
     EXPECT_EQ(CurrentMiniFinish, nullptr);
     EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0);
     EXPECT_FALSE(view->IsDone());
+}
+
+TEST(CBrickGameView, AShuffleThatEndsInTheWholePictureStillStartsUnsolved)
+{
+    // With three bricks a shuffle swaps slots 0 and 1 only (the last slot is
+    // drawn once in 32768 draws): an even number of swaps ends whole.
+    int endedWhole = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        EngineSrand(seed);
+        int swaps = 0;
+        for (int step = 0; step < CBrickGameView::kShuffleSteps; ++step) {
+            const int i = static_cast<int>(static_cast<double>(EngineRand()) / kRandMax * 2);
+            const int j = static_cast<int>(static_cast<double>(EngineRand()) / kRandMax * 2);
+            swaps += i != j;
+        }
+        endedWhole += swaps % 2 == 0;
+        TBrickRig rig(3);
+        rig.seed = seed;
+        CBrickGameView* view = rig.Make();
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->IsSolved()) << "seed " << seed;
+        EXPECT_TRUE(LinesOf(rig.log, "sound").empty()) << "seed " << seed;
+        EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0) << "seed " << seed;
+    }
+    ASSERT_GT(endedWhole, 0);
 }
 
 TEST(CBrickGameView, TheWinBurstsOnceThenTheFallOfFiveHundredTwentyRunsOnReady)
