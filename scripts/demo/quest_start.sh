@@ -184,6 +184,11 @@ end]]></SCRIPT>
   </ENTITY>
   <ENTITY id="frame" defModel="frame" cursor_over="lupa">
     <SCRIPT><![CDATA[function Pick()
+  -- Once whole, the picture is nothing more to do (nor a hint's target).
+  if GetViewValue('hall', 'bricks_done') == 'true' then
+    QuestTalk('demo_picture_whole', '')
+    return 'false'
+  end
   OpenView('bricks', '')
   return 'true'
 end]]></SCRIPT>
