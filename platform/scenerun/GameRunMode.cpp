@@ -2,6 +2,8 @@
 // it (the logo over the main-menu scene), from an empty profile folder, so
 // that every run is a first start: the name entry, the player screens, the
 // game scene and the way back to the menu play as a new player sees them.
+// Key F over the main menu ends the game as the final film does: the menu
+// hears "credits" and "clear".
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,7 +16,10 @@
 #include "engine/util/Log.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/scenerun/SceneRunModes.h"
+#include "quest/CEventManager.h"
 #include "quest/CGameFlow.h"
+#include "quest/Menu.h"
+#include "ui/TQuestEvent.h"
 
 namespace {
 
@@ -23,6 +28,19 @@ CGameFlow& RunGameFlow()
 {
     static CGameFlow flow;
     return flow;
+}
+
+// What the switch from the final film to the main menu hands the menu scene:
+// both events wait in OPENERS and run when the switch ends.
+bool EndGameKey(const std::string& key)
+{
+    auto* menu = key == "F" && WindowManager ? SafeCast<Menu>(WindowManager->TopWindow()) : nullptr;
+    if (!menu)
+        return false;
+    menu->PostEvent(TQuestEvent("credits"), 0);
+    menu->PostEvent(TQuestEvent("clear"), 0);
+    menu->GetEventManager()->Process(0);
+    return true;
 }
 
 } // namespace
@@ -58,6 +76,7 @@ bool OpenGameMode(const std::vector<std::string>& args)
     GameFlow = &flow;
     WindowManager->SetFaderClass(flow.FaderClassId());
     flow.CreateStartWindows();
+    SceneRunKeyHook = EndGameKey;
     LogEvent("view", "open game (first start)");
     return true;
 }
