@@ -410,10 +410,12 @@ void CBottomPanel::UpdateArrowRect()
 
 void CBottomPanel::UpdateGuide(float dt)
 {
-    if (!GuideShown())
-        return;
-    guide->Update(dt);
-    if (guide->IsDone() && scene && guide->GetParent() == scene)
+    if (GuideShown())
+        guide->Update(dt);
+    // The window tree's own update of the guide may be the one that ended the
+    // appearance: either way the guide leaves the scene, or it would keep
+    // taking every click and report an interrupted talk when the scene ends.
+    if (guide && guide->IsDone() && scene && guide->GetParent() == scene)
         scene->RemoveChild(guide.get());
 }
 

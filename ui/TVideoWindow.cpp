@@ -9,6 +9,7 @@
 #include "engine/render/TRender.h"
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CEventManager.h"
@@ -203,12 +204,20 @@ void TVideoWindow::OnClosed()
 void TVideoWindow::ReturnToGame()
 {
     if (quest && !targetView.empty()) {
-        if (CView* old = quest->GetCurrentView()) {
-            old->OnClose();
-            quest->RemoveChild(old);
-            quest->SetCurrentView(nullptr);
+        if (!quest->FindViewDef(targetView) && !quest->FindLoadedView(targetView)) {
+            // A film that names a view the quest lacks leaves the player where the film began.
+            LogError("film: %s: the quest has no view \"%s\" to go on in; the game stays in its view",
+                     GetName().c_str(), targetView.c_str());
+        } else {
+            if (CView* old = quest->GetCurrentView()) {
+                old->OnClose();
+                quest->RemoveChild(old);
+                quest->SetCurrentView(nullptr);
+            }
+            // The view's own group, as a walk there builds it: the progress is saved first.
+            quest->LoadViewGroup(targetView);
+            quest->SetCurrentView(quest->FindLoadedView(targetView));
         }
-        ShowSceneView(*quest, targetView);
     }
     new CVideoSwitcher<TVideoWindow, CQuest>(this, quest);
 }

@@ -4,6 +4,8 @@
 // game scene and the way back to the menu play as a new player sees them.
 // "game resume" starts the same way on the profile files an earlier run left
 // in the run's profile folder: the program started again after a quit.
+// Key F over the main menu ends the game as the final film does: the menu
+// hears "credits" and "clear".
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,7 +18,10 @@
 #include "engine/util/Log.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/scenerun/SceneRunModes.h"
+#include "quest/CEventManager.h"
 #include "quest/CGameFlow.h"
+#include "quest/Menu.h"
+#include "ui/TQuestEvent.h"
 
 namespace {
 
@@ -25,6 +30,19 @@ CGameFlow& RunGameFlow()
 {
     static CGameFlow flow;
     return flow;
+}
+
+// What the switch from the final film to the main menu hands the menu scene:
+// both events wait in OPENERS and run when the switch ends.
+bool EndGameKey(const std::string& key)
+{
+    auto* menu = key == "F" && WindowManager ? SafeCast<Menu>(WindowManager->TopWindow()) : nullptr;
+    if (!menu)
+        return false;
+    menu->PostEvent(TQuestEvent("credits"), 0);
+    menu->PostEvent(TQuestEvent("clear"), 0);
+    menu->GetEventManager()->Process(0);
+    return true;
 }
 
 } // namespace
@@ -74,6 +92,7 @@ bool OpenGameMode(const std::vector<std::string>& args)
     GameFlow = &flow;
     WindowManager->SetFaderClass(flow.FaderClassId());
     flow.CreateStartWindows();
+    SceneRunKeyHook = EndGameKey;
     LogEvent("view", resume ? "open game (start on the saved profiles)" : "open game (first start)");
     return true;
 }

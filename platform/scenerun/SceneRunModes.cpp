@@ -1,5 +1,7 @@
 #include "platform/scenerun/SceneRunModes.h"
 
+TRunKeyHook SceneRunKeyHook = nullptr;
+
 namespace {
 const std::vector<SSceneRunMode> kModes = {
     {"entity", "DESCRIPTION [PICTURES/]",

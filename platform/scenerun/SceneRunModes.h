@@ -21,6 +21,11 @@ const std::vector<SSceneRunMode>& SceneRunModes();
 // The mode of that name, or null.
 const SSceneRunMode* FindSceneRunMode(const std::string& name);
 
+// A key that the open mode takes itself, before the game sees it (true:
+// taken). Modes whose windows are the game's own set it in their open.
+using TRunKeyHook = bool (*)(const std::string& key);
+extern TRunKeyHook SceneRunKeyHook;
+
 // Empties the run's profile folder and starts a new profile store on it, so
 // that a run starts as a first start of the game. Only a folder below
 // XDG_DATA_HOME, which the runner points into its output folder, is ever

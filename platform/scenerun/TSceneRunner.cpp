@@ -303,7 +303,10 @@ void TSceneRunner::Step(const SRunStep& step)
     }
     case SRunStep::Down: PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y); break;
     case SRunStep::Up: PushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y); break;
-    case SRunStep::Key: PushKey(step.words[0], step.line); break;
+    case SRunStep::Key:
+        if (!SceneRunKeyHook || !SceneRunKeyHook(step.words[0]))
+            PushKey(step.words[0], step.line);
+        break;
     case SRunStep::Text: PushText(step.rest); break;
     default: break;
     }

@@ -207,6 +207,11 @@ end
 function Pick()
   if GetValue(myId, 'open') == 'true' then
     OpenView('chest', '')
+    -- The first look inside brings the guide, who leaves a spare key.
+    if GetViewValue('hall', 'spare_key') ~= 'true' then
+      SetViewValue('hall', 'spare_key', 'true')
+      ShowProf('demo_prof_spare_key', 'key', '')
+    end
     return 'true'
   end
   QuestTalk('demo_chest_locked', '')

@@ -21,6 +21,7 @@
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/views/ViewTestSupport.h"
+#include "ui/menus/CGetItem.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 
@@ -338,6 +339,26 @@ TEST(CQuest, PickObjFliesTheEntityIntoTheStripAndAnAppliedOneArrivesAtOnce)
     rig.quest->PickObj("lamp", "", "");
     EXPECT_EQ(strip->GetItem("lamp"), lamp);
     EXPECT_FALSE(strip->FindPlace("lamp")->IsEmpty());
+}
+
+// An item received through the item window (the guide's, AcquireItem) flies
+// into the strip and stays there, also from a sheet without "icon!" pictures.
+TEST(CQuest, AReceivedItemFliesFromItsWindowIntoTheStrip)
+{
+    TQuestPanelRig rig;
+    rig.WriteAsset("effects/entity_fly.xml", ReadFileBytes(SourceDir() / "data/assets/effects/entity_fly.xml"));
+    rig.OpenShelf();
+    CActivePanel* strip = rig.panel->GetStrip();
+    CGetItem window(rig.quest.get(), "lamp", "");
+    window.OnHide();
+    ASSERT_NE(strip->FindPlace("lamp"), nullptr);
+    for (int i = 0; i < 200 && !strip->GetItem("lamp"); ++i)
+        rig.quest->GetEffects().Update(0.02f);
+    auto* lamp = SafeCast<CEntity>(strip->GetItem("lamp"));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->GetValue("acquire"), "true");
+    EXPECT_NE(lamp->GetVisual()->GetEntityTexture(), nullptr);
+    EXPECT_TRUE(rig.Logged("event acquire lamp"));
 }
 
 TEST(CQuest, TakingAnItemIntoTheHandGivesTheHeldOneBackFirst)

@@ -170,6 +170,21 @@ TEST_F(ProfessorTest, ASceneEndingMidAppearanceLeavesTheTalkAndTheItemInOpeners)
     EXPECT_EQ(openers[1].params, (std::vector<std::string>{"key_case", "note"}));
 }
 
+// The window tree's update of the guide may be the one that ends the
+// appearance: the bar still takes the guide out of the scene, so that it no
+// longer eats the clicks, and the scene's end has no talk to flush.
+TEST_F(ProfessorTest, AGuideThatLeftInTheWindowTreesUpdateLeavesTheScene)
+{
+    quest->ShowProf("prof_later", "", "");
+    ASSERT_EQ(quest->FindChild("professor"), guide);
+    ASSERT_TRUE(UpdateUntil([&] { return guide->IsDone(); }));
+    quest->GetHudBar()->Update(0.02f);
+    EXPECT_EQ(quest->FindChild("professor"), nullptr);
+    WindowManager->Hide(quest.get());
+    quest.reset();
+    EXPECT_EQ(env.Count("guide interrupted: prof_talk waits in OPENERS"), 0);
+}
+
 TEST_F(ProfessorTest, ShowProfOverACoveredSceneRunsTheBarAheadTenSeconds)
 {
     quest->ShowProf("prof_later", "", "");

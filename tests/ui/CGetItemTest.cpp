@@ -5,6 +5,7 @@
 
 #include "engine/assets/TLayeredImage.h"
 #include "engine/text/CText.h"
+#include "quest/CEventManager.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
@@ -39,6 +40,11 @@ void RecordIntake(CQuest& quest, std::unique_ptr<CEntity> entity)
     r.ownedByCurrentView = entity->GetOwner() == static_cast<IView*>(quest.GetCurrentView());
     Received().push_back(r);
 }
+
+// A scene whose current panel keeps no strip, as the main menu's.
+struct TStriplessScene : CQuest {
+    TWindow* GetCurrentPanel() override { return nullptr; }
+};
 
 // The item window "dialogs/item/" (a 300 × 260 frame at (490, 254)) with its
 // icon box, caption and "ok" at dialog (150, 220); the scene's icon sheet:
@@ -156,9 +162,14 @@ TEST_F(CGetItemTest, ItemWithoutALayerOrWithoutAnInventoryIsReportedNotFlown)
     EXPECT_TRUE(loose.GetItem().empty());
 
     SetItemIntake(nullptr);
-    CGetItem small(scene, "small", "");
-    err = CapturedStderr([&] { small.OnHide(); });
-    EXPECT_NE(err.find("no inventory takes the item \"small\""), std::string::npos);
+    {
+        TStriplessScene bare;
+        bare.AddAsset("icon", AssetManager()->GetLayers("icons/"));
+        CGetItem small(&bare, "small", "");
+        err = CapturedStderr([&] { small.OnHide(); });
+        EXPECT_NE(err.find("no inventory takes the item \"small\""), std::string::npos);
+    }
+    CurrentQuest = scene;
 }
 
 TEST_F(CGetItemTest, SceneClosingWhileOpenPostsTheItemAgainButNotAfterTheFlight)
@@ -166,6 +177,9 @@ TEST_F(CGetItemTest, SceneClosingWhileOpenPostsTheItemAgainButNotAfterTheFlight)
     CGetItem open(scene, "small", "box");
     open.PostShowAcquire();
     EXPECT_TRUE(env.Logged("event show_acquire small box"));
+    // Posted for the next start of a view, where the scene opens the window again.
+    scene->GetEventManager()->Process(0);
+    EXPECT_TRUE(env.Logged("quest AcquireItem small box"));
     CGetItem plain(scene, "wide", "");
     plain.PostShowAcquire();
     EXPECT_TRUE(env.Logged("event show_acquire wide"));

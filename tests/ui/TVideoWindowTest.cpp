@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
@@ -260,4 +261,38 @@ TEST(TVideoWindow, AFilmOfTheSceneStopsTheMusicBeforeTheFadeAndRestoresItAfter)
     WindowManager->Close(cover);
     rig.PlayToTheEnd();
     DestroyMusicPlayer();
+}
+
+// A film that goes on in another location builds that location's group as a
+// walk there does (the view and the views it links to; the old one released),
+// and one that names no view of the quest leaves the player where it began.
+TEST(TVideoWindow, ReturnToTheGameLoadsTheTargetsGroupOrStaysForAnUnknownView)
+{
+    TFilmRig rig;
+    for (const char* xml : {R"(<VIEW name="hall" type="base"><LINKS><VIEW name="study"/></LINKS></VIEW>)",
+                            R"(<VIEW name="study" type="base"/>)"}) {
+        TXmlNode root("file");
+        ParseXml(xml, root);
+        TXmlNode* element = nullptr;
+        root.NextChild(&element);
+        rig.quest->AddViewDef(element->GetAttribute("name"), *element);
+    }
+    CView* room = rig.quest->GetCurrentView();
+    testing::internal::CaptureStderr();
+    rig.Film("lost", "video/quick", "nowhere", "");
+    ASSERT_TRUE(rig.PlayToTheEnd());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no view \"nowhere\""), std::string::npos) << err;
+    EXPECT_EQ(rig.quest->GetCurrentView(), room);
+
+    rig.Film("film", "video/quick", "hall", "");
+    ASSERT_TRUE(rig.PlayToTheEnd());
+    CView* hall = rig.quest->GetCurrentView();
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->GetName(), "hall");
+    EXPECT_EQ(hall->GetParent(), rig.quest.get());
+    std::vector<std::string> loaded;
+    for (CView* view : rig.quest->GetLoadedViews())
+        loaded.push_back(view->GetName());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"hall", "study"}));
 }

@@ -7,11 +7,16 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/TSafePointer.h"
+#include "quest/CEventManager.h"
 #include "quest/CQuest.h"
+#include "quest/ICollectPanel.h"
+#include "quest/IPanel.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/TQuestEvent.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "views/CView.h"
+#include "views/effects/CEntityMover.h"
 
 namespace {
 
@@ -19,10 +24,28 @@ namespace {
 constexpr float kIconBox = 90;
 constexpr float kLabelScale = 1.3f;
 
-// The installed intake; the named seam between the item window and the panels.
+// The game's own intake: the item flies into the strip of the scene's current
+// panel, which keeps a place for it, and the panel slides in to receive it.
+void PanelIntake(CQuest& quest, std::unique_ptr<CEntity> entity)
+{
+    auto* panel = SafeCast<IPanel>(quest.GetCurrentPanel());
+    ICollectPanel* strip = panel ? panel->GetCollectPanel() : nullptr;
+    if (!strip) {
+        LogError("item window: no inventory takes the item \"%s\"", entity->GetId().c_str());
+        return;
+    }
+    CEntity* item = entity.get();
+    // The window gives the flight its "scale_effect", so the flight starts at
+    // the window's icon and the picked-size test (width, height) is not used.
+    quest.AddEffect(new CEntityMover(std::move(entity), &quest, 0, 0));
+    strip->AddItem(item);
+    panel->SlideIn();
+}
+
+// The installed intake (the panels by default); tests put a recorder in its place.
 TItemIntake& Intake()
 {
-    static TItemIntake intake = nullptr;
+    static TItemIntake intake = PanelIntake;
     return intake;
 }
 
@@ -41,7 +64,7 @@ void SetModelFactor(CAnimator& animator, const std::string& model, const std::st
 
 } // namespace
 
-void SetItemIntake(TItemIntake intake) { Intake() = intake; }
+void SetItemIntake(TItemIntake intake) { Intake() = intake ? intake : PanelIntake; }
 
 float ItemIconScale(int w, int h)
 {
@@ -101,7 +124,11 @@ std::unique_ptr<CEntity> CGetItem::MakeFlyingEntity()
     }
     auto* visual = new CVisual();
     visual->ResetAnimator();
-    visual->SetTextureRegion(icons->FindRegion("icon!" + item), "icon!" + item, "entity");
+    // A sheet without a separate flying picture lends the window's picture.
+    TTextureRegion* picture = icons->FindRegion("icon!" + item);
+    if (!picture)
+        picture = icons->FindRegion(item);
+    visual->SetTextureRegion(picture, "icon!" + item, "entity");
     visual->level = layer->index;
     const TVec2 at = animator.GetVector("item.pos");
     visual->SetVector("entity.pos", static_cast<float>(GetRect().left) + at.x, static_cast<float>(GetRect().top) + at.y);
@@ -130,10 +157,8 @@ void CGetItem::OnHide()
     LogEvent("effect", "flight %s to the inventory", name.c_str());
     TSafePointer<CBaseEntity*> flying(entity.get());
     entity->SetOwner(quest ? quest->GetCurrentView() : nullptr);
-    if (quest && Intake())
+    if (quest)
         Intake()(*quest, std::move(entity));
-    else
-        LogError("item window: no inventory takes the item \"%s\"", name.c_str());
     if (auto* landed = SafeCast<CEntity>(flying.GetRaw()))
         landed->SetOwner(nullptr);
 }
@@ -143,6 +168,17 @@ void CGetItem::PostShowAcquire()
     if (item.empty())
         return;
     LogEvent("event", "show_acquire %s%s%s", item.c_str(), collector.empty() ? "" : " ", collector.c_str());
+    // Saved with the progress, the event opens the window again at the next start of a view.
+    CEventManager* events = quest ? quest->GetEventManager() : nullptr;
+    if (!events) {
+        LogError("item window: no event manager keeps the item \"%s\"", item.c_str());
+        return;
+    }
+    TQuestEvent again("show_acquire");
+    again.params.push_back(item);
+    if (!collector.empty())
+        again.params.push_back(collector);
+    events->Post(again, 0);
 }
 
 CGetItem* OpenGetItem(CQuest* quest, const std::string& item, const std::string& collector)

@@ -46,10 +46,11 @@ private:
     std::string collector;
 };
 
-// The side of the inventory a received item enters: the scene's current panel
-// takes the entity (and owns it from then on), starts its flight from where
-// it stands and slides in. The panels install it; without one the entity is
-// dropped with one line on standard error.
+// The side of the inventory a received item enters. By default the strip of
+// the scene's current panel keeps a place for the entity, a flight carries it
+// there from where it stands (and owns it until it lands) and the panel slides
+// in; a scene without a strip drops it with one line on standard error.
+// Tests install a recorder; null puts the panels back.
 using TItemIntake = void (*)(CQuest& quest, std::unique_ptr<CEntity> entity);
 void SetItemIntake(TItemIntake intake);
 
