@@ -23,18 +23,15 @@ void TAsset::Update(float) {}
 
 void TAsset::SetFlags(int bits)
 {
-    TLockGuard guard(lock);
-    flags |= bits;
+    flags.fetch_or(bits);
 }
 
 void TAsset::ClearFlags(int bits)
 {
-    TLockGuard guard(lock);
-    flags &= ~bits;
+    flags.fetch_and(~bits);
 }
 
 bool TAsset::TestFlags(int bits)
 {
-    TLockGuard guard(lock);
-    return (flags & bits) != 0;
+    return (flags.load() & bits) != 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "engine/util/TClassId.h"
@@ -8,7 +9,7 @@
 class TAsset;
 class TAssetMap;
 
-// Bits of TAsset's flag word, read and written only under the asset's lock.
+// Bits of TAsset's flag word; each set, clear and test is one atomic step.
 enum EAssetFlag : int {
     kAssetLoaded = 0x01,       // the device resource exists
     kAssetKeepFilter = 0x02,   // a texture keeps the current filter mode
@@ -74,7 +75,7 @@ protected:
     std::string name;
 
 private:
-    int flags = 0;
-    TLock lock;
+    // Atomic rather than behind a lock: every drawn sprite tests its texture's flags.
+    std::atomic<int> flags{0};
     TSafeAssetInterface registry;
 };

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -217,7 +218,13 @@ std::vector<std::string> StreamPaths(const SFiles& files, bool mixedRates)
 // Block times of the audio thread and the slowest main thread calls.
 struct SDeadlineRun {
     std::vector<double> blockWall, blockCpu;  // ms
+    std::vector<double> blockStart;           // ms since the run started
+    std::vector<long> blockFaults, blockSwitches;  // page faults and context switches in the block
     std::vector<double> tickWall;             // ms, the main thread's notices and volume refreshes
+    // Sleeps of 1 ms of the main thread that took over 2 ms: [from, to] in ms
+    // since the run started. The main thread runs on another processor; when
+    // it is held up during a slow block, the machine stopped both.
+    std::vector<std::pair<double, double>> mainStalls;
     long notices = 0, restarts = 0, created = 0;
     int64_t underruns = 0;
     bool realTime = false;
@@ -261,6 +268,7 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
     mixer.StartDecodeAhead();
     std::atomic<bool> stop{false};
     int64_t warmUnderruns = 0;
+    const auto runStart = std::chrono::steady_clock::now();
     std::thread audio([&] {
         run.realTime = MakeRealTime();
         std::vector<float> out(2 * kBlock);
@@ -273,19 +281,32 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
             next += period;
             auto start = std::chrono::steady_clock::now();
             double cpu = ThreadSeconds();
+            rusage before{}, after{};
+            getrusage(RUSAGE_THREAD, &before);
             mixer.Mix(out.data(), kBlock);
+            getrusage(RUSAGE_THREAD, &after);
             if (++blocks <= kWarmBlocks) {
                 warmUnderruns = mixer.Underruns();
                 continue;
             }
             run.blockCpu.push_back((ThreadSeconds() - cpu) * 1000);
             run.blockWall.push_back(Seconds(start) * 1000);
+            run.blockStart.push_back(std::chrono::duration<double>(start - runStart).count() * 1000);
+            run.blockFaults.push_back((after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
+            run.blockSwitches.push_back((after.ru_nvcsw - before.ru_nvcsw) + (after.ru_nivcsw - before.ru_nivcsw));
         }
     });
     auto start = std::chrono::steady_clock::now();
     std::string effect = files.Path("blip44");
     for (long tick = 0; Seconds(start) < seconds; ++tick) {
+        auto asleep = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (Seconds(asleep) > 0.002) {
+            auto ms = [&](std::chrono::steady_clock::time_point t) {
+                return std::chrono::duration<double>(t - runStart).count() * 1000;
+            };
+            run.mainStalls.push_back({ms(asleep), ms(std::chrono::steady_clock::now())});
+        }
         if (!busy)
             continue;
         // What the sounds of a frame tick do: notices first, then each playing
@@ -342,6 +363,22 @@ bool ReportDeadline(const SFiles& files, double seconds)
                 static_cast<long long>(quiet.underruns), static_cast<long long>(busy.underruns));
     double worst = Quantile(busy.blockWall, 1.0);
     bool ok = worst <= kDeadlineShare * deadlineMs;
+    // What the slowest block of each run had to do with the machine: its page
+    // faults and context switches, and how long the main thread, on another
+    // processor, was held up meanwhile.
+    auto diagnose = [](const char* label, const SDeadlineRun& r) {
+        if (r.blockWall.empty())
+            return;
+        size_t w = static_cast<size_t>(std::max_element(r.blockWall.begin(), r.blockWall.end()) - r.blockWall.begin());
+        double from = r.blockStart[w], to = from + r.blockWall[w], held = 0;
+        for (const auto& [a, b] : r.mainStalls)
+            held = std::max(held, std::min(b, to) - std::max(a, from));
+        std::printf("  slowest block %s: %.3f ms (CPU %.3f), %ld page faults, %ld context switches; "
+                    "main thread held up %.3f ms meanwhile\n",
+                    label, r.blockWall[w], r.blockCpu[w], r.blockFaults[w], r.blockSwitches[w], std::max(0.0, held));
+    };
+    diagnose("alone", quiet);
+    diagnose("with the main thread busy", busy);
     std::printf("  worst block with the main thread busy: %.3f ms = %.1f%% of the deadline (goal %.0f%%) %s\n", worst,
                 100 * worst / deadlineMs, 100 * kDeadlineShare, ok ? "ok" : "OVER");
     return ok;
