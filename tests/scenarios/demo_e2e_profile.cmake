@@ -9,15 +9,16 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "profiledump ${PLAYER} failed (${status}):\n${dump}")
 endif()
 # Both: the hall is the current view, the chest stands open, the key was used
-# up on it, the medal is the inventory's item and the brick puzzle is solved.
+# up on it, the inventory holds the guide's spare key (received, not the
+# hall's) and the medal, and the brick puzzle is solved.
 set(patterns
   "cur_view = \"hall\""
   "<ENTITY id=\"chest\"[^\n]*open=\"true\""
-  "panel: [0-9]+ bytes\n  <PANEL>\n      <ENTITY id=\"medal\""
+  "panel: [0-9]+ bytes\n  <PANEL>\n      <ENTITY id=\"key\" acquire=\"true\"[^<]*(<[^E][^\n]*\n[^<]*)*<ENTITY id=\"medal\""
   "<BRICKGAMEVIEW name=\"bricks\"[^\n]*is_done=\"true\""
   "eff_done_bricks = \"true\""
   "<VIEW name=\"hall\"[^\n]*bricks_done=\"true\"")
-set(absent "<ENTITY id=\"key\"")
+set(absent "<ENTITY id=\"key\" defModel")
 if(STAGE STREQUAL "end")
   # Everything done and seen: the attic, the balance, the film, both journal pages.
   list(APPEND patterns
