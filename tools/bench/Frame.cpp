@@ -31,29 +31,14 @@
 #include "animation/CAnimator.h"
 #include "animation/CHighlight.h"
 #include "animation/CSpriteAnimModel.h"
-#include "engine/assets/TAssetManager.h"
-#include "engine/render/TRender.h"
 #include "engine/text/BftFormat.h"
 #include "engine/text/CText.h"
-#include "engine/text/TFontManager.h"
-#include "engine/window/TWindowManager.h"
-#include "platform/headless/THeadlessDevice.h"
+#include "tools/bench/BenchEngine.h"
 
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
 constexpr int kItemPictures = 8;
-
-// The headless device, counting draws instead of keeping them.
-class TCountingDevice : public THeadlessDevice {
-public:
-    void Draw(const SVertex*, int count, int) override
-    {
-        ++drawCount;
-        vertexCount += count;
-    }
-    long drawCount = 0, vertexCount = 0;
-};
 
 // The window the scene's parts fill: its animator holds the models, and it
 // updates the glows its items carry.
@@ -248,28 +233,6 @@ bool MakeData(std::filesystem::path& folder)
     std::ofstream("assets/fonts/bench.bft", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return true;
-}
-
-// The engine as the game starts it, on the counting device.
-TCountingDevice* StartEngine()
-{
-    CreateAssetManager();
-    TRender::Create();
-    auto device = std::make_unique<TCountingDevice>();
-    TCountingDevice* d = device.get();
-    RenderContext->CreateDevice(std::move(device));
-    CreateFontManager();
-    FontManager->LoadFonts();
-    CreateWindowManager();
-    return d;
-}
-
-void StopEngine()
-{
-    DestroyWindowManager();
-    DestroyFontManager();
-    DestroyAssetManager();
-    TRender::Destroy();
 }
 
 TSceneWindow* BuildScene()
