@@ -14,7 +14,8 @@
 #include "engine/window/TWindowManager.h"
 #include "platform/headless/THeadlessDevice.h"
 
-// The headless device, counting draws instead of keeping them.
+// The headless device, counting draws and screen clears instead of keeping
+// them (a list of clears would grow with every frame of a long run).
 class TCountingDevice : public THeadlessDevice {
 public:
     void Draw(const SVertex*, int count, int) override
@@ -22,7 +23,8 @@ public:
         ++drawCount;
         vertexCount += count;
     }
-    long drawCount = 0, vertexCount = 0;
+    void Clear(uint32_t) override { ++clearCount; }
+    long drawCount = 0, vertexCount = 0, clearCount = 0;
 };
 
 inline TCountingDevice* StartEngine()

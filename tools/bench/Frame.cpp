@@ -272,7 +272,7 @@ struct STick {
 };
 
 // The frame tick as the application runs it, with a fixed dt.
-STick Tick(TCountingDevice& device)
+STick Tick()
 {
     auto wallStart = std::chrono::steady_clock::now();
     double start = ThreadSeconds();
@@ -284,7 +284,6 @@ STick Tick(TCountingDevice& device)
     WindowManager->Render();
     double drawn = ThreadSeconds();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    device.clears.clear();
     return {updated - start, drawn - updated, wall};
 }
 
@@ -310,11 +309,11 @@ int main(int argc, char** argv)
     TCountingDevice* device = StartEngine();
     TSceneWindow* window = BuildScene();
     for (int i = 0; i < 120; ++i)  // two seconds of animation: every picture and text made
-        Tick(*device);
+        Tick();
     device->drawCount = device->vertexCount = 0;
     std::vector<double> frameMs, wallMs, updateMs, drawMs, ratio;
     for (int i = 0; i < frames; ++i) {
-        STick t = Tick(*device);
+        STick t = Tick();
         frameMs.push_back((t.update + t.draw) * 1000);
         wallMs.push_back(t.wall * 1000);
         updateMs.push_back(t.update * 1000);
