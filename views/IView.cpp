@@ -100,7 +100,7 @@ void IView::DrawView()
             animator.Render();
             backgroundDrawn = true;
         }
-        if (entity->GetValue("to_hide") != "true")
+        if (!entity->IsHiddenByValue())
             entity->Draw();
     }
     if (!backgroundDrawn)

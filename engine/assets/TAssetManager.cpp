@@ -1,6 +1,9 @@
 #include "engine/assets/TAssetManager.h"
 
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetMap.h"
@@ -39,6 +42,20 @@ const void* PackedXmlImage(const std::string& name, uint32_t& size)
     return gAssetManager ? gAssetManager->GetXmlData(name, size) : nullptr;
 }
 
+// Decoded pictures (4 MB for a 1024 × 1024 sheet) are made and freed in
+// bursts whenever the player moves. Left to the allocator's defaults they
+// would each be a fresh mapping, and the page faults of touching it again
+// cost more than decoding the picture: they stay in the heap instead, and
+// the heap keeps up to kKeptHeapBytes of freed memory for the next view.
+void KeepPictureBuffersInHeap()
+{
+#if defined(__GLIBC__)
+    constexpr int kLargestHeapBlock = 32 << 20;
+    constexpr int kKeptHeapBytes = 128 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+#endif
+}
 } // namespace
 
 TAssetManager* AssetManager() { return gAssetManager; }
@@ -56,6 +73,7 @@ void DestroyAssetManager() { delete gAssetManager; }
 TAssetManager::TAssetManager()
 {
     gAssetManager = this;
+    KeepPictureBuffersInHeap();
     if (IAudioDevice* audio = AudioDevice()) {
         if (!audio->Start(44100))
             LogError("assets: no audio device; running silent");

@@ -1,6 +1,7 @@
 #include "engine/render/TRender.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/render/TSprite.h"
 #include "engine/render/TTexture.h"
@@ -142,11 +143,24 @@ void TRender::SetCanvasMapping(float sx, float sy, const TRect& view, float disp
 
 TMatrix4 TRender::GetCanvasProjection() const
 {
+    SProjectionCache& c = projectionCache;
+    // Compared bit for bit: the fields are public and may change at any time.
+    const bool same = c.valid && std::memcmp(&c.scaleX, &scaleX, sizeof scaleX) == 0 &&
+                      std::memcmp(&c.scaleY, &scaleY, sizeof scaleY) == 0 && c.viewport == viewport &&
+                      std::memcmp(&c.displaySize, &displaySize, sizeof displaySize) == 0;
+    if (same)
+        return c.projection;
     TCanvasMapping mapping;
     mapping.scaleX = scaleX;
     mapping.scaleY = scaleY;
     mapping.viewport = viewport;
-    return CanvasProjection(mapping, displaySize.x, displaySize.y);
+    c.projection = CanvasProjection(mapping, displaySize.x, displaySize.y);
+    c.scaleX = scaleX;
+    c.scaleY = scaleY;
+    c.viewport = viewport;
+    c.displaySize = displaySize;
+    c.valid = true;
+    return c.projection;
 }
 
 TMatrix4 TRender::GetWindowProjection() const
@@ -227,7 +241,19 @@ void MakeClipPlane(const TVec2& p, const TVec2& q, const TVec2& c, float out[4])
 void TRender::SetClip(const TClipQuad& quad)
 {
     state.clip = quad;
-    float planes[4][4] = {};
+    SClipCache& c = clipCache;
+    if (!c.valid || std::memcmp(&c.quad, &quad, sizeof quad) != 0) {
+        c.quad = quad;
+        c.mask = ClipPlanes(quad, c.planes);
+        c.valid = true;
+    }
+    if (device)
+        device->SetClipPlanes(c.planes, c.mask);
+}
+
+int TRender::ClipPlanes(const TClipQuad& quad, float planes[4][4])
+{
+    std::memset(planes, 0, sizeof(float) * 16);
     int mask = 0;
     const TVec2* p = quad.p;
     if (p[3].x == p[0].x || p[3].y == p[0].y) {
@@ -243,8 +269,7 @@ void TRender::SetClip(const TClipQuad& quad)
                 mask |= 1 << i;
         }
     }
-    if (device)
-        device->SetClipPlanes(planes, mask);
+    return mask;
 }
 
 void TRender::SetFilter(int mode)

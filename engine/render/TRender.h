@@ -162,10 +162,29 @@ public:
 private:
     TRender() = default;
     void ApplyDefaultStates();
+    // The device's clip planes for a quad: fills planes, returns the mask of those in use.
+    static int ClipPlanes(const TClipQuad& quad, float planes[4][4]);
 
     std::unique_ptr<IRenderDevice> device;
     // The screen copy behind captures; owned here rather than by an asset map.
     std::unique_ptr<TTexture> ownedCaptureTexture;
+
+    // Every window sets its projection and clip twice per frame, mostly the
+    // same ones: the last results are kept with the inputs they came from.
+    struct SProjectionCache {
+        float scaleX = 0, scaleY = 0;
+        TRect viewport;
+        TVec2 displaySize;
+        TMatrix4 projection;
+        bool valid = false;
+    };
+    mutable SProjectionCache projectionCache;
+    struct SClipCache {
+        TClipQuad quad;
+        float planes[4][4] = {};
+        int mask = 0;
+        bool valid = false;
+    } clipCache;
 };
 
 // The render context; null before TRender::Create and after TRender::Destroy.

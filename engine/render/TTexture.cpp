@@ -47,6 +47,18 @@ bool LoadPicture(const std::string& name, bool looseFirst, SPicture& picture)
     return DecodePicture(bytes.data(), bytes.size(), name, picture);
 }
 
+// Copies n pixels from R, G, B, A bytes to B, G, R, A bytes.
+void SwapRedBlue(const uint8_t* from, uint8_t* to, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        uint32_t p;
+        std::memcpy(&p, from + static_cast<size_t>(j) * 4, 4);
+        // Little-endian word: byte 0 is the lowest; red and blue trade places.
+        p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+        std::memcpy(to + static_cast<size_t>(j) * 4, &p, 4);
+    }
+}
+
 }  // namespace
 
 TTexture::TTexture(int w, int h, int textureKind) : width(w), height(h), kind(textureKind)
@@ -217,19 +229,13 @@ void TTexture::CopyImageToRect(const uint8_t* rgba, int left, int top, int right
         return;
     int tw = 0, th = 0;
     Device()->GetTextureSize(handle, tw, th);
-    for (int i = 0; i < h; ++i) {
-        if (top + i < 0 || top + i >= th)
-            continue;
-        for (int j = 0; j < w; ++j) {
-            if (left + j < 0 || left + j >= tw)
-                continue;
-            const uint8_t* s = rgba + (static_cast<size_t>(i) * w + j) * 4;
-            uint8_t* d = bits + static_cast<size_t>(top + i) * pitch + static_cast<size_t>(left + j) * 4;
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-            d[3] = s[3];
-        }
+    // Clipped to the texture once, so that each row is one straight loop.
+    const int firstRow = std::max(0, -top), endRow = std::min(h, th - top);
+    const int firstColumn = std::max(0, -left), endColumn = std::min(w, tw - left);
+    for (int i = firstRow; i < endRow; ++i) {
+        const uint8_t* s = rgba + (static_cast<size_t>(i) * w + firstColumn) * 4;
+        uint8_t* d = bits + static_cast<size_t>(top + i) * pitch + static_cast<size_t>(left + firstColumn) * 4;
+        SwapRedBlue(s, d, endColumn - firstColumn);
     }
     Unlock();
 }

@@ -53,31 +53,35 @@ TMatrix4 TMatrix4::operator*(const TMatrix4& b) const
     return out;
 }
 
+// Translate, Rotate and Scale multiply by a matrix that differs from the
+// identity in a few elements only: the products are written out, each row
+// giving the same sums as the full multiplication.
 void TMatrix4::Translate(float tx, float ty)
 {
-    TMatrix4 t;
-    t(3, 0) = tx;
-    t(3, 1) = ty;
-    Multiply(*this, *this, t);
+    for (int i = 0; i < 4; ++i) {
+        float* row = m + 4 * i;
+        row[0] += row[3] * tx;
+        row[1] += row[3] * ty;
+    }
 }
 
 void TMatrix4::Rotate(float a)
 {
-    TMatrix4 r;
-    float c = std::cos(a), s = std::sin(a);
-    r(0, 0) = c;
-    r(0, 1) = s;
-    r(1, 0) = -s;
-    r(1, 1) = c;
-    Multiply(*this, *this, r);
+    const float c = std::cos(a), s = std::sin(a);
+    for (int i = 0; i < 4; ++i) {
+        float* row = m + 4 * i;
+        const float x = row[0], y = row[1];
+        row[0] = x * c + y * -s;
+        row[1] = x * s + y * c;
+    }
 }
 
 void TMatrix4::Scale(float sx, float sy)
 {
-    TMatrix4 s;
-    s(0, 0) = sx;
-    s(1, 1) = sy;
-    Multiply(*this, *this, s);
+    for (int i = 0; i < 4; ++i) {
+        m[4 * i] *= sx;
+        m[4 * i + 1] *= sy;
+    }
 }
 
 void TMatrix4::SetTransform(float angle, float tx, float ty, float sx, float sy)

@@ -235,14 +235,13 @@ void TWindow::ApplyClip()
     const float l = static_cast<float>(absRect.left), t = static_cast<float>(absRect.top);
     const float r = static_cast<float>(absRect.right), b = static_cast<float>(absRect.bottom);
     TVec2 corners[4] = {{l, t}, {l, b}, {r, t}, {r, b}};
-    for (TVec2& c : corners) {
-        // An edge exactly on 0 would not clip, hence 0.01.
-        if (!WindowRenderer->IsRenderingToTexture()) {
+    // An edge exactly on 0 would not clip, hence 0.01.
+    if (!WindowRenderer->IsRenderingToTexture())
+        for (TVec2& c : corners) {
             c.x = std::clamp(c.x, 0.01f, static_cast<float>(kCanvasWidth));
             c.y = std::clamp(c.y, 0.01f, static_cast<float>(kCanvasHeight));
         }
-        ScreenToViewF(c);
-    }
+    ScreenToViewCorners(corners);
     WindowRenderer->SetClip(corners);
 }
 

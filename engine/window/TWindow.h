@@ -86,6 +86,8 @@ public:
     bool HasCameraTransform() const;
     void ScreenToView(TPoint& p) const;
     void ScreenToViewF(TVec2& p) const;
+    // ScreenToViewF of four points at once (a clip quad's corners).
+    void ScreenToViewCorners(TVec2 corners[4]) const;
     void ViewToScreen(TPoint& p) const;
     void ViewToCanvas(TPoint& p) const;
     void CanvasToView(TPoint& p) const;

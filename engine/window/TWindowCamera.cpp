@@ -86,7 +86,20 @@ void TWindow::Update(float dt)
 
 TMatrix4 TWindow::GetViewMatrix() const
 {
+    // Without camera handles the matrix is the identity: nothing to multiply.
+    if (!cameraPos && !cameraScale && !cameraAngle)
+        return TMatrix4();
     return ViewToWindowMatrix(ReadCamera(cameraPos, cameraScale, cameraAngle));
+}
+
+void TWindow::ScreenToViewCorners(TVec2 corners[4]) const
+{
+    if (!cameraPos && !cameraScale && !cameraAngle)
+        return;
+    // One matrix for the four corners: the camera does not move in between.
+    const TMatrix4 m = WindowToViewMatrix(ReadCamera(cameraPos, cameraScale, cameraAngle));
+    for (int i = 0; i < 4; ++i)
+        corners[i] = TransformPoint(m, corners[i].x, corners[i].y);
 }
 
 bool TWindow::HasCameraTransform() const

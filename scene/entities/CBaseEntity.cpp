@@ -21,7 +21,12 @@ bool CBaseEntity::OnHover(int, int, int, int) { return true; }
 
 void CBaseEntity::Draw() {}
 
-void CBaseEntity::SetValue(const std::string& key, const std::string& value) { values[key] = value; }
+void CBaseEntity::SetValue(const std::string& key, const std::string& value)
+{
+    values[key] = value;
+    if (key == "to_hide")
+        hiddenByValue = value == "true";
+}
 
 std::string CBaseEntity::GetValue(const std::string& key)
 {

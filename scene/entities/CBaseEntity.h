@@ -58,6 +58,9 @@ public:
     // text; an empty text gives 1 without (or with an empty) script text, else -1.
     int FindInScript(const std::string& text) const;
     const std::map<std::string, std::string>& GetValues() const { return values; }
+    // The value "to_hide" is "true": the view leaves the entity undrawn. Kept
+    // by SetValue, so that drawing a view looks up no value by name.
+    bool IsHiddenByValue() const { return hiddenByValue; }
     const std::string* GetScriptText() const { return scriptText.get(); }
     IScript* GetScript() const { return script.get(); }
     TEffectList& GetEffects() { return effects; }
@@ -93,6 +96,7 @@ protected:
 
 private:
     TSafePointerInterface<CBaseEntity*> registry;
+    bool hiddenByValue = false;
 };
 
 // The id of the entity whose script last received "Apply"; the view clears it

@@ -163,6 +163,25 @@ TEST(CView, TheBackgroundIsDrawnBeforeTheFirstEntityAboveItsLevel)
     }
 }
 
+TEST(CView, AnEntityHiddenByItsValueIsDrawnAgainOnceTheValueChanges)
+{
+    TRoomRig rig;
+    CView* view = rig.LoadRoom("");
+    std::vector<std::string> log;
+    auto* entity = new TLogEntity("e", 1, log);
+    view->AddEntity(entity);
+    const struct {
+        const char* toHide;
+        bool drawn;
+    } steps[] = {{"true", false}, {"false", true}, {"true", false}, {"", true}};
+    for (const auto& step : steps) {
+        entity->SetValue("to_hide", step.toHide);
+        log.clear();
+        view->DrawView();
+        EXPECT_EQ(!log.empty(), step.drawn) << "to_hide=" << step.toHide;
+    }
+}
+
 TEST(CView, AViewEffectThatHidesTheSceneStopsEntitiesButNotLocalEffects)
 {
     TRoomRig rig;

@@ -10,38 +10,22 @@
 //   bench_DemoFrame [--data=DIR] [benchmark options]
 // DIR holds assets/ (default "data": run it from the source tree's root).
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/render/TBackSprite.h"
-#include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
-#include "engine/text/TFontManager.h"
-#include "engine/window/TWindowManager.h"
-#include "platform/headless/THeadlessDevice.h"
 #include "quest/CQuest.h"
 #include "scene/SceneModels.h"
+#include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchRatio.h"
 #include "views/CView.h"
 
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
-
-// The headless device, counting draws instead of keeping them.
-class TCountingDevice : public THeadlessDevice {
-public:
-    void Draw(const SVertex*, int count, int) override
-    {
-        ++drawCount;
-        vertexCount += count;
-    }
-    long drawCount = 0, vertexCount = 0;
-};
 
 TCountingDevice* device = nullptr;
 CQuest* quest = nullptr;
@@ -119,23 +103,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).rfind("--data=", 0) == 0)
             data = argv[i] + 7;
-    std::error_code ec;
-    std::filesystem::current_path(data, ec);
-    if (ec || !std::filesystem::exists("assets/quests/quest_start/start.xml")) {
-        std::fprintf(stderr, "bench_DemoFrame: %s holds no demo quest (use --data=DIR)\n", data.c_str());
+    if (!EnterDataFolder("bench_DemoFrame", data, "quests/quest_start/start.xml"))
         return 1;
-    }
     TRatioReporter reporter;
     if (!InitInterleaved(argc, argv, reporter, {"--data="}))
         return 1;
-    CreateAssetManager();
-    TRender::Create();
-    auto counting = std::make_unique<TCountingDevice>();
-    device = counting.get();
-    RenderContext->CreateDevice(std::move(counting));
-    CreateFontManager();
-    FontManager->LoadFonts();
-    CreateWindowManager();
+    device = StartEngine();
     InstallSceneModels();
     auto scene = std::make_unique<CQuest>();
     quest = scene.get();
@@ -154,9 +127,6 @@ int main(int argc, char** argv)
     reporter.PrintRatio("frame vs pictures", "Frame", "Pictures");
     benchmark::Shutdown();
     scene.reset();
-    DestroyWindowManager();
-    DestroyFontManager();
-    DestroyAssetManager();
-    TRender::Destroy();
+    StopEngine();
     return 0;
 }

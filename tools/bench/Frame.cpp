@@ -31,29 +31,14 @@
 #include "animation/CAnimator.h"
 #include "animation/CHighlight.h"
 #include "animation/CSpriteAnimModel.h"
-#include "engine/assets/TAssetManager.h"
-#include "engine/render/TRender.h"
 #include "engine/text/BftFormat.h"
 #include "engine/text/CText.h"
-#include "engine/text/TFontManager.h"
-#include "engine/window/TWindowManager.h"
-#include "platform/headless/THeadlessDevice.h"
+#include "tools/bench/BenchEngine.h"
 
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
 constexpr int kItemPictures = 8;
-
-// The headless device, counting draws instead of keeping them.
-class TCountingDevice : public THeadlessDevice {
-public:
-    void Draw(const SVertex*, int count, int) override
-    {
-        ++drawCount;
-        vertexCount += count;
-    }
-    long drawCount = 0, vertexCount = 0;
-};
 
 // The window the scene's parts fill: its animator holds the models, and it
 // updates the glows its items carry.
@@ -250,28 +235,6 @@ bool MakeData(std::filesystem::path& folder)
     return true;
 }
 
-// The engine as the game starts it, on the counting device.
-TCountingDevice* StartEngine()
-{
-    CreateAssetManager();
-    TRender::Create();
-    auto device = std::make_unique<TCountingDevice>();
-    TCountingDevice* d = device.get();
-    RenderContext->CreateDevice(std::move(device));
-    CreateFontManager();
-    FontManager->LoadFonts();
-    CreateWindowManager();
-    return d;
-}
-
-void StopEngine()
-{
-    DestroyWindowManager();
-    DestroyFontManager();
-    DestroyAssetManager();
-    TRender::Destroy();
-}
-
 TSceneWindow* BuildScene()
 {
     std::string models, functions;
@@ -309,7 +272,7 @@ struct STick {
 };
 
 // The frame tick as the application runs it, with a fixed dt.
-STick Tick(TCountingDevice& device)
+STick Tick()
 {
     auto wallStart = std::chrono::steady_clock::now();
     double start = ThreadSeconds();
@@ -321,7 +284,6 @@ STick Tick(TCountingDevice& device)
     WindowManager->Render();
     double drawn = ThreadSeconds();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    device.clears.clear();
     return {updated - start, drawn - updated, wall};
 }
 
@@ -347,11 +309,11 @@ int main(int argc, char** argv)
     TCountingDevice* device = StartEngine();
     TSceneWindow* window = BuildScene();
     for (int i = 0; i < 120; ++i)  // two seconds of animation: every picture and text made
-        Tick(*device);
+        Tick();
     device->drawCount = device->vertexCount = 0;
     std::vector<double> frameMs, wallMs, updateMs, drawMs, ratio;
     for (int i = 0; i < frames; ++i) {
-        STick t = Tick(*device);
+        STick t = Tick();
         frameMs.push_back((t.update + t.draw) * 1000);
         wallMs.push_back(t.wall * 1000);
         updateMs.push_back(t.update * 1000);

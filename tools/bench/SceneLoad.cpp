@@ -16,17 +16,20 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/assets/TAssetManager.h"
+#include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/render/TRender.h"
-#include "platform/headless/THeadlessDevice.h"
+#include "engine/render/TTexture.h"
 #include "quest/CQuest.h"
 #include "scene/SceneModels.h"
+#include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchRatio.h"
 #include "views/CView.h"
 
@@ -34,6 +37,7 @@ namespace {
 
 constexpr const char* kQuestFolder = "assets/quests/quest_start/";
 constexpr const char* kQuestFile = "quests/quest_start/start.xml";
+constexpr const char* kQuestName = "start";
 
 std::string viewName;
 
@@ -93,7 +97,22 @@ TXmlNode* FindView(TXmlNode& root, const std::string& name)
     return nullptr;
 }
 
-// A fresh engine for one load: asset manager, the quest file read, a new game scene.
+// The sheets of the view's picture that are textures on the device: every
+// one, once the load has done what the player waits for.
+size_t LoadedSheets(CView* view)
+{
+    TLayeredImage* picture = view ? view->GetPicture() : nullptr;
+    if (!picture)
+        return 0;
+    std::set<TTexture*> sheets;
+    for (const auto& [id, region] : picture->GetRegions())
+        if (TTexture* texture = region.texture.GetRaw(); texture && texture->TestFlags(kAssetLoaded))
+            sheets.insert(texture);
+    return sheets.size();
+}
+
+// A fresh engine for one load: asset manager, a new game scene with the quest's
+// files read (its script, the view definitions, the shared icons).
 struct TFreshScene {
     TFreshScene()
     {
@@ -101,6 +120,7 @@ struct TFreshScene {
         LoadXmlNode(kQuestFile, file);
         definition = FindView(file, viewName);
         quest = std::make_unique<CQuest>();
+        quest->LoadQuestFiles(kQuestName);
     }
     ~TFreshScene()
     {
@@ -112,21 +132,32 @@ struct TFreshScene {
     std::unique_ptr<CQuest> quest;
 };
 
+// What the game scene does for a view the player arrives at: its layered
+// picture loaded (both files read, every sheet decoded and made a texture),
+// then the view built from its definition.
+CView* LoadView(CQuest& quest, TXmlNode& definition)
+{
+    quest.AddAsset(viewName, AssetManager()->GetLayers(std::string(kQuestFolder).substr(7) + viewName + "/"));
+    return quest.CreateView(definition);
+}
+
 void Load(benchmark::State& state)
 {
-    size_t entities = 0;
+    size_t entities = 0, textures = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<TFreshScene>();
         state.ResumeTiming();
-        CView* view = scene->quest->CreateView(*scene->definition);
+        CView* view = LoadView(*scene->quest, *scene->definition);
         benchmark::DoNotOptimize(view);
         state.PauseTiming();
         entities = view ? view->GetEntities().size() : 0;
+        textures = LoadedSheets(view);
         scene.reset();
         state.ResumeTiming();
     }
     state.counters["entities"] = static_cast<double>(entities);
+    state.counters["textures"] = static_cast<double>(textures);
 }
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 
@@ -172,12 +203,8 @@ int main(int argc, char** argv)
         else if (arg.rfind("--view=", 0) == 0)
             viewName = arg.substr(7);
     }
-    std::error_code ec;
-    std::filesystem::current_path(data, ec);
-    if (ec || !std::filesystem::exists(std::string("assets/") + kQuestFile)) {
-        std::fprintf(stderr, "bench_SceneLoad: %s holds no assets/%s (use --data=DIR)\n", data.c_str(), kQuestFile);
+    if (!EnterDataFolder("bench_SceneLoad", data, kQuestFile))
         return 1;
-    }
     TRatioReporter reporter;
     if (!InitInterleaved(argc, argv, reporter, {"--data=", "--view="}))
         return 1;

@@ -53,6 +53,33 @@ TEST(TTexture, TexelQueriesTakeFractionsInsideZeroToOneElsePixelsAndClamp)
     EXPECT_TRUE(t->IsOpaqueAt(1, 0));
 }
 
+TEST(TTexture, CopyImageToRectSwapsRedAndBlueAndClipsAtTheEdges)
+{
+    TRenderSandbox env;
+    TTexture t(4, 4, kTextureManaged);
+    // A 3 × 3 picture placed at (-1, 2): its first column and last row fall
+    // outside. Pixels are read where a coordinate is above 1 (not a fraction).
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            rgba.insert(rgba.end(), {uint8_t(10 * x + y), 0x22, 0x33, uint8_t(0x80 + 3 * y + x)});
+    t.CopyImageToRect(rgba.data(), -1, 2, 2, 5);
+    struct Case {
+        int x, y;
+        uint32_t pixel;  // ARGB
+    } cases[] = {
+        {0, 2, 0x81u << 24 | 10u << 16 | 0x2233u},      // picture (1, 0)
+        {1, 3, 0x85u << 24 | 21u << 16 | 0x2233u},      // picture (2, 1)
+        {2, 2, 0},                                      // right of the picture: untouched
+        {2, 1, 0},                                      // above it: untouched
+    };
+    for (const Case& c : cases) {
+        uint32_t pixel = 0xDEADBEEFu;
+        t.GetPixelAt(static_cast<float>(c.x), static_cast<float>(c.y), pixel);
+        EXPECT_EQ(pixel, c.pixel) << c.x << "," << c.y;
+    }
+}
+
 TEST(TTexture, UnloadedTextureAnswersOpaqueAndUnreadableAnswersTransparent)
 {
     TRenderSandbox env;

@@ -78,6 +78,33 @@ TEST(TMatrix4, TransformsAsRowVectors)
     EXPECT_NEAR(q.y, 6.0f, 1e-5);
 }
 
+TEST(TMatrix4, TranslateRotateAndScaleEqualMultiplyingByTheirMatrices)
+{
+    // A matrix with every element set, so that a forgotten term shows.
+    TMatrix4 start;
+    for (int i = 0; i < 16; ++i)
+        start.m[i] = 0.5f + static_cast<float>(i * 7 % 11) - 0.25f * static_cast<float>(i);
+    struct Case {
+        const char* name;
+        void (*apply)(TMatrix4&);
+        TMatrix4 (*factor)();
+    } cases[] = {
+        {"translate", [](TMatrix4& m) { m.Translate(3.5f, -12); },
+         [] { TMatrix4 t; t(3, 0) = 3.5f; t(3, 1) = -12; return t; }},
+        {"rotate", [](TMatrix4& m) { m.Rotate(0.7f); },
+         [] { TMatrix4 r; r(0, 0) = r(1, 1) = std::cos(0.7f); r(0, 1) = std::sin(0.7f); r(1, 0) = -std::sin(0.7f); return r; }},
+        {"scale", [](TMatrix4& m) { m.Scale(2.5f, -0.5f); },
+         [] { TMatrix4 s; s(0, 0) = 2.5f; s(1, 1) = -0.5f; return s; }},
+    };
+    for (const Case& c : cases) {
+        TMatrix4 fast = start, full;
+        c.apply(fast);
+        TMatrix4::Multiply(full, start, c.factor());
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(fast.m[i], full.m[i]) << c.name << " element " << i;
+    }
+}
+
 TEST(PointInQuad, HalfOpenEdges)
 {
     // Square (0,0)-(10,10) from its top-left corner, clockwise.
