@@ -13,22 +13,20 @@
 // are renamed (a saved entity's script would run).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/TAppParams.h"
-#include "engine/data/ProfileFiles.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
 #include "quest/CActivePanel.h"
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
+#include "tests/fuzz/QuestFuzz.h"
 #include "tests/fuzz/SettingsFuzz.h"
 #include "tests/support/SheetFixtures.h"
 
@@ -51,7 +49,7 @@ void SetUpOnce()
         return;
     gDevice = StartSettingsFuzz("questsave");
     const std::filesystem::path work = std::filesystem::current_path();
-    setenv("XDG_DATA_HOME", (work / "profiles").c_str(), 1);
+    UseFuzzProfileFolder(work);
     WriteFuzzAsset("effects/panel_move.xml", kSlide);
     WriteSheetFixture(work, "dialogs/panel", {SheetPicture("back", 640, 130, [](int, int) { return 0xFF303030u; })});
     WriteSheetFixture(work, "quests/quest_start/icons",
@@ -64,9 +62,7 @@ void SetUpOnce()
     CreateProfileStore();
     ProfileStore()->AddUser("ann");
     ProfileStore()->SetCurrentUser("ann");
-    // The scene saves the profile as it goes: not onto the disk.
-    std::filesystem::create_directories(ProfileDataFolder());
-    std::ofstream(ProfileDataFolder() + "/nosave.txt") << "";
+    KeepProfilesOffDisk();
 }
 
 std::vector<std::string> SplitBlocks(const std::string& text)
@@ -81,24 +77,6 @@ std::vector<std::string> SplitBlocks(const std::string& text)
         start = at + 6;
     }
     return blocks;
-}
-
-std::string FromHex(const std::string& text)
-{
-    std::string bytes;
-    int half = -1;
-    for (char c : text) {
-        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (v < 0)
-            continue;
-        if (half < 0) {
-            half = v;
-        } else {
-            bytes += static_cast<char>(half * 16 + v);
-            half = -1;
-        }
-    }
-    return bytes;
 }
 
 // Scripts are switched off below every element, and every message's text
@@ -123,7 +101,7 @@ void StoreBlock(const std::string& key, const std::string& block)
 {
     std::string bytes;
     if (!block.empty() && block[0] == '#') {
-        bytes = FromHex(block.substr(1));
+        bytes = FromHex(block.substr(1), false);
     } else {
         TXmlNode root("file");
         if (!ReadFuzzXml(reinterpret_cast<const uint8_t*>(block.data()), block.size(), root, TameMessages))

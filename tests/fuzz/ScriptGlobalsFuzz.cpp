@@ -14,20 +14,18 @@
 // replaced by one of a few sound texts chosen by it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/data/ProfileFiles.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/QuestFuzz.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
 
@@ -57,17 +55,13 @@ void SetUpOnce()
         return;
     done = true;
     const std::filesystem::path workDir = EnterFuzzWorkFolder("globals");
-    setenv("XDG_DATA_HOME", (workDir / "profiles").c_str(), 1);
+    UseFuzzProfileFolder(workDir);
     WriteSheetFixture(workDir, "room",
                       {SheetPicture("box", 40, 30, [](int x, int) { return x % 2 ? 0xFF808080u : 0u; }, 100, 100),
                        SheetPicture("spot", 20, 20, [](int, int) { return 0xFF405060u; }, 300, 200)});
     gDevice = StartHeadlessEngine();
     CreateProfileStore();
-    // The scene saves the profile as it goes: not onto the disk, once per input.
-    std::filesystem::create_directories(ProfileDataFolder());
-    std::FILE* marker = std::fopen((ProfileDataFolder() + "/nosave.txt").c_str(), "w");
-    if (marker)
-        std::fclose(marker);
+    KeepProfilesOffDisk();
 }
 
 std::vector<std::string> Split(const std::string& line, char separator)
@@ -81,25 +75,6 @@ std::vector<std::string> Split(const std::string& line, char separator)
             return parts;
         start = at + 1;
     }
-}
-
-// Pairs of hex digits as bytes; anything else is skipped.
-std::string FromHex(const std::string& text)
-{
-    std::string bytes;
-    int half = -1;
-    for (char c : text) {
-        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (v < 0)
-            continue;
-        if (half < 0) {
-            half = v;
-        } else {
-            bytes += static_cast<char>(half * 16 + v);
-            half = -1;
-        }
-    }
-    return bytes;
 }
 
 // The quest script, the two views and a picture for the scene.
@@ -164,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Frame(quest);
             } else if (line[0] == '#') {
                 std::vector<std::string> parts = Split(line.substr(1), '\t');
-                const std::string bytes = FromHex(parts.size() > 1 ? parts[1] : std::string());
+                const std::string bytes = FromHex(parts.size() > 1 ? parts[1] : std::string(), true);
                 ProfileStore()->SetBinary(parts[0], bytes.data(), static_cast<uint32_t>(bytes.size()), player);
                 stored.push_back(parts[0]);
             } else if (++calls <= 256) {
