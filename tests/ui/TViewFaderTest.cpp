@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/data/TStringTable.h"
+#include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
@@ -61,6 +62,20 @@ TEST(TViewFader, FramedCloseUpGoesLiveWithOkButtonAndClosesOnOk)
     EXPECT_EQ(FindPopupView(*rig.quest), nullptr);
     // The view stays loaded in the scene.
     EXPECT_EQ(rig.quest->FindLoadedView("box"), box);
+}
+
+TEST(TViewFader, OkLabelIsLaidOutInTheBoxOfItsLayer)
+{
+    // A text model made from a layer has no box of its own: in an empty box
+    // no text fits, and the close tab showed no caption.
+    TFaderRig rig;
+    rig.AddView("box", kMini);
+    TViewFader* fader = rig.Open("box");
+    auto* label = SafeCast<CText>(fader->FrameAnimator.GetModel("_$button"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->style.width, 160);
+    EXPECT_EQ(label->style.height, 48);
+    EXPECT_EQ(label->text, "ok");
 }
 
 TEST(TViewFader, UnframedViewHasNoOkButton)

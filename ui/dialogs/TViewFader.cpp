@@ -182,9 +182,14 @@ void TViewFader::SetLabel(const std::string& model, const std::string& key)
         return;
     if (FontManager)
         if (TTextStyle* style = FontManager->GetStyle("buttons")) {
+            // The box of the frame's layer of the model's name, as a dialog's
+            // texts have: a text model made from a layer has no box of its
+            // own, and nothing fits an empty box.
             TTextStyle copy = *style;
-            copy.width = text->style.width;
-            copy.height = text->style.height;
+            TLayeredImage* frame = FrameAnimator.layeredImage;
+            const TLayerItem* layer = frame ? frame->FindLayer(model) : nullptr;
+            copy.width = static_cast<int16_t>(layer ? layer->right - layer->left : text->style.width);
+            copy.height = static_cast<int16_t>(layer ? layer->bottom - layer->top : text->style.height);
             text->SetStyle(copy);
         }
     const std::string label = GetString(key);
