@@ -149,8 +149,8 @@ end]]></SCRIPT>
 <VIEW name="hall" type="base" back="back">
   <LINKS>
     <VIEW name="chest"/><VIEW name="bricks"/><VIEW name="attic"/><VIEW name="weight"/>
-    <PATH name="attic" source="door_attic" active="true"/>
-    <PATH name="weight" source="door_scale" active="true"/>
+    <PATH name="attic" source="attic" active="true"/>
+    <PATH name="weight" source="weight" active="true"/>
     <APPLY id="key" active="true"/>
   </LINKS>
   <SCRIPT><![CDATA[function OnOpen()
@@ -170,13 +170,13 @@ function CheckEnd()
   end
   return 'true'
 end]]></SCRIPT>
-  <ENTITY id="door_attic" defModel="door_attic" cursor_over="away">
+  <ENTITY id="attic" defModel="door_attic" cursor_over="away">
     <SCRIPT><![CDATA[function Pick()
   OpenView('attic', '')
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
-  <ENTITY id="door_scale" defModel="door_scale" cursor_over="away">
+  <ENTITY id="weight" defModel="door_scale" cursor_over="away">
     <SCRIPT><![CDATA[function Pick()
   OpenView('weight', '')
   return 'true'
