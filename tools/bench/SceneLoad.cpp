@@ -67,34 +67,36 @@ uintmax_t SheetBytes(const std::string& view)
     return total;
 }
 
-// The quest file's view elements by name, in file order.
-std::vector<std::string> ViewNames(TXmlNode& root)
+// The quest file's view elements (children of its groups with a name, but no
+// scripts), in file order; stops at the first one `visit` answers true for.
+template <typename Visit>
+TXmlNode* WalkViews(TXmlNode& root, Visit visit)
 {
-    std::vector<std::string> names;
     TXmlNode* group = nullptr;
     root.RestartChildren();
     while (root.NextChild(&group)) {
         TXmlNode* child = nullptr;
         group->RestartChildren();
         while (group->NextChild(&child))
-            if (!child->IsName("SCRIPT") && !child->GetAttribute("name").empty())
-                names.push_back(child->GetAttribute("name"));
+            if (!child->IsName("SCRIPT") && !child->GetAttribute("name").empty() && visit(*child))
+                return child;
     }
+    return nullptr;
+}
+
+std::vector<std::string> ViewNames(TXmlNode& root)
+{
+    std::vector<std::string> names;
+    WalkViews(root, [&](TXmlNode& view) {
+        names.push_back(view.GetAttribute("name"));
+        return false;
+    });
     return names;
 }
 
 TXmlNode* FindView(TXmlNode& root, const std::string& name)
 {
-    TXmlNode* group = nullptr;
-    root.RestartChildren();
-    while (root.NextChild(&group)) {
-        TXmlNode* child = nullptr;
-        group->RestartChildren();
-        while (group->NextChild(&child))
-            if (!child->IsName("SCRIPT") && child->GetAttribute("name") == name)
-                return child;
-    }
-    return nullptr;
+    return WalkViews(root, [&](TXmlNode& view) { return view.GetAttribute("name") == name; });
 }
 
 // The sheets of the view's picture that are textures on the device: every
