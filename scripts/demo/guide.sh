@@ -3,8 +3,9 @@
 # (effects/professor.dyn over the loose sheet effects/professor.png, written
 # by tools/dynwrite) whose body parts show what the guide brings: "arm" with
 # "flask" or "key" held out, else "shoulder" and "forearm" hanging; "cepohca"
-# is the cap and "blik6" the glint on the spectacles. "show" fades the figure
-# in, "hide" out. "effects/character.xml" is the speech bubble beside it.
+# is the cap and "blik6" the glint on the spectacles. "show" slides the figure
+# in from the right, "hide" out. "effects/character.xml" is the speech bubble
+# beside it.
 # Run by scripts/make-demo-data.sh (root, build, out, work and png come from there).
 set -euo pipefail
 dynwrite=$build/tools/dynwrite
@@ -57,16 +58,26 @@ for name, region, x0, y0, x1, y1, z in parts:
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
 "$dynwrite" "$work/professor.txt" "$out/effects/professor.dyn"
+# The figure slides in from the right edge ("show") and back out ("hide").
+# Its pivot and "pos" are the same point, so at rest every vertex stands where
+# the sheet above places it. A mesh takes a new "pos" only when its angle or
+# scale changes, so each slide leans the figure into its walk ("angle", back
+# to upright at the end of "show"): the lean carries the move to the mesh.
+# Between its two (equal) frames the mesh redraws its vertices only while it
+# interpolates ("interpol"), so the figure follows every update.
 cat > "$out/effects/professor.xml" <<'XML'
 <?xml version="1.0"?>
-<!-- The guide: the mesh "professor" fades in ("show") and out ("hide"). -->
+<!-- The guide: the mesh "professor" slides in ("show") and out ("hide"), leaning as it walks. -->
 <ANIMATOR>
-  <MODEL type="dynamic_object" id="professor" script="assets/effects/professor.dyn" anim_speed="400" trans="0"/>
-  <ANIMATION name="show" active_func="fade">
-    <FUNC type="1d" name="fade" handle="professor.trans" linear="true"><POINT t="0" val="0"/><POINT t="0.8" val="1"/></FUNC>
+  <MODEL type="dynamic_object" id="professor" script="assets/effects/professor.dyn" anim_speed="400" interpol="true"
+         cent_x="1075" cent_y="450" x="1435" y="450" angle="-0.08"/>
+  <ANIMATION name="show" active_func="slide">
+    <FUNC type="2d" name="slide" handle="professor.pos" linear="true"><POINT t="0" x="1435" y="450"/><POINT t="0.8" x="1075" y="450"/></FUNC>
+    <FUNC type="1d" name="lean" handle="professor.angle" linear="true"><POINT t="0" val="-0.08"/><POINT t="0.8" val="0"/></FUNC>
   </ANIMATION>
-  <ANIMATION name="hide" active_func="fade">
-    <FUNC type="1d" name="fade" handle="professor.trans" linear="true"><POINT t="0" val="1"/><POINT t="0.8" val="0"/></FUNC>
+  <ANIMATION name="hide" active_func="slide">
+    <FUNC type="2d" name="slide" handle="professor.pos" linear="true"><POINT t="0" x="1075" y="450"/><POINT t="0.8" x="1435" y="450"/></FUNC>
+    <FUNC type="1d" name="lean" handle="professor.angle" linear="true"><POINT t="0" val="0"/><POINT t="0.8" val="0.08"/></FUNC>
   </ANIMATION>
 </ANIMATOR>
 XML

@@ -123,7 +123,7 @@ oggenc -Q -q 0 --serial 1 -o "$out/sound/chest_open.ogg" "$work/chest_open.wav"
 # of the hint demo's porch door (scripts/demo/tutorial.sh).
 echo '<LOC loc="hall"/>' > "$dst/loc.xml"
 cat > "$dst/hint.xml" <<'XML'
-<LAYER tex="porch:door" x="700" y="380" w="20" h="20"/>
+<LAYER tex="porch:yard" x="700" y="380" w="20" h="20"/>
 <LAYER tex="hall:chest" x="630" y="452" w="20" h="20"/>
 XML
 
@@ -172,6 +172,13 @@ function CheckEnd()
 end]]></SCRIPT>
   <ENTITY id="attic" defModel="door_attic" cursor_over="away">
     <SCRIPT><![CDATA[function Pick()
+  -- A hidden-object scene always wants the player while its door leads there:
+  -- once its things are found the door stays shut, so neither the hint nor
+  -- its way search leads back to it.
+  if GetViewValue('hall', 'attic_done') == 'true' then
+    QuestTalk('demo_attic_tidy', '')
+    return 'false'
+  end
   OpenView('attic', '')
   return 'true'
 end]]></SCRIPT>

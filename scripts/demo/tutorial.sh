@@ -87,6 +87,8 @@ XML
 
 # The hint table's point for the porch door's handle, right of the door's
 # centre, is written with the demo game's points by scripts/demo/quest_start.sh.
+# Each door is named after the place it leads to ("yard"): the hint's way
+# search looks its next place up as an entity of that name.
 
 # --- The demo views.
 dst=$out/demo/hint
@@ -115,14 +117,14 @@ cat > "$dst/hint.xml" <<'XML'
      its door leads to the yard, whose passage leads to the started puzzle "box"). -->
 <QUEST>
 <VIEW name="garden" type="base" back="back">
-  <LINKS><PATH name="yard" source="door" active="true"/></LINKS>
+  <LINKS><PATH name="yard" source="yard" active="true"/></LINKS>
   <ENTITY id="apple" defModel="apple">
     <SCRIPT><![CDATA[function Pick()
   PickObj(myId)
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
-  <ENTITY id="door" defModel="door" pick="true">
+  <ENTITY id="yard" defModel="door" pick="true">
     <SCRIPT><![CDATA[function Pick()
   OpenView('yard')
   return 'true'
@@ -139,14 +141,14 @@ end]]></SCRIPT>
       <WINDOW x="420" y="560" label="tut_pick"/>
     </STATE>
     <STATE id="2">
-      <ARROW id="a2" attach="door" angle="90"/>
+      <ARROW id="a2" attach="yard" angle="90"/>
       <WINDOW x="420" y="560" label="tut_door"/>
     </STATE>
   </TUTOR>
 </VIEW>
 <VIEW name="porch" type="base" back="back">
-  <LINKS><PATH name="yard" source="door" active="true"/></LINKS>
-  <ENTITY id="door" defModel="door">
+  <LINKS><PATH name="yard" source="yard" active="true"/></LINKS>
+  <ENTITY id="yard" defModel="door">
     <SCRIPT><![CDATA[function Pick()
   OpenView('yard')
   return 'true'

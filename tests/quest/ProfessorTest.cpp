@@ -98,6 +98,35 @@ TEST_F(ProfessorTest, TheFigureShowsWhatTheGuideBrings)
     }
 }
 
+// The mesh takes a new "pos" only when its angle or scale changes, and redraws
+// its vertices between two frames only while interpolating: the guide's
+// slides must carry their move to the mesh, or the figure stands still.
+TEST_F(ProfessorTest, TheFigureSlidesInFromTheRightEdgeAndOutAgain)
+{
+    CDynamicObject* figure = guide->GetFigure();
+    ASSERT_NE(figure, nullptr);
+    // The coat is worn whatever the guide brings.
+    auto left = [&] { return figure->GetBounds("coat", false).left; };
+    guide->Show("prof_study", "", "");
+    guide->Update(0.01f);
+    const int waiting = left();
+    EXPECT_GE(waiting, 1280) << "the figure waits beyond the right edge";
+    guide->Update(0.2f);
+    guide->Update(0.2f);
+    const int partWay = left();
+    ASSERT_TRUE(UpdateUntil([&] { return guide->GetPhrase() == "prof_study"; }));
+    guide->Update(0.05f);
+    const int atRest = left();
+    EXPECT_LT(partWay, waiting);
+    EXPECT_LT(atRest, partWay);
+    // At rest every vertex stands where the sheet places it.
+    EXPECT_NEAR(atRest, 1060, 1);
+    ASSERT_TRUE(UpdateUntil([&] { return guide->GetStage() == "hide"; }));
+    guide->Update(0.2f);
+    guide->Update(0.2f);
+    EXPECT_GT(left(), atRest) << "the figure slides out";
+}
+
 TEST_F(ProfessorTest, SaysItsPhrasesInTurnThenLeavesTellingTheViewAndHandingTheItem)
 {
     quest->SetScriptText("");
