@@ -185,6 +185,12 @@ end]]></SCRIPT>
   </ENTITY>
   <ENTITY id="weight" defModel="door_scale" cursor_over="away">
     <SCRIPT><![CDATA[function Pick()
+  -- Balanced, the scale is nothing more to do: its weights could still be
+  -- taken, and the hint's way search would lead back to them.
+  if GetViewValue('hall', 'weight_done') == 'true' then
+    QuestTalk('demo_scale_balanced', '')
+    return 'false'
+  end
   OpenView('weight', '')
   return 'true'
 end]]></SCRIPT>
@@ -212,17 +218,25 @@ end]]></SCRIPT>
   return 'false'
 end
 function Pick()
-  if GetValue(myId, 'open') == 'true' then
-    OpenView('chest', '')
-    -- The first look inside brings the guide, who leaves a spare key.
-    if GetViewValue('hall', 'spare_key') ~= 'true' then
-      SetViewValue('hall', 'spare_key', 'true')
-      ShowProf('demo_prof_spare_key', 'key', '')
-    end
-    return 'true'
+  if GetValue(myId, 'open') ~= 'true' then
+    QuestTalk('demo_chest_locked', '')
+    return 'false'
   end
-  QuestTalk('demo_chest_locked', '')
-  return 'false'
+  -- The close-up opens while it holds something: the guide's first visit,
+  -- the medal or the note. Emptied, the chest is nothing more to do (nor a
+  -- hint's target).
+  if GetViewValue('hall', 'spare_key') == 'true' and GetViewValue('hall', 'medal_taken') == 'true'
+      and GetViewValue('hall', 'note_taken') == 'true' then
+    QuestTalk('demo_chest_empty', '')
+    return 'false'
+  end
+  OpenView('chest', '')
+  -- The first look inside brings the guide, who leaves a spare key.
+  if GetViewValue('hall', 'spare_key') ~= 'true' then
+    SetViewValue('hall', 'spare_key', 'true')
+    ShowProf('demo_prof_spare_key', 'key', '')
+  end
+  return 'true'
 end]]></SCRIPT>
   </ENTITY>
   <ENTITY id="key" defModel="key">
@@ -237,6 +251,7 @@ end]]></SCRIPT>
   <ENTITY id="medal" defModel="medal">
     <SCRIPT><![CDATA[function Pick()
   PickObj(myId)
+  SetViewValue('hall', 'medal_taken', 'true')
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
@@ -244,6 +259,7 @@ end]]></SCRIPT>
     <SCRIPT><![CDATA[function Pick()
   AddPage('garden', 'true')
   DeleteObj(myId)
+  SetViewValue('hall', 'note_taken', 'true')
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
