@@ -34,7 +34,7 @@ const std::vector<SSceneRunMode> kModes = {
      "penalty (P) and restart from the saved profile (R)",
      OpenInGameMode},
     {"hint", "DESCRIPTION NAME [PICTURES/]",
-     "a view as in \"view\" whose H key asks for a hint and P logs the player's disable_tutor", OpenHintMode},
+     "a view as in \"view\" whose H key asks for a hint as the hint button does and P logs the player's disable_tutor", OpenHintMode},
     {"screens", "DESCRIPTION VIEW",
      "the described views with the screen changes on keys: C a close-up, Z a zoom switch, F a flash switch, V a "
      "cut-scene with story text and follow-up, Q a quit during it and a restart that resumes",
