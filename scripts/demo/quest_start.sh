@@ -6,7 +6,10 @@
 # the attic, a hidden-object scene of three things; a picture on the wall is
 # the brick puzzle and the other door leads to the balance scale. Once the
 # attic and both puzzles are done, the hall plays the cut-scene "video/cut_a"
-# (with its subtitles); back in the hall the game says it is over.
+# (with its subtitles); back in the hall the game says it is over. What is
+# done stays shut with a remark (the emptied chest, the whole picture, the
+# doors of the tidy attic and of the balanced scale), so that the hint and
+# its way search lead only to what is left.
 # Files: loc.xml (the start view), start.xml (the quest script and the view
 # definitions), hint.xml (hint points, also the porch's of the hint demo),
 # icons2/ (the item icons, added to the preloaded icons/), a picture folder per
