@@ -16,6 +16,15 @@
 //    thread only mixes what is buffered, and the times a stream ran dry
 //    (underruns) are counted. The time of the main thread's notices and
 //    volume refreshes shows whether it waits for the audio thread.
+//    Half-way between two blocks the audio thread also times a block of fixed
+//    arithmetic that takes about as long as a mixed block: it touches no
+//    memory, lock or file, so what holds it up is the machine (another
+//    program, or the host of a virtual machine taking the processor away,
+//    which a guest's clocks count as the thread's own time). The mixer's
+//    worst block is read against that floor, measured in the same seconds,
+//    and each block over the goal is checked against the main thread's
+//    sleeps: when the main thread, asleep on another processor, was held up
+//    over the same span, the whole machine stopped, not the mixer.
 //
 // The sounds are made at start with oggenc (vorbis-tools) into a temporary folder.
 #include <algorithm>
@@ -218,8 +227,10 @@ std::vector<std::string> StreamPaths(const SFiles& files, bool mixedRates)
 // Block times of the audio thread and the slowest main thread calls.
 struct SDeadlineRun {
     std::vector<double> blockWall, blockCpu;  // ms
+    std::vector<double> fixedWall;            // ms, the fixed work between blocks
     std::vector<double> blockStart;           // ms since the run started
     std::vector<long> blockFaults, blockSwitches;  // page faults and context switches in the block
+    std::vector<double> blockSystem;               // ms of the block's CPU time spent in the kernel
     std::vector<double> tickWall;             // ms, the main thread's notices and volume refreshes
     // Sleeps of 1 ms of the main thread that took over 2 ms: [from, to] in ms
     // since the run started. The main thread runs on another processor; when
@@ -242,9 +253,32 @@ bool MakeRealTime()
 
 void CountNotice(void* user) { ++*static_cast<long*>(user); }
 
+// Arithmetic only: no memory beyond registers, no calls, no locks.
+volatile double fixedSink;
+void FixedWork(long steps)
+{
+    double a = 1.0;
+    for (long i = 0; i < steps; ++i)
+        a = a * 1.0000001 + 0.5 / (a + static_cast<double>(i));
+    fixedSink = a;
+}
+
+// Steps of FixedWork that take about `ms` on this processor (median of tries).
+long CalibrateFixedWork(double ms)
+{
+    const long probe = 20000;
+    std::vector<double> times;
+    for (int i = 0; i < 51; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        FixedWork(probe);
+        times.push_back(Seconds(start) * 1000);
+    }
+    return std::max(1L, static_cast<long>(probe * ms / Quantile(times, 0.5)));
+}
+
 // 13 long streams at the three rates and 3 short looping ones whose every wrap
 // queues a notice; with `busy` the main thread works the mixer meanwhile.
-SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
+SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds, long fixedSteps)
 {
     TMixer mixer(kRate);
     SDeadlineRun run;
@@ -294,6 +328,12 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
             run.blockStart.push_back(std::chrono::duration<double>(start - runStart).count() * 1000);
             run.blockFaults.push_back((after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
             run.blockSwitches.push_back((after.ru_nvcsw - before.ru_nvcsw) + (after.ru_nivcsw - before.ru_nivcsw));
+            run.blockSystem.push_back((after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000.0 +
+                                      (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1000.0);
+            std::this_thread::sleep_until(next - period / 2);
+            auto fixed = std::chrono::steady_clock::now();
+            FixedWork(fixedSteps);
+            run.fixedWall.push_back(Seconds(fixed) * 1000);
         }
     });
     auto start = std::chrono::steady_clock::now();
@@ -341,8 +381,11 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds)
 bool ReportDeadline(const SFiles& files, double seconds)
 {
     const double deadlineMs = 1000.0 * kBlock / kRate;
-    SDeadlineRun quiet = RunDeadline(files, false, seconds);
-    SDeadlineRun busy = RunDeadline(files, true, seconds);
+    // The fixed work lasts as long as a typical mixed block of a first short run.
+    std::vector<double> probe = RunDeadline(files, false, 1, 1).blockWall;
+    const long fixedSteps = CalibrateFixedWork(Quantile(probe, 0.5));
+    SDeadlineRun quiet = RunDeadline(files, false, seconds, fixedSteps);
+    SDeadlineRun busy = RunDeadline(files, true, seconds, fixedSteps);
     std::printf("deadline: blocks of %d frames (%.1f ms at %d Hz), 16 streams at 22050, 44100 and 48000 Hz,\n"
                 "  2 threads (audio %s, main), one block every %.1f ms, %.0f s each\n",
                 kBlock, deadlineMs, kRate, busy.realTime ? "real-time" : "NOT real-time: no permission",
@@ -357,6 +400,8 @@ bool ReportDeadline(const SFiles& files, double seconds)
     line("main thread busy, wall", busy.blockWall);
     line("main thread busy, CPU", busy.blockCpu);
     line("main thread sound tick, wall", busy.tickWall);
+    line("fixed work, alone, wall", quiet.fixedWall);
+    line("fixed work, main busy, wall", busy.fixedWall);
     std::printf("  main thread: %ld notices delivered, %ld restarts, %ld streams made and freed\n", busy.notices,
                 busy.restarts, busy.created);
     std::printf("  underruns (a stream ran dry in a block): alone %lld, main thread busy %lld\n",
@@ -373,14 +418,44 @@ bool ReportDeadline(const SFiles& files, double seconds)
         double from = r.blockStart[w], to = from + r.blockWall[w], held = 0;
         for (const auto& [a, b] : r.mainStalls)
             held = std::max(held, std::min(b, to) - std::max(a, from));
-        std::printf("  slowest block %s: %.3f ms (CPU %.3f), %ld page faults, %ld context switches; "
-                    "main thread held up %.3f ms meanwhile\n",
-                    label, r.blockWall[w], r.blockCpu[w], r.blockFaults[w], r.blockSwitches[w], std::max(0.0, held));
+        std::printf("  slowest block %s: %.3f ms (CPU %.3f, of it %.3f in the kernel), %ld page faults, "
+                    "%ld context switches; main thread held up %.3f ms meanwhile\n",
+                    label, r.blockWall[w], r.blockCpu[w], r.blockSystem[w], r.blockFaults[w], r.blockSwitches[w],
+                    std::max(0.0, held));
     };
     diagnose("alone", quiet);
     diagnose("with the main thread busy", busy);
     std::printf("  worst block with the main thread busy: %.3f ms = %.1f%% of the deadline (goal %.0f%%) %s\n", worst,
                 100 * worst / deadlineMs, 100 * kDeadlineShare, ok ? "ok" : "OVER");
+    // Blocks over the goal that the machine stopped as a whole: the main
+    // thread, asleep on another processor, was held up for most of the block.
+    auto stalled = [&](const SDeadlineRun& r) {
+        int over = 0, machine = 0;
+        for (size_t i = 0; i < r.blockWall.size(); ++i) {
+            if (r.blockWall[i] <= kDeadlineShare * deadlineMs)
+                continue;
+            ++over;
+            double from = r.blockStart[i], to = from + r.blockWall[i], held = 0;
+            for (const auto& [a, b] : r.mainStalls)
+                held = std::max(held, std::min(b, to) - std::max(a, from));
+            if (held >= 0.5 * r.blockWall[i])
+                ++machine;
+        }
+        return std::pair(over, machine);
+    };
+    for (const auto& [label, r] : {std::pair("alone", &quiet), std::pair("main thread busy", &busy)}) {
+        auto [over, machine] = stalled(*r);
+        if (over > 0)
+            std::printf("  blocks over the goal, %s: %d, of which %d while the main thread was held up as well\n", label,
+                        over, machine);
+    }
+    // The floor: the fixed work's worst in the same run. When it is over the
+    // goal too, this run cannot tell the mixer's worst from the machine's.
+    double floor = std::max(Quantile(quiet.fixedWall, 1.0), Quantile(busy.fixedWall, 1.0));
+    bool floorOver = floor > kDeadlineShare * deadlineMs;
+    std::printf("  machine floor (worst fixed-work block, same seconds): %.3f ms = %.1f%% of the deadline%s\n", floor,
+                100 * floor / deadlineMs,
+                floorOver ? ": the machine held the audio thread up beyond the goal in this run" : "");
     return ok;
 }
 

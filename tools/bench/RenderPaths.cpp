@@ -463,9 +463,11 @@ struct SComparison {
     std::vector<double> wallRatio[2], cpuRatio[2];  // raw / engine, SDL / engine
 };
 
-// The paths take turns frame by frame (each round starting with another one)
-// until the time is up, so that load from elsewhere on the machine hits them
-// alike.
+// The paths take turns frame by frame until the time is up, so that load from
+// elsewhere on the machine hits them alike. The rounds go through all six
+// orders of the three paths: a path's frame can pay for what the driver still
+// does for the frame before it (threads winding down, buffers freed), and
+// each path must follow each other one as often.
 SComparison Compare(IPath* const* paths, const SScene& scene, double seconds)
 {
     double wall = 0, cpu = 0;
@@ -478,8 +480,9 @@ SComparison Compare(IPath* const* paths, const SScene& scene, double seconds)
         TClock::now() + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
     for (; TClock::now() < end; ++c.rounds) {
         double w[3], t[3];
+        static const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
         for (int k = 0; k < 3; ++k) {
-            int i = (c.rounds + k) % 3;
+            int i = orders[c.rounds % 6][k];
             TimeFrames(*paths[i], scene, c.rounds, 1, w[i], t[i]);
             c.frameWall[i].push_back(w[i] * 1000);
             c.frameCpu[i].push_back(t[i] * 1000);
