@@ -96,8 +96,10 @@ TEST(TextRendering, WrappedCentredBoldTextMatchesTheBoldGlyphCells)
     ASSERT_EQ(texW, side);
     ASSERT_EQ(texH, 128);
 
-    // Expected picture: cells drawn source-over onto transparent black, the
-    // lower line's cells over the empty foot of the upper line's.
+    // Expected picture: every texel of a cell holds the text's colour whole
+    // and the coverage accumulates in alpha, so the texture's own draw blends
+    // the edges once (premultiplied here, they would darken twice); the lower
+    // line's cells lie over the empty foot of the upper line's.
     std::vector<uint32_t> expected(static_cast<size_t>(texW) * texH, 0);
     const int lineHeight = bold.page.lineHeight;
     const int step = static_cast<int>(lineHeight + lineHeight * (style.linePadding * 0.1));
@@ -111,10 +113,8 @@ TEST(TextRendering, WrappedCentredBoldTextMatchesTheBoldGlyphCells)
                 for (int dx = 0; dx < g.advance; ++dx) {
                     uint32_t& e = expected[static_cast<size_t>(y + dy) * texW + x + dx];
                     const uint32_t a = static_cast<uint32_t>(bold.Alpha(g, dx, dy));
-                    auto over = [&](uint32_t colour, int shift) {
-                        return (colour * a + ((e >> shift) & 0xFF) * (255 - a)) / 255 << shift;
-                    };
-                    e = over(255, 24) | over(0xAB, 16) | over(0xC0, 8) | over(0x89, 0);
+                    const uint32_t under = e >> 24;
+                    e = (a + under * (255 - a) / 255) << 24 | 0xABC089u;
                 }
             }
             x += g.advance;
