@@ -48,14 +48,7 @@ CHiddenPanel::~CHiddenPanel() = default;
 
 bool CHiddenPanel::FindBack(int& w, int& h)
 {
-    auto* back = SafeCast<CSpriteAnimModel>(animator.GetModel("back"));
-    if (!back && animator.layeredImage) {
-        if (const TLayerItem* layer = animator.layeredImage->FindLayer("back")) {
-            back = new CSpriteAnimModel(&animator, "back", true, false);
-            ApplyLayer(*layer, *back);
-            animator.AddModelBack(back);
-        }
-    }
+    CSpriteAnimModel* back = MakeBack(false);
     if (!back || back->GetWidth() <= 0 || back->GetHeight() <= 0)
         return false;
     w = back->GetWidth();

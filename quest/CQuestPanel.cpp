@@ -52,16 +52,8 @@ CQuestPanel::CQuestPanel(CQuest* owner) : clip(std::make_unique<TClipper>())
     TLayeredImage* pictures = AssetManager() ? AssetManager()->GetLayers(kPictures) : nullptr;
     animator.layeredImage = pictures;
     LoadMoveAnimation(kSlideFile);
-    if (!animator.GetModel("back")) {
-        TLayerItem* layer = pictures ? pictures->FindLayer("back") : nullptr;
-        if (layer) {
-            auto* back = new CSpriteAnimModel(&animator, "back", true, false);
-            ApplyLayer(*layer, *back);
-            animator.AddModelFront(back);
-        } else {
-            LogError("panel: %s has no layer \"back\": the inventory panel has no picture", kPictures);
-        }
-    }
+    if (!MakeBack(true))
+        LogError("panel: %s has no picture \"back\": the inventory panel has no picture", kPictures);
     quest = owner;
     // The panel shows itself for the full delay before it may hide.
     lastActivity = static_cast<uint32_t>(GetTimeMs());
@@ -84,6 +76,31 @@ CQuestPanel::~CQuestPanel()
 CActivePanel* CQuestPanel::GetStrip() const { return SafeCast<CActivePanel>(collectPanel.get()); }
 
 CSpriteAnimModel* CQuestPanel::Back() { return SafeCast<CSpriteAnimModel>(animator.GetModel("back")); }
+
+CSpriteAnimModel* CQuestPanel::MakeBack(bool atFront)
+{
+    if (CAnimModel* model = animator.GetModel("back"))
+        return SafeCast<CSpriteAnimModel>(model);
+    TLayeredImage* pictures = animator.layeredImage;
+    if (!pictures)
+        return nullptr;
+    TLayerItem layer;
+    if (const TLayerItem* found = pictures->FindLayer("back")) {
+        layer = *found;
+    } else if (const TTextureRegion* region = pictures->FindRegion("back")) {
+        // Placed at the canvas origin: the layout centres it in the panel.
+        layer = TLayerItem("back", 0, 0, 0, region->right - region->left, region->bottom - region->top);
+    } else {
+        return nullptr;
+    }
+    auto* back = new CSpriteAnimModel(&animator, "back", true, false);
+    ApplyLayer(layer, *back);
+    if (atFront)
+        animator.AddModelFront(back);
+    else
+        animator.AddModelBack(back);
+    return back;
+}
 
 void CQuestPanel::Draw()
 {

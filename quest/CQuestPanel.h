@@ -68,6 +68,12 @@ protected:
     // Hides the panel after the delay outside the hot zone, shows it when the mouse enters.
     void AutoHide();
     CSpriteAnimModel* Back();
+    // Makes the model "back" when the animator has none: from the layer
+    // "back" of "dialogs/panel/", else from that sheet's region "back" alone
+    // (the folder is also the HUD bar's, which makes a model of every layer:
+    // as a region only, the panels' picture is not drawn by the bar too).
+    // Put at the front or the back of the model list; null when neither exists.
+    CSpriteAnimModel* MakeBack(bool atFront);
 
 private:
     std::unique_ptr<TClipper> clip;

@@ -11,10 +11,12 @@ out=$root/data/assets/fonts
 mkdir -p "$out"
 rm -f "$out"/*.bft "$out"/*.png
 latin1=32-126,160-255
-one() { "$bake" --ttf "$dejavu/$1" --name "$2" --sizes "$3" --chars "$latin1" --out "$out"; }
-one DejaVuSerif.ttf                  JakobC               16,20,28,32
-one DejaVuSerif-Bold.ttf             JakobC_b             20,28,32
-one DejaVuSerif-Italic.ttf           JakobC_i             28
+one() { "$bake" --ttf "$dejavu/$1" --name "$2" --sizes "$3" --chars "$latin1" --out "$out" ${4:+--line-padding "$4"}; }
+# The game's "JakobC" styles (and every style whose font is missing) step
+# lines by six tenths of the line height: cells tall enough for that.
+one DejaVuSerif.ttf                  JakobC               16,20,28,32 -4
+one DejaVuSerif-Bold.ttf             JakobC_b             20,28,32    -4
+one DejaVuSerif-Italic.ttf           JakobC_i             28          -4
 one DejaVuSans.ttf                   Radirizo             12,20,28,32
 one DejaVuSans-Bold.ttf              Radirizo_b           20,28,32
 # The credits' group titles ("<i>" in "Radirizo").

@@ -1,11 +1,17 @@
 // Bakes bitmap fonts: renders the glyphs of a TrueType font with FreeType into
 // one PNG page per size and writes the ".bft" file that describes them.
 //
-//   fontbake --ttf FILE --name NAME --sizes 18,24,32 [--chars 32-126,160-255] --out DIR
+//   fontbake --ttf FILE --name NAME --sizes 18,24,32 [--chars 32-126,160-255]
+//            [--line-padding N] --out DIR
 //
 // Writes DIR/NAME.bft and DIR/NAME_<size>.png. Each glyph becomes a cell as wide
 // as its advance and as high as the line, with the baseline at the ascender;
 // ink outside the cell is cut off, since cells are drawn without bearings.
+// The cell height is also the page's line height, which text styles scale by
+// their line padding (tenths of it) to step from line to line: a font meant
+// for styles with padding N (the game's "JakobC" styles use -4) is baked with
+// --line-padding N, so that its cells are tall enough for the scaled step to
+// be a whole line (the room below the ink stays empty).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -26,6 +32,7 @@ struct SOptions {
     std::string ttf, name, out;
     std::vector<int> sizes;
     std::vector<std::pair<int, int>> ranges{{32, 126}, {160, 255}};
+    int linePadding = 0;  // tenths of the cell height, -9 to 0
 };
 
 struct SCell {
@@ -59,6 +66,10 @@ bool ParseArgs(int argc, char** argv, SOptions& options)
         } else if (key == "--sizes") {
             for (const std::string& s : Split(value, ','))
                 options.sizes.push_back(std::atoi(s.c_str()));
+        } else if (key == "--line-padding") {
+            options.linePadding = std::atoi(value.c_str());
+            if (options.linePadding < -9 || options.linePadding > 0)
+                return false;
         } else if (key == "--chars") {
             options.ranges.clear();
             for (const std::string& r : Split(value, ',')) {
@@ -119,7 +130,11 @@ bool BakeSize(FT_Face face, const SOptions& options, int size, SBftPage& page)
         return false;
     int ascender = static_cast<int>(std::ceil(face->size->metrics.ascender / 64.0));
     int descender = static_cast<int>(std::floor(face->size->metrics.descender / 64.0));
-    int lineHeight = ascender - descender;
+    const int ink = ascender - descender;
+    // The game's line step: trunc(h + h * (padding * 0.1)) must cover the ink.
+    int lineHeight = ink;
+    while (static_cast<int>(lineHeight + lineHeight * (options.linePadding * 0.1)) < ink)
+        ++lineHeight;
     std::vector<SCell> cells;
     for (auto [first, last] : options.ranges) {
         for (int code = first; code <= last; ++code) {
@@ -172,7 +187,7 @@ int main(int argc, char** argv)
     SOptions options;
     if (!ParseArgs(argc, argv, options)) {
         std::fprintf(stderr, "usage: fontbake --ttf FILE --name NAME --sizes 18,24,32 "
-                             "[--chars 32-126,160-255] --out DIR\n");
+                             "[--chars 32-126,160-255] [--line-padding -9..0] --out DIR\n");
         return 2;
     }
     FT_Library library = nullptr;

@@ -57,6 +57,10 @@ public:
     virtual void SetTextureTransform(float su, float sv, float ou, float ov) = 0;
     // 0: source alpha over, 1: additive; the alpha channel accumulates as
     // src + dst·(1 − src alpha) in both, so targets keep a usable alpha.
+    // 2 (glyphs into a text texture): the colour is written as it comes and
+    // only the alpha accumulates, so the texture holds the text's colour
+    // unscaled by its coverage, which the texture's own draw then applies
+    // once (with mode 0 the edges would be darkened twice).
     virtual void SetBlendMode(int mode) = 0;
     // 0: nearest texel, 1: linear.
     virtual void SetFilter(int mode) = 0;

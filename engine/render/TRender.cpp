@@ -282,7 +282,7 @@ void TRender::SetFilter(int mode)
 void TRender::SetBlendMode(int mode)
 {
     state.blendMode = mode;
-    if (device && (mode == 0 || mode == 1))
+    if (device && mode >= 0 && mode <= 2)
         device->SetBlendMode(mode);
 }
 

@@ -36,7 +36,7 @@ struct TRenderState {
     TMatrix4 projection, view, world;
     TClipQuad clip;
     int filter = 0;     // 0 nearest, 1 linear
-    int blendMode = 0;  // 0 normal, 1 additive
+    int blendMode = 0;  // 0 normal, 1 additive, 2 glyphs (IRenderDevice::SetBlendMode)
 };
 
 // One level of drawing into a texture.

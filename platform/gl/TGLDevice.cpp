@@ -346,10 +346,12 @@ void TGLDevice::SetBlendMode(int mode)
 void TGLDevice::ApplyBlend(int mode)
 {
     GLenum dst = mode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
-    // In a target alpha accumulates as src + dst·(1 − src alpha) in both modes,
+    // In a target alpha accumulates as src + dst·(1 − src alpha) in every mode,
     // so the target keeps its coverage. The screen's alpha is never read, and
     // the rasteriser blends faster with one function for all channels.
-    if (target)
+    if (target && mode == 2)
+        gl.BlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else if (target)
         gl.BlendFuncSeparate(GL_SRC_ALPHA, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
         gl.BlendFunc(GL_SRC_ALPHA, dst);

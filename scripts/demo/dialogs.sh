@@ -38,9 +38,10 @@ button "$d/choose_down.png" 300 56 '#5d7c3a' '#fff0a0' '#7aa05a'
 printf 'def\ndef_move\ndef_down\ndef_gray\nchoose\nchoose_move\nchoose_down\n' > "$d/layers.txt"
 pack buttons/
 
-# --- The guide's remark panel: a parchment strip above the HUD bar.
+# --- The guide's remark panel: a dark strip above the HUD bar, under the
+# remark's white text (the style "questtalk").
 d=$(src dialogs/text_back/)
-png -size 640x72 xc:none -fill '#f4ecd8' -stroke '#6a5010' -strokewidth 3 -draw 'roundrectangle 2,2 637,69 18,18' \
+png -size 640x72 xc:none -fill '#2c3e30e0' -stroke '#e8d070' -strokewidth 3 -draw 'roundrectangle 2,2 637,69 18,18' \
     "$d/back.png"
 printf 'back 320 560\n_$text 344 568 592 56\n' > "$d/layers.txt"
 pack dialogs/text_back/

@@ -1,65 +1,101 @@
 #!/usr/bin/env bash
-# The HUD bar of the game scene: the folder "dialogs/panel/" (the wing with
-# the buttons right of the inventory strip, the journal book on the left, the
-# hint flask on the right with its liquid, its glow and the small puzzle flask,
-# the light over the arrow in the middle, the button faces and their captions)
-# and its animator "effects/panel.xml" (the fade-in, the flask's emptying and
+# The HUD bar of the game scene: the folder "dialogs/panel/" (the journal
+# book over the menu button on a plate at the left end, the hint flask over
+# the hint button at the right end, the flask's liquid, its glow and the small
+# puzzle flask, the light over the arrow in the middle, the bar's own smaller
+# button faces and the captions, and the panels' picture "back") and its
+# animator "effects/panel.xml" (the fade-in, the flask's emptying and
 # refilling with the sparkle burst when it is full, the book's glow).
 # Layers are laid out on the canvas at the bar's place: the game moves the
 # whole bar so that the middle of its layers lands at (strip centre, 663).
+# Every picture of the bar lies at y 640 or below: a press above that line
+# beside an open close-up closes the close-up instead of reaching the bar.
+# The middle stays open for the panels under the bar (the inventory strip at
+# x 203 to 1077, the hidden-object panel's task area and its tool place at
+# x 928 to 1002, y 663 to 750); the two ends keep clear of the tool place
+# also when a narrower screen moves them 128 units inwards.
 # Run by scripts/make-demo-data.sh with root, build, out, work and png set.
 set -euo pipefail
 sheetpack=$build/tools/sheetpack
 d=$work/hud/dialogs/panel
 mkdir -p "$d" "$out/dialogs/panel" "$out/effects"
 
-# The wing behind the buttons, right of the inventory strip (the strip's
-# middle stays open: presses there reach the view).
-png -size 200x150 xc:none -fill '#3b2a1a' -stroke '#e8d070' -strokewidth 4 -draw 'roundrectangle 2,2 197,147 24,24' \
+# The plate behind the journal and the menu button at the left end.
+png -size 144x126 xc:none -fill '#3b2a1a' -stroke '#e8d070' -strokewidth 4 -draw 'roundrectangle 2,2 141,123 18,18' \
     "$d/panel.png"
 # The light over the arrow: a soft gold bar.
-png -size 240x24 xc:none -fill '#fff0a0a0' -draw 'roundrectangle 0,0 239,23 12,12' -blur 0x3 "$d/light.png"
+png -size 240x22 xc:none -fill '#fff0a0a0' -draw 'roundrectangle 0,0 239,21 11,11' -blur 0x3 "$d/light.png"
 # The journal book and its glow.
-png -size 110x90 xc:none -fill '#6a3a20' -stroke '#e8d070' -strokewidth 3 -draw 'roundrectangle 4,6 105,85 8,8' \
-    -stroke '#f4ecd8' -draw 'line 55,10 55,82' "$d/book.png"
-png -size 110x90 xc:none -fill '#8a5a30' -stroke '#fff0a0' -strokewidth 3 -draw 'roundrectangle 4,6 105,85 8,8' \
-    -stroke '#f4ecd8' -draw 'line 55,10 55,82' "$d/book_move.png"
-png -size 110x90 xc:none -fill '#4a2a10' -stroke '#c8b050' -strokewidth 3 -draw 'roundrectangle 4,6 105,85 8,8' \
-    -stroke '#f4ecd8' -draw 'line 55,10 55,82' "$d/book_down.png"
-png -size 110x96 xc:none -fill '#fff0a0' -draw 'roundrectangle 4,4 105,91 14,14' -blur 0x5 "$d/book_open.png"
-# The flask: glass, the liquid (a bar that rises), the glow when full, the small flask.
-png -size 110x180 xc:none -fill '#bfe3f040' -stroke '#f4ecd8' -strokewidth 4 \
-    -draw 'rectangle 40,4 70,60' -draw 'circle 55,118 55,62' "$d/retort.png"
-png -size 110x180 xc:none -fill '#fff0a060' -draw 'circle 55,118 55,56' -blur 0x6 "$d/retort_nice.png"
-png -size 66x100 xc:none -fill '#7ac86a' -draw 'ellipse 33,50 33,50 0,360' "$d/!!retort_fill.png"
-png -size 80x100 xc:none -fill '#bfe3f040' -stroke '#f4ecd8' -strokewidth 3 \
-    -draw 'rectangle 32,4 48,40' -draw 'circle 40,68 40,38' "$d/retort_mini.png"
-png -size 50x55 xc:none -fill '#c87ac8' -draw 'ellipse 25,27 25,27 0,360' "$d/!!retort_mini_fill.png"
-# The button faces of the command buttons come from "buttons/" ("def"); the
+book() {  # file fill border
+    png -size 100x74 xc:none -fill "$2" -stroke "$3" -strokewidth 3 -draw 'roundrectangle 4,5 95,69 8,8' \
+        -stroke '#f4ecd8' -draw 'line 50,9 50,66' "$1"
+}
+book "$d/book.png" '#6a3a20' '#e8d070'
+book "$d/book_move.png" '#8a5a30' '#fff0a0'
+book "$d/book_down.png" '#4a2a10' '#c8b050'
+png -size 108x82 xc:none -fill '#fff0a090' -draw 'roundrectangle 4,4 103,77 14,14' -blur 0x5 "$d/book_open.png"
+# The flask at the right end, over the hint button: glass, the liquid (a
+# bar that rises), the glow when full, the small flask.
+png -size 100x84 xc:none -fill '#bfe3f040' -stroke '#f4ecd8' -strokewidth 4 \
+    -draw 'rectangle 42,3 58,30' -draw 'circle 50,55 50,28' "$d/retort.png"
+png -size 100x84 xc:none -fill '#fff0a060' -draw 'circle 50,55 50,24' -blur 0x6 "$d/retort_nice.png"
+png -size 46x46 xc:none -fill '#7ac86a' -draw 'ellipse 23,23 23,23 0,360' "$d/!!retort_fill.png"
+png -size 70x80 xc:none -fill '#bfe3f040' -stroke '#f4ecd8' -strokewidth 3 \
+    -draw 'rectangle 29,3 41,30' -draw 'circle 35,54 35,31' "$d/retort_mini.png"
+png -size 38x38 xc:none -fill '#c87ac8' -draw 'ellipse 19,19 19,19 0,360' "$d/!!retort_mini_fill.png"
+# The picture "back" that the inventory panel and the hidden-object panel
+# share (they take their size from it and draw it): a board with a darker
+# plate under the inventory strip (inset 75 units, 45 to 110 from the top),
+# wide enough for the hidden-object panel's tool place at x 800 to 874. A
+# region only, without a layer: the bar makes a model of every layer and
+# would draw the board over the panels.
+png -size 1024x130 xc:none -fill '#3a2a1a' -stroke '#c8a050' -strokewidth 4 \
+    -draw 'roundrectangle 3,3 1020,140 24,24' -fill '#241a10' -stroke '#6a5030' -strokewidth 2 \
+    -draw 'roundrectangle 66,38 957,116 10,10' "$d/back.png"
+# The bar's button faces, "def" as the scene names them, smaller than the
+# dialogs' ones of "buttons/" so that a button fits beside the panels; the
 # layers "_menu" and "_hint" only give their places.
-png -size 160x48 xc:none -fill '#3d5c45' -draw 'roundrectangle 2,2 157,45 14,14' "$d/_menu.png"
-cp "$d/_menu.png" "$d/_hint.png"
-# Layer order is drawing order; "!!" names rise from the bottom.
+face() {  # file fill border shine
+    png -size 120x40 xc:none -fill "$2" -stroke "$3" -strokewidth 3 -draw 'roundrectangle 2,2 117,37 12,12' \
+        -stroke none -fill "$4" -draw 'roundrectangle 10,6 109,13 4,4' "$1"
+}
+face "$d/def.png" '#3d5c45' '#e8d070' '#5d7c65'
+face "$d/def_move.png" '#52795c' '#fff0a0' '#7aa084'
+face "$d/def_down.png" '#2a4030' '#c8b050' '#3d5c45'
+face "$d/def_gray.png" '#5a5a5a' '#9a9a9a' '#707070'
+cp "$d/def.png" "$d/_menu.png"
+cp "$d/def.png" "$d/_hint.png"
+# Layer order is drawing order; "!!" names rise from the bottom. The bar's
+# frame, the marker "#bar" put first after packing, spans x 0 to 1280 and
+# y 558 to 768: centred on (640, 663), where the game puts the bar, so every
+# layer lands where it is placed here.
 cat > "$d/layers.txt" <<'TXT'
-panel 940 610
-light 520 655
-book 20 630
+panel 4 641
+light 520 641
+book 26 647
 book_move
 book_down
-book_open 20 627
-_menu 960 692
-_hint 960 626
-!!retort_mini_fill 1180 690
-retort_mini 1165 655
-!!retort_fill 1172 640
-retort 1150 575
-retort_nice 1150 575
-_$menu 972 698 136 36
-_$hint 972 632 136 36
-_$book 20 722 110 28
+back
+def
+def_move
+def_down
+def_gray
+book_open 22 643
+_menu 16 724
+_hint 1148 724
+!!retort_mini_fill 1189 677
+retort_mini 1173 642
+!!retort_fill 1185 672
+retort 1158 640
+retort_nice 1158 640
+_$menu 20 726 112 36
+_$hint 1152 726 112 36
+_$book 21 689 110 32
 TXT
 rm -rf "${out:?}/dialogs/panel"/batch.xml "${out:?}/dialogs/panel"/layers.xml "${out:?}/dialogs/panel"/*.png
 "$sheetpack" "$d" "$out/dialogs/panel" > /dev/null
+# A marker layer is no picture: its name starts with '#', a comment in layers.txt.
+sed -i '1i <LAYER tex="#bar" x="0" y="558" w="1280" h="210"/>' "$out/dialogs/panel/layers.xml"
 
 # A 1d function of a handle from a to b over t seconds.
 func() {  # name handle a b t

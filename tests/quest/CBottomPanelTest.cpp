@@ -42,9 +42,10 @@ protected:
         button.GetModel()->GetSprite()->GetSourceRect(r.left, r.top, r.right, r.bottom);
         return r;
     }
+    // The bar's own button faces: the scene names "def", which the bar's folder has.
     TRect Region(const std::string& id) const
     {
-        return AssetManager()->FindLayers("buttons/")->FindRegion(id)->GetRect();
+        return AssetManager()->FindLayers("dialogs/panel/")->FindRegion(id)->GetRect();
     }
     // The canvas centre of a sprite of the bar.
     TPoint Centre(const std::string& model)
@@ -87,9 +88,9 @@ TEST_F(CBottomPanelTest, SceneMakesTheBarWithItsThreeButtonsInOrder)
 TEST_F(CBottomPanelTest, PressesAboveLine555AreNotTheBars)
 {
     // Raised so that the flask reaches above the line.
-    bar->SetPosition(640, 640);
+    bar->SetPosition(640, 560);
     const TPoint flask = Centre("retort");
-    ASSERT_LT(flask.y - 90, 554);
+    ASSERT_LT(flask.y - 40, 554);
     EXPECT_FALSE(bar->OnMouseDown(flask.x, 554));
     EXPECT_EQ(Commands("hint"), 0);
     EXPECT_TRUE(bar->OnMouseDown(flask.x, 555));
@@ -98,12 +99,42 @@ TEST_F(CBottomPanelTest, PressesAboveLine555AreNotTheBars)
 
 TEST_F(CBottomPanelTest, BackgroundTakesThePressAndOtherSpritesOnTheRightAskForAHint)
 {
+    // The plate's left rim, beside the book and the menu button.
     const TPoint panel = Centre("panel");
-    EXPECT_TRUE(bar->OnMouseDown(panel.x, panel.y));
+    EXPECT_TRUE(bar->OnMouseDown(panel.x - 64, panel.y));
+    EXPECT_EQ(Commands("hint"), 0);
     const TPoint flask = Centre("retort");
-    EXPECT_TRUE(bar->OnMouseDown(flask.x, flask.y - 80));   // the neck, above the frame
+    EXPECT_TRUE(bar->OnMouseDown(flask.x, flask.y - 38));   // the neck
     EXPECT_EQ(Commands("hint"), 1);
-    EXPECT_FALSE(bar->OnMouseDown(5, 760));                 // nothing of the bar there
+    EXPECT_FALSE(bar->OnMouseDown(640, 760));               // nothing of the bar there
+    EXPECT_EQ(Commands("hint"), 1);
+}
+
+TEST_F(CBottomPanelTest, EveryPictureOfTheBarLiesBelowTheCloseUpLineAndOffTheToolPlace)
+{
+    // Beside an open close-up a press above y 640 closes it instead of
+    // reaching the bar; the hidden-object panel's tool place lies under the bar.
+    const TRect toolPlace(928, 663, 1002, 750);
+    int sprites = 0;
+    for (int i = 0; i < bar->GetModelCount(); ++i) {
+        auto* sprite = SafeCast<CSpriteAnimModel>(bar->GetModelAt(i));
+        if (!sprite || sprite->GetWidth() <= 0)
+            continue;
+        ++sprites;
+        const TVec2 c = sprite->pos.Get();
+        const float left = c.x - sprite->GetWidth() / 2.0f, top = c.y - sprite->GetHeight() / 2.0f;
+        const float right = left + sprite->GetWidth(), bottom = top + sprite->GetHeight();
+        EXPECT_GE(top, 640) << sprite->GetName();
+        EXPECT_LE(bottom, 768) << sprite->GetName();
+        const bool overTool = left < toolPlace.right && right > toolPlace.left && top < toolPlace.bottom &&
+                              bottom > toolPlace.top;
+        EXPECT_FALSE(overTool) << sprite->GetName();
+    }
+    EXPECT_GE(sprites, 8);
+    // The hint button's middle takes the command.
+    const TPoint hint = Centre("_hint");
+    EXPECT_TRUE(bar->OnMouseDown(hint.x, hint.y));
+    bar->OnMouseUp(hint.x, hint.y);
     EXPECT_EQ(Commands("hint"), 1);
 }
 

@@ -14,12 +14,14 @@
 #include "engine/util/Time.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CActivePanel.h"
+#include "quest/CHiddenPanel.h"
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
 #include "quest/IPanelTask.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/support/SheetFixtures.h"
 #include "tests/views/ViewTestSupport.h"
 #include "ui/menus/CGetItem.h"
 #include "views/CView.h"
@@ -124,6 +126,27 @@ TEST(CQuestPanel, TheSceneMakesItShownOnTheBottomEdgeSizedByItsPicture)
     EXPECT_EQ(rig.panel->GetShownRect(), TRect(320, 638, 960, 768));
     EXPECT_EQ(rig.panel->GetHotZone(), TRect(320, 638, 960, 768));
     EXPECT_EQ(rig.panel->GetShownPos(), TPoint(320, 638));
+}
+
+TEST(CQuestPanel, BothPanelsTakeTheirPictureFromARegionWithoutALayer)
+{
+    // "dialogs/panel/" is also the HUD bar's folder, whose every layer the bar
+    // draws: there the panels' board is a region of the sheet alone.
+    TSceneRig scene;
+    for (const char* file : {"panel_move.xml", "entity_collector.xml", "item_hint.xml"})
+        scene.WriteAsset(std::string("effects/") + file, ReadFileBytes(SourceDir() / "data/assets/effects" / file));
+    ASSERT_TRUE(WriteSheetFixture(scene.render.sandbox.Dir().Path(), "dialogs/panel",
+                                  {SolidPicture("back", 1024, 130, 0xFF303030u, 0, 0, false),
+                                   SolidPicture("panel", 40, 30, 0xFF505050u, 600, 650)}));
+    auto quest = std::make_unique<CQuest>();
+    ASSERT_NE(quest->GetInventoryPanel(), nullptr);
+    ASSERT_NE(quest->GetHiddenPanel(), nullptr);
+    for (CQuestPanel* panel : {quest->GetInventoryPanel(), static_cast<CQuestPanel*>(quest->GetHiddenPanel())}) {
+        EXPECT_EQ(panel->GetShownRect(), TRect(128, 638, 1152, 768));
+        auto* back = SafeCast<CSpriteAnimModel>(panel->animator.GetModel("back"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetWidth(), 1024);
+    }
 }
 
 TEST(CQuestPanel, HidesOnlyAfterMoreThan2000msAwayAndLeavesA45UnitStrip)

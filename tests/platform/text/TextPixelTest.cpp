@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ TEST(TextRendering, WrappedCentredBoldTextMatchesTheBoldGlyphCells)
     style.bold = 1;
     style.size = 28;
     style.color = 0xFFABC089u;  // the green of the menus
+    style.linePadding = -4;     // as the game's styles of this font: lines step by 0.6 of a cell
     // Wide enough for the first line with its trailing space, too narrow for the next word.
     style.width = static_cast<int16_t>(bold.Width(first) + 4);
     style.height = 100;
@@ -94,27 +96,32 @@ TEST(TextRendering, WrappedCentredBoldTextMatchesTheBoldGlyphCells)
     ASSERT_EQ(texW, side);
     ASSERT_EQ(texH, 128);
 
-    // Expected picture: cells drawn source-over onto transparent black.
+    // Expected picture: every texel of a cell holds the text's colour whole
+    // and the coverage accumulates in alpha, so the texture's own draw blends
+    // the edges once (premultiplied here, they would darken twice); the lower
+    // line's cells lie over the empty foot of the upper line's.
     std::vector<uint32_t> expected(static_cast<size_t>(texW) * texH, 0);
     const int lineHeight = bold.page.lineHeight;
+    const int step = static_cast<int>(lineHeight + lineHeight * (style.linePadding * 0.1));
     const int originX = (texW - style.width) / 2, originY = (texH - style.height) / 2;
-    int y = originY + (style.height - 2 * lineHeight) / 2;
+    int y = originY + (style.height - 2 * step) / 2;
     for (const std::string& line : {first, second}) {
         int x = originX + (style.width - bold.Width(line)) / 2;
         for (char c : line) {
             const SBftGlyph& g = *bold.Glyph(c);
-            for (int dy = 0; dy < lineHeight; ++dy) {
+            for (int dy = 0; dy < lineHeight && y + dy < texH; ++dy) {
                 for (int dx = 0; dx < g.advance; ++dx) {
-                    uint32_t a = static_cast<uint32_t>(bold.Alpha(g, dx, dy));
-                    uint32_t r = 0xAB * a / 255, gr = 0xC0 * a / 255, b = 0x89 * a / 255;
-                    expected[static_cast<size_t>(y + dy) * texW + x + dx] = a << 24 | r << 16 | gr << 8 | b;
+                    uint32_t& e = expected[static_cast<size_t>(y + dy) * texW + x + dx];
+                    const uint32_t a = static_cast<uint32_t>(bold.Alpha(g, dx, dy));
+                    const uint32_t under = e >> 24;
+                    e = (a + under * (255 - a) / 255) << 24 | 0xABC089u;
                 }
             }
             x += g.advance;
         }
-        y += lineHeight;
+        y += step;
     }
-    EXPECT_EQ(style.measuredHeight, 2 * lineHeight);
+    EXPECT_EQ(style.measuredHeight, 2 * step);
     EXPECT_EQ(style.lineHeight, lineHeight);
 
     // The screenshot of the texture.
@@ -135,4 +142,30 @@ TEST(TextRendering, WrappedCentredBoldTextMatchesTheBoldGlyphCells)
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(ink, 500);
+}
+
+// The game's "JakobC" styles (and every style whose font is missing) step
+// lines by six tenths of the page's line height: no glyph of those pages may
+// have ink below that step, or the lines of a remark overlap.
+TEST(TextRendering, JakobCGlyphsFitTheLineStepOfTheGameStyles)
+{
+    const struct {
+        const char* font;
+        uint32_t id;
+    } pages[] = {{"JakobC", 16}, {"JakobC", 20}, {"JakobC", 28}, {"JakobC", 32}, {"JakobC_b", 20},
+                 {"JakobC_b", 28}, {"JakobC_b", 32}, {"JakobC_i", 28}};
+    for (const auto& p : pages) {
+        SPageFiles files(p.font, p.id);
+        ASSERT_EQ(files.page.id, p.id) << p.font;
+        const int h = files.page.lineHeight;
+        const int step = static_cast<int>(h + h * (-4 * 0.1));
+        int lowestInk = -1;
+        for (const SBftGlyph& g : files.page.glyphs)
+            for (int dy = 0; dy < h; ++dy)
+                for (int dx = 0; dx < g.advance; ++dx)
+                    if (files.Alpha(g, dx, dy) > 0)
+                        lowestInk = std::max(lowestInk, dy);
+        EXPECT_LT(lowestInk, step) << p.font << " " << p.id;
+        EXPECT_GT(lowestInk, step / 2) << p.font << " " << p.id;
+    }
 }
