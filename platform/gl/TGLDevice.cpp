@@ -268,6 +268,11 @@ void TGLDevice::ReleaseTexture(TTextureHandle handle)
     if (t->framebuffer)
         gl.DeleteFramebuffers(1, &t->framebuffer);
     gl.DeleteTextures(1, &t->name);
+    // Deleting a bound texture unbinds it; the name is no longer valid, and
+    // binding it again (as the next texture upload's restore would) fails
+    // with an error that the next check would blame on its own call.
+    if (sentTexture == t->name)
+        sentTexture = 0;
     textures.erase(handle);
 }
 

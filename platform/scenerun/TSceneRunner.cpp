@@ -31,6 +31,7 @@
 #include "platform/sdl/TSdlMainWindow.h"
 #include "scene/SceneModels.h"
 #include "ui/UiModels.h"
+#include "ui/video/Video.h"
 
 TSceneRunner::TSceneRunner(const SSceneRunOptions& options) : options(options) {}
 
@@ -55,6 +56,8 @@ bool TSceneRunner::Start()
         return false;
     }
     SetTimeSourceForTest([this] { return clockMs; });
+    // Films decode in the frame update, on the run's clock, not at the machine's pace.
+    Video::threadsAllowed = false;
     SetEventLogSink([this](const std::string& line) { Record(line); });
     window = std::make_unique<TSdlMainWindow>();
     if (!window->Init())
@@ -93,6 +96,7 @@ void TSceneRunner::Stop()
     FrameRenderer = nullptr;
     SetEventLogSink(nullptr);
     SetTimeSourceForTest(nullptr);
+    Video::threadsAllowed = true;
     if (std::FILE* f = std::fopen(logPath.c_str(), "w")) {
         for (const std::string& line : log)
             std::fprintf(f, "%s\n", line.c_str());

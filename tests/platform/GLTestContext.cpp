@@ -55,6 +55,17 @@ void TGLTestContext::BeginFrame()
     RenderContext->ClearFrame();
 }
 
+void TGLTestContext::EndFrame()
+{
+    RenderContext->captureActive = false;
+    RenderContext->state.capturing = false;
+    while (!RenderContext->renderTargets.empty())
+        RenderContext->PopRenderTarget();
+    while (RenderContext->PopState()) {
+    }
+    device->SetTexture(0);
+}
+
 uint32_t TGLTestContext::Pixel(int x, int y)
 {
     uint8_t p[4] = {};

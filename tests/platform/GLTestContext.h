@@ -20,6 +20,9 @@ public:
     // The canvas state the frame starts with: canvas projection, identity
     // world and view, the whole canvas as clip, cleared to opaque black.
     void BeginFrame();
+    // Takes back what a test left open (a capture, pushed targets or states),
+    // so that an assertion failing inside one does not spoil the next test.
+    void EndFrame();
     // Pixel (x, y) of the current target as 0xAARRGGBB.
     uint32_t Pixel(int x, int y);
 
@@ -33,8 +36,9 @@ private:
 // A solid quad from (x0, y0) to (x1, y1) in the current world units.
 void DrawSolidQuad(float x0, float y0, float x1, float y1, uint32_t argb);
 
-// A test suite drawing on one GL context, made once for the suite; each test
-// starts on a cleared canvas.
+// A test suite drawing on one GL context, made once for the suite (making it
+// is the slow part); each test starts on a cleared canvas in the default
+// states, whatever the test before it left.
 class TGLPixelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { gl = new TGLTestContext(); }
@@ -47,6 +51,11 @@ protected:
     {
         ASSERT_TRUE(gl->Ok());
         gl->BeginFrame();
+    }
+    void TearDown() override
+    {
+        if (gl->Ok())
+            gl->EndFrame();
     }
     static inline TGLTestContext* gl = nullptr;
 };

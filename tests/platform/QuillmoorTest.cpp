@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,44 @@ long ResidentKb(pid_t pid)
     const std::string status = ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
     const size_t at = status.find("VmRSS:");
     return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+// The processor time a running process has used so far, in seconds (user and
+// system, all its threads; 0 when gone).
+double CpuSeconds(pid_t pid)
+{
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    // The name in parentheses may hold spaces: the fields are counted after it.
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the process has run for at least that long by the wall clock
+// and has used at least that much processor time: on a loaded machine the
+// wall clock alone says little about how far the program got. False when it
+// ended or the wall-clock limit passed first.
+bool RunAtLeast(pid_t pid, std::chrono::seconds wall, double cpu, std::chrono::seconds limit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto passed = std::chrono::steady_clock::now() - start;
+        if (passed >= wall && CpuSeconds(pid) >= cpu)
+            return true;
+        if (passed >= limit || ResidentKb(pid) == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 std::string ErrorsFile(const TSandbox& sandbox)
@@ -140,7 +180,10 @@ TEST(Quillmoor, MissingStartupFilesAreReportedOnceInBothPlaces)
 
 // Under the offscreen driver (where the swap does not wait and the driver
 // would queue frames without bound) the idle main menu keeps its memory flat
-// and a close request ends the program at once.
+// and a close request ends the program at once: without a backlog of queued
+// frames to draw first, which would show as processor time spent after the
+// request. Both are measured in what the program did (its processor time),
+// not in wall-clock seconds alone, which a loaded machine stretches.
 TEST(Quillmoor, IdleMenuKeepsMemoryFlatAndClosesAtOnce)
 {
     TSandbox sandbox;
@@ -157,24 +200,32 @@ TEST(Quillmoor, IdleMenuKeepsMemoryFlatAndClosesAtOnce)
     }
     ASSERT_GT(pid, 0);
     // The title flow shows its splash pictures and loads the main menu in the
-    // first seconds (slowly under the sanitizers): the memory is compared after.
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    // first seconds (on a quiet machine 10 s and some 12 s of processor time
+    // under the sanitizers): the memory is compared after, over a further
+    // 4 s and 5 s of processor time of the idle menu.
+    const std::chrono::seconds limit(120);
+    const bool started = RunAtLeast(pid, std::chrono::seconds(10), 12.0, limit);
     const long early = ResidentKb(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const bool idled = started && RunAtLeast(pid, std::chrono::seconds(4), CpuSeconds(pid) + 5.0, limit);
     const long late = ResidentKb(pid);
+    EXPECT_TRUE(started && idled) << ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
     EXPECT_GT(early, 0) << ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
     EXPECT_LT(late - early, 64 * 1024) << early << " kB, then " << late << " kB";
-    const auto closing = std::chrono::steady_clock::now();
+    const double cpuBefore = CpuSeconds(pid);
     kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    struct rusage usage {};
+    // A hang guard only: how long the close takes by the wall clock depends on the machine's load.
+    pid_t ended = 0;
+    for (int i = 0; i < 6000 && (ended = wait4(pid, &status, WNOHANG, &usage)) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
-    if (waitpid(pid, &status, WNOHANG) == 0) {
+    if (ended != pid) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        FAIL() << "still running 10 s after the close request";
+        FAIL() << "still running 60 s after the close request";
     }
-    EXPECT_LT(seconds, 3.0);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const double closing = seconds(usage.ru_utime) + seconds(usage.ru_stime) - cpuBefore;
+    EXPECT_LT(closing, 3.0) << "processor seconds from the close request to the end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

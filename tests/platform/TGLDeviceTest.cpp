@@ -6,37 +6,19 @@
 
 namespace {
 
-// One window and context for the suite: making them is the slow part.
-class TGLDeviceTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { context = new TGLTestContext(); }
-    static void TearDownTestSuite()
-    {
-        delete context;
-        context = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(gl.Ok());
-        gl.BeginFrame();
-    }
-    static TGLTestContext* context;
-    TGLTestContext& gl = *context;
-};
-
-TGLTestContext* TGLDeviceTest::context = nullptr;
+class TGLDeviceTest : public TGLPixelTest {};
 
 }  // namespace
 
 TEST_F(TGLDeviceTest, QuadCoversWholePixelsFromItsCorner)
 {
     DrawSolidQuad(10, 20, 30, 40, 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(10, 20), 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(29, 39), 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(30, 39), 0xFF000000u);
-    EXPECT_EQ(gl.Pixel(29, 40), 0xFF000000u);
-    EXPECT_EQ(gl.Pixel(9, 20), 0xFF000000u);
-    EXPECT_EQ(gl.Pixel(10, 19), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(10, 20), 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(29, 39), 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(30, 39), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(29, 40), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(9, 20), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(10, 19), 0xFF000000u);
 }
 
 TEST_F(TGLDeviceTest, NormalAndAdditiveBlending)
@@ -47,29 +29,29 @@ TEST_F(TGLDeviceTest, NormalAndAdditiveBlending)
     RenderContext->SetBlendMode(1);
     DrawSolidQuad(200, 0, 300, 100, 0xFF643200u);  // adds (100, 50, 0)
     DrawSolidQuad(400, 0, 500, 100, 0x80C80000u);  // adds half of 200
-    uint32_t over = gl.Pixel(10, 10);
+    uint32_t over = gl->Pixel(10, 10);
     EXPECT_EQ((over >> 16) & 0xFF, 255u);
     EXPECT_NEAR(static_cast<int>((over >> 8) & 0xFF), 127, 1);
-    EXPECT_EQ(gl.Pixel(60, 10), 0xFFFFFFFFu);
-    EXPECT_EQ(gl.Pixel(210, 10), 0xFFC83200u);
-    EXPECT_NEAR(static_cast<int>((gl.Pixel(410, 10) >> 16) & 0xFF), 100, 1);
+    EXPECT_EQ(gl->Pixel(60, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(gl->Pixel(210, 10), 0xFFC83200u);
+    EXPECT_NEAR(static_cast<int>((gl->Pixel(410, 10) >> 16) & 0xFF), 100, 1);
 }
 
 TEST_F(TGLDeviceTest, ClipQuadLimitsDrawing)
 {
     RenderContext->SetClip(TClipQuad(100, 100, 200, 150));
     DrawSolidQuad(0, 0, 1280, 768, 0xFF00FF00u);
-    EXPECT_EQ(gl.Pixel(100, 100), 0xFF00FF00u);
-    EXPECT_EQ(gl.Pixel(199, 149), 0xFF00FF00u);
-    EXPECT_EQ(gl.Pixel(99, 120), 0xFF000000u);
-    EXPECT_EQ(gl.Pixel(200, 120), 0xFF000000u);
-    EXPECT_EQ(gl.Pixel(150, 99), 0xFF000000u);
-    EXPECT_EQ(gl.Pixel(150, 150), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(100, 100), 0xFF00FF00u);
+    EXPECT_EQ(gl->Pixel(199, 149), 0xFF00FF00u);
+    EXPECT_EQ(gl->Pixel(99, 120), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(200, 120), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(150, 99), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(150, 150), 0xFF000000u);
 
     RenderContext->SetClip(TClipQuad(300, 300, 300, 400));
     DrawSolidQuad(0, 0, 1280, 768, 0xFF0000FFu);
-    EXPECT_EQ(gl.Pixel(300, 350), 0xFF000000u);
-    EXPECT_EQ(gl.Pixel(600, 600), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(300, 350), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(600, 600), 0xFF000000u);
 }
 
 TEST_F(TGLDeviceTest, ClipEdgeOnZeroDoesNotClipButOnePercentDoes)
@@ -80,29 +62,29 @@ TEST_F(TGLDeviceTest, ClipEdgeOnZeroDoesNotClipButOnePercentDoes)
     RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), view);
     RenderContext->SetClip(TClipQuad(0, 0, 50, 50));
     DrawSolidQuad(-80, -80, -20, -20, 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(30, 30), 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(30, 30), 0xFFFF0000u);
 
-    gl.BeginFrame();
+    gl->BeginFrame();
     RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), view);
     RenderContext->SetClip(TClipQuad(0.01f, 0.01f, 50, 50));
     DrawSolidQuad(-80, -80, -20, -20, 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(30, 30), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(30, 30), 0xFF000000u);
 }
 
 TEST_F(TGLDeviceTest, TexelsAreBgraAndRowZeroIsTheTop)
 {
-    TTextureHandle t = gl.device->CreateTexture(2, 2, kTextureManaged);
+    TTextureHandle t = gl->device->CreateTexture(2, 2, kTextureManaged);
     ASSERT_NE(t, 0u);
     int pitch = 0;
-    uint8_t* p = gl.device->LockTexture(t, pitch, true);
+    uint8_t* p = gl->device->LockTexture(t, pitch, true);
     ASSERT_NE(p, nullptr);
     const uint8_t texels[16] = {0, 0, 255, 255, 0, 255, 0, 255,     // top: red, green
                                 255, 0, 0, 255, 255, 255, 255, 255};  // bottom: blue, white
     for (int row = 0; row < 2; ++row)
         std::memcpy(p + row * pitch, texels + row * 8, 8);
-    gl.device->UnlockTexture(t);
+    gl->device->UnlockTexture(t);
 
-    gl.device->SetTexture(t);
+    gl->device->SetTexture(t);
     SVertex v[4];
     const float xy[4][2] = {{0, 20}, {0, 0}, {20, 20}, {20, 0}};
     const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
@@ -113,18 +95,18 @@ TEST_F(TGLDeviceTest, TexelsAreBgraAndRowZeroIsTheTop)
         v[i].v = uv[i][1];
     }
     RenderContext->DrawVertices(v, 4, kTriangleStrip);
-    EXPECT_EQ(gl.Pixel(102, 102), 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(117, 102), 0xFF00FF00u);
-    EXPECT_EQ(gl.Pixel(102, 117), 0xFF0000FFu);
-    EXPECT_EQ(gl.Pixel(117, 117), 0xFFFFFFFFu);
-    gl.device->SetTexture(0);
-    gl.device->ReleaseTexture(t);
+    EXPECT_EQ(gl->Pixel(102, 102), 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(117, 102), 0xFF00FF00u);
+    EXPECT_EQ(gl->Pixel(102, 117), 0xFF0000FFu);
+    EXPECT_EQ(gl->Pixel(117, 117), 0xFFFFFFFFu);
+    gl->device->SetTexture(0);
+    gl->device->ReleaseTexture(t);
 }
 
 TEST_F(TGLDeviceTest, NestedTargetsRestoreTargetTransformsAndClip)
 {
-    TTextureHandle outer = gl.device->CreateTexture(64, 32, kTextureTarget);
-    TTextureHandle inner = gl.device->CreateTexture(16, 16, kTextureTarget);
+    TTextureHandle outer = gl->device->CreateTexture(64, 32, kTextureTarget);
+    TTextureHandle inner = gl->device->CreateTexture(16, 16, kTextureTarget);
     RenderContext->SetClip(TClipQuad(0.01f, 0.01f, 640, 768));
     ASSERT_TRUE(RenderContext->PushRenderTargetHandle(outer, kTextureTarget, 64, 32));
     DrawSolidQuad(0, 0, 8, 4, 0xFFFF0000u);
@@ -136,7 +118,7 @@ TEST_F(TGLDeviceTest, NestedTargetsRestoreTargetTransformsAndClip)
     DrawSolidQuad(600, 0, 700, 10, 0xFFFFFFFFu);  // the screen's clip ends at 640
 
     int pitch = 0;
-    const uint8_t* o = gl.device->LockTexture(outer, pitch, false);
+    const uint8_t* o = gl->device->LockTexture(outer, pitch, false);
     ASSERT_NE(o, nullptr);
     auto texel = [&](int x, int y) {
         const uint8_t* q = o + y * pitch + x * 4;
@@ -147,28 +129,28 @@ TEST_F(TGLDeviceTest, NestedTargetsRestoreTargetTransformsAndClip)
     EXPECT_EQ(texel(8, 0), 0u);  // targets start transparent
     EXPECT_EQ(texel(63, 31), 0xFF0000FFu);
     EXPECT_EQ(texel(20, 20), 0u);
-    gl.device->UnlockTexture(outer);
-    const uint8_t* i = gl.device->LockTexture(inner, pitch, false);
+    gl->device->UnlockTexture(outer);
+    const uint8_t* i = gl->device->LockTexture(inner, pitch, false);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i[4 * 17 + 1], 255);
-    gl.device->UnlockTexture(inner);
+    gl->device->UnlockTexture(inner);
 
-    EXPECT_EQ(gl.Pixel(639, 5), 0xFFFFFFFFu);
-    EXPECT_EQ(gl.Pixel(640, 5), 0xFF000000u);
+    EXPECT_EQ(gl->Pixel(639, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(gl->Pixel(640, 5), 0xFF000000u);
 }
 
 TEST_F(TGLDeviceTest, TargetsKeepAlphaOfBlendedDrawing)
 {
-    TTextureHandle t = gl.device->CreateTexture(4, 4, kTextureTarget);
+    TTextureHandle t = gl->device->CreateTexture(4, 4, kTextureTarget);
     ASSERT_TRUE(RenderContext->PushRenderTargetHandle(t, kTextureTarget, 4, 4));
     DrawSolidQuad(0, 0, 4, 4, 0x80FF0000u);
     RenderContext->PopRenderTarget();
     int pitch = 0;
-    const uint8_t* p = gl.device->LockTexture(t, pitch, false);
+    const uint8_t* p = gl->device->LockTexture(t, pitch, false);
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(p[3], 128, 1);  // src alpha + 0 · (1 − src alpha)
     EXPECT_NEAR(p[2], 128, 1);  // red weighted by its alpha
-    gl.device->UnlockTexture(t);
+    gl->device->UnlockTexture(t);
 }
 
 namespace {
@@ -202,65 +184,65 @@ void DrawTexturedQuad(float x0, float y0, float x1, float y1)
 
 TEST_F(TGLDeviceTest, RecordedDrawsKeepTheirOrderAcrossTexturesAndKinds)
 {
-    TTextureHandle red = SolidTexture(*gl.device, 0xFFFF0000u);
-    TTextureHandle blue = SolidTexture(*gl.device, 0xFF0000FFu);
-    int calls = gl.device->DrawCalls();
+    TTextureHandle red = SolidTexture(*gl->device, 0xFFFF0000u);
+    TTextureHandle blue = SolidTexture(*gl->device, 0xFF0000FFu);
+    int calls = gl->device->DrawCalls();
     // Overlapping draws alternating texture and kind: each later one must
     // cover the earlier ones where they overlap.
-    gl.device->SetTexture(red);
+    gl->device->SetTexture(red);
     DrawTexturedQuad(0, 0, 40, 40);
     DrawTexturedQuad(100, 0, 140, 40);  // same texture and kind: one call with the first
-    gl.device->SetTexture(blue);
+    gl->device->SetTexture(blue);
     DrawTexturedQuad(20, 0, 60, 40);
-    gl.device->SetTexture(red);
+    gl->device->SetTexture(red);
     SVertex tri[3];
     const float xy[3][2] = {{40, 0}, {80, 0}, {40, 40}};
     for (int i = 0; i < 3; ++i)
         tri[i].x = xy[i][0], tri[i].y = xy[i][1], tri[i].u = tri[i].v = 0.5f;
     RenderContext->DrawVertices(tri, 3, kTriangleList);
     DrawTexturedQuad(50, 30, 70, 40);  // a quad after triangles of the same texture
-    gl.device->SetTexture(0);
-    EXPECT_EQ(gl.Pixel(10, 10), 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(30, 10), 0xFF0000FFu);   // blue over the first red quad
-    EXPECT_EQ(gl.Pixel(45, 5), 0xFFFF0000u);    // the red triangle over blue
-    EXPECT_EQ(gl.Pixel(55, 25), 0xFF0000FFu);   // blue outside the triangle
-    EXPECT_EQ(gl.Pixel(55, 35), 0xFFFF0000u);   // the last quad over everything
-    EXPECT_EQ(gl.Pixel(120, 10), 0xFFFF0000u);
-    EXPECT_EQ(gl.device->DrawCalls() - calls, 4);
-    gl.device->ReleaseTexture(red);
-    gl.device->ReleaseTexture(blue);
+    gl->device->SetTexture(0);
+    EXPECT_EQ(gl->Pixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(30, 10), 0xFF0000FFu);   // blue over the first red quad
+    EXPECT_EQ(gl->Pixel(45, 5), 0xFFFF0000u);    // the red triangle over blue
+    EXPECT_EQ(gl->Pixel(55, 25), 0xFF0000FFu);   // blue outside the triangle
+    EXPECT_EQ(gl->Pixel(55, 35), 0xFFFF0000u);   // the last quad over everything
+    EXPECT_EQ(gl->Pixel(120, 10), 0xFFFF0000u);
+    EXPECT_EQ(gl->device->DrawCalls() - calls, 4);
+    gl->device->ReleaseTexture(red);
+    gl->device->ReleaseTexture(blue);
 }
 
 TEST_F(TGLDeviceTest, DrawsRecordedBeforeATextureChangesShowItsOldTexels)
 {
-    TTextureHandle t = SolidTexture(*gl.device, 0xFFFF0000u);
-    gl.device->SetTexture(t);
+    TTextureHandle t = SolidTexture(*gl->device, 0xFFFF0000u);
+    gl->device->SetTexture(t);
     DrawTexturedQuad(0, 0, 10, 10);
     int pitch = 0;
-    uint8_t* p = gl.device->LockTexture(t, pitch, true);
+    uint8_t* p = gl->device->LockTexture(t, pitch, true);
     ASSERT_NE(p, nullptr);
     const uint32_t green = 0xFF00FF00u;
     std::memcpy(p, &green, 4);
     DrawTexturedQuad(20, 0, 30, 10);  // drawn while locked: still the old texels
-    gl.device->UnlockTexture(t);
+    gl->device->UnlockTexture(t);
     DrawTexturedQuad(40, 0, 50, 10);
-    gl.device->SetTexture(0);
-    EXPECT_EQ(gl.Pixel(5, 5), 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(25, 5), 0xFFFF0000u);
-    EXPECT_EQ(gl.Pixel(45, 5), 0xFF00FF00u);
-    gl.device->ReleaseTexture(t);
+    gl->device->SetTexture(0);
+    EXPECT_EQ(gl->Pixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(25, 5), 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(45, 5), 0xFF00FF00u);
+    gl->device->ReleaseTexture(t);
 }
 
 TEST_F(TGLDeviceTest, LongRunsAndLargeDrawsAreSentWhole)
 {
     // More quads of one texture than one index pattern covers: split in two calls.
-    int calls = gl.device->DrawCalls();
+    int calls = gl->device->DrawCalls();
     for (int i = 0; i < 20000; ++i)
         DrawSolidQuad(10, 10, 11, 11, 0xFF0000FFu);
     DrawSolidQuad(200, 200, 202, 202, 0xFF00FF00u);
-    EXPECT_EQ(gl.Pixel(10, 10), 0xFF0000FFu);
-    EXPECT_EQ(gl.Pixel(201, 201), 0xFF00FF00u);
-    EXPECT_EQ(gl.device->DrawCalls() - calls, 2);
+    EXPECT_EQ(gl->Pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(gl->Pixel(201, 201), 0xFF00FF00u);
+    EXPECT_EQ(gl->device->DrawCalls() - calls, 2);
     // A triangle list larger than the stream buffer: all but the last triangle
     // have no area.
     std::vector<SVertex> list(3 * 60000);
@@ -271,5 +253,23 @@ TEST_F(TGLDeviceTest, LongRunsAndLargeDrawsAreSentWhole)
     last[1].x = 310, last[1].y = 300;
     last[2].x = 300, last[2].y = 310;
     RenderContext->DrawVertices(list.data(), static_cast<int>(list.size()), kTriangleList);
-    EXPECT_EQ(gl.Pixel(302, 302), 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(302, 302), 0xFFFF0000u);
+}
+
+TEST_F(TGLDeviceTest, ReleasingTheTextureLastDrawnLeavesNewTexturesWorking)
+{
+    // The released texture was the one bound for the last draw sent.
+    TTextureHandle old = SolidTexture(*gl->device, 0xFFFF0000u);
+    gl->device->SetTexture(old);
+    DrawTexturedQuad(0, 0, 10, 10);
+    EXPECT_EQ(gl->Pixel(5, 5), 0xFFFF0000u);
+    gl->device->SetTexture(0);
+    gl->device->ReleaseTexture(old);
+    TTextureHandle fresh = SolidTexture(*gl->device, 0xFF00FF00u);
+    ASSERT_NE(fresh, 0u);
+    gl->device->SetTexture(fresh);
+    DrawTexturedQuad(20, 0, 30, 10);
+    gl->device->SetTexture(0);
+    EXPECT_EQ(gl->Pixel(25, 5), 0xFF00FF00u);
+    gl->device->ReleaseTexture(fresh);
 }

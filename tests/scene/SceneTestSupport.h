@@ -47,6 +47,7 @@ struct TSceneRig {
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
 #include "engine/util/EventLog.h"
+#include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "views/CView.h"
 
@@ -66,7 +67,9 @@ inline void ParseXml(const std::string& text, TXmlNode& root)
 //   piece   100 x 50 at (150, 75)      centred on (200, 100); texels (60, 10) alpha 30, (61, 10) alpha 31
 //   hotspot 50 x 50 at (300, 300)      a layer for click areas
 //   shinedoor 20 x 20 at (0, 0)        the shine layer of an entity "door"
-// The scene's event log lines are collected in `log`.
+// The scene's event log lines are collected in `log`. A test may move the
+// mouse (MousePos): the rig puts it back where it was, so that the next test's
+// hover tests do not start over an entity.
 struct TRoomRig : TSceneRig {
     TRoomRig()
     {
@@ -86,6 +89,7 @@ struct TRoomRig : TSceneRig {
     {
         SetEventLogSink(nullptr);
         quest.reset();
+        MousePos = mouseBefore;
     }
 
     // Builds the view "room" from the children given (entity elements and the
@@ -111,6 +115,7 @@ struct TRoomRig : TSceneRig {
         return false;
     }
 
+    TPoint mouseBefore = MousePos;
     TLayeredImage* room = nullptr;
     std::unique_ptr<CQuest> quest;
     std::vector<std::string> log;

@@ -56,7 +56,7 @@ Video::~Video()
     sound.reset();
 }
 
-bool Video::HasSeveralProcessors() { return std::thread::hardware_concurrency() > 1; }
+bool Video::HasSeveralProcessors() { return threadsAllowed && std::thread::hardware_concurrency() > 1; }
 
 void Video::LoadXml(TXmlNode& node)
 {

@@ -52,8 +52,14 @@ public:
     // Seconds since the last shown frame was due.
     float GetFrameTimer() const { return frameTimer; }
 
-    // Whether a decoding thread may be used: more than one processor.
+    // Whether a decoding thread may be used: more than one processor, and
+    // threads allowed.
     static bool HasSeveralProcessors();
+    // False: every video decodes in the frame update. A recorded run (the
+    // scene runner) turns threads off: a thread decodes at the machine's pace,
+    // so on a loaded machine a film would start and end later on the run's
+    // fixed frame clock.
+    static inline bool threadsAllowed = true;
 
 private:
     // Gives the stream's texture to the sprite (opening the stream first
