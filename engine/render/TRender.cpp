@@ -139,16 +139,22 @@ void TRender::SetCanvasMapping(float sx, float sy, const TRect& view, float disp
     scaleY = sy;
     viewport = view;
     displaySize = {displayW, displayH};
+    ++setupCount;
+}
+
+bool TRender::ProjectionCacheHolds() const
+{
+    const SProjectionCache& c = projectionCache;
+    // Compared bit for bit: the fields are public and may change at any time.
+    return c.valid && std::memcmp(&c.scaleX, &scaleX, sizeof scaleX) == 0 &&
+           std::memcmp(&c.scaleY, &scaleY, sizeof scaleY) == 0 && c.viewport == viewport &&
+           std::memcmp(&c.displaySize, &displaySize, sizeof displaySize) == 0;
 }
 
 TMatrix4 TRender::GetCanvasProjection() const
 {
     SProjectionCache& c = projectionCache;
-    // Compared bit for bit: the fields are public and may change at any time.
-    const bool same = c.valid && std::memcmp(&c.scaleX, &scaleX, sizeof scaleX) == 0 &&
-                      std::memcmp(&c.scaleY, &scaleY, sizeof scaleY) == 0 && c.viewport == viewport &&
-                      std::memcmp(&c.displaySize, &displaySize, sizeof displaySize) == 0;
-    if (same)
+    if (ProjectionCacheHolds())
         return c.projection;
     TCanvasMapping mapping;
     mapping.scaleX = scaleX;
@@ -161,6 +167,15 @@ TMatrix4 TRender::GetCanvasProjection() const
     c.displaySize = displaySize;
     c.valid = true;
     return c.projection;
+}
+
+unsigned TRender::GetSetupCount() const
+{
+    // A mapping field written directly since the projection was made: what
+    // windows set from the old one no longer holds.
+    if (!ProjectionCacheHolds())
+        ++setupCount;
+    return setupCount;
 }
 
 TMatrix4 TRender::GetWindowProjection() const
@@ -202,6 +217,7 @@ bool TRender::PopState()
 
 void TRender::SetTransforms(const TMatrix4& world, const TMatrix4& projection, const TMatrix4& view)
 {
+    ++setupCount;
     state.world = world;
     state.projection = projection;
     state.view = view;
@@ -240,6 +256,7 @@ void MakeClipPlane(const TVec2& p, const TVec2& q, const TVec2& c, float out[4])
 
 void TRender::SetClip(const TClipQuad& quad)
 {
+    ++setupCount;
     state.clip = quad;
     SClipCache& c = clipCache;
     if (!c.valid || std::memcmp(&c.quad, &quad, sizeof quad) != 0) {
