@@ -374,6 +374,9 @@ void CAnimator::UpdateModels(float dt)
 
 void CAnimator::UpdateAnimations(float dt)
 {
+    // Nothing runs and no events wait: most models' animators, most frames.
+    if (running.empty() && !current)
+        return;
     // The starts made by the events of one update share one budget.
     if (startDepth == 0 && updateDepth == 0)
         startsInChain = 0;

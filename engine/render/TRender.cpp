@@ -1,6 +1,8 @@
 #include "engine/render/TRender.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/render/TSprite.h"
@@ -146,9 +148,9 @@ bool TRender::ProjectionCacheHolds() const
 {
     const SProjectionCache& c = projectionCache;
     // Compared bit for bit: the fields are public and may change at any time.
-    return c.valid && std::memcmp(&c.scaleX, &scaleX, sizeof scaleX) == 0 &&
-           std::memcmp(&c.scaleY, &scaleY, sizeof scaleY) == 0 && c.viewport == viewport &&
-           std::memcmp(&c.displaySize, &displaySize, sizeof displaySize) == 0;
+    auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    return c.valid && same(c.scaleX, scaleX) && same(c.scaleY, scaleY) && c.viewport == viewport &&
+           same(c.displaySize.x, displaySize.x) && same(c.displaySize.y, displaySize.y);
 }
 
 TMatrix4 TRender::GetCanvasProjection() const
