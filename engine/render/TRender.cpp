@@ -256,12 +256,24 @@ void MakeClipPlane(const TVec2& p, const TVec2& q, const TVec2& c, float out[4])
     }
 }
 
+namespace {
+// Bit for bit, as the planes were made from these very corners.
+bool SameBits(const TClipQuad& a, const TClipQuad& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (std::bit_cast<uint32_t>(a.p[i].x) != std::bit_cast<uint32_t>(b.p[i].x) ||
+            std::bit_cast<uint32_t>(a.p[i].y) != std::bit_cast<uint32_t>(b.p[i].y))
+            return false;
+    return true;
+}
+}  // namespace
+
 void TRender::SetClip(const TClipQuad& quad)
 {
     ++setupCount;
     state.clip = quad;
     SClipCache& c = clipCache;
-    if (!c.valid || std::memcmp(&c.quad, &quad, sizeof quad) != 0) {
+    if (!c.valid || !SameBits(c.quad, quad)) {
         c.quad = quad;
         c.mask = ClipPlanes(quad, c.planes);
         c.valid = true;

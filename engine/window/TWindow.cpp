@@ -1,7 +1,8 @@
 #include "engine/window/TWindow.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "engine/window/IWindowRenderer.h"
 #include "engine/window/TCanvasMapping.h"
@@ -220,9 +221,16 @@ bool TWindow::CallMouseHandler(int type, int x, int y)
 
 bool TWindow::SCameraSetup::SameAs(const SCameraSetup& o) const
 {
+    if (!valid || !o.valid || setupCount != o.setupCount || toTexture != o.toTexture || !(rect == o.rect))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (handles[i] != o.handles[i])
+            return false;
     // Values compared bit for bit: a NaN read twice is the same input.
-    return valid && o.valid && setupCount == o.setupCount && toTexture == o.toTexture && rect == o.rect &&
-           std::memcmp(handles, o.handles, sizeof handles) == 0 && std::memcmp(values, o.values, sizeof values) == 0;
+    for (int i = 0; i < 4; ++i)
+        if (std::bit_cast<uint32_t>(values[i]) != std::bit_cast<uint32_t>(o.values[i]))
+            return false;
+    return true;
 }
 
 TWindow::SCameraSetup TWindow::CameraSetupNow() const
