@@ -76,9 +76,21 @@ void TVertexBuffer::Release()
     count = 0;
 }
 
+namespace {
+// Where the next context's setup count starts: after the last one's, so that a
+// window's note of a count from an earlier context never matches a later one
+// (a new context is often made at the old one's address).
+unsigned& NextSetupCount()
+{
+    static unsigned next = 0;
+    return next;
+}
+}  // namespace
+
 TRender* TRender::Create()
 {
     TRender* r = new TRender();
+    r->setupCount = NextSetupCount();
     r->lastFrameMs = GetTimeMs();
     r->previousFrameMs = 0;
     r->modeSwitching = false;
@@ -98,6 +110,7 @@ void TRender::Destroy()
 
 TRender::~TRender()
 {
+    NextSetupCount() = setupCount + 1;
     // Device textures go with the device; the capture texture goes first.
     captureTexture = nullptr;
     ownedCaptureTexture.reset();

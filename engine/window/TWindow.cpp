@@ -221,7 +221,7 @@ bool TWindow::CallMouseHandler(int type, int x, int y)
 
 bool TWindow::SCameraSetup::SameAs(const SCameraSetup& o) const
 {
-    if (!valid || !o.valid || setupCount != o.setupCount || toTexture != o.toTexture || !(rect == o.rect))
+    if (!valid || !o.valid || renderer != o.renderer || setupCount != o.setupCount || toTexture != o.toTexture || !(rect == o.rect))
         return false;
     for (int i = 0; i < 3; ++i)
         if (handles[i] != o.handles[i])
@@ -237,6 +237,7 @@ TWindow::SCameraSetup TWindow::CameraSetupNow() const
 {
     SCameraSetup now;
     now.valid = true;
+    now.renderer = WindowRenderer;
     now.setupCount = WindowRenderer->GetSetupCount();
     now.toTexture = WindowRenderer->IsRenderingToTexture();
     now.rect = absRect;

@@ -131,6 +131,8 @@ private:
     // (a window sets itself up again after its children, which mostly leave
     // the setup alone).
     struct SCameraSetup {
+        // The renderer and its count: a new render context counts from 0 again.
+        const void* renderer = nullptr;
         unsigned setupCount = 0;
         bool valid = false;
         bool toTexture = false;

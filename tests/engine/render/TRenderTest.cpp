@@ -261,4 +261,12 @@ TEST_F(TRenderTest, WindowSetupFollowsChildrenCameraMovesAndMappingChanges)
     const TMatrix4 canvas = RenderContext->GetCanvasProjection();
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(parent->drawn.projection.m[i], canvas.m[i]) << i;
+
+    // A new render context (often at the old one's address) gets the set-up too.
+    TRender::Destroy();
+    TRender::Create();
+    RenderContext->CreateDevice(std::make_unique<THeadlessDevice>());
+    parent->RenderTree();
+    EXPECT_EQ(parent->drawn.world.m[12], 199.5f);
+    EXPECT_EQ(parent->drawn.view.m[12], -100.0f);
 }
