@@ -357,6 +357,8 @@ void TRender::SetDepthTest(bool) {}
 
 void TRender::DisableClipPlanes()
 {
+    // The device no longer clips as the state says: the next window sets its clip again.
+    ++setupCount;
     float planes[4][4] = {};
     if (device)
         device->SetClipPlanes(planes, 0);
