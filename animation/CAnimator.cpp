@@ -92,6 +92,8 @@ void CAnimator::CAnim::SortEvents()
                      });
 }
 
+CAnimator::SModelEntry::SModelEntry(CHandle* h) : handle(h), model(SafeCast<CAnimModel>(h)) {}
+
 CAnimator::CAnimator() = default;
 
 CAnimator::~CAnimator() { Clear(); }
@@ -103,8 +105,8 @@ void CAnimator::Clear()
     current = nullptr;
     animations.clear();
     for (auto& m : models) {
-        if (keepCamera && m->GetName() == "camera")
-            keptModels.push_back(std::move(m));
+        if (keepCamera && m.handle->GetName() == "camera")
+            keptModels.push_back(std::move(m.handle));
     }
     models.clear();
     fileName.clear();
@@ -125,7 +127,7 @@ void CAnimator::AddModelFront(CHandle* model)
 int CAnimator::FindModel(const std::string& name) const
 {
     for (size_t i = 0; i < models.size(); ++i)
-        if (models[i]->GetName() == name)
+        if (models[i].handle->GetName() == name)
             return static_cast<int>(i);
     return -1;
 }
@@ -133,7 +135,7 @@ int CAnimator::FindModel(const std::string& name) const
 CAnimModel* CAnimator::GetModel(const std::string& name)
 {
     int i = FindModel(name);
-    return i < 0 ? nullptr : SafeCast<CAnimModel>(models[static_cast<size_t>(i)].get());
+    return i < 0 ? nullptr : models[static_cast<size_t>(i)].model;
 }
 
 CHandle* CAnimator::RemoveModel(const std::string& name, bool destroy)
@@ -141,7 +143,7 @@ CHandle* CAnimator::RemoveModel(const std::string& name, bool destroy)
     int i = FindModel(name);
     if (i < 0)
         return nullptr;
-    std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)]);
+    std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)].handle);
     models.erase(models.begin() + i);
     return destroy ? nullptr : model.release();
 }
@@ -151,7 +153,7 @@ void CAnimator::PushModelFront(const std::string& name)
     int i = FindModel(name);
     if (i < 0)
         return;
-    std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)]);
+    SModelEntry model = std::move(models[static_cast<size_t>(i)]);
     models.erase(models.begin() + i);
     models.insert(models.begin(), std::move(model));
 }
@@ -161,31 +163,28 @@ void CAnimator::PushModelBack(const std::string& name)
     int i = FindModel(name);
     if (i < 0)
         return;
-    std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)]);
+    SModelEntry model = std::move(models[static_cast<size_t>(i)]);
     models.erase(models.begin() + i);
     models.push_back(std::move(model));
 }
 
 void CAnimator::SortModelsByLayer()
 {
-    auto isTransform = [](const std::unique_ptr<CHandle>& m) {
-        return m->IsKindOf(CSpriteTransformModel::ClassId());
-    };
+    auto isTransform = [](const SModelEntry& m) { return m.handle->IsKindOf(CSpriteTransformModel::ClassId()); };
     auto tail = std::stable_partition(models.begin(), models.end(),
-                                      [&](const std::unique_ptr<CHandle>& m) { return !isTransform(m); });
-    std::stable_sort(tail, models.end(), [](const std::unique_ptr<CHandle>& a, const std::unique_ptr<CHandle>& b) {
-        return static_cast<CSpriteTransformModel*>(a.get())->layerIndex <
-               static_cast<CSpriteTransformModel*>(b.get())->layerIndex;
+                                      [&](const SModelEntry& m) { return !isTransform(m); });
+    std::stable_sort(tail, models.end(), [](const SModelEntry& a, const SModelEntry& b) {
+        return static_cast<CSpriteTransformModel*>(a.handle.get())->layerIndex <
+               static_cast<CSpriteTransformModel*>(b.handle.get())->layerIndex;
     });
 }
 
 void CAnimator::MoveCommonHandlesToFront()
 {
-    std::vector<std::unique_ptr<CHandle>> feeders;
-    std::vector<std::unique_ptr<CHandle>> others;
+    std::vector<SModelEntry> feeders;
+    std::vector<SModelEntry> others;
     for (auto& m : models) {
-        CAnimModel* model = SafeCast<CAnimModel>(m.get());
-        if (model && model->FeedsOtherModels())
+        if (m.model && m.model->FeedsOtherModels())
             feeders.push_back(std::move(m));
         else
             others.push_back(std::move(m));
@@ -202,7 +201,7 @@ void CAnimator::Render()
 {
     // By index: a model may add models while it draws.
     for (size_t i = 0; i < models.size(); ++i)
-        if (CAnimModel* model = SafeCast<CAnimModel>(models[i].get()))
+        if (CAnimModel* model = models[i].model)
             model->Render();
 }
 
@@ -215,8 +214,7 @@ void CAnimator::RenderModel(const std::string& name)
 bool CAnimator::HasLiveParticles() const
 {
     for (const auto& m : models) {
-        const CAnimModel* model = SafeCast<CAnimModel>(m.get());
-        if (model && model->HasLiveParticles())
+        if (m.model && m.model->HasLiveParticles())
             return true;
     }
     return false;
@@ -227,8 +225,8 @@ CHandle* CAnimator::GetHandle(const std::string& path)
     std::string rest;
     std::string head = CHandle::SplitPath(path, rest);
     for (auto& m : models)
-        if (m->GetName() == head)
-            return rest.empty() ? m.get() : m->FindByPath(rest);
+        if (m.handle->GetName() == head)
+            return rest.empty() ? m.handle.get() : m.handle->FindByPath(rest);
     for (CAnimFunction* f : running)
         if (f->GetName() == head)
             return rest.empty() ? f : f->FindByPath(rest);
@@ -370,12 +368,15 @@ void CAnimator::Update(float dt)
 void CAnimator::UpdateModels(float dt)
 {
     for (size_t i = 0; i < models.size(); ++i)
-        if (CAnimModel* model = SafeCast<CAnimModel>(models[i].get()))
+        if (CAnimModel* model = models[i].model)
             model->Update(dt);
 }
 
 void CAnimator::UpdateAnimations(float dt)
 {
+    // Nothing runs and no events wait: most models' animators, most frames.
+    if (running.empty() && !current)
+        return;
     // The starts made by the events of one update share one budget.
     if (startDepth == 0 && updateDepth == 0)
         startsInChain = 0;

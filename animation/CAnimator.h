@@ -98,7 +98,7 @@ public:
     void RenderModel(const std::string& name);
     bool HasLiveParticles() const;
     int GetModelCount() const { return static_cast<int>(models.size()); }
-    CHandle* GetModelAt(int i) const { return models[static_cast<size_t>(i)].get(); }
+    CHandle* GetModelAt(int i) const { return models[static_cast<size_t>(i)].handle.get(); }
 
     // Handles.
     CHandle* GetHandle(const std::string& path);
@@ -138,7 +138,16 @@ private:
     static void AfterFire(CAnim& anim, CAnimEvent& event);
     bool EnterStart(const std::string& name);
 
-    std::vector<std::unique_ptr<CHandle>> models;
+    // A listed model with its drawable side, found once when it joins the list
+    // (a class never changes), so the walks of every frame test no types.
+    struct SModelEntry {
+        explicit SModelEntry(CHandle* h);
+        std::unique_ptr<CHandle> handle;
+        // Null for plain handles (values, cameras): never drawn nor updated.
+        CAnimModel* model;
+    };
+
+    std::vector<SModelEntry> models;
     std::map<std::string, CAnim> animations;
     std::vector<CAnimFunction*> running;
     CAnim* current = nullptr;

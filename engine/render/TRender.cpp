@@ -1,6 +1,8 @@
 #include "engine/render/TRender.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/render/TSprite.h"
@@ -74,9 +76,21 @@ void TVertexBuffer::Release()
     count = 0;
 }
 
+namespace {
+// Where the next context's setup count starts: after the last one's, so that a
+// window's note of a count from an earlier context never matches a later one
+// (a new context is often made at the old one's address).
+unsigned& NextSetupCount()
+{
+    static unsigned next = 0;
+    return next;
+}
+}  // namespace
+
 TRender* TRender::Create()
 {
     TRender* r = new TRender();
+    r->setupCount = NextSetupCount();
     r->lastFrameMs = GetTimeMs();
     r->previousFrameMs = 0;
     r->modeSwitching = false;
@@ -96,6 +110,7 @@ void TRender::Destroy()
 
 TRender::~TRender()
 {
+    NextSetupCount() = setupCount + 1;
     // Device textures go with the device; the capture texture goes first.
     captureTexture = nullptr;
     ownedCaptureTexture.reset();
@@ -139,16 +154,22 @@ void TRender::SetCanvasMapping(float sx, float sy, const TRect& view, float disp
     scaleY = sy;
     viewport = view;
     displaySize = {displayW, displayH};
+    ++setupCount;
+}
+
+bool TRender::ProjectionCacheHolds() const
+{
+    const SProjectionCache& c = projectionCache;
+    // Compared bit for bit: the fields are public and may change at any time.
+    auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    return c.valid && same(c.scaleX, scaleX) && same(c.scaleY, scaleY) && c.viewport == viewport &&
+           same(c.displaySize.x, displaySize.x) && same(c.displaySize.y, displaySize.y);
 }
 
 TMatrix4 TRender::GetCanvasProjection() const
 {
     SProjectionCache& c = projectionCache;
-    // Compared bit for bit: the fields are public and may change at any time.
-    const bool same = c.valid && std::memcmp(&c.scaleX, &scaleX, sizeof scaleX) == 0 &&
-                      std::memcmp(&c.scaleY, &scaleY, sizeof scaleY) == 0 && c.viewport == viewport &&
-                      std::memcmp(&c.displaySize, &displaySize, sizeof displaySize) == 0;
-    if (same)
+    if (ProjectionCacheHolds())
         return c.projection;
     TCanvasMapping mapping;
     mapping.scaleX = scaleX;
@@ -161,6 +182,15 @@ TMatrix4 TRender::GetCanvasProjection() const
     c.displaySize = displaySize;
     c.valid = true;
     return c.projection;
+}
+
+unsigned TRender::GetSetupCount() const
+{
+    // A mapping field written directly since the projection was made: what
+    // windows set from the old one no longer holds.
+    if (!ProjectionCacheHolds())
+        ++setupCount;
+    return setupCount;
 }
 
 TMatrix4 TRender::GetWindowProjection() const
@@ -202,6 +232,7 @@ bool TRender::PopState()
 
 void TRender::SetTransforms(const TMatrix4& world, const TMatrix4& projection, const TMatrix4& view)
 {
+    ++setupCount;
     state.world = world;
     state.projection = projection;
     state.view = view;
@@ -238,11 +269,24 @@ void MakeClipPlane(const TVec2& p, const TVec2& q, const TVec2& c, float out[4])
     }
 }
 
+namespace {
+// Bit for bit, as the planes were made from these very corners.
+bool SameBits(const TClipQuad& a, const TClipQuad& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (std::bit_cast<uint32_t>(a.p[i].x) != std::bit_cast<uint32_t>(b.p[i].x) ||
+            std::bit_cast<uint32_t>(a.p[i].y) != std::bit_cast<uint32_t>(b.p[i].y))
+            return false;
+    return true;
+}
+}  // namespace
+
 void TRender::SetClip(const TClipQuad& quad)
 {
+    ++setupCount;
     state.clip = quad;
     SClipCache& c = clipCache;
-    if (!c.valid || std::memcmp(&c.quad, &quad, sizeof quad) != 0) {
+    if (!c.valid || !SameBits(c.quad, quad)) {
         c.quad = quad;
         c.mask = ClipPlanes(quad, c.planes);
         c.valid = true;
@@ -313,6 +357,8 @@ void TRender::SetDepthTest(bool) {}
 
 void TRender::DisableClipPlanes()
 {
+    // The device no longer clips as the state says: the next window sets its clip again.
+    ++setupCount;
     float planes[4][4] = {};
     if (device)
         device->SetClipPlanes(planes, 0);

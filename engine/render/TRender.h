@@ -137,6 +137,7 @@ public:
     bool IsRenderingToTexture() const override { return state.renderingToTexture; }
     TMatrix4 GetWindowProjection() const override;
     void SetClip(const TVec2 corners[4]) override;
+    unsigned GetSetupCount() const override;
 
     // Sends vertices to the device under the current state.
     void DrawVertices(const SVertex* vertices, int count, int mode);
@@ -179,6 +180,10 @@ private:
         bool valid = false;
     };
     mutable SProjectionCache projectionCache;
+    // Counts the settings of transforms, clip and canvas mapping (GetSetupCount).
+    mutable unsigned setupCount = 0;
+    // The canvas mapping fields are what the kept projection came from.
+    bool ProjectionCacheHolds() const;
     struct SClipCache {
         TClipQuad quad;
         float planes[4][4] = {};

@@ -18,6 +18,9 @@ public:
     // Corners (left, top), (left, bottom), (right, top), (right, bottom) in the
     // view space of the transforms just set.
     virtual void SetClip(const TVec2 corners[4]) = 0;
+    // Changes whenever the transforms, the clip or the canvas mapping may have
+    // changed: equal answers mean that what was set in between still holds.
+    virtual unsigned GetSetupCount() const = 0;
 };
 
 extern IWindowRenderer* WindowRenderer;

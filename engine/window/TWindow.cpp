@@ -1,6 +1,8 @@
 #include "engine/window/TWindow.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/window/IWindowRenderer.h"
 #include "engine/window/TCanvasMapping.h"
@@ -217,15 +219,57 @@ bool TWindow::CallMouseHandler(int type, int x, int y)
     }
 }
 
+bool TWindow::SCameraSetup::SameAs(const SCameraSetup& o) const
+{
+    if (!valid || !o.valid || renderer != o.renderer || setupCount != o.setupCount || toTexture != o.toTexture || !(rect == o.rect))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (handles[i] != o.handles[i])
+            return false;
+    // Values compared bit for bit: a NaN read twice is the same input.
+    for (int i = 0; i < 4; ++i)
+        if (std::bit_cast<uint32_t>(values[i]) != std::bit_cast<uint32_t>(o.values[i]))
+            return false;
+    return true;
+}
+
+TWindow::SCameraSetup TWindow::CameraSetupNow() const
+{
+    SCameraSetup now;
+    now.valid = true;
+    now.renderer = WindowRenderer;
+    now.setupCount = WindowRenderer->GetSetupCount();
+    now.toTexture = WindowRenderer->IsRenderingToTexture();
+    now.rect = absRect;
+    now.handles[0] = cameraPos;
+    now.handles[1] = cameraScale;
+    now.handles[2] = cameraAngle;
+    if (cameraPos) {
+        const TVec2 p = cameraPos->Get();
+        now.values[0] = p.x;
+        now.values[1] = p.y;
+    }
+    if (cameraScale)
+        now.values[2] = cameraScale->Get();
+    if (cameraAngle)
+        now.values[3] = cameraAngle->Get();
+    return now;
+}
+
 void TWindow::ApplyCamera()
 {
     if (!WindowRenderer)
+        return;
+    SCameraSetup now = CameraSetupNow();
+    if (now.SameAs(appliedCamera))
         return;
     TMatrix4 world;
     // Half a pixel back so that texels meet pixels.
     world.Translate(static_cast<float>(absRect.left) - 0.5f, static_cast<float>(absRect.top) - 0.5f);
     WindowRenderer->SetTransforms(world, WindowRenderer->GetWindowProjection(), GetViewMatrix());
     ApplyClip();
+    now.setupCount = WindowRenderer->GetSetupCount();
+    appliedCamera = now;
 }
 
 void TWindow::ApplyClip()

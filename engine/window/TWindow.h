@@ -126,9 +126,29 @@ protected:
     bool capture = false;
 
 private:
+    // What ApplyCamera set last and the inputs it came from: the same inputs
+    // while the renderer's setup is untouched since need no second setting
+    // (a window sets itself up again after its children, which mostly leave
+    // the setup alone).
+    struct SCameraSetup {
+        // The renderer and its count: a new render context counts from 0 again.
+        const void* renderer = nullptr;
+        unsigned setupCount = 0;
+        bool valid = false;
+        bool toTexture = false;
+        TRect rect;
+        const void* handles[3] = {};
+        // Camera pos x, y, scale and angle as read (0 for missing handles).
+        float values[4] = {};
+        bool SameAs(const SCameraSetup& o) const;
+    };
+    SCameraSetup CameraSetupNow() const;
+
     bool DispatchKey(const TInputEvent& event);
     bool DispatchMouse(const TInputEvent& event);
     bool IsChild(const TWindow* w) const;
+
+    SCameraSetup appliedCamera;
 
     TSafePointerInterface<TWindow*> safeRegistry;
 };

@@ -375,3 +375,45 @@ TEST(CAnimator, SelfStartingTwiceIsBoundedInTotal)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(animator.GetCurrentAnimationName(), "twice");
 }
+
+TEST(CAnimator, ModelsAddedRemovedOrSortedDuringPlayKeepTheirKinds)
+{
+    // A model that appends another one the first time it updates and draws.
+    struct TSpawningModel : TRecordingModel {
+        using TRecordingModel::TRecordingModel;
+        void Update(float dt) override
+        {
+            TRecordingModel::Update(dt);
+            if (updates == 1)
+                GetOwner()->AddModelBack(new TRecordingModel(GetOwner(), "spawned", log));
+        }
+        void Render() override
+        {
+            TRecordingModel::Render();
+            if (!drawn++)
+                GetOwner()->AddModelBack(new CFloatAnimModel("late value"));
+        }
+        int drawn = 0;
+    };
+    Fixture fx;
+    fx.animator.AddModelFront(new TSpawningModel(&fx.animator, "spawner", &fx.log));
+    fx.animator.UpdateModels(0);
+    fx.animator.Render();
+    EXPECT_EQ(fx.log, (std::vector<std::string>{"update spawner", "update m", "update spawned", "render spawner",
+                                                "render m", "render spawned"}));
+    // Taken out and handed to another animator: it is drawn there, not here.
+    CAnimator other;
+    other.AddModelBack(fx.animator.RemoveModel("m", false));
+    fx.animator.RemoveModel("spawned", true);
+    static_cast<TRecordingModel*>(fx.animator.GetModelAt(0))->layerIndex = 5;
+    fx.animator.AddModelBack(new TRecordingModel(&fx.animator, "low", &fx.log));
+    fx.animator.SortModelsByLayer();
+    fx.log.clear();
+    fx.animator.Update(0);
+    fx.animator.Render();
+    other.Render();
+    EXPECT_EQ(fx.log, (std::vector<std::string>{"update low", "update spawner", "render low", "render spawner",
+                                                "render m"}));
+    EXPECT_EQ(fx.animator.GetModel("late value"), nullptr);
+    EXPECT_NE(fx.animator.GetModel("low"), nullptr);
+}

@@ -3,8 +3,8 @@
 // loaded by the game scene as "play" loads it) updated and drawn: its
 // animator, every entity with its visual and script-driven values, its
 // effects, then the view's window tree on the render context. "Pictures" draws
-// the same layers (the background and every layer an entity of the view is
-// named after) as plain sprites through the render context. Both run on the
+// the same layers (the background and the layer of every entity of the view:
+// its "defModel", else its id) as plain sprites through the render context. Both run on the
 // headless device counting draws, so the figure is the engine's own work.
 // Goal: frame <= 1.25 x pictures.
 //   bench_DemoFrame [--data=DIR] [benchmark options]
@@ -18,6 +18,7 @@
 #include "engine/render/TBackSprite.h"
 #include "engine/render/TSprite.h"
 #include "quest/CQuest.h"
+#include "scene/entities/CBaseEntity.h"
 #include "scene/SceneModels.h"
 #include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchRatio.h"
@@ -30,6 +31,18 @@ constexpr float kFrameSeconds = 1.0f / 60;
 TCountingDevice* device = nullptr;
 CQuest* quest = nullptr;
 
+// True when an entity of the view draws the layer: the one its "defModel"
+// names, else the one of its id.
+bool EntityLayer(const CView& view, const std::string& layer)
+{
+    for (const auto& entity : view.GetEntities()) {
+        std::string model = entity->GetValue("defModel");
+        if ((model.empty() ? entity->GetId() : model) == layer)
+            return true;
+    }
+    return false;
+}
+
 // The pictures the view draws, as sprites: a 1280-wide background from its
 // two halves ("back" and "back+"), every other layer from its region.
 std::vector<std::unique_ptr<TSprite>> PictureSprites(CView& view)
@@ -40,7 +53,7 @@ std::vector<std::unique_ptr<TSprite>> PictureSprites(CView& view)
         return sprites;
     const std::string back = view.GetValue("back");
     for (const TLayerItem& layer : picture->GetLayers()) {
-        if (layer.name != back && !view.FindEntity(layer.name))
+        if (layer.name != back && !EntityLayer(view, layer.name))
             continue;
         const TTextureRegion* region = picture->FindRegion(layer.name);
         if (!region)

@@ -41,7 +41,7 @@ void TEffectList::Erase(size_t i)
 void TEffectList::Update(float dt, bool reap)
 {
     // An effect's update may reach back into its owner's update; the outer walk goes on alone.
-    if (walk)
+    if (walk || effects.empty())
         return;
     SWalk running;
     walk = &running;

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "animation/CHandle.h"
 #include "engine/render/TRender.h"
+#include "engine/window/TWindow.h"
 #include "platform/headless/THeadlessDevice.h"
 
 namespace {
@@ -213,4 +215,58 @@ TEST_F(TRenderTest, ResetTogglesTheModeAndClearFramePaintsOpaqueBlack)
     EXPECT_EQ(device->clears.back(), 0xFF000000u);
     device->loseOnPresent = true;
     EXPECT_FALSE(RenderContext->Present());
+}
+
+namespace {
+// A window that notes the device's transforms when it draws and after its children.
+class TSetupProbe : public TWindow {
+public:
+    void Draw() override { drawn = Device().current; }
+    void DrawOverlay() override { overlay = Device().current; }
+    static THeadlessDevice& Device() { return *static_cast<THeadlessDevice*>(RenderContext->GetDevice()); }
+    THeadlessDevice::SDraw drawn, overlay;
+};
+}  // namespace
+
+TEST_F(TRenderTest, WindowSetupFollowsChildrenCameraMovesAndMappingChanges)
+{
+    auto* parent = new TSetupProbe;
+    std::unique_ptr<TWindow> root(parent);
+    parent->SetRect(TRect(100, 50, 600, 450));
+    auto* child = new TSetupProbe;
+    parent->AddChild(child);
+    child->SetRect(TRect(10, 20, 110, 120));
+    CVectorHandle pos("pos");
+    pos.Set(TVec2(640, 384));
+    parent->cameraPos = &pos;
+
+    parent->RenderTree();
+    // The child's own set-up is undone before the parent's overlay.
+    EXPECT_EQ(child->drawn.world.m[12], 109.5f);
+    EXPECT_EQ(parent->overlay.world.m[12], 99.5f);
+    EXPECT_EQ(parent->overlay.world.m[13], 49.5f);
+    EXPECT_EQ(parent->overlay.view.m[12], 0.0f);
+
+    // Frame after frame with nothing else set in between: a moved camera, a
+    // moved window and a canvas mapping written straight into the context show.
+    pos.Set(TVec2(740, 384));
+    parent->RenderTree();
+    EXPECT_EQ(parent->drawn.view.m[12], -100.0f);
+    EXPECT_EQ(parent->overlay.view.m[12], -100.0f);
+    parent->MoveTo(200, 50);
+    parent->RenderTree();
+    EXPECT_EQ(parent->drawn.world.m[12], 199.5f);
+    RenderContext->viewport = TRect(-128, 0, 1152, 768);
+    parent->RenderTree();
+    const TMatrix4 canvas = RenderContext->GetCanvasProjection();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(parent->drawn.projection.m[i], canvas.m[i]) << i;
+
+    // A new render context (often at the old one's address) gets the set-up too.
+    TRender::Destroy();
+    TRender::Create();
+    RenderContext->CreateDevice(std::make_unique<THeadlessDevice>());
+    parent->RenderTree();
+    EXPECT_EQ(parent->drawn.world.m[12], 199.5f);
+    EXPECT_EQ(parent->drawn.view.m[12], -100.0f);
 }
