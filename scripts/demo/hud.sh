@@ -48,9 +48,11 @@ png -size 38x38 xc:none -fill '#c87ac8' -draw 'ellipse 19,19 19,19 0,360' "$d/!!
 # plate under the inventory strip (inset 75 units, 45 to 110 from the top),
 # wide enough for the hidden-object panel's tool place at x 800 to 874. A
 # region only, without a layer: the bar makes a model of every layer and
-# would draw the board over the panels.
+# would draw the board over the panels. The board's top edge lies 30 units
+# into the picture, below the ok tab that a close-up's frame hangs over the
+# bar's top (down to y 667), so that the tab stays whole while the bar shows.
 png -size 1024x130 xc:none -fill '#3a2a1a' -stroke '#c8a050' -strokewidth 4 \
-    -draw 'roundrectangle 3,3 1020,140 24,24' -fill '#241a10' -stroke '#6a5030' -strokewidth 2 \
+    -draw 'roundrectangle 3,30 1020,140 24,24' -fill '#241a10' -stroke '#6a5030' -strokewidth 2 \
     -draw 'roundrectangle 66,38 957,116 10,10' "$d/back.png"
 # The bar's button faces, "def" as the scene names them, smaller than the
 # dialogs' ones of "buttons/" so that a button fits beside the panels; the
