@@ -1,8 +1,6 @@
 #include "engine/render/TRender.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 #include "engine/render/TSprite.h"
@@ -127,6 +125,7 @@ void TRender::ApplyDefaultStates()
     if (!device)
         return;
     device->SetBlendMode(0);
+    deviceBlendMode = 0;
     device->SetFilter(state.filter);
     device->SetTextureTransform(1, 1, 0, 0);
     device->SetTransforms(state.world, state.projection, state.view);
@@ -161,9 +160,8 @@ bool TRender::ProjectionCacheHolds() const
 {
     const SProjectionCache& c = projectionCache;
     // Compared bit for bit: the fields are public and may change at any time.
-    auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
-    return c.valid && same(c.scaleX, scaleX) && same(c.scaleY, scaleY) && c.viewport == viewport &&
-           same(c.displaySize.x, displaySize.x) && same(c.displaySize.y, displaySize.y);
+    return c.valid && SameBits(c.scaleX, scaleX) && SameBits(c.scaleY, scaleY) && c.viewport == viewport &&
+           SameBits(c.displaySize.x, displaySize.x) && SameBits(c.displaySize.y, displaySize.y);
 }
 
 TMatrix4 TRender::GetCanvasProjection() const
@@ -271,11 +269,10 @@ void MakeClipPlane(const TVec2& p, const TVec2& q, const TVec2& c, float out[4])
 
 namespace {
 // Bit for bit, as the planes were made from these very corners.
-bool SameBits(const TClipQuad& a, const TClipQuad& b)
+bool SameCorners(const TClipQuad& a, const TClipQuad& b)
 {
     for (int i = 0; i < 4; ++i)
-        if (std::bit_cast<uint32_t>(a.p[i].x) != std::bit_cast<uint32_t>(b.p[i].x) ||
-            std::bit_cast<uint32_t>(a.p[i].y) != std::bit_cast<uint32_t>(b.p[i].y))
+        if (!SameBits(a.p[i].x, b.p[i].x) || !SameBits(a.p[i].y, b.p[i].y))
             return false;
     return true;
 }
@@ -286,7 +283,7 @@ void TRender::SetClip(const TClipQuad& quad)
     ++setupCount;
     state.clip = quad;
     SClipCache& c = clipCache;
-    if (!c.valid || !SameBits(c.quad, quad)) {
+    if (!c.valid || !SameCorners(c.quad, quad)) {
         c.quad = quad;
         c.mask = ClipPlanes(quad, c.planes);
         c.valid = true;
@@ -326,8 +323,18 @@ void TRender::SetFilter(int mode)
 void TRender::SetBlendMode(int mode)
 {
     state.blendMode = mode;
-    if (device && mode >= 0 && mode <= 2)
+    if (device && (mode == 0 || mode == 1)) {
         device->SetBlendMode(mode);
+        deviceBlendMode = mode;
+    }
+}
+
+void TRender::SetGlyphBlend(bool on)
+{
+    // IRenderDevice::SetBlendMode's mode for glyphs.
+    constexpr int kGlyphBlend = 2;
+    if (device)
+        device->SetBlendMode(on ? kGlyphBlend : deviceBlendMode);
 }
 
 void TRender::BeginScene(int primitiveMode)

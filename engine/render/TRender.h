@@ -36,7 +36,7 @@ struct TRenderState {
     TMatrix4 projection, view, world;
     TClipQuad clip;
     int filter = 0;     // 0 nearest, 1 linear
-    int blendMode = 0;  // 0 normal, 1 additive, 2 glyphs (IRenderDevice::SetBlendMode)
+    int blendMode = 0;  // 0 normal, 1 additive
 };
 
 // One level of drawing into a texture.
@@ -109,6 +109,9 @@ public:
     void SetClip(const TClipQuad& quad);
     void SetFilter(int mode);
     void SetBlendMode(int mode);
+    // Glyphs drawn into a text texture: the device's glyph blend while on (a
+    // mode no picture reaches); off gives the device back the mode it had.
+    void SetGlyphBlend(bool on);
     void BeginScene(int primitiveMode);
     void EndScene();
     // Draws over the window being drawn ignoring its camera, clipped to its
@@ -182,6 +185,8 @@ private:
     mutable SProjectionCache projectionCache;
     // Counts the settings of transforms, clip and canvas mapping (GetSetupCount).
     mutable unsigned setupCount = 0;
+    // The blend mode last sent to the device (SetBlendMode sends 0 and 1 only).
+    int deviceBlendMode = 0;
     // The canvas mapping fields are what the kept projection came from.
     bool ProjectionCacheHolds() const;
     struct SClipCache {

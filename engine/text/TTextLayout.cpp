@@ -10,9 +10,6 @@
 
 namespace {
 
-// IRenderDevice::SetBlendMode's mode for glyphs drawn into a text texture.
-constexpr int kGlyphBlend = 2;
-
 // The tag at `i`, given without its leading '<' (e.g. u"br>"), follows in text.
 bool TagAt(const std::u16string& text, size_t i, std::u16string_view rest)
 {
@@ -185,12 +182,11 @@ void TTextLayout::DrawAll()
     RenderContext->SetFilter(0);
     // The texture keeps the text's colour whole and its coverage in alpha:
     // drawn over other pictures later, the edges blend once, not twice.
-    const int blend = RenderContext->state.blendMode;
-    RenderContext->SetBlendMode(kGlyphBlend);
+    RenderContext->SetGlyphBlend(true);
     RenderContext->BeginScene(kTriangleList);
     RenderContext->DrawVertices(vertices.data(), static_cast<int>(vertices.size()), kTriangleList);
     RenderContext->EndScene();
-    RenderContext->SetBlendMode(blend);
+    RenderContext->SetGlyphBlend(false);
 }
 
 void TTextLayout::RenderToTexture(TFontPage& page, TSafePointer<TTexture*>& target, const std::string& text)

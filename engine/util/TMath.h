@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 
 // Two floats; the vector of every position, size and scale on the canvas.
@@ -137,5 +138,8 @@ int16_t TruncToInt16(double v);
 uint8_t TruncToByte(double v);
 // A fraction held within 0..1; NaN gives 0.
 float ClampUnit(float v);
+// Equal bit for bit (a NaN equals itself, 0 and -0 differ): inputs kept to
+// skip recomputing compare so.
+inline bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 constexpr float kPi = 3.14159265358979323846f;

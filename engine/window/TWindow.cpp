@@ -1,8 +1,6 @@
 #include "engine/window/TWindow.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 #include "engine/window/IWindowRenderer.h"
 #include "engine/window/TCanvasMapping.h"
@@ -228,7 +226,7 @@ bool TWindow::SCameraSetup::SameAs(const SCameraSetup& o) const
             return false;
     // Values compared bit for bit: a NaN read twice is the same input.
     for (int i = 0; i < 4; ++i)
-        if (std::bit_cast<uint32_t>(values[i]) != std::bit_cast<uint32_t>(o.values[i]))
+        if (!SameBits(values[i], o.values[i]))
             return false;
     return true;
 }

@@ -131,7 +131,7 @@ private:
     // (a window sets itself up again after its children, which mostly leave
     // the setup alone).
     struct SCameraSetup {
-        // The renderer and its count: a new render context counts from 0 again.
+        // The renderer and its count (a new render context counts on from the last one's).
         const void* renderer = nullptr;
         unsigned setupCount = 0;
         bool valid = false;
