@@ -193,12 +193,20 @@ TEST_F(TRenderTest, BlendAndFilterOutsideTheirRangeAreOnlyStored)
 {
     RenderContext->SetBlendMode(1);
     RenderContext->SetFilter(1);
-    RenderContext->SetBlendMode(7);
+    for (int mode : {2, 7}) {
+        RenderContext->SetBlendMode(mode);
+        EXPECT_EQ(RenderContext->state.blendMode, mode);
+        EXPECT_EQ(device->current.blendMode, 1);
+    }
     RenderContext->SetFilter(3);
-    EXPECT_EQ(RenderContext->state.blendMode, 7);
     EXPECT_EQ(RenderContext->state.filter, 3);
-    EXPECT_EQ(device->current.blendMode, 1);
     EXPECT_EQ(device->current.filter, 1);
+    // Text switches the device to its glyph blend and back to the last mode
+    // the device took, whatever odd mode was stored since.
+    RenderContext->SetGlyphBlend(true);
+    EXPECT_EQ(device->current.blendMode, 2);
+    RenderContext->SetGlyphBlend(false);
+    EXPECT_EQ(device->current.blendMode, 1);
 }
 
 TEST_F(TRenderTest, ResetTogglesTheModeAndClearFramePaintsOpaqueBlack)
