@@ -27,16 +27,23 @@ public:
     long drawCount = 0, vertexCount = 0, clearCount = 0;
 };
 
-inline TCountingDevice* StartEngine()
+// The engine on the given device.
+inline void StartEngine(std::unique_ptr<IRenderDevice> device)
 {
     CreateAssetManager();
     TRender::Create();
-    auto device = std::make_unique<TCountingDevice>();
-    TCountingDevice* counting = device.get();
     RenderContext->CreateDevice(std::move(device));
     CreateFontManager();
     FontManager->LoadFonts();
     CreateWindowManager();
+}
+
+// The engine on a device counting draws.
+inline TCountingDevice* StartEngine()
+{
+    auto device = std::make_unique<TCountingDevice>();
+    TCountingDevice* counting = device.get();
+    StartEngine(std::move(device));
     return counting;
 }
 

@@ -4,10 +4,16 @@
 // animator, every entity with its visual and script-driven values, its
 // effects, then the view's window tree on the render context. "Pictures" draws
 // the same layers (the background and the layer of every entity of the view:
-// its "defModel", else its id) as plain sprites through the render context. Both run on the
-// headless device counting draws, so the figure is the engine's own work.
+// its "defModel", else its id) as plain sprites through the render context.
 // Goal: frame <= 1.25 x pictures.
-//   bench_DemoFrame [--data=DIR] [benchmark options]
+// Two devices:
+// - "counting" (the default): the headless device counting draws instead of
+//   making them. Drawing costs next to nothing there, so the figure shows the
+//   engine's own work around the draws, at its most severe.
+// - "gl": the game's OpenGL device in a hidden canvas-sized window, drawing
+//   for real. CPU time is the main thread's: the engine's work and the
+//   driver's part of each draw; the rasteriser's own threads fill the pixels.
+//   bench_DemoFrame [--data=DIR] [--device=counting|gl] [benchmark options]
 // DIR holds assets/ (default "data": run it from the source tree's root).
 #include <cstdio>
 #include <memory>
@@ -20,15 +26,29 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CBaseEntity.h"
 #include "scene/SceneModels.h"
+#include "platform/gl/TGLDevice.h"
 #include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchRatio.h"
+#include "tools/bench/BenchWindow.h"
 #include "views/CView.h"
 
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
 
-TCountingDevice* device = nullptr;
+TCountingDevice* device = nullptr;  // null on the GL device
+
+long DrawCount()
+{
+    return device ? device->drawCount : 0;
+}
+
+void CountDraws(benchmark::State& state, long before)
+{
+    if (device)
+        state.counters["draws"] =
+            static_cast<double>(DrawCount() - before) / static_cast<double>(state.iterations());
+}
 CQuest* quest = nullptr;
 
 // True when an entity of the view draws the layer: the one its "defModel"
@@ -85,26 +105,26 @@ void BeginCanvasFrame()
 void Frame(benchmark::State& state)
 {
     CView* view = quest->GetCurrentView();
-    const long draws = device->drawCount;
+    const long draws = DrawCount();
     for (auto _ : state) {
         BeginCanvasFrame();
         view->Update(kFrameSeconds);
         view->RenderTree();
     }
-    state.counters["draws"] = static_cast<double>(device->drawCount - draws) / static_cast<double>(state.iterations());
+    CountDraws(state, draws);
 }
 BENCHMARK(Frame)->Unit(benchmark::kMicrosecond);
 
 void Pictures(benchmark::State& state)
 {
     const std::vector<std::unique_ptr<TSprite>> sprites = PictureSprites(*quest->GetCurrentView());
-    const long draws = device->drawCount;
+    const long draws = DrawCount();
     for (auto _ : state) {
         BeginCanvasFrame();
         for (const auto& sprite : sprites)
             sprite->Draw();
     }
-    state.counters["draws"] = static_cast<double>(device->drawCount - draws) / static_cast<double>(state.iterations());
+    CountDraws(state, draws);
 }
 BENCHMARK(Pictures)->Unit(benchmark::kMicrosecond);
 
@@ -112,16 +132,39 @@ BENCHMARK(Pictures)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    std::string data = "data";
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--data=", 0) == 0)
-            data = argv[i] + 7;
+    std::string data = "data", kind = "counting";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--data=", 0) == 0)
+            data = a.substr(7);
+        else if (a.rfind("--device=", 0) == 0)
+            kind = a.substr(9);
+    }
+    if (kind != "counting" && kind != "gl") {
+        std::fprintf(stderr, "bench_DemoFrame: --device=%s: the devices are counting and gl\n", kind.c_str());
+        return 1;
+    }
     if (!EnterDataFolder("bench_DemoFrame", data, "quests/quest_start/start.xml"))
         return 1;
     TRatioReporter reporter;
-    if (!InitInterleaved(argc, argv, reporter, {"--data="}))
+    if (!InitInterleaved(argc, argv, reporter, {"--data=", "--device="}))
         return 1;
-    device = StartEngine();
+    std::unique_ptr<TBenchWindow> window;
+    if (kind == "gl") {
+        window = std::make_unique<TBenchWindow>();
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "bench_DemoFrame: no video: %s\n", SDL_GetError());
+            return 1;
+        }
+        if (!window->Open())
+            return 1;
+        std::unique_ptr<TGLDevice> gl = TGLDevice::Create(window->window);
+        if (!gl)
+            return 1;
+        StartEngine(std::move(gl));
+    } else {
+        device = StartEngine();
+    }
     InstallSceneModels();
     auto scene = std::make_unique<CQuest>();
     quest = scene.get();
@@ -131,15 +174,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_DemoFrame: the demo quest opened no view\n");
         return 1;
     }
-    std::printf("view %s: %zu entities, %zu pictures\n", view->GetName().c_str(), view->GetEntities().size(),
-                PictureSprites(*view).size());
+    std::printf("device %s; view %s: %zu entities, %zu pictures\n", kind.c_str(), view->GetName().c_str(),
+                view->GetEntities().size(), PictureSprites(*view).size());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     reporter.GetOutputStream().flush();
-    std::printf("\nCPU-time ratio, demo frame / pictures alone (goal <= 1.25x):\n");
+    std::printf("\nCPU-time ratio on the %s device, demo frame / pictures alone (goal <= 1.25x):\n", kind.c_str());
     reporter.PrintRatio("frame vs pictures", "Frame", "Pictures");
     benchmark::Shutdown();
     scene.reset();
     StopEngine();
+    window.reset();
+    if (kind == "gl")
+        SDL_Quit();
     return 0;
 }

@@ -35,6 +35,7 @@
 #include "platform/gl/TGLDevice.h"
 #include "platform/headless/THeadlessDevice.h"
 #include "scene/particles/CParticleSystem.h"
+#include "tools/bench/BenchWindow.h"
 
 namespace {
 
@@ -231,33 +232,22 @@ int main(int argc, char** argv)
     TRender::Destroy();
 
     int result = 1;
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("bench", 0, 0, 1280, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
+    {
+        TBenchWindow window;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            std::fprintf(stderr, "bench: no video: %s\n", SDL_GetError());
+        else if (window.Open()) {
+            TRender::Create();
+            RenderContext->CreateDevice(TGLDevice::Create(window.window));
+            const char* threads = std::getenv("LP_NUM_THREADS");
+            std::string title = std::string("OpenGL (") + reinterpret_cast<const char*>(SDL_GetCurrentVideoDriver()) +
+                                ", rasteriser threads " + (threads ? threads : "by default") + ", " +
+                                std::to_string(std::thread::hardware_concurrency()) + " processors)";
+            RunSection(title.c_str(), rounds, frames);
+            TRender::Destroy();
+            result = 0;
+        }
     }
-    if (context) {
-        SDL_GL_SetSwapInterval(0);
-        TRender::Create();
-        RenderContext->CreateDevice(TGLDevice::Create(window));
-        const char* threads = std::getenv("LP_NUM_THREADS");
-        std::string title = std::string("OpenGL (") + reinterpret_cast<const char*>(SDL_GetCurrentVideoDriver()) +
-                            ", rasteriser threads " + (threads ? threads : "by default") + ", " +
-                            std::to_string(std::thread::hardware_concurrency()) + " processors)";
-        RunSection(title.c_str(), rounds, frames);
-        TRender::Destroy();
-        result = 0;
-    } else {
-        std::fprintf(stderr, "bench: no GL context: %s\n", SDL_GetError());
-    }
-    if (context)
-        SDL_GL_DeleteContext(context);
-    if (window)
-        SDL_DestroyWindow(window);
     SDL_Quit();
     std::filesystem::current_path(dir.parent_path());
     std::filesystem::remove_all(dir);
