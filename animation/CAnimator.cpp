@@ -372,11 +372,8 @@ void CAnimator::UpdateModels(float dt)
             model->Update(dt);
 }
 
-void CAnimator::UpdateAnimations(float dt)
+void CAnimator::AdvanceAnimations(float dt)
 {
-    // Nothing runs and no events wait: most models' animators, most frames.
-    if (running.empty() && !current)
-        return;
     // The starts made by the events of one update share one budget.
     if (startDepth == 0 && updateDepth == 0)
         startsInChain = 0;

@@ -121,7 +121,13 @@ public:
 
     void Update(float dt);
     void UpdateModels(float dt);
-    void UpdateAnimations(float dt);
+    // Inline for the idle case: nothing runs and no events wait (most models'
+    // animators, most frames).
+    void UpdateAnimations(float dt)
+    {
+        if (!running.empty() || current)
+            AdvanceAnimations(dt);
+    }
 
     // Set by the owner; pictures of sprite models may come from its layers. Not owned.
     TLayeredImage* layeredImage = nullptr;
@@ -131,6 +137,8 @@ public:
     std::function<void(const CAnim& anim, const CAnimEvent& event)> eventObserver;
 
 private:
+    // The running functions, then the events of the current animation.
+    void AdvanceAnimations(float dt);
     void StartFunctions(CAnim& anim);
     // Fires the not-done events at exactly time 0; anim null reads the current one.
     void FireStartEvents(CAnim* anim);

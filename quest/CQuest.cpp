@@ -301,7 +301,7 @@ void CQuest::DrawOverlay()
     if (fpsMeter)
         fpsMeter->Draw();
     // The held item is drawn as the cursor when it asks for no cursor picture of its own.
-    if (handItem && CursorManager && CursorManager->GetCursorMode() == "apply" &&
+    if (handItem && CursorManager && CursorManager->IsCursorMode("apply") &&
         handItem->GetValue("cursor") == "none")
         handItem->Draw();
 }

@@ -163,6 +163,9 @@ private:
     const TLayerItem* RequiredLayer(const std::string& layerName, const char* tag);
 
     // ---- input (CViewInput.cpp) ----
+    // The hovered entity is let go: the mouse left the view, another view pops
+    // up over it, the cursor shows "arrow_down" or the mouse is over the panel.
+    bool HoverLost();
     // The remark for an item applied where it does not fit.
     void SayWrongApply(const std::string& target);
     // True when the quest's inventory strip holds an item of that id.

@@ -168,16 +168,26 @@ bool CView::OnMouseMove(int x, int y)
 void CView::Update(float dt)
 {
     IView::Update(dt);
-    const TPoint s = ScreenPoint(MousePos.x, MousePos.y);
-    CView* popup = quest ? quest->GetPopupView() : nullptr;
-    bool release = !HitTest(s.x, s.y) || (popup && popup != this) || CursorNow() == "arrow_down";
-    if (TWindow* panel = quest ? quest->GetCurrentPanel() : nullptr) {
-        const TRect& r = panel->GetAbsRect();
-        release = release || (r.left <= s.x && s.x < r.right && r.top <= s.y && s.y < r.bottom);
-    }
-    if (release)
+    // Only a hovered entity has anything to lose: the tests below change nothing.
+    if (hoveredEntity && HoverLost())
         DropHover();
     EndIntroWhenPlayed();
+}
+
+bool CView::HoverLost()
+{
+    const TPoint s = ScreenPoint(MousePos.x, MousePos.y);
+    if (!HitTest(s.x, s.y))
+        return true;
+    if (CView* popup = quest ? quest->GetPopupView() : nullptr; popup && popup != this)
+        return true;
+    if (CursorManager && CursorManager->IsCursorMode("arrow_down"))
+        return true;
+    TWindow* panel = quest ? quest->GetCurrentPanel() : nullptr;
+    if (!panel)
+        return false;
+    const TRect& r = panel->GetAbsRect();
+    return r.left <= s.x && s.x < r.right && r.top <= s.y && s.y < r.bottom;
 }
 
 void CView::OnOpen()

@@ -1,6 +1,7 @@
 #include "engine/window/TCursorManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
@@ -135,6 +136,18 @@ std::string TCursorManager::GetCursorMode() const
     if (SoftwareCursorVisible || CursorMode == "apply" || HardCursorSetting())
         return CursorMode;
     return hardwareCursorShown ? "default" : "none";
+}
+
+bool TCursorManager::IsCursorMode(const char* mode) const
+{
+    const bool own = CursorMode == mode;
+    if (SoftwareCursorVisible || CursorMode == "apply")
+        return own;
+    // The setting is read only when the two possible answers differ.
+    const bool shown = std::strcmp(mode, hardwareCursorShown ? "default" : "none") == 0;
+    if (own == shown)
+        return own;
+    return HardCursorSetting() ? own : shown;
 }
 
 void TCursorManager::MoveCursor(int x, int y)

@@ -43,6 +43,8 @@ public:
     void RegisterCursor(const std::string& file, const std::string& name);
     void SetCursorMode(const std::string& mode);
     std::string GetCursorMode() const;
+    // GetCursorMode() == mode, without making a string (views ask it every frame).
+    bool IsCursorMode(const char* mode) const;
     // Canvas coordinates; kept 4 pixels short of the right and bottom edges.
     void MoveCursor(int x, int y);
     // Once per frame after the frame is shown: a needed change of the system

@@ -217,74 +217,89 @@ bool TWindow::CallMouseHandler(int type, int x, int y)
     }
 }
 
-bool TWindow::SCameraSetup::SameAs(const SCameraSetup& o) const
+bool TWindow::CameraInputsHold(bool toTexture) const
 {
-    if (!valid || !o.valid || renderer != o.renderer || setupCount != o.setupCount || toTexture != o.toTexture || !(rect == o.rect))
+    const SCameraInputs& in = appliedInputs;
+    if (!in.valid || in.renderer != WindowRenderer || in.toTexture != toTexture || !(in.rect == absRect) ||
+        in.handles[0] != cameraPos || in.handles[1] != cameraScale || in.handles[2] != cameraAngle)
         return false;
-    for (int i = 0; i < 3; ++i)
-        if (handles[i] != o.handles[i])
-            return false;
     // Values compared bit for bit: a NaN read twice is the same input.
-    for (int i = 0; i < 4; ++i)
-        if (!SameBits(values[i], o.values[i]))
-            return false;
-    return true;
-}
-
-TWindow::SCameraSetup TWindow::CameraSetupNow() const
-{
-    SCameraSetup now;
-    now.valid = true;
-    now.renderer = WindowRenderer;
-    now.setupCount = WindowRenderer->GetSetupCount();
-    now.toTexture = WindowRenderer->IsRenderingToTexture();
-    now.rect = absRect;
-    now.handles[0] = cameraPos;
-    now.handles[1] = cameraScale;
-    now.handles[2] = cameraAngle;
     if (cameraPos) {
         const TVec2 p = cameraPos->Get();
-        now.values[0] = p.x;
-        now.values[1] = p.y;
+        if (!SameBits(p.x, in.values[0]) || !SameBits(p.y, in.values[1]))
+            return false;
     }
-    if (cameraScale)
-        now.values[2] = cameraScale->Get();
-    if (cameraAngle)
-        now.values[3] = cameraAngle->Get();
-    return now;
+    return (!cameraScale || SameBits(cameraScale->Get(), in.values[2])) &&
+           (!cameraAngle || SameBits(cameraAngle->Get(), in.values[3]));
+}
+
+void TWindow::TakeCameraInputs(bool toTexture)
+{
+    SCameraInputs& in = appliedInputs;
+    in.valid = true;
+    in.renderer = WindowRenderer;
+    in.toTexture = toTexture;
+    in.rect = absRect;
+    in.handles[0] = cameraPos;
+    in.handles[1] = cameraScale;
+    in.handles[2] = cameraAngle;
+    const TVec2 p = cameraPos ? cameraPos->Get() : TVec2();
+    in.values[0] = p.x;
+    in.values[1] = p.y;
+    in.values[2] = cameraScale ? cameraScale->Get() : 0.0f;
+    in.values[3] = cameraAngle ? cameraAngle->Get() : 0.0f;
+    TMatrix4 world;
+    // Half a pixel back so that texels meet pixels.
+    world.Translate(static_cast<float>(absRect.left) - 0.5f, static_cast<float>(absRect.top) - 0.5f);
+    appliedWorld = world;
+    appliedView = GetViewMatrix();
+    ClipCorners(appliedClip);
 }
 
 void TWindow::ApplyCamera()
 {
     if (!WindowRenderer)
         return;
-    SCameraSetup now = CameraSetupNow();
-    if (now.SameAs(appliedCamera))
+    const unsigned setupCount = WindowRenderer->GetSetupCount();
+    const bool toTexture = WindowRenderer->IsRenderingToTexture();
+    if (!CameraInputsHold(toTexture)) {
+        TakeCameraInputs(toTexture);
+    } else if (setupCount == appliedSetupCount) {
+        // Nothing set the renderer up since this window did, from the same inputs.
         return;
-    TMatrix4 world;
-    // Half a pixel back so that texels meet pixels.
-    world.Translate(static_cast<float>(absRect.left) - 0.5f, static_cast<float>(absRect.top) - 0.5f);
-    WindowRenderer->SetTransforms(world, WindowRenderer->GetWindowProjection(), GetViewMatrix());
-    ApplyClip();
-    now.setupCount = WindowRenderer->GetSetupCount();
-    appliedCamera = now;
+    }
+    // Otherwise someone else set the renderer up in between (mostly the window
+    // drawn before): the same rectangle and camera give the same matrices and
+    // clip, which are only handed over again.
+    WindowRenderer->SetTransforms(appliedWorld, WindowRenderer->GetWindowProjection(), appliedView);
+    WindowRenderer->SetClip(appliedClip);
+    appliedSetupCount = WindowRenderer->GetSetupCount();
 }
 
 void TWindow::ApplyClip()
 {
     if (!WindowRenderer)
         return;
+    TVec2 corners[4];
+    ClipCorners(corners);
+    WindowRenderer->SetClip(corners);
+}
+
+void TWindow::ClipCorners(TVec2 corners[4]) const
+{
     const float l = static_cast<float>(absRect.left), t = static_cast<float>(absRect.top);
     const float r = static_cast<float>(absRect.right), b = static_cast<float>(absRect.bottom);
-    TVec2 corners[4] = {{l, t}, {l, b}, {r, t}, {r, b}};
+    corners[0] = {l, t};
+    corners[1] = {l, b};
+    corners[2] = {r, t};
+    corners[3] = {r, b};
     // An edge exactly on 0 would not clip, hence 0.01.
     if (!WindowRenderer->IsRenderingToTexture())
-        for (TVec2& c : corners) {
-            c.x = std::clamp(c.x, 0.01f, static_cast<float>(kCanvasWidth));
-            c.y = std::clamp(c.y, 0.01f, static_cast<float>(kCanvasHeight));
+        for (int i = 0; i < 4; ++i) {
+            corners[i].x = std::clamp(corners[i].x, 0.01f, static_cast<float>(kCanvasWidth));
+            corners[i].y = std::clamp(corners[i].y, 0.01f, static_cast<float>(kCanvasHeight));
         }
     ScreenToViewCorners(corners);
-    WindowRenderer->SetClip(corners);
 }
 
 void TWindow::ViewToCanvas(TPoint& p) const

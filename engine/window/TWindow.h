@@ -83,7 +83,12 @@ public:
     // Camera mappings between window space (relative to absRect's top-left) and
     // view space; the identity without a camera.
     TMatrix4 GetViewMatrix() const;
-    bool HasCameraTransform() const;
+    // A zoom or a turn (a pan alone does not count). Inline: the texture
+    // binding asks it for every picture drawn.
+    bool HasCameraTransform() const
+    {
+        return (cameraScale && cameraScale->Get() != 1.0f) || (cameraAngle && cameraAngle->Get() != 0.0f);
+    }
     void ScreenToView(TPoint& p) const;
     void ScreenToViewF(TVec2& p) const;
     // ScreenToViewF of four points at once (a clip quad's corners).
@@ -126,29 +131,37 @@ protected:
     bool capture = false;
 
 private:
-    // What ApplyCamera set last and the inputs it came from: the same inputs
-    // while the renderer's setup is untouched since need no second setting
-    // (a window sets itself up again after its children, which mostly leave
-    // the setup alone).
-    struct SCameraSetup {
-        // The renderer and its count (a new render context counts on from the last one's).
-        const void* renderer = nullptr;
-        unsigned setupCount = 0;
+    // The inputs of what ApplyCamera handed over last: the same inputs give
+    // the same matrices and clip, and while the renderer's setup count is also
+    // unchanged nothing needs setting again (a window sets itself up again
+    // after its children, which mostly leave the setup alone).
+    struct SCameraInputs {
         bool valid = false;
         bool toTexture = false;
+        // The renderer (a new render context counts on from the last one's).
+        const void* renderer = nullptr;
         TRect rect;
         const void* handles[3] = {};
         // Camera pos x, y, scale and angle as read (0 for missing handles).
         float values[4] = {};
-        bool SameAs(const SCameraSetup& o) const;
     };
-    SCameraSetup CameraSetupNow() const;
+    bool CameraInputsHold(bool toTexture) const;
+    // Records the inputs and makes the matrices and clip from them.
+    void TakeCameraInputs(bool toTexture);
+    // The clip quad of ApplyClip: absRect (clamped to the canvas unless drawing
+    // into a texture) in view coordinates. Needs WindowRenderer.
+    void ClipCorners(TVec2 corners[4]) const;
 
     bool DispatchKey(const TInputEvent& event);
     bool DispatchMouse(const TInputEvent& event);
     bool IsChild(const TWindow* w) const;
 
-    SCameraSetup appliedCamera;
+    SCameraInputs appliedInputs;
+    unsigned appliedSetupCount = 0;
+    // What ApplyCamera handed over last, made from appliedInputs.
+    TMatrix4 appliedWorld;
+    TMatrix4 appliedView;
+    TVec2 appliedClip[4];
 
     TSafePointerInterface<TWindow*> safeRegistry;
 };

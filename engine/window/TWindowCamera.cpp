@@ -102,11 +102,6 @@ void TWindow::ScreenToViewCorners(TVec2 corners[4]) const
         corners[i] = TransformPoint(m, corners[i].x, corners[i].y);
 }
 
-bool TWindow::HasCameraTransform() const
-{
-    return (cameraScale && cameraScale->Get() != 1.0f) || (cameraAngle && cameraAngle->Get() != 0.0f);
-}
-
 void TWindow::ScreenToViewF(TVec2& p) const
 {
     if (!cameraPos && !cameraScale && !cameraAngle)

@@ -112,6 +112,28 @@ TEST(CQuestOpenView, ACloseUpOfAGivenSizeIsPlacedAboveTheMiddleElseKeepsItsRecta
     EXPECT_EQ(rig.quest->GetPopupView(), rig.box);
 }
 
+TEST(CQuestOpenView, AnOpenedCloseUpTakesTheHoverFromTheLocationUnderIt)
+{
+    TScreenRig rig;
+    CView* room = rig.LoadRoom(R"(<ENTITY id="lower" defModel="lower"/>)");
+    rig.AddView("box", TRect(600, 400, 900, 700));
+    TXmlNode root("file");
+    ParseXml(R"(<VIEW name="box" type="child"/>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    rig.quest->AddViewDef("box", *element);
+    MousePos = TPoint(150, 150);
+    room->OnMouseMove(150, 150);
+    ASSERT_EQ(room->GetHoveredEntity(), room->FindEntity("lower"));
+    room->Update(0.02f);
+    ASSERT_NE(room->GetHoveredEntity(), nullptr);
+    rig.quest->OpenView("box", "");
+    ASSERT_NE(rig.quest->GetPopupView(), nullptr);
+    room->Update(0.02f);
+    EXPECT_EQ(room->GetHoveredEntity(), nullptr);
+    MousePos = TPoint();
+}
+
 TEST(CQuestOpenView, ACloseUpDefinedButNotLoadedIsRefusedWithOneLine)
 {
     TOpenRig rig;

@@ -196,6 +196,23 @@ TEST(CView, TheHoverIsDroppedOnceTheMouseLeavesTheView)
     EXPECT_FALSE(view->FindEntity("lower")->hover);
 }
 
+TEST(CView, TheHoverIsDroppedOnceTheCursorShowsArrowDown)
+{
+    TRoomRig rig;
+    TTestCursors cursors(rig);
+    CView* view = rig.LoadRoom(Entity("lower", "lower", kPickTakes));
+    MousePos = TPoint(150, 150);
+    view->OnMouseMove(150, 150);
+    ASSERT_EQ(view->GetHoveredEntity(), view->FindEntity("lower"));
+    view->Update(0.02f);
+    ASSERT_NE(view->GetHoveredEntity(), nullptr);
+    CursorManager->SetCursorMode("arrow_down");
+    view->Update(0.02f);
+    EXPECT_EQ(view->GetHoveredEntity(), nullptr);
+    EXPECT_FALSE(view->FindEntity("lower")->hover);
+    MousePos = TPoint();
+}
+
 TEST(CView, AmbientEntitiesAndBlockersNeverChooseTheCursor)
 {
     TRoomRig rig;

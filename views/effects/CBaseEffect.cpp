@@ -38,11 +38,8 @@ void TEffectList::Erase(size_t i)
     effects.erase(effects.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-void TEffectList::Update(float dt, bool reap)
+void TEffectList::Walk(float dt, bool reap)
 {
-    // An effect's update may reach back into its owner's update; the outer walk goes on alone.
-    if (walk || effects.empty())
-        return;
     SWalk running;
     walk = &running;
     const size_t count = effects.size();
@@ -65,7 +62,7 @@ void TEffectList::Update(float dt, bool reap)
     walk = nullptr;
 }
 
-void TEffectList::Draw()
+void TEffectList::DrawAll()
 {
     // By index: a Draw may append an effect (drawn from the next frame on).
     const size_t count = effects.size();

@@ -57,9 +57,20 @@ public:
     void Add(CBaseEffect* effect);
     // The per-frame walk. With reap false a done effect is updated like the
     // others instead of being deleted (the quest's list while a texture is drawn).
-    void Update(float dt, bool reap = true);
+    // Inline for the empty list, which is what most entities carry every frame;
+    // an effect's update reaching back into its owner's update leaves the outer
+    // walk to go on alone.
+    void Update(float dt, bool reap = true)
+    {
+        if (!walk && !effects.empty())
+            Walk(dt, reap);
+    }
     // Draw of every effect in list order, done ones included.
-    void Draw();
+    void Draw()
+    {
+        if (!effects.empty())
+            DrawAll();
+    }
     // Deletes every effect without OnFinish.
     void Clear();
     // Cuts every effect short: OnFinish, then delete, in list order, except
@@ -91,6 +102,8 @@ private:
         std::unique_ptr<CBaseEffect> orphan;
     };
 
+    void Walk(float dt, bool reap);
+    void DrawAll();
     void Erase(size_t i);
     // The effect now updating, taken out of the list into the running walk.
     void HandOverUpdating(size_t i);

@@ -10,4 +10,3 @@ CViewEffect::~CViewEffect()
         ActiveViewEffect = nullptr;
 }
 
-bool IsSceneHidden() { return ActiveViewEffect && !ActiveViewEffect->IsSceneVisible(); }

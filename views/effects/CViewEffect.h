@@ -19,5 +19,5 @@ public:
 // The view effect in force, or null.
 extern CViewEffect* ActiveViewEffect;
 
-// True while a view effect hides the scene.
-bool IsSceneHidden();
+// True while a view effect hides the scene (asked twice a frame by every view).
+inline bool IsSceneHidden() { return ActiveViewEffect && !ActiveViewEffect->IsSceneVisible(); }

@@ -206,3 +206,29 @@ TEST(TCursorManager, AGoneManagerLeavesNoCursorBehind)
     }
     EXPECT_EQ(CursorAnimator, nullptr);
 }
+
+// The string-free test gives the answer of comparing the shown mode, for every
+// mode set, setting, system-cursor state and mode asked about.
+TEST(TCursorManager, IsCursorModeAgreesWithTheShownMode)
+{
+    for (bool hard : {false, true}) {
+        TCursorFixture f;
+        ProfileStore()->SetHardCursor(hard);
+        for (const char* set : kModes) {
+            for (bool systemShown : {true, false}) {
+                // A software cursor hides the system one, the default shows it
+                // again: two syncs make the change.
+                CursorManager->SetCursorMode(systemShown ? "default" : "hand");
+                CursorManager->SyncHardwareCursor();
+                CursorManager->SyncHardwareCursor();
+                CursorManager->SetCursorMode(set);
+                const std::string shown = CursorManager->GetCursorMode();
+                for (const char* asked : {"default", "none", "apply", "arrow_down", "hand", ""}) {
+                    SCOPED_TRACE(std::string(set) + " asked " + asked + (hard ? " hard" : " soft") +
+                                 (CursorManager->IsHardwareCursorShown() ? " shown" : " hidden"));
+                    EXPECT_EQ(CursorManager->IsCursorMode(asked), shown == asked);
+                }
+            }
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "animation/CAnimator.h"
+#include "engine/window/IWindowRenderer.h"
 #include "engine/window/TWindow.h"
 
 namespace {
@@ -112,4 +113,111 @@ TEST(TWindowCamera, DefaultUpdateRunsTheAnimator)
     TPoint p(660, 394);
     w.ScreenToView(p);
     EXPECT_EQ(p, TPoint(650, 389));
+}
+
+namespace {
+// A render context that records what windows hand it; "Touch" stands for
+// anyone else setting it up in between (the window drawn before).
+class TRecordingRenderer : public IWindowRenderer {
+public:
+    bool IsRenderingToTexture() const override { return toTexture; }
+    TMatrix4 GetWindowProjection() const override { return TMatrix4(); }
+    void SetTransforms(const TMatrix4& w, const TMatrix4&, const TMatrix4& v) override
+    {
+        ++count;
+        ++transformSets;
+        world = w;
+        view = v;
+    }
+    void SetClip(const TVec2 c[4]) override
+    {
+        ++count;
+        for (int i = 0; i < 4; ++i)
+            clip[i] = c[i];
+    }
+    unsigned GetSetupCount() const override { return count; }
+    void Touch() { ++count; }
+
+    bool toTexture = false;
+    unsigned count = 0;
+    int transformSets = 0;
+    TMatrix4 world, view;
+    TVec2 clip[4];
+};
+
+bool SameMatrix(const TMatrix4& a, const TMatrix4& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (a.m[i] != b.m[i])
+            return false;
+    return true;
+}
+
+// Installs the recorder as the window renderer for one test.
+struct SRendererScope {
+    explicit SRendererScope(IWindowRenderer* r) : saved(WindowRenderer) { WindowRenderer = r; }
+    ~SRendererScope() { WindowRenderer = saved; }
+    IWindowRenderer* saved;
+};
+} // namespace
+
+// The setup a window hands over is never stale: a camera moved, a window
+// moved or a texture target entered since the last setup shows at once,
+// whether or not anyone else set the renderer up in between; with nothing
+// changed and nobody in between nothing is set twice.
+TEST(TWindowCamera, SetupFollowsEveryChangedInput)
+{
+    TRecordingRenderer renderer;
+    SRendererScope scope(&renderer);
+    TWindow w;
+    w.SetRect(TRect(10, 20, 410, 320));
+    AddCamera(w, TVec2(640, 384), 1);
+
+    w.ApplyCamera();
+    ASSERT_EQ(renderer.transformSets, 1);
+    const TMatrix4 firstView = renderer.view;
+    w.ApplyCamera();
+    EXPECT_EQ(renderer.transformSets, 1) << "nothing changed, nobody in between";
+
+    renderer.Touch();
+    w.ApplyCamera();
+    EXPECT_EQ(renderer.transformSets, 2) << "someone else set the renderer up";
+    EXPECT_TRUE(SameMatrix(renderer.view, firstView));
+
+    struct SStep {
+        const char* what;
+        bool touched;
+    };
+    for (const SStep step : {SStep{"camera moved alone", false}, SStep{"camera moved, renderer touched", true}}) {
+        SCOPED_TRACE(step.what);
+        w.cameraPos->Set(w.cameraPos->Get() + TVec2(100, 0));
+        if (step.touched)
+            renderer.Touch();
+        const int sets = renderer.transformSets;
+        w.ApplyCamera();
+        EXPECT_EQ(renderer.transformSets, sets + 1);
+        EXPECT_TRUE(SameMatrix(renderer.view, w.GetViewMatrix()));
+        TVec2 corner(10, 20);
+        w.ScreenToViewF(corner);
+        EXPECT_EQ(renderer.clip[0], corner);
+    }
+
+    w.cameraScale->Set(2);
+    w.ApplyCamera();
+    EXPECT_TRUE(SameMatrix(renderer.view, w.GetViewMatrix()));
+
+    w.MoveTo(-30, 40);
+    w.ApplyCamera();
+    TMatrix4 world;
+    world.Translate(-30.5f, 39.5f);
+    EXPECT_TRUE(SameMatrix(renderer.world, world));
+    TVec2 clamped(0.01f, 40);
+    w.ScreenToViewF(clamped);
+    EXPECT_EQ(renderer.clip[0], clamped);
+
+    renderer.toTexture = true;
+    w.ApplyCamera();
+    TVec2 unclamped(-30, 40);
+    w.ScreenToViewF(unclamped);
+    EXPECT_EQ(renderer.clip[0], unclamped) << "a texture target is not clamped to the canvas";
 }
