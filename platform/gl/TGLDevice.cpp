@@ -66,6 +66,7 @@ const char* const kAttributes[] = {"aPos", "aColor", "aUV"};
 constexpr int kMaxBatchQuads = 65536 / 4;
 // The stream buffer's size: some frames of a busy scene.
 constexpr GLsizeiptr kStreamBytes = GLsizeiptr(4) << 20;
+static_assert(kStreamBytes % TGLDevice::kStreamSegmentBytes == 0, "the ring is whole segments");
 
 }  // namespace
 
@@ -111,6 +112,7 @@ bool TGLDevice::Init(SDL_Window* w)
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(16));
     streamBytes = kStreamBytes;
     gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
+    segmentFences.assign(static_cast<size_t>(streamBytes / kStreamSegmentBytes), nullptr);
 
     // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).
     std::vector<uint16_t> indices(6 * kMaxBatchQuads);
@@ -161,6 +163,7 @@ TGLDevice::~TGLDevice()
     for (GLsync& fence : frameFences)
         if (fence)
             gl.DeleteSync(fence);
+    DropStreamFences();
     for (auto& [handle, t] : textures) {
         if (t.framebuffer)
             gl.DeleteFramebuffers(1, &t.framebuffer);
@@ -484,9 +487,27 @@ void TGLDevice::OpenRun(ERunKind kind)
     run.uniforms = static_cast<int>(uniformSets.size()) - 1;
     runs.push_back(run);
     runVersion = stateVersion;
+    openQuads = kind == ERunKind::Quads;
 }
 
 void TGLDevice::Draw(const SVertex* v, int count, int mode)
+{
+    // A quad that joins the open run of quads: the common case, kept short.
+    if (mode == kTriangleStrip && count == 4 && runVersion == stateVersion && openQuads &&
+        vertexCount + 4 <= vertexCapacity) {
+        SRun& run = runs.back();
+        if (run.count < 4 * kMaxBatchQuads) {
+            std::memcpy(vertices.data() + vertexCount, v, 4 * sizeof(SVertex));
+            vertexCount += 4;
+            run.white = run.white && (v[0].color & v[1].color & v[2].color & v[3].color) == 0xFFFFFFFFu;
+            run.count += 4;
+            return;
+        }
+    }
+    DrawRecorded(v, count, mode);
+}
+
+void TGLDevice::DrawRecorded(const SVertex* v, int count, int mode)
 {
     if (count < 3 || (mode != kTriangleList && mode != kTriangleStrip))
         return;
@@ -513,25 +534,75 @@ void TGLDevice::Draw(const SVertex* v, int count, int mode)
     run.count += n;
 }
 
-SVertex* TGLDevice::AppendVertices(int n)
+void TGLDevice::GrowVertices(size_t n)
 {
-    if (vertexCount + n > vertices.size())
-        vertices.resize(std::max(vertices.size() * 2, vertexCount + n + 1024));
-    SVertex* out = vertices.data() + vertexCount;
-    vertexCount += n;
-    return out;
+    vertices.resize(std::max(vertices.size() * 2, vertexCount + n + 1024));
+    vertexCapacity = vertices.size();
+}
+
+void TGLDevice::MoveStream(GLsizeiptr from, GLsizeiptr to)
+{
+    const GLsizeiptr seg = kStreamSegmentBytes;
+    // Continuing where the last upload ended shares its last segment; any
+    // other start (going round) shares none.
+    const bool continues = from == streamPrevTo;
+    const GLsizeiptr firstNew = from / seg, lastNew = (to - 1) / seg;
+    if (streamPrevTo > streamPrevFrom) {
+        // Every draw reading the last upload has been sent: a segment left now
+        // gets a fence after them.
+        for (GLsizeiptr k = streamPrevFrom / seg; k <= (streamPrevTo - 1) / seg; ++k)
+            if ((!continues || k < firstNew) && !segmentFences[k])
+                segmentFences[k] = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
+    // A segment entered must be done with what was drawn from it before.
+    for (GLsizeiptr k = firstNew; k <= lastNew; ++k) {
+        if (continues && streamPrevTo > streamPrevFrom && k <= (streamPrevTo - 1) / seg)
+            continue;
+        if (GLsync& fence = segmentFences[k]) {
+            gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+            gl.DeleteSync(fence);
+            fence = nullptr;
+        }
+    }
+    streamPrevFrom = from;
+    streamPrevTo = to;
+}
+
+void TGLDevice::DropStreamFences()
+{
+    for (GLsync& fence : segmentFences)
+        if (fence) {
+            gl.DeleteSync(fence);
+            fence = nullptr;
+        }
+    streamPrevFrom = streamPrevTo = 0;
 }
 
 GLint TGLDevice::StreamVertices()
 {
     GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(SVertex));
-    if (streamUsed + bytes > streamBytes) {
-        // A fresh store lets the driver keep drawing from the old one.
-        streamBytes = std::max(streamBytes, bytes);
+    if (bytes > streamBytes) {
+        // More than the whole ring: a larger store, whose segments are all free.
+        DropStreamFences();
+        streamBytes = (bytes + kStreamSegmentBytes - 1) / kStreamSegmentBytes * kStreamSegmentBytes;
         gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
+        segmentFences.assign(static_cast<size_t>(streamBytes / kStreamSegmentBytes), nullptr);
+        streamUsed = 0;
+    } else if (streamUsed + bytes > streamBytes) {
         streamUsed = 0;
     }
-    gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, bytes, vertices.data());
+    // Written in place without waiting for the driver: the segment fences
+    // keep what the GPU may still read safe, and going round makes no fresh
+    // store (which a driver may clear) per lap.
+    MoveStream(streamUsed, streamUsed + bytes);
+    void* to = gl.MapBufferRange(GL_ARRAY_BUFFER, streamUsed, bytes,
+                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (to) {
+        std::memcpy(to, vertices.data(), static_cast<size_t>(bytes));
+        gl.UnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, bytes, vertices.data());
+    }
     GLint first = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SVertex)));
     streamUsed += bytes;
     return first;
@@ -557,7 +628,8 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
         sentFilter = run.filter;
     }
     if (run.kind == ERunKind::Quads)
-        gl.DrawElementsBaseVertex(GL_TRIANGLES, run.count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, base + run.first);
+        gl.DrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(run.count - 1), run.count / 4 * 6,
+                                       GL_UNSIGNED_SHORT, nullptr, base + run.first);
     else
         gl.DrawArrays(GL_TRIANGLES, base + run.first, run.count);
     ++drawCalls;
@@ -565,13 +637,14 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
 
 void TGLDevice::Flush()
 {
-    if (!runs.empty()) {
+    if (!runs.empty() && vertexCount > 0) {
         GLint base = StreamVertices();
         for (const SRun& run : runs)
             SendRun(run, base);
     }
     vertexCount = 0;
     runs.clear();
+    openQuads = false;
     // Uniform sets are numbered per flush: the programs' copies go stale.
     uniformSets.clear();
     uniformsChanged = true;

@@ -55,6 +55,9 @@ public:
     int DrawCalls() const { return drawCalls; }
     // Presented frames the driver may hold at most before Present waits.
     static constexpr int kFramesInFlight = 2;
+    // The vertex stream is a ring of segments of this size, each guarded by a
+    // fence while the GPU may still read it.
+    static constexpr GLsizeiptr kStreamSegmentBytes = GLsizeiptr(1) << 20;
 
 private:
     struct STexture {
@@ -94,10 +97,25 @@ private:
     void Flush();
     // Starts a run under the current states.
     void OpenRun(ERunKind kind);
+    // Draw beyond its common case: a new run, another kind, more room.
+    [[gnu::noinline]] void DrawRecorded(const SVertex* v, int count, int mode);
     // Room for n more recorded vertices.
-    SVertex* AppendVertices(int n);
+    SVertex* AppendVertices(int n)
+    {
+        if (vertexCount + n > vertexCapacity)
+            GrowVertices(n);
+        SVertex* out = vertices.data() + vertexCount;
+        vertexCount += n;
+        return out;
+    }
+    void GrowVertices(size_t n);
     // Copies the recorded vertices into the stream buffer; the first one's index there.
     GLint StreamVertices();
+    // Moves the stream's writing to the bytes from..to of the ring: fences
+    // the segments the last upload used and this one leaves, waits for those
+    // it enters.
+    void MoveStream(GLsizeiptr from, GLsizeiptr to);
+    void DropStreamFences();
     void SendRun(const SRun& run, GLint base);
     void ApplyTarget();
     SUniforms CurrentUniforms() const;
@@ -115,8 +133,10 @@ private:
     SProgram programs[2];  // without and with vertex colours
     GLuint vertexArray = 0, vertexBuffer = 0, quadIndices = 0;
     // Each flush writes its vertices after the last flush's into the vertex
-    // buffer, which gets a fresh store only when full.
+    // buffer, going round to its start when full.
     GLsizeiptr streamBytes = 0, streamUsed = 0;
+    std::vector<GLsync> segmentFences;  // one per segment; null: free
+    GLsizeiptr streamPrevFrom = 0, streamPrevTo = 0;  // the last upload
     GLuint samplers[2] = {0, 0};
     GLuint whiteTexture = 0;
 
@@ -144,6 +164,8 @@ private:
     // array only grows, so recording writes in place).
     std::vector<SVertex> vertices;
     size_t vertexCount = 0;
+    size_t vertexCapacity = 0;  // vertices.size()
+    bool openQuads = false;     // the last run is one of quads
     std::vector<SRun> runs;
     std::vector<SUniforms> uniformSets;
     unsigned runVersion = 0;  // stateVersion when the last run started
