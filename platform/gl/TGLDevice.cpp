@@ -110,9 +110,7 @@ bool TGLDevice::Init(SDL_Window* w)
                            reinterpret_cast<void*>(12));
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(16));
-    streamBytes = kStreamBytes;
-    gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
-    segmentFences.assign(static_cast<size_t>(streamBytes / kStreamSegmentBytes), nullptr);
+    NewStreamStore(kStreamBytes);
 
     // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).
     std::vector<uint16_t> indices(6 * kMaxBatchQuads);
@@ -163,7 +161,6 @@ TGLDevice::~TGLDevice()
     for (GLsync& fence : frameFences)
         if (fence)
             gl.DeleteSync(fence);
-    DropStreamFences();
     for (auto& [handle, t] : textures) {
         if (t.framebuffer)
             gl.DeleteFramebuffers(1, &t.framebuffer);
@@ -195,10 +192,13 @@ bool TGLDevice::Present()
     // (a virtual display) queues frames without bound.
     GLsync& oldest = frameFences[nextFence];
     if (oldest) {
-        gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        GLenum waited = gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        if (waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED)
+            completedFrame = std::max(completedFrame, fenceFrames[nextFence]);
         gl.DeleteSync(oldest);
     }
     oldest = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    fenceFrames[nextFence] = frameNumber++;
     nextFence = (nextFence + 1) % kFramesInFlight;
     return true;
 }
@@ -540,61 +540,47 @@ void TGLDevice::GrowVertices(size_t n)
     vertexCapacity = vertices.size();
 }
 
-void TGLDevice::MoveStream(GLsizeiptr from, GLsizeiptr to)
+bool TGLDevice::StreamRangeIsFree(GLsizeiptr from, GLsizeiptr to) const
 {
     const GLsizeiptr seg = kStreamSegmentBytes;
-    // Continuing where the last upload ended shares its last segment; any
-    // other start (going round) shares none.
-    const bool continues = from == streamPrevTo;
-    const GLsizeiptr firstNew = from / seg, lastNew = (to - 1) / seg;
-    if (streamPrevTo > streamPrevFrom) {
-        // Every draw reading the last upload has been sent: a segment left now
-        // gets a fence after them.
-        for (GLsizeiptr k = streamPrevFrom / seg; k <= (streamPrevTo - 1) / seg; ++k)
-            if ((!continues || k < firstNew) && !segmentFences[k])
-                segmentFences[k] = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    }
-    // A segment entered must be done with what was drawn from it before.
-    for (GLsizeiptr k = firstNew; k <= lastNew; ++k) {
-        if (continues && streamPrevTo > streamPrevFrom && k <= (streamPrevTo - 1) / seg)
-            continue;
-        if (GLsync& fence = segmentFences[k]) {
-            gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
-            gl.DeleteSync(fence);
-            fence = nullptr;
-        }
-    }
-    streamPrevFrom = from;
-    streamPrevTo = to;
+    // The segment the last upload ended in was free when the stream entered
+    // it, and going on in it writes only what an earlier lap wrote.
+    const GLsizeiptr kept = from == streamPrevTo && from > 0 ? (from - 1) / seg : -1;
+    for (GLsizeiptr k = from / seg; k <= (to - 1) / seg; ++k)
+        if (k != kept && segmentFrames[static_cast<size_t>(k)] > completedFrame)
+            return false;
+    return true;
 }
 
-void TGLDevice::DropStreamFences()
+void TGLDevice::NewStreamStore(GLsizeiptr bytes)
 {
-    for (GLsync& fence : segmentFences)
-        if (fence) {
-            gl.DeleteSync(fence);
-            fence = nullptr;
-        }
-    streamPrevFrom = streamPrevTo = 0;
+    streamBytes = bytes;
+    gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
+    segmentFrames.assign(static_cast<size_t>(streamBytes / kStreamSegmentBytes), 0);
+    streamUsed = streamPrevTo = 0;
 }
 
 GLint TGLDevice::StreamVertices()
 {
+    const GLsizeiptr seg = kStreamSegmentBytes;
     GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(SVertex));
     if (bytes > streamBytes) {
         // More than the whole ring: a larger store, whose segments are all free.
-        DropStreamFences();
-        streamBytes = (bytes + kStreamSegmentBytes - 1) / kStreamSegmentBytes * kStreamSegmentBytes;
-        gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
-        segmentFences.assign(static_cast<size_t>(streamBytes / kStreamSegmentBytes), nullptr);
-        streamUsed = 0;
+        NewStreamStore((bytes + seg - 1) / seg * seg);
     } else if (streamUsed + bytes > streamBytes) {
         streamUsed = 0;
     }
-    // Written in place without waiting for the driver: the segment fences
-    // keep what the GPU may still read safe, and going round makes no fresh
-    // store (which a driver may clear) per lap.
-    MoveStream(streamUsed, streamUsed + bytes);
+    if (!StreamRangeIsFree(streamUsed, streamUsed + bytes)) {
+        // A frame the GPU may still be drawing reads this part of the ring (a
+        // huge frame, or none presented lately): a fresh store, while the
+        // driver keeps the old one for what still reads it.
+        NewStreamStore(streamBytes);
+    }
+    for (GLsizeiptr k = streamUsed / seg; k <= (streamUsed + bytes - 1) / seg; ++k)
+        segmentFrames[static_cast<size_t>(k)] = frameNumber;
+    // Written in place without waiting for the driver: no frame that may
+    // still be drawn reads these bytes, and going round makes no fresh store
+    // (which a driver may clear) per lap.
     void* to = gl.MapBufferRange(GL_ARRAY_BUFFER, streamUsed, bytes,
                                  GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (to) {
@@ -605,6 +591,7 @@ GLint TGLDevice::StreamVertices()
     }
     GLint first = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SVertex)));
     streamUsed += bytes;
+    streamPrevTo = streamUsed;
     return first;
 }
 

@@ -55,8 +55,8 @@ public:
     int DrawCalls() const { return drawCalls; }
     // Presented frames the driver may hold at most before Present waits.
     static constexpr int kFramesInFlight = 2;
-    // The vertex stream is a ring of segments of this size, each guarded by a
-    // fence while the GPU may still read it.
+    // The vertex stream is a ring of segments of this size, each marked with
+    // the last frame that wrote it.
     static constexpr GLsizeiptr kStreamSegmentBytes = GLsizeiptr(1) << 20;
 
 private:
@@ -111,11 +111,11 @@ private:
     void GrowVertices(size_t n);
     // Copies the recorded vertices into the stream buffer; the first one's index there.
     GLint StreamVertices();
-    // Moves the stream's writing to the bytes from..to of the ring: fences
-    // the segments the last upload used and this one leaves, waits for those
-    // it enters.
-    void MoveStream(GLsizeiptr from, GLsizeiptr to);
-    void DropStreamFences();
+    // True when no frame the GPU may still be drawing reads the bytes
+    // from..to of the stream buffer.
+    bool StreamRangeIsFree(GLsizeiptr from, GLsizeiptr to) const;
+    // A new stream buffer store of that size, all free.
+    void NewStreamStore(GLsizeiptr bytes);
     void SendRun(const SRun& run, GLint base);
     void ApplyTarget();
     SUniforms CurrentUniforms() const;
@@ -135,8 +135,8 @@ private:
     // Each flush writes its vertices after the last flush's into the vertex
     // buffer, going round to its start when full.
     GLsizeiptr streamBytes = 0, streamUsed = 0;
-    std::vector<GLsync> segmentFences;  // one per segment; null: free
-    GLsizeiptr streamPrevFrom = 0, streamPrevTo = 0;  // the last upload
+    std::vector<unsigned> segmentFrames;  // per segment; 0: never written
+    GLsizeiptr streamPrevTo = 0;          // where the last upload ended
     GLuint samplers[2] = {0, 0};
     GLuint whiteTexture = 0;
 
@@ -175,5 +175,10 @@ private:
     // gives up after a second: a lost frame is better than a hung game.
     static constexpr GLuint64 kFenceTimeoutNs = 1000000000;
     GLsync frameFences[kFramesInFlight] = {};
+    unsigned fenceFrames[kFramesInFlight] = {};  // the frame each fence ends
     int nextFence = 0;
+    // The frame being recorded (counted from 1 by Present) and the last one
+    // the GPU is known to have finished.
+    unsigned frameNumber = 1;
+    unsigned completedFrame = 0;
 };

@@ -291,5 +291,11 @@ TEST_F(TGLDeviceTest, VertexStreamGoingRoundItsRingKeepsEveryFramesQuads)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(gl->Pixel(12 + 10 * k, 12), colours[(f + k) % 3]);
         EXPECT_EQ(gl->Pixel(100, 100), colours[(f + sizes[f] - 4) % 3]);
+        // Presented frames let the ring be reused in place; the first ones
+        // go round it with no frame known finished, on fresh stores.
+        if (f >= 6) {
+            RenderContext->Present();
+            RenderContext->ClearFrame();
+        }
     }
 }
