@@ -583,12 +583,12 @@ GLint TGLDevice::StreamVertices()
     // (which a driver may clear) per lap.
     void* to = gl.MapBufferRange(GL_ARRAY_BUFFER, streamUsed, bytes,
                                  GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (to) {
+    if (to)
         std::memcpy(to, vertices.data(), static_cast<size_t>(bytes));
-        gl.UnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
+    // Without a mapping, or when the driver lost what was written through it
+    // (Unmap answers false), the bytes go by copy.
+    if (!to || gl.UnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE)
         gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, bytes, vertices.data());
-    }
     GLint first = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SVertex)));
     streamUsed += bytes;
     streamPrevTo = streamUsed;
