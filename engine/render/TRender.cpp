@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "engine/render/TSprite.h"
 #include "engine/render/TTexture.h"
@@ -53,17 +54,6 @@ bool TVertexBuffer::Create(int n)
     }
     count = n;
     return true;
-}
-
-void TVertexBuffer::Draw(int firstVertex, int mode, int primitiveCount)
-{
-    if (!RenderContext || !data)
-        return;
-    RenderContext->BeginScene(mode);
-    int n = mode == kTriangleList ? primitiveCount * 3 : mode == kTriangleStrip ? primitiveCount + 2 : 0;
-    if (n > 0 && primitiveCount > 0 && firstVertex >= 0 && firstVertex + n <= count)
-        RenderContext->DrawVertices(data + firstVertex, n, mode);
-    RenderContext->EndScene();
 }
 
 void TVertexBuffer::Release()
@@ -125,9 +115,14 @@ void TRender::ApplyDefaultStates()
     if (!device)
         return;
     device->SetBlendMode(0);
-    deviceBlendMode = 0;
+    deviceBlendMode = sentBlend = 0;
     device->SetFilter(state.filter);
+    sentFilter = state.filter;
     device->SetTextureTransform(1, 1, 0, 0);
+    const float identity[4] = {1, 1, 0, 0};
+    std::memcpy(sentTexTransform, identity, sizeof(identity));
+    // The device's texture after a reset is not ours to assume.
+    sentTextureKnown = false;
     device->SetTransforms(state.world, state.projection, state.view);
     SetClip(state.clip);
 }
@@ -196,10 +191,7 @@ TMatrix4 TRender::GetWindowProjection() const
     return state.renderingToTexture ? state.projection : GetCanvasProjection();
 }
 
-bool TRender::CurrentWindowHasCamera() const
-{
-    return CurrentRenderWindow && CurrentRenderWindow->HasCameraTransform();
-}
+bool TRender::WindowHasCamera() const { return CurrentRenderWindow->HasCameraTransform(); }
 
 bool TRender::Present() { return device ? device->Present() : false; }
 
@@ -313,37 +305,23 @@ int TRender::ClipPlanes(const TClipQuad& quad, float planes[4][4])
     return mask;
 }
 
-void TRender::SetFilter(int mode)
+void TRender::ForgetDeviceStates()
 {
-    state.filter = mode;
-    if (device && (mode == 0 || mode == 1))
-        device->SetFilter(mode);
-}
-
-void TRender::SetBlendMode(int mode)
-{
-    state.blendMode = mode;
-    if (device && (mode == 0 || mode == 1)) {
-        device->SetBlendMode(mode);
-        deviceBlendMode = mode;
-    }
+    sentBlend = sentFilter = -1;
+    // NaN equals nothing, so the next transform is sent whatever it is.
+    std::fill_n(sentTexTransform, 4, std::numeric_limits<float>::quiet_NaN());
+    sentTextureKnown = false;
 }
 
 void TRender::SetGlyphBlend(bool on)
 {
     // IRenderDevice::SetBlendMode's mode for glyphs.
     constexpr int kGlyphBlend = 2;
-    if (device)
-        device->SetBlendMode(on ? kGlyphBlend : deviceBlendMode);
+    if (device) {
+        sentBlend = on ? kGlyphBlend : deviceBlendMode;
+        device->SetBlendMode(sentBlend);
+    }
 }
-
-void TRender::BeginScene(int primitiveMode)
-{
-    state.primitiveMode = primitiveMode;
-    state.sceneOpen = true;
-}
-
-void TRender::EndScene() { state.sceneOpen = false; }
 
 void TRender::SetClip(const TVec2 corners[4])
 {
@@ -430,12 +408,6 @@ void TRender::PopRenderTarget()
         device->SetRenderTarget(target.savedTarget);
     renderTargets.pop_back();
     PopState();
-}
-
-void TRender::DrawVertices(const SVertex* vertices, int count, int mode)
-{
-    if (device)
-        device->Draw(vertices, count, mode);
 }
 
 bool TRender::BeginCapture(const TSafePointer<TTexture*>& out1, const TSafePointer<TTexture*>& out2)

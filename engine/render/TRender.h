@@ -9,6 +9,8 @@
 #include "engine/window/IWindowRenderer.h"
 
 class TTexture;
+class TWindow;
+extern TWindow* CurrentRenderWindow;
 
 // A clip quadrilateral: corners (left, top), (left, bottom), (right, top),
 // (right, bottom), in the coordinates of the world transform.
@@ -58,7 +60,7 @@ public:
 
     bool Create(int count);
     // mode 0 triangle list, 1 triangle strip; any other mode draws nothing.
-    void Draw(int firstVertex, int mode, int primitiveCount);
+    inline void Draw(int firstVertex, int mode, int primitiveCount);
     void Release();
 
     SVertex* data = nullptr;
@@ -86,6 +88,8 @@ public:
     // Re-creates the screen: in the other mode when toggle is true, else in the
     // current one (after a lost device or a new display mode).
     void Reset(bool toggle);
+    // States set on the device directly bypass the context's record of them:
+    // follow such calls with ForgetDeviceStates.
     IRenderDevice* GetDevice() const { return device.get(); }
 
     // The canvas mapping decided by the main window: a canvas point (x, y) is
@@ -107,13 +111,60 @@ public:
     // kind: 0 projection, 1 view, 2 world; identity for anything else.
     TMatrix4 GetTransform(int kind) const;
     void SetClip(const TClipQuad& quad);
-    void SetFilter(int mode);
-    void SetBlendMode(int mode);
+    // Set for every drawn sprite: the device hears only of a change.
+    void SetFilter(int mode)
+    {
+        state.filter = mode;
+        if ((mode == 0 || mode == 1) && mode != sentFilter && device) {
+            device->SetFilter(mode);
+            sentFilter = mode;
+        }
+    }
+    void SetBlendMode(int mode)
+    {
+        state.blendMode = mode;
+        if (mode == 0 || mode == 1) {
+            deviceBlendMode = mode;
+            if (mode != sentBlend && device) {
+                device->SetBlendMode(mode);
+                sentBlend = mode;
+            }
+        }
+    }
     // Glyphs drawn into a text texture: the device's glyph blend while on (a
     // mode no picture reaches); off gives the device back the mode it had.
     void SetGlyphBlend(bool on);
-    void BeginScene(int primitiveMode);
-    void EndScene();
+    // The device texture and texture transform of the next draws (TTexture::Bind).
+    void SetDeviceTexture(TTextureHandle texture, float su, float sv, float ou, float ov)
+    {
+        if (!device)
+            return;
+        if (su != sentTexTransform[0] || sv != sentTexTransform[1] || ou != sentTexTransform[2] ||
+            ov != sentTexTransform[3]) {
+            device->SetTextureTransform(su, sv, ou, ov);
+            sentTexTransform[0] = su, sentTexTransform[1] = sv, sentTexTransform[2] = ou, sentTexTransform[3] = ov;
+        }
+        if (texture != sentTexture || !sentTextureKnown) {
+            device->SetTexture(texture);
+            sentTexture = texture;
+            sentTextureKnown = true;
+        }
+    }
+    // A device texture is about to be released: the device may drop it as its current one.
+    void ForgetDeviceTexture(TTextureHandle texture)
+    {
+        if (texture == sentTexture)
+            sentTextureKnown = false;
+    }
+    // For a caller that set blend, filter or texture states on the device
+    // itself: the context sends its own again before the next draw that needs them.
+    void ForgetDeviceStates();
+    void BeginScene(int primitiveMode)
+    {
+        state.primitiveMode = primitiveMode;
+        state.sceneOpen = true;
+    }
+    void EndScene() { state.sceneOpen = false; }
     // Draws over the window being drawn ignoring its camera, clipped to its
     // canvas rectangle; closed with PopState.
     void PushNoCameraState();
@@ -134,7 +185,7 @@ public:
 
     // True while the window being drawn has a camera scale or angle: pictures
     // are then smoothed.
-    bool CurrentWindowHasCamera() const;
+    bool CurrentWindowHasCamera() const { return CurrentRenderWindow && WindowHasCamera(); }
 
     // The window tree's view of the context.
     bool IsRenderingToTexture() const override { return state.renderingToTexture; }
@@ -143,7 +194,11 @@ public:
     unsigned GetSetupCount() const override;
 
     // Sends vertices to the device under the current state.
-    void DrawVertices(const SVertex* vertices, int count, int mode);
+    void DrawVertices(const SVertex* vertices, int count, int mode)
+    {
+        if (device)
+            device->Draw(vertices, count, mode);
+    }
 
     int lastFrameMs = 0;
     int previousFrameMs = 0;
@@ -166,6 +221,7 @@ public:
 private:
     TRender() = default;
     void ApplyDefaultStates();
+    bool WindowHasCamera() const;
     // The device's clip planes for a quad: fills planes, returns the mask of those in use.
     static int ClipPlanes(const TClipQuad& quad, float planes[4][4]);
 
@@ -187,6 +243,12 @@ private:
     mutable unsigned setupCount = 0;
     // The blend mode last sent to the device (SetBlendMode sends 0 and 1 only).
     int deviceBlendMode = 0;
+    // What the device was last told, so that repeating a state costs no call:
+    // only the context (and textures through it) sets these on the device.
+    int sentBlend = 0, sentFilter = 0;
+    float sentTexTransform[4] = {1, 1, 0, 0};
+    TTextureHandle sentTexture = 0;
+    bool sentTextureKnown = false;
     // The canvas mapping fields are what the kept projection came from.
     bool ProjectionCacheHolds() const;
     struct SClipCache {
@@ -199,6 +261,19 @@ private:
 
 // The render context; null before TRender::Create and after TRender::Destroy.
 extern TRender* RenderContext;
+
+// Inline: every sprite draws through it.
+inline void TVertexBuffer::Draw(int firstVertex, int mode, int primitiveCount)
+{
+    TRender* r = RenderContext;
+    if (!r || !data)
+        return;
+    r->BeginScene(mode);
+    int n = mode == kTriangleList ? primitiveCount * 3 : mode == kTriangleStrip ? primitiveCount + 2 : 0;
+    if (n > 0 && primitiveCount > 0 && firstVertex >= 0 && firstVertex + n <= count)
+        r->DrawVertices(data + firstVertex, n, mode);
+    r->EndScene();
+}
 
 // Builds the clip plane through the edge P–Q that keeps C; (0, 0, 0, 1) when
 // the edge's line passes through the origin (such an edge never clips).

@@ -1,6 +1,7 @@
 #include "engine/render/TSprite.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "engine/assets/TAssetManager.h"
@@ -122,32 +123,74 @@ void TSprite::CopyToBuffer()
 
 void TSprite::Transform()
 {
+    // Most sprites: a plain quad without rotation, moved every frame.
+    if (angle == 0 && vertices.size() == 4 && bufferData && vertexBuffer->count >= 4) {
+        SetUnturnedMatrix();
+        // Locals: the vertex stores below could otherwise alias the members.
+        // The products with the matrix's zeros stay, so that every result is
+        // the matrix's to the bit (a zero times an infinite coordinate
+        // included). Positions first, then the vertices copied whole and
+        // their positions put in.
+        const float mx = sx, my = sy, tx = x, ty = y;
+        const SVertex* in = vertices.data();
+        SVertex* out = bufferData;
+        float px[4], py[4];
+        for (int i = 0; i < 4; ++i) {
+            px[i] = in[i].x * mx + in[i].y * 0.0f + tx;
+            py[i] = in[i].x * 0.0f + in[i].y * my + ty;
+        }
+        std::memcpy(out, in, 4 * sizeof(SVertex));
+        for (int i = 0; i < 4; ++i) {
+            out[i].x = px[i];
+            out[i].y = py[i];
+            out[i].z = 0;
+        }
+        if (flags & kSpritePixelSnap)
+            SnapToPixels(4);
+        return;
+    }
+    TransformAny();
+}
+
+void TSprite::SetUnturnedMatrix()
+{
+    // What SetTransform writes for angle 0 (cos 1, sin 0) into an identity,
+    // without the trigonometry most sprites never need.
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(matrix.m, kIdentity, sizeof(kIdentity));
+    matrix(0, 0) = sx;
+    matrix(1, 1) = sy;
+    matrix(3, 0) = x;
+    matrix(3, 1) = y;
+}
+
+void TSprite::SnapToPixels(size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        bufferData[i].x = static_cast<float>(TruncToInt(bufferData[i].x));
+        bufferData[i].y = static_cast<float>(TruncToInt(bufferData[i].y));
+    }
+}
+
+void TSprite::TransformAny()
+{
     if (vertices.empty() || !bufferData)
         return;
-    matrix = TMatrix4();
+    const size_t n = std::min<size_t>(vertices.size(), static_cast<size_t>(vertexBuffer->count));
     if (angle == 0) {
-        // What SetTransform writes for angle 0 (cos 1, sin 0), without the
-        // trigonometry most sprites never need.
-        matrix(0, 0) = sx;
-        matrix(1, 1) = sy;
-        matrix(3, 0) = x;
-        matrix(3, 1) = y;
+        SetUnturnedMatrix();
     } else {
+        matrix = TMatrix4();
         matrix.SetTransform(angle, x, y, sx, sy);
     }
     // A local copy: the vertex stores below could otherwise alias the member.
     const TMatrix4 m = matrix;
     const SVertex* in = vertices.data();
     SVertex* out = bufferData;
-    size_t n = std::min<size_t>(vertices.size(), vertexBuffer->count);
     for (size_t i = 0; i < n; ++i)
         out[i] = TransformVertex(m, in[i]);
-    if (flags & kSpritePixelSnap) {
-        for (size_t i = 0; i < n; ++i) {
-            out[i].x = static_cast<float>(TruncToInt(out[i].x));
-            out[i].y = static_cast<float>(TruncToInt(out[i].y));
-        }
-    }
+    if (flags & kSpritePixelSnap)
+        SnapToPixels(n);
 }
 
 void TSprite::SetTexture(const TSafePointer<TTexture*>& p)
@@ -235,13 +278,14 @@ void TSprite::SetFlip(bool fx, bool fy)
 bool TSprite::PrepareDraw()
 {
     TTexture* t = texture.GetRaw();
+    TRender* render = RenderContext;
     // Only the main thread, which is drawing, loads and unloads textures: one
     // look at the flags holds for the whole draw.
-    if (!t || !RenderContext || !t->TestFlags(kAssetLoaded))
+    if (!t || !render || !t->TestFlags(kAssetLoaded))
         return false;
-    RenderContext->SetBlendMode(blendMode);
+    render->SetBlendMode(blendMode);
     // Rotated or scaled pictures are always smoothed.
-    RenderContext->SetFilter(angle == 0 && sx == 1 && sy == 1 ? filterMode : 1);
+    render->SetFilter(angle == 0 && sx == 1 && sy == 1 ? filterMode : 1);
     texture.Get()->BindLoaded();
     return true;
 }

@@ -85,6 +85,12 @@ protected:
         return SVertex{v.x * m(0, 0) + v.y * m(1, 0) + m(3, 0), v.x * m(0, 1) + v.y * m(1, 1) + m(3, 1), 0,
                        v.color, v.u, v.v};
     }
+    // Transform beyond its common case (a turned sprite, other geometry).
+    void TransformAny();
+    // `matrix` for angle 0: scale and position on an identity.
+    void SetUnturnedMatrix();
+    // The first n transformed positions truncated to whole units.
+    void SnapToPixels(size_t n);
     // The vertex colour from `color` with `alpha` as its alpha.
     uint32_t VertexColor() const;
     // Blend, filter and texture for the next draw; false when nothing can be drawn.

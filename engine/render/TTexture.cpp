@@ -143,8 +143,10 @@ void TTexture::Unload()
     if (!TestFlags(kAssetLoaded))
         return;
     ClearFlags(kAssetLoaded);
-    if (IRenderDevice* device = Device(); device && handle)
+    if (IRenderDevice* device = Device(); device && handle) {
+        RenderContext->ForgetDeviceTexture(handle);
         device->ReleaseTexture(handle);
+    }
     handle = 0;
     animation.reset();
 }
@@ -174,28 +176,29 @@ void TTexture::Bind()
 
 void TTexture::BindLoaded()
 {
+    TRender* render = RenderContext;
     // lastUse only tells a texture unused for a second (Update): the first
     // bind of each frame stamps it, sparing a clock read per drawn sprite.
     // Before the first frame, and without a render context, every bind does.
-    unsigned frame = RenderContext ? RenderContext->frameNumber : 0;
+    unsigned frame = render ? render->frameNumber : 0;
     if (frame == 0 || frame != stampedFrame) {
         lastUse = GetTimeMs();
         stampedFrame = frame;
     }
-    if (RenderContext && RenderContext->CurrentWindowHasCamera() && !TestFlags(kAssetKeepFilter))
-        RenderContext->SetFilter(1);
-    IRenderDevice* device = Device();
-    if (!device || !handle)
+    if (!render)
+        return;
+    if (render->CurrentWindowHasCamera() && !TestFlags(kAssetKeepFilter))
+        render->SetFilter(1);
+    if (!handle)
         return;
     if (const TRect* r = SelectedRegion()) {
         float w = static_cast<float>(static_cast<unsigned>(width));
         float h = static_cast<float>(static_cast<unsigned>(height));
-        device->SetTextureTransform((r->right - r->left) / w, (r->bottom - r->top) / h, r->left / w,
-                                    r->top / h);
+        render->SetDeviceTexture(handle, (r->right - r->left) / w, (r->bottom - r->top) / h, r->left / w,
+                                 r->top / h);
     } else {
-        device->SetTextureTransform(1, 1, 0, 0);
+        render->SetDeviceTexture(handle, 1, 1, 0, 0);
     }
-    device->SetTexture(handle);
 }
 
 uint8_t* TTexture::Lock(int* pitch, bool write)

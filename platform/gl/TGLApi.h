@@ -67,7 +67,10 @@
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, glEnableVertexAttribArray) \
     X(PFNGLDRAWARRAYSPROC, DrawArrays, glDrawArrays)                         \
     X(PFNGLDRAWELEMENTSPROC, DrawElements, glDrawElements)                   \
-    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex, glDrawElementsBaseVertex)
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex, glDrawElementsBaseVertex) \
+    X(PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC, DrawRangeElementsBaseVertex, glDrawRangeElementsBaseVertex) \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange, glMapBufferRange)             \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer, glUnmapBuffer)
 
 // One table per user; filled by Load while a context is current.
 struct TGLApi {

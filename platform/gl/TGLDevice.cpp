@@ -66,6 +66,7 @@ const char* const kAttributes[] = {"aPos", "aColor", "aUV"};
 constexpr int kMaxBatchQuads = 65536 / 4;
 // The stream buffer's size: some frames of a busy scene.
 constexpr GLsizeiptr kStreamBytes = GLsizeiptr(4) << 20;
+static_assert(kStreamBytes % TGLDevice::kStreamSegmentBytes == 0, "the ring is whole segments");
 
 }  // namespace
 
@@ -109,8 +110,7 @@ bool TGLDevice::Init(SDL_Window* w)
                            reinterpret_cast<void*>(12));
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(16));
-    streamBytes = kStreamBytes;
-    gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
+    NewStreamStore(kStreamBytes);
 
     // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).
     std::vector<uint16_t> indices(6 * kMaxBatchQuads);
@@ -192,10 +192,13 @@ bool TGLDevice::Present()
     // (a virtual display) queues frames without bound.
     GLsync& oldest = frameFences[nextFence];
     if (oldest) {
-        gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        GLenum waited = gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        if (waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED)
+            completedFrame = std::max(completedFrame, fenceFrames[nextFence]);
         gl.DeleteSync(oldest);
     }
     oldest = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    fenceFrames[nextFence] = frameNumber++;
     nextFence = (nextFence + 1) % kFramesInFlight;
     return true;
 }
@@ -484,9 +487,27 @@ void TGLDevice::OpenRun(ERunKind kind)
     run.uniforms = static_cast<int>(uniformSets.size()) - 1;
     runs.push_back(run);
     runVersion = stateVersion;
+    openQuads = kind == ERunKind::Quads;
 }
 
 void TGLDevice::Draw(const SVertex* v, int count, int mode)
+{
+    // A quad that joins the open run of quads: the common case, kept short.
+    if (mode == kTriangleStrip && count == 4 && runVersion == stateVersion && openQuads &&
+        vertexCount + 4 <= vertexCapacity) {
+        SRun& run = runs.back();
+        if (run.count < 4 * kMaxBatchQuads) {
+            std::memcpy(vertices.data() + vertexCount, v, 4 * sizeof(SVertex));
+            vertexCount += 4;
+            run.white = run.white && (v[0].color & v[1].color & v[2].color & v[3].color) == 0xFFFFFFFFu;
+            run.count += 4;
+            return;
+        }
+    }
+    DrawRecorded(v, count, mode);
+}
+
+void TGLDevice::DrawRecorded(const SVertex* v, int count, int mode)
 {
     if (count < 3 || (mode != kTriangleList && mode != kTriangleStrip))
         return;
@@ -513,27 +534,64 @@ void TGLDevice::Draw(const SVertex* v, int count, int mode)
     run.count += n;
 }
 
-SVertex* TGLDevice::AppendVertices(int n)
+void TGLDevice::GrowVertices(size_t n)
 {
-    if (vertexCount + n > vertices.size())
-        vertices.resize(std::max(vertices.size() * 2, vertexCount + n + 1024));
-    SVertex* out = vertices.data() + vertexCount;
-    vertexCount += n;
-    return out;
+    vertices.resize(std::max(vertices.size() * 2, vertexCount + n + 1024));
+    vertexCapacity = vertices.size();
+}
+
+bool TGLDevice::StreamRangeIsFree(GLsizeiptr from, GLsizeiptr to) const
+{
+    const GLsizeiptr seg = kStreamSegmentBytes;
+    // The segment the last upload ended in was free when the stream entered
+    // it, and going on in it writes only what an earlier lap wrote.
+    const GLsizeiptr kept = from == streamPrevTo && from > 0 ? (from - 1) / seg : -1;
+    for (GLsizeiptr k = from / seg; k <= (to - 1) / seg; ++k)
+        if (k != kept && segmentFrames[static_cast<size_t>(k)] > completedFrame)
+            return false;
+    return true;
+}
+
+void TGLDevice::NewStreamStore(GLsizeiptr bytes)
+{
+    streamBytes = bytes;
+    gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
+    segmentFrames.assign(static_cast<size_t>(streamBytes / kStreamSegmentBytes), 0);
+    streamUsed = streamPrevTo = 0;
 }
 
 GLint TGLDevice::StreamVertices()
 {
+    const GLsizeiptr seg = kStreamSegmentBytes;
     GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(SVertex));
-    if (streamUsed + bytes > streamBytes) {
-        // A fresh store lets the driver keep drawing from the old one.
-        streamBytes = std::max(streamBytes, bytes);
-        gl.BufferData(GL_ARRAY_BUFFER, streamBytes, nullptr, GL_STREAM_DRAW);
+    if (bytes > streamBytes) {
+        // More than the whole ring: a larger store, whose segments are all free.
+        NewStreamStore((bytes + seg - 1) / seg * seg);
+    } else if (streamUsed + bytes > streamBytes) {
         streamUsed = 0;
     }
-    gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, bytes, vertices.data());
+    if (!StreamRangeIsFree(streamUsed, streamUsed + bytes)) {
+        // A frame the GPU may still be drawing reads this part of the ring (a
+        // huge frame, or none presented lately): a fresh store, while the
+        // driver keeps the old one for what still reads it.
+        NewStreamStore(streamBytes);
+    }
+    for (GLsizeiptr k = streamUsed / seg; k <= (streamUsed + bytes - 1) / seg; ++k)
+        segmentFrames[static_cast<size_t>(k)] = frameNumber;
+    // Written in place without waiting for the driver: no frame that may
+    // still be drawn reads these bytes, and going round makes no fresh store
+    // (which a driver may clear) per lap.
+    void* to = gl.MapBufferRange(GL_ARRAY_BUFFER, streamUsed, bytes,
+                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (to)
+        std::memcpy(to, vertices.data(), static_cast<size_t>(bytes));
+    // Without a mapping, or when the driver lost what was written through it
+    // (Unmap answers false), the bytes go by copy.
+    if (!to || gl.UnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE)
+        gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, bytes, vertices.data());
     GLint first = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SVertex)));
     streamUsed += bytes;
+    streamPrevTo = streamUsed;
     return first;
 }
 
@@ -557,7 +615,8 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
         sentFilter = run.filter;
     }
     if (run.kind == ERunKind::Quads)
-        gl.DrawElementsBaseVertex(GL_TRIANGLES, run.count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, base + run.first);
+        gl.DrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(run.count - 1), run.count / 4 * 6,
+                                       GL_UNSIGNED_SHORT, nullptr, base + run.first);
     else
         gl.DrawArrays(GL_TRIANGLES, base + run.first, run.count);
     ++drawCalls;
@@ -565,13 +624,14 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
 
 void TGLDevice::Flush()
 {
-    if (!runs.empty()) {
+    if (!runs.empty() && vertexCount > 0) {
         GLint base = StreamVertices();
         for (const SRun& run : runs)
             SendRun(run, base);
     }
     vertexCount = 0;
     runs.clear();
+    openQuads = false;
     // Uniform sets are numbered per flush: the programs' copies go stale.
     uniformSets.clear();
     uniformsChanged = true;

@@ -55,6 +55,9 @@ public:
     int DrawCalls() const { return drawCalls; }
     // Presented frames the driver may hold at most before Present waits.
     static constexpr int kFramesInFlight = 2;
+    // The vertex stream is a ring of segments of this size, each marked with
+    // the last frame that wrote it.
+    static constexpr GLsizeiptr kStreamSegmentBytes = GLsizeiptr(1) << 20;
 
 private:
     struct STexture {
@@ -94,10 +97,25 @@ private:
     void Flush();
     // Starts a run under the current states.
     void OpenRun(ERunKind kind);
+    // Draw beyond its common case: a new run, another kind, more room.
+    [[gnu::noinline]] void DrawRecorded(const SVertex* v, int count, int mode);
     // Room for n more recorded vertices.
-    SVertex* AppendVertices(int n);
+    SVertex* AppendVertices(int n)
+    {
+        if (vertexCount + n > vertexCapacity)
+            GrowVertices(n);
+        SVertex* out = vertices.data() + vertexCount;
+        vertexCount += n;
+        return out;
+    }
+    void GrowVertices(size_t n);
     // Copies the recorded vertices into the stream buffer; the first one's index there.
     GLint StreamVertices();
+    // True when no frame the GPU may still be drawing reads the bytes
+    // from..to of the stream buffer.
+    bool StreamRangeIsFree(GLsizeiptr from, GLsizeiptr to) const;
+    // A new stream buffer store of that size, all free.
+    void NewStreamStore(GLsizeiptr bytes);
     void SendRun(const SRun& run, GLint base);
     void ApplyTarget();
     SUniforms CurrentUniforms() const;
@@ -115,8 +133,10 @@ private:
     SProgram programs[2];  // without and with vertex colours
     GLuint vertexArray = 0, vertexBuffer = 0, quadIndices = 0;
     // Each flush writes its vertices after the last flush's into the vertex
-    // buffer, which gets a fresh store only when full.
+    // buffer, going round to its start when full.
     GLsizeiptr streamBytes = 0, streamUsed = 0;
+    std::vector<unsigned> segmentFrames;  // per segment; 0: never written
+    GLsizeiptr streamPrevTo = 0;          // where the last upload ended
     GLuint samplers[2] = {0, 0};
     GLuint whiteTexture = 0;
 
@@ -144,6 +164,8 @@ private:
     // array only grows, so recording writes in place).
     std::vector<SVertex> vertices;
     size_t vertexCount = 0;
+    size_t vertexCapacity = 0;  // vertices.size()
+    bool openQuads = false;     // the last run is one of quads
     std::vector<SRun> runs;
     std::vector<SUniforms> uniformSets;
     unsigned runVersion = 0;  // stateVersion when the last run started
@@ -153,5 +175,10 @@ private:
     // gives up after a second: a lost frame is better than a hung game.
     static constexpr GLuint64 kFenceTimeoutNs = 1000000000;
     GLsync frameFences[kFramesInFlight] = {};
+    unsigned fenceFrames[kFramesInFlight] = {};  // the frame each fence ends
     int nextFence = 0;
+    // The frame being recorded (counted from 1 by Present) and the last one
+    // the GPU is known to have finished.
+    unsigned frameNumber = 1;
+    unsigned completedFrame = 0;
 };

@@ -52,6 +52,7 @@ void TGLTestContext::BeginFrame()
     RenderContext->SetBlendMode(0);
     RenderContext->SetFilter(0);
     device->SetTexture(0);
+    RenderContext->ForgetDeviceStates();
     RenderContext->ClearFrame();
 }
 
@@ -64,6 +65,7 @@ void TGLTestContext::EndFrame()
     while (RenderContext->PopState()) {
     }
     device->SetTexture(0);
+    RenderContext->ForgetDeviceStates();
 }
 
 uint32_t TGLTestContext::Pixel(int x, int y)

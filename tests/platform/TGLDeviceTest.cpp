@@ -273,3 +273,29 @@ TEST_F(TGLDeviceTest, ReleasingTheTextureLastDrawnLeavesNewTexturesWorking)
     EXPECT_EQ(gl->Pixel(25, 5), 0xFF00FF00u);
     gl->device->ReleaseTexture(fresh);
 }
+
+TEST_F(TGLDeviceTest, VertexStreamGoingRoundItsRingKeepsEveryFramesQuads)
+{
+    // Frames of a few thousand quads each, read back after every frame, go
+    // round the stream's ring twice; their sizes put the ends of uploads at
+    // every kind of place in it (segment edges crossed, the end reached).
+    const int sizes[] = {7000, 9000, 11000, 4000, 13000, 2500, 8000, 12000, 6000, 10000, 9500, 3000};
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int f = 0; f < 12; ++f) {
+        SCOPED_TRACE(f);
+        // Every quad but the last few lies under the ones drawn after it.
+        for (int i = 0; i < sizes[f] - 3; ++i)
+            DrawSolidQuad(100, 100, 101, 101, colours[(f + i) % 3]);
+        for (int k = 0; k < 3; ++k)
+            DrawSolidQuad(10 + 10.0f * k, 10, 15 + 10.0f * k, 15, colours[(f + k) % 3]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(gl->Pixel(12 + 10 * k, 12), colours[(f + k) % 3]);
+        EXPECT_EQ(gl->Pixel(100, 100), colours[(f + sizes[f] - 4) % 3]);
+        // Presented frames let the ring be reused in place; the first ones
+        // go round it with no frame known finished, on fresh stores.
+        if (f >= 6) {
+            RenderContext->Present();
+            RenderContext->ClearFrame();
+        }
+    }
+}

@@ -236,3 +236,56 @@ TEST_F(TSpriteTest, FoldSlidesTheTopDownAndClampsTheBandAtTheBottom)
     EXPECT_GE(p.y, 190);
     EXPECT_LE(p.y, 200);
 }
+
+TEST_F(TSpriteTest, StatesSentOnlyOnChangeStillReachEveryDraw)
+{
+    // The context spares the device repeated states; each draw must still be
+    // recorded with its own, whatever happened to the device in between.
+    auto a = Picture(4, 4, 255), b = Picture(8, 8, 255);
+    TSprite sa, sb;
+    sa.SetTexture(a.get());
+    sb.SetTexture(b.get());
+    sb.SetBlendMode(1);
+    const TRect region{0, 0, 2, 2};
+    TSafePointer<TTexture*> part(b.get());
+    part.tag = &region;
+    TSprite sc;
+    sc.SetTexture(part);
+    auto& draws = env.device->draws;
+    sa.Draw();
+    sa.Draw();
+    sb.Draw();
+    // Glyphs switch the device's blend behind the sprites' backs.
+    RenderContext->SetGlyphBlend(true);
+    SVertex glyph[4];
+    RenderContext->DrawVertices(glyph, 4, kTriangleStrip);
+    RenderContext->SetGlyphBlend(false);
+    sb.Draw();
+    sc.Draw();
+    sb.Draw();
+    // States set on the device itself, then told to the context.
+    env.device->SetTexture(0);
+    env.device->SetBlendMode(0);
+    env.device->SetTextureTransform(0.5f, 0.5f, 0, 0);
+    RenderContext->ForgetDeviceStates();
+    sb.Draw();
+    // A reset may leave any texture on the device.
+    RenderContext->Reset(false);
+    env.device->SetTexture(0);
+    sb.Draw();
+    struct TWant {
+        TTextureHandle texture;
+        int blend;
+        float su;
+    } want[] = {{a->GetHandle(), 0, 1}, {a->GetHandle(), 0, 1}, {b->GetHandle(), 1, 1}, {b->GetHandle(), 2, 1},
+                {b->GetHandle(), 1, 1}, {b->GetHandle(), 0, 0.25f}, {b->GetHandle(), 1, 1},
+                {b->GetHandle(), 1, 1}, {b->GetHandle(), 1, 1}};
+    ASSERT_EQ(draws.size(), std::size(want));
+    for (size_t i = 0; i < draws.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(draws[i].texture, want[i].texture);
+        EXPECT_EQ(draws[i].blendMode, want[i].blend);
+        EXPECT_EQ(draws[i].texTransform[0], want[i].su);
+        EXPECT_EQ(draws[i].texTransform[1], want[i].su);
+    }
+}
