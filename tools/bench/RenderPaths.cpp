@@ -25,6 +25,7 @@
 #include "engine/render/TTexture.h"
 #include "platform/gl/TGLApi.h"
 #include "platform/gl/TGLDevice.h"
+#include "tools/bench/BenchWindow.h"
 
 namespace {
 
@@ -126,35 +127,6 @@ void QuadCentre(const SQuad& q, int i, int f, float& x, float& y)
     y = q.y + d;
 }
 
-struct SWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-
-    bool Open(bool withContext)
-    {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("bench", 0, 0, 1280, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window)
-            return false;
-        if (!withContext)
-            return true;
-        context = SDL_GL_CreateContext(window);
-        if (!context)
-            return false;
-        SDL_GL_SetSwapInterval(0);
-        return true;
-    }
-    ~SWindow()
-    {
-        if (context)
-            SDL_GL_DeleteContext(context);
-        if (window)
-            SDL_DestroyWindow(window);
-    }
-};
-
 using TClock = std::chrono::steady_clock;
 
 // One way of drawing a scene; the runner alternates between the ways in
@@ -226,7 +198,7 @@ public:
     }
 
 private:
-    SWindow w;
+    TBenchWindow w;
     std::vector<std::unique_ptr<TTexture>> textures;
     std::vector<std::unique_ptr<TSprite>> sprites;
 };
@@ -286,7 +258,7 @@ public:
     }
 
 private:
-    SWindow w;
+    TBenchWindow w;
     SDL_Renderer* renderer = nullptr;
     std::vector<SDL_Texture*> textures;
 };
@@ -393,7 +365,7 @@ public:
     }
 
 private:
-    SWindow w;
+    TBenchWindow w;
     TGLApi gl;
     GLuint program = 0, vao = 0, vbo = 0;
     std::vector<GLuint> textures;
