@@ -23,10 +23,10 @@
 #include "engine/assets/TLayeredImage.h"
 #include "engine/render/TBackSprite.h"
 #include "engine/render/TSprite.h"
+#include "platform/gl/TGLDevice.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CBaseEntity.h"
 #include "scene/SceneModels.h"
-#include "platform/gl/TGLDevice.h"
 #include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchRatio.h"
 #include "tools/bench/BenchWindow.h"
@@ -37,6 +37,7 @@ namespace {
 constexpr float kFrameSeconds = 1.0f / 60;
 
 TCountingDevice* device = nullptr;  // null on the GL device
+CQuest* quest = nullptr;
 
 long DrawCount()
 {
@@ -49,7 +50,6 @@ void CountDraws(benchmark::State& state, long before)
         state.counters["draws"] =
             static_cast<double>(DrawCount() - before) / static_cast<double>(state.iterations());
 }
-CQuest* quest = nullptr;
 
 // True when an entity of the view draws the layer: the one its "defModel"
 // names, else the one of its id.
