@@ -50,6 +50,12 @@ public:
     // which sends written texels to the GPU.
     virtual uint8_t* LockTexture(TTextureHandle texture, int& pitch, bool write) = 0;
     virtual void UnlockTexture(TTextureHandle texture) = 0;
+    // Writes a picture of width × height pixels, bytes R, G, B, A, rows one
+    // after another, with its top-left corner at texel (x, y); what falls
+    // outside the texture is left out. The way a decoded picture reaches the
+    // GPU: no copy of the texture is made or kept for it.
+    virtual void WriteTexture(TTextureHandle texture, int x, int y, int width, int height,
+                              const uint8_t* rgba) = 0;
 
     // States used by the next draws.
     virtual void SetTexture(TTextureHandle texture) = 0;
