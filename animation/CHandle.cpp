@@ -16,7 +16,12 @@ void CHandle::LoadBinary(SBinary&) {}
 
 void CHandle::LoadXml(TXmlNode&) {}
 
-void CHandle::AttachTo(CHandle& parent) { parent.children.emplace(name, this); }
+void CHandle::AttachTo(CHandle& parent_)
+{
+    parent_.children.emplace(name, this);
+    // A handle whose name was taken still belongs to the parent's value tree.
+    parent = &parent_;
+}
 
 std::string CHandle::SplitPath(const std::string& path, std::string& rest)
 {
@@ -45,6 +50,8 @@ CVectorHandle::CVectorHandle(const std::string& name_) : CHandle(name_), x("x"),
 {
     x.SetTarget(&vector.x);
     y.SetTarget(&vector.y);
+    x.SetWhole(this);
+    y.SetWhole(this);
     x.AttachTo(*this);
     y.AttachTo(*this);
 }
@@ -55,6 +62,8 @@ CFloatVectorHandle::CFloatVectorHandle(const std::string& name_) : CFloatHandle(
 {
     x.SetTarget(&vector.x);
     y.SetTarget(&vector.y);
+    x.SetWhole(this);
+    y.SetWhole(this);
     x.AttachTo(*this);
     y.AttachTo(*this);
 }

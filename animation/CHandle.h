@@ -36,6 +36,36 @@ public:
     TSafeRegistry& GetSafeRegistry() { return watchers; }
     const std::map<std::string, CHandle*>& GetChildren() const { return children; }
 
+    // Counts the changes of the handle's value (a vector's components count
+    // for the vector and the vector for its components; writing the value it
+    // has already is no change): a reader that kept the count it saw knows
+    // the value unchanged while the count stays. Every setter counts, the
+    // writes through a component's target pointer included; a writer that
+    // changes the value by other means calls MarkChanged.
+    unsigned GetVersion() const { return version; }
+    // Counts the changes of every handle below this one (a model's own handles).
+    unsigned GetDescendantVersion() const { return descendantVersion; }
+    void MarkChanged()
+    {
+        ++version;
+        // The handles up the tree count it, up to the nearest that counts the
+        // changes for its animator (a model in an animator's list).
+        for (CHandle* h = this; h; h = h->parent) {
+            if (h != this)
+                ++h->descendantVersion;
+            if (h->writeCount) {
+                ++*h->writeCount;
+                break;
+            }
+        }
+    }
+    // The handle this one is a child of (AttachTo, or a model adopting it), or null.
+    CHandle* GetParent() const { return parent; }
+    void SetParent(CHandle* handle) { parent = handle; }
+    // Where the writes of this handle and its descendants are counted (an
+    // animator's count, set on the models of its list), or null.
+    void SetWriteCount(unsigned* count) { writeCount = count; }
+
 protected:
     // Composite handles call this first in their destructors, so that no lookup
     // reaches a member child that is already destroyed.
@@ -44,6 +74,10 @@ protected:
     std::map<std::string, CHandle*> children;
     std::string name;
     TSafePointerInterface<CHandle*> watchers;
+    unsigned version = 0;
+    unsigned descendantVersion = 0;
+    CHandle* parent = nullptr;
+    unsigned* writeCount = nullptr;
 };
 
 // A float that may live anywhere: in the handle itself or in a field of its owner.
@@ -54,12 +88,25 @@ public:
 
     // The caller guarantees that p outlives the handle or is retargeted first.
     virtual void SetTarget(float* p) { target = p; }
-    virtual void Set(float v) { *target = v; }
+    // A write through the target counts for the handle whose value the target
+    // lies in as well (a vector's component: the vector).
+    virtual void Set(float v)
+    {
+        if (SameBits(*target, v))
+            return;
+        *target = v;
+        MarkChanged();
+        if (whole)
+            whole->MarkChanged();
+    }
     virtual float Get() const { return *target; }
+    // The handle whose value holds this one's target (a vector of components).
+    void SetWhole(CHandle* holder) { whole = holder; }
 
 protected:
     float value = 0;
     float* target;
+    CHandle* whole = nullptr;
 };
 
 // A two-component vector whose components are also the float children "x" and "y".
@@ -69,12 +116,29 @@ public:
     explicit CVectorHandle(const std::string& name);
     ~CVectorHandle() override;
 
-    virtual void Set(const TVec2& v) { vector = v; }
+    virtual void Set(const TVec2& v) { Write(v.x, v.y, true, true); }
     virtual TVec2 Get() const { return vector; }
-    virtual void SetX(float v) { vector.x = v; }
-    virtual void SetY(float v) { vector.y = v; }
+    virtual void SetX(float v) { Write(v, vector.y, true, false); }
+    virtual void SetY(float v) { Write(vector.x, v, false, true); }
 
 protected:
+    // Stores the components asked for; counts the change when one differs.
+    void Write(float vx, float vy, bool toX, bool toY)
+    {
+        const bool inX = toX && !SameBits(vector.x, vx), inY = toY && !SameBits(vector.y, vy);
+        if (!inX && !inY)
+            return;
+        if (inX) {
+            vector.x = vx;
+            x.MarkChanged();
+        }
+        if (inY) {
+            vector.y = vy;
+            y.MarkChanged();
+        }
+        MarkChanged();
+    }
+
     CFloatHandle x;
     CFloatHandle y;
     TVec2 vector;
@@ -88,14 +152,31 @@ public:
     explicit CFloatVectorHandle(const std::string& name);
     ~CFloatVectorHandle() override;
 
-    void Set(float v) override { vector.x = vector.y = v; }
+    void Set(float v) override { Write(v, v, true, true); }
     float Get() const override { return vector.x; }
-    virtual void SetVector(const TVec2& v) { vector = v; }
+    virtual void SetVector(const TVec2& v) { Write(v.x, v.y, true, true); }
     virtual TVec2 GetVector() const { return vector; }
-    virtual void SetX(float v) { vector.x = v; }
-    virtual void SetY(float v) { vector.y = v; }
+    virtual void SetX(float v) { Write(v, vector.y, true, false); }
+    virtual void SetY(float v) { Write(vector.x, v, false, true); }
 
 protected:
+    // Stores the components asked for; counts the change when one differs.
+    void Write(float vx, float vy, bool toX, bool toY)
+    {
+        const bool inX = toX && !SameBits(vector.x, vx), inY = toY && !SameBits(vector.y, vy);
+        if (!inX && !inY)
+            return;
+        if (inX) {
+            vector.x = vx;
+            x.MarkChanged();
+        }
+        if (inY) {
+            vector.y = vy;
+            y.MarkChanged();
+        }
+        MarkChanged();
+    }
+
     CFloatHandle x;
     CFloatHandle y;
     TVec2 vector;

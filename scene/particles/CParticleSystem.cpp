@@ -74,13 +74,19 @@ CParticleSystem::~CParticleSystem()
     geometry.reset();
 }
 
-void CParticleSystem::AdoptHandle(CHandle& handle) { children[handle.GetName()] = &handle; }
+void CParticleSystem::AdoptHandle(CHandle& handle)
+{
+    children[handle.GetName()] = &handle;
+    handle.SetParent(this);
+}
 
 void CParticleSystem::DropHandle(CHandle& handle)
 {
     auto it = children.find(handle.GetName());
     if (it != children.end() && it->second == &handle)
         children.erase(it);
+    if (handle.GetParent() == this)
+        handle.SetParent(nullptr);
 }
 
 void CParticleSystem::SetGeometry(std::unique_ptr<CParticleGeometry> newGeometry) { geometry = std::move(newGeometry); }
