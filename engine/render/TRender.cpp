@@ -56,6 +56,21 @@ bool TVertexBuffer::Create(int n)
     return true;
 }
 
+bool TVertexBuffer::CreateUncleared(int n)
+{
+    n = std::max(n, 0);
+    if (n <= kInlineVertices) {
+        storage.clear();
+        data = inlineStore;
+    } else {
+        // Growing value-initialises only the added vertices; shrinking keeps the capacity.
+        storage.resize(static_cast<size_t>(n));
+        data = storage.data();
+    }
+    count = n;
+    return true;
+}
+
 void TVertexBuffer::Release()
 {
     storage.clear();

@@ -59,6 +59,9 @@ public:
     TVertexBuffer& operator=(const TVertexBuffer&) = delete;
 
     bool Create(int count);
+    // Create for an owner that writes every vertex before the next draw: the
+    // store keeps what it held (a large one is not cleared again each frame).
+    bool CreateUncleared(int count);
     // mode 0 triangle list, 1 triangle strip; any other mode draws nothing.
     inline void Draw(int firstVertex, int mode, int primitiveCount);
     void Release();
