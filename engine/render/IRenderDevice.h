@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct TMatrix4;
@@ -45,6 +46,10 @@ public:
     virtual void ReleaseTexture(TTextureHandle texture) = 0;
     // False for an unknown handle.
     virtual bool GetTextureSize(TTextureHandle texture, int& width, int& height) const = 0;
+    // The memory behind the device's textures (memory reports): their texels
+    // (four bytes each, wherever the device keeps them) and the copies of
+    // texels it keeps on the CPU side (made for Lock).
+    virtual void GetTextureMemory(size_t& texels, size_t& copies) const = 0;
     // The texels, rows from the top, B, G, R, A each; pitch in bytes. Null when
     // the texture is unknown or cannot be read. Every Lock is paired with Unlock,
     // which sends written texels to the GPU.

@@ -305,6 +305,15 @@ void TGLDevice::FillBlank(STexture& t)
     RestoreTextureBinding();
 }
 
+void TGLDevice::GetTextureMemory(size_t& texels, size_t& copies) const
+{
+    texels = copies = 0;
+    for (const auto& [handle, t] : textures) {
+        texels += static_cast<size_t>(t.width) * t.height * 4;
+        copies += t.shadow.capacity();
+    }
+}
+
 uint8_t* TGLDevice::LockTexture(TTextureHandle handle, int& pitch, bool write)
 {
     STexture* t = Find(handle);

@@ -36,6 +36,7 @@ public:
     TTextureHandle CreateTexture(int width, int height, int kind) override;
     void ReleaseTexture(TTextureHandle texture) override;
     bool GetTextureSize(TTextureHandle texture, int& width, int& height) const override;
+    void GetTextureMemory(size_t& texels, size_t& copies) const override;
     uint8_t* LockTexture(TTextureHandle texture, int& pitch, bool write) override;
     void UnlockTexture(TTextureHandle texture) override;
     void WriteTexture(TTextureHandle texture, int x, int y, int width, int height, const uint8_t* rgba) override;

@@ -59,6 +59,13 @@ bool THeadlessDevice::GetTextureSize(TTextureHandle texture, int& width, int& he
     return true;
 }
 
+void THeadlessDevice::GetTextureMemory(size_t& texels, size_t& copies) const
+{
+    texels = copies = 0;
+    for (const auto& [handle, t] : textures)
+        texels += t.texels.capacity();
+}
+
 uint8_t* THeadlessDevice::LockTexture(TTextureHandle texture, int& pitch, bool)
 {
     auto it = textures.find(texture);
