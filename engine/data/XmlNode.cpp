@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -31,7 +32,7 @@ constexpr int kMaxConvertDepth = TXmlNode::kMaxDepth - 1;
 int NestingDepth(const std::string& text, int limit)
 {
     const size_t n = text.size();
-    int depth = 0;
+    int depth = 0, deepest = 0;
     size_t i = 0;
     auto skipPast = [&](const char* end, size_t from) {
         size_t at = text.find(end, from);
@@ -60,12 +61,15 @@ int NestingDepth(const std::string& text, int limit)
                 else if (c == '>')
                     break;
             }
-            if (j < n && text[j - 1] != '/' && ++depth > limit)
-                return depth;
+            if (j < n && text[j - 1] != '/') {
+                deepest = std::max(deepest, ++depth);
+                if (deepest > limit)
+                    return deepest;
+            }
             i = j + 1;
         }
     }
-    return depth;
+    return deepest;
 }
 
 // TinyXML steps over a UTF-8 sequence by the length its lead byte announces,
