@@ -52,8 +52,10 @@ void CCommonHandle<H>::AppendLink(const std::string& path, CHandle* target)
     link.name = path;
     link.target = target;
     link.watch = target;
-    // A new link is written at the next update, whatever the inputs.
+    // A new link is written at the next update, whatever the inputs: counted
+    // as a change, so that the animator does not pass the model over.
     written = false;
+    MarkChanged();
 }
 
 template <class H>
