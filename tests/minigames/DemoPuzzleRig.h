@@ -1,0 +1,66 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "engine/assets/TAssetManager.h"
+#include "tests/views/PuzzleTestSupport.h"
+
+// A puzzle of the gallery on its demo data: the picture folder
+// quests/quest_start/<view>/ and the listed sounds copied into the sandbox,
+// and the view definition of its fragment scripts/demo/puzzles/<slot>.xml,
+// which a test may edit as text before the quest's view factory makes it.
+struct TDemoPuzzleRig : TPuzzleRig {
+    TDemoPuzzleRig(const std::string& slot, const std::string& viewName, std::initializer_list<const char*> sounds = {})
+        : view(viewName)
+    {
+        const std::string folder = "quests/quest_start/" + view + "/";
+        for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "data/assets" / folder))
+            CopyAsset(folder + entry.path().filename().string());
+        for (const char* sound : sounds)
+            CopyAsset(sound);
+        quest->AddAsset(view, render.manager->GetLayers(folder));
+        const std::string fragment = ReadFileBytes(SourceDir() / "scripts/demo/puzzles" / (slot + ".xml"));
+        const size_t open = fragment.find('<', fragment.find("<PUZZLE") + 1);
+        const size_t close = fragment.rfind("</PUZZLE>");
+        definition = fragment.substr(open, close - open);
+    }
+
+    // The definition with every occurrence of a text replaced.
+    std::string Edited(const std::string& from, const std::string& to) const
+    {
+        std::string text = definition;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    }
+
+    // The view of the definition (or of another text), made by the quest's factory.
+    template <class T>
+    T* Make()
+    {
+        return Make<T>(definition);
+    }
+    template <class T>
+    T* Make(const std::string& text)
+    {
+        TXmlNode root("file");
+        ParseXml(text, root);
+        TXmlNode* element = nullptr;
+        root.NextChild(&element);
+        return element ? SafeCast<T>(quest->CreateView(*element)) : nullptr;
+    }
+
+    // The view saved and made again from the save by the factory.
+    template <class T>
+    T* Rebuild(CMiniGame& game)
+    {
+        TXmlNode saved(game.GetKind());
+        game.Save(saved);
+        saved.Flush();
+        saved.RestartChildren();
+        return SafeCast<T>(quest->CreateView(saved));
+    }
+
+    std::string view;
+    std::string definition;
+};
