@@ -6,18 +6,21 @@
 #include "tests/views/PuzzleTestSupport.h"
 
 // A puzzle of the gallery on its demo data: the picture folder
-// quests/quest_start/<view>/ and the listed sounds copied into the sandbox,
-// and the view definition of its fragment scripts/demo/puzzles/<slot>.xml,
-// which a test may edit as text before the quest's view factory makes it.
+// quests/quest_start/<view>/ (with its subfolders) and the listed files copied
+// into the sandbox, and the view definition of its fragment
+// scripts/demo/puzzles/<slot>.xml, which a test may edit as text before the
+// quest's view factory makes it.
 struct TDemoPuzzleRig : TPuzzleRig {
-    TDemoPuzzleRig(const std::string& slot, const std::string& viewName, std::initializer_list<const char*> sounds = {})
+    TDemoPuzzleRig(const std::string& slot, const std::string& viewName, std::initializer_list<const char*> files = {})
         : view(viewName)
     {
         const std::string folder = "quests/quest_start/" + view + "/";
-        for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "data/assets" / folder))
-            CopyAsset(folder + entry.path().filename().string());
-        for (const char* sound : sounds)
-            CopyAsset(sound);
+        const std::filesystem::path assets = SourceDir() / "data/assets";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(assets / folder))
+            if (entry.is_regular_file())
+                CopyAsset(entry.path().lexically_relative(assets).string());
+        for (const char* file : files)
+            CopyAsset(file);
         quest->AddAsset(view, render.manager->GetLayers(folder));
         const std::string fragment = ReadFileBytes(SourceDir() / "scripts/demo/puzzles" / (slot + ".xml"));
         const size_t open = fragment.find('<', fragment.find("<PUZZLE") + 1);
