@@ -7,10 +7,9 @@
 # Writes data/assets/quests/quest_start/elamps/ (layers: back, the lit wires
 # w_<l1>_<l2>, the bulbs and their glows <id>_l, the reset button with its
 # "_over" picture and its caption place) and sound/elamp_on.ogg.
-# Run by scripts/demo/gallery.sh (root, build, out, work and png set).
+# Run by scripts/demo/gallery.sh (root, build, out, work, png and pack_view set).
 set -euo pipefail
 s=$work/puzzles/elamps
-dst=$out/quests/quest_start/elamps
 mkdir -p "$s" "$out/sound"
 
 # Bulb centres and wires (the fragment scripts/demo/puzzles/elamps.xml names the same).
@@ -100,9 +99,7 @@ png -size 150x46 xc:none -fill '#8a6a30' -stroke '#ffe9a0' -strokewidth 3 -draw 
     -stroke none -fill '#b08a48' -draw 'roundrectangle 10,6 139,16 5,5' "$s/elamps_reset_over.png"
 layers+=("elamps_reset 325 518" "elamps_reset_over 325 518" "reset_caption 325 518 150 46")
 printf '%s\n' "${layers[@]}" > "$s/layers.txt"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" elamps
 
 # --- The sound of a bulb coming on: a short bright ping over a low mains hum.
 python3 - "$work/elamp_on.wav" <<'PY'

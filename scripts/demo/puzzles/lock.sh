@@ -8,10 +8,9 @@
 # wheel1..wheel4, the door in front of them, the places of the buttons
 # w<n>_up and w<n>_down)
 # and effects/move.xml, the slide of a wheel.
-# Run by scripts/demo/gallery.sh (root, build, out, work and png set).
+# Run by scripts/demo/gallery.sh (root, build, out, work, png and pack_view set).
 set -euo pipefail
 s=$work/puzzles/lock
-dst=$out/quests/quest_start/lock
 mkdir -p "$s" "$out/effects"
 
 # --- Behind the door: the dark cavity the wheels turn in.
@@ -69,9 +68,7 @@ for i in 1 2 3 4; do
     layers+=("w${i}_up $x 212 56 40" "w${i}_down $x 348 56 40")
 done
 printf '%s\n' "${layers[@]}" > "$s/layers.txt"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" lock
 
 # --- The slide of a wheel: "pos.h" is its place, "pos.shift" its offset,
 # slid by the animation "move" from its first key to its second in a quarter

@@ -7,10 +7,9 @@
 # Writes data/assets/quests/quest_start/morse/ (layers: back, the letters
 # l<line>_<letter>, the ruler, the key at rest "key" and held "key_b") and the
 # key's tone sound/morse_tone.ogg.
-# Run by scripts/demo/gallery.sh (root, build, out, work and png set).
+# Run by scripts/demo/gallery.sh (root, build, out, work, png and pack_view set).
 set -euo pipefail
 s=$work/puzzles/morse
-dst=$out/quests/quest_start/morse
 mkdir -p "$s" "$out/sound"
 
 # --- The desk and the telegram card.
@@ -70,9 +69,7 @@ key "$s/key.png" 52 38
 key "$s/key_b.png" 76 62
 layers+=("key 270 430" "key_b 270 430")
 printf '%s\n' "${layers[@]}" > "$s/layers.txt"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" morse
 
 # --- The key's tone: 700 Hz, half a second of whole periods, so that it loops without a click.
 python3 - "$work/morse_tone.wav" <<'PY'

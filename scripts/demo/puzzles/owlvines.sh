@@ -10,13 +10,12 @@
 # open eyes, the vines' places lian_b, lian_d, lian_a, lian_c from the bottom
 # up), the meshes and their pictures in owlvines/mesh/, and the sounds
 # sound/owlvine_rustle.ogg and sound/owlvine_back.ogg.
-# Run by scripts/demo/gallery.sh (root, build, out, work and png set).
+# Run by scripts/demo/gallery.sh (root, build, out, work, png and pack_view set).
 set -euo pipefail
 dynwrite=$build/tools/dynwrite
 [ -x "$dynwrite" ] || { echo "owlvines.sh: build tools/dynwrite first ($dynwrite)" >&2; exit 1; }
 s=$work/puzzles/owlvines
-dst=$out/quests/quest_start/owlvines
-mesh=$dst/mesh
+mesh=$out/quests/quest_start/owlvines/mesh
 mkdir -p "$s" "$out/sound"
 
 # --- The night wood: a dark sky, the oak's trunk with its hollow, the owl
@@ -46,9 +45,9 @@ png -size 90x44 xc:none -fill '#6a4e34' -draw 'circle 23,22 23,1' -draw 'circle 
     # The vines' places: their drawing order, from the bottom up.
     for v in lian_b lian_d lian_a lian_c; do echo "$v 0 0 1 1"; done
 } > "$s/layers.txt"
-rm -rf "$dst"
-mkdir -p "$dst" "$mesh"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" owlvines
+rm -rf "$mesh"
+mkdir -p "$mesh"
 
 # --- A vine's picture, 48 x 256: a stem down the middle with leaves on both sides.
 vine() {  # file stem leaf
