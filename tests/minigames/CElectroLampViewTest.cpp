@@ -69,10 +69,8 @@ TEST(CElectroLampView, DemoBoardStartsWithTheDefaultLampLitAndItsNeighboursReach
 {
     TLampRig rig;
     CElectroLampView* view = rig.Make<CElectroLampView>();
+    ExpectPuzzleView(view, "ELELAMPGAMEVIEW");
     ASSERT_NE(view, nullptr);
-    for (const void* id : {CElectroLampView::ClassId(), CMiniGame::ClassId(), CView::ClassId(), IView::ClassId()})
-        EXPECT_TRUE(view->IsKindOf(id));
-    EXPECT_EQ(view->GetKind(), "ELELAMPGAMEVIEW");
     ASSERT_EQ(view->GetLamps().size(), 7u);
     EXPECT_EQ(view->GetWires().size(), 10u);
     ASSERT_NE(view->GetButton(), nullptr);
@@ -281,27 +279,22 @@ TEST(CElectroLampView, ASecondWireBetweenTheSameLampsNeverLights)
 
 TEST(CElectroLampView, BadDataSaysSoOnceAndTheBoardStillPlays)
 {
-    const struct {
-        const char *from, *to, *said;
-    } cases[] = {
-        {R"(sound="sound/elamp_on")", R"(sound="")", "electric-lamp view elamps: no sound"},
-        {R"(sound="sound/elamp_on")", R"(sound="sound/nowhere")", "audio: sound not found"},
-        {R"(defModel="reset_caption")", R"(defModel="nowhere")", "no caption layer \"nowhere\""},
-        {R"(<ELECTROLAMP id="e"/>)", R"(<ELECTROLAMP id="e"/><ELECTROLAMP id="ghost"/>)", "no layer ghost"},
-    };
     TLampRig rig;
-    for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        CElectroLampView* view = rig.Start(rig.Edited(c.from, c.to));
-        const std::string said = testing::internal::GetCapturedStderr();
-        ASSERT_NE(view, nullptr) << c.to;
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        for (const std::string& lamp : kWay)
-            TLampRig::Click(*view, lamp);
-        view->OnMouseMove(kResetButton.x, kResetButton.y);
-        view->Update(0.1f);
-        view->DrawView();
-    }
+    rig.ExpectSaid<CElectroLampView>(
+        {
+            {R"(sound="sound/elamp_on")", R"(sound="")", "electric-lamp view elamps: no sound"},
+            {R"(sound="sound/elamp_on")", R"(sound="sound/nowhere")", "audio: sound not found"},
+            {R"(defModel="reset_caption")", R"(defModel="nowhere")", "no caption layer \"nowhere\""},
+            {R"(<ELECTROLAMP id="e"/>)", R"(<ELECTROLAMP id="e"/><ELECTROLAMP id="ghost"/>)", "no layer ghost"},
+        },
+        [&rig](const std::string& text) { return rig.Start(text); },
+        [](CElectroLampView& view) {
+            for (const std::string& lamp : kWay)
+                TLampRig::Click(view, lamp);
+            view.OnMouseMove(kResetButton.x, kResetButton.y);
+            view.Update(0.1f);
+            view.DrawView();
+        });
 }
 
 TEST(CElectroLampView, WithoutTheDefaultLampTheFirstClickLightsAnyLamp)

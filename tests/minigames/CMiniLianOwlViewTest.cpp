@@ -46,10 +46,8 @@ TEST(CMiniLianOwlView, DemoVinesArePlayableFromConstruction)
 {
     TOwlRig rig;
     CMiniLianOwlView* view = rig.Start();
+    ExpectPuzzleView(view, "LIANOWLGAMEVIEW");
     ASSERT_NE(view, nullptr);
-    for (const void* id : {CMiniLianOwlView::ClassId(), CMiniGame::ClassId(), CView::ClassId(), IView::ClassId()})
-        EXPECT_TRUE(view->IsKindOf(id));
-    EXPECT_EQ(view->GetKind(), "LIANOWLGAMEVIEW");
     EXPECT_TRUE(view->IsInit());
     EXPECT_EQ(view->GetValue("is_init"), "true");
     EXPECT_EQ(view->GetExpected(), "lian_c");
@@ -185,32 +183,28 @@ TEST(CMiniLianOwlView, ARebuiltViewStartsTheChainAgainAndASolvedOneShowsEveryVin
 
 TEST(CMiniLianOwlView, BrokenVinesSaySoOnceAndNothingHangs)
 {
-    const struct {
-        const char *from, *to, *said;
-    } cases[] = {
-        {R"(first_lian="lian_c")", R"(first_lian="nowhere")", "breaks off at \"nowhere\""},
-        {R"(next_lian="end")", R"(next_lian="lian_a")", "comes back to \"lian_a\""},
-        {R"(<LIAN id="lian_b")", R"(<LIAN id="stray" next_lian="end"/><LIAN id="lian_b")",
-         "4 of 5 vines are on the chain"},
-        {"mesh/vine_d.dyn", "mesh/nothing.dyn", "vine lian_d has no mesh"},
-        {R"(speed="0.5"/>)", R"(speed="0"/>)", "has the speed \"0\""},
-        {R"(speed="0.5"/>)", R"(speed="-2"/>)", "has the speed \"-2\""},
-        {R"(sound_back="sound/owlvine_back")", R"(sound_back="sound/nothing")", "sound not found: assets/sound/nothing.ogg"},
-    };
     TOwlRig rig;
-    for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        CMiniLianOwlView* view = rig.Start(rig.Edited(c.from, c.to));
-        ASSERT_NE(view, nullptr) << c.to;
-        for (int round = 0; round < 2; ++round) {
-            for (const char* vine : {"lian_c", "lian_a", "lian_d", "lian_b", "lian_c"})
-                TOwlRig::Click(*view, vine);
-            TOwlRig::Settle(*view, 2.5f);
-        }
-        view->DrawView();
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-    }
+    rig.ExpectSaid<CMiniLianOwlView>(
+        {
+            {R"(first_lian="lian_c")", R"(first_lian="nowhere")", "breaks off at \"nowhere\""},
+            {R"(next_lian="end")", R"(next_lian="lian_a")", "comes back to \"lian_a\""},
+            {R"(<LIAN id="lian_b")", R"(<LIAN id="stray" next_lian="end"/><LIAN id="lian_b")",
+             "4 of 5 vines are on the chain"},
+            {"mesh/vine_d.dyn", "mesh/nothing.dyn", "vine lian_d has no mesh"},
+            {R"(speed="0.5"/>)", R"(speed="0"/>)", "has the speed \"0\""},
+            {R"(speed="0.5"/>)", R"(speed="-2"/>)", "has the speed \"-2\""},
+            {R"(sound_back="sound/owlvine_back")", R"(sound_back="sound/nothing")",
+             "sound not found: assets/sound/nothing.ogg"},
+        },
+        [&rig](const std::string& text) { return rig.Start(text); },
+        [](CMiniLianOwlView& view) {
+            for (int round = 0; round < 2; ++round) {
+                for (const char* vine : {"lian_c", "lian_a", "lian_d", "lian_b", "lian_c"})
+                    TOwlRig::Click(view, vine);
+                TOwlRig::Settle(view, 2.5f);
+            }
+            view.DrawView();
+        });
     // With its speed ignored, a vine still finishes.
     CMiniLianOwlView* slow = rig.Start(rig.Edited(R"(speed="0.5"/>)", R"(speed="0"/>)"));
     for (const char* vine : {"lian_c", "lian_a", "lian_d", "lian_b"})

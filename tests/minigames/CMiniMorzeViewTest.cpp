@@ -50,10 +50,8 @@ TEST(CMiniMorzeView, DemoTelegramIsKeyedLetterByLetterAndSolvesTheGame)
 {
     TMorseRig rig;
     CMiniMorzeView* view = rig.Make<CMiniMorzeView>(rig.definition);
+    ExpectPuzzleView(view, "MINIMORZEVIEW");
     ASSERT_NE(view, nullptr);
-    for (const void* id : {CMiniMorzeView::ClassId(), CMiniGame::ClassId(), CView::ClassId(), IView::ClassId()})
-        EXPECT_TRUE(view->IsKindOf(id));
-    EXPECT_EQ(view->GetKind(), "MINIMORZEVIEW");
     ASSERT_NE(view->GetKey(), nullptr);
     ASSERT_NE(view->GetRuler(), nullptr);
     EXPECT_EQ(view->GetLetters().size(), 6u);
@@ -197,36 +195,29 @@ TEST(CMiniMorzeView, ClosingTheViewLetsAHeldKeyUpAndSilencesIt)
 
 TEST(CMiniMorzeView, BrokenDataSaysSoOnceAndKeyingNeverHangs)
 {
-    const struct {
-        const char *from, *to, *said;
-    } cases[] = {
-        {R"(first_letter="l1_t")", R"(first_letter="nowhere")", "break off at \"nowhere\""},
-        {R"(next_id="l2_o")", R"(next_id="l2_x")", "break off at \"l2_x\""},
-        // A chain that comes back on itself: the restart walks it once.
-        {R"(next_id="end")", R"(next_id="l2_n")", "come back to l2_n"},
-        {R"(signal="---")", R"(signal="")", "letter l2_o has the signal \"\""},
-        {R"(<MORZERULER id="ruler" x1="400" y1="329" x2="400" y2="449"/>)", "", "no ruler"},
-        {R"(id="key" id_b="key_b" sound="sound/morse_tone")", R"(id="nokey" id_b="key_b" sound="")", "has no sound"},
-    };
     TMorseRig rig;
-    for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        CMiniMorzeView* view = rig.Start(rig.Edited(c.from, c.to));
-        const std::string said = testing::internal::GetCapturedStderr();
-        ASSERT_NE(view, nullptr) << c.to;
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        // The whole telegram, then wrong signs on every letter reached.
-        TMorseRig::Key(*view, "-**--*---*--");
-        TMorseRig::Key(*view, "***");
-        TMorseRig::Press(*view, 5.0f);
-        view->Update(0.1f);
-        view->DrawView();
-    }
-    testing::internal::CaptureStderr();
-    CMiniMorzeView* keyless = rig.Start(rig.Edited(R"(<MORZEBUTTON)", R"(<NOTHING)"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no key (MORZEBUTTON)"), std::string::npos);
-    keyless->OnMouseUp(kKey.x, kKey.y);
-    keyless->OnClose();
+    rig.ExpectSaid<CMiniMorzeView>(
+        {
+            {R"(first_letter="l1_t")", R"(first_letter="nowhere")", "break off at \"nowhere\""},
+            {R"(next_id="l2_o")", R"(next_id="l2_x")", "break off at \"l2_x\""},
+            // A chain that comes back on itself: the restart walks it once.
+            {R"(next_id="end")", R"(next_id="l2_n")", "come back to l2_n"},
+            {R"(signal="---")", R"(signal="")", "letter l2_o has the signal \"\""},
+            {R"(<MORZERULER id="ruler" x1="400" y1="329" x2="400" y2="449"/>)", "", "no ruler"},
+            {R"(id="key" id_b="key_b" sound="sound/morse_tone")", R"(id="nokey" id_b="key_b" sound="")",
+             "has no sound"},
+            {R"(<MORZEBUTTON)", R"(<NOTHING)", "no key (MORZEBUTTON)"},
+        },
+        [&rig](const std::string& text) { return rig.Start(text); },
+        [](CMiniMorzeView& view) {
+            // The whole telegram, then wrong signs on every letter reached.
+            TMorseRig::Key(view, "-**--*---*--");
+            TMorseRig::Key(view, "***");
+            TMorseRig::Press(view, 5.0f);
+            view.Update(0.1f);
+            view.DrawView();
+            view.OnClose();
+        });
 }
 
 TEST(CMiniMorzeView, AThirdLineBreakLeavesTheRulerWhereItIs)

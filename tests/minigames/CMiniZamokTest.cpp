@@ -57,10 +57,8 @@ TEST(CMiniZamok, DemoLockTurnsItsWheelsWithTheButtonsAndOpensOnMoor)
 {
     TLockRig rig;
     CMiniZamok* view = rig.Make<CMiniZamok>(rig.definition);
+    ExpectPuzzleView(view, "MINIZAMOK");
     ASSERT_NE(view, nullptr);
-    for (const void* id : {CMiniZamok::ClassId(), CMiniGame::ClassId(), CView::ClassId(), IView::ClassId()})
-        EXPECT_TRUE(view->IsKindOf(id));
-    EXPECT_EQ(view->GetKind(), "MINIZAMOK");
     ASSERT_EQ(view->GetLetters().size(), 4u);
     auto* button = SafeCast<CButtonEntity>(view->FindEntity("w1_up"));
     ASSERT_NE(button, nullptr);
@@ -203,28 +201,24 @@ TEST(CMiniZamok, ARebuiltLockStartsAtRestAndASolvedOneShowsItsCode)
 
 TEST(CMiniZamok, BadWheelsSaySoOnceAndTheLockStillTurns)
 {
-    const struct {
-        const char *from, *to, *said;
-    } cases[] = {
-        {R"(step="64" shift="-2")", R"(step="64" shift="-3")", "wheel w1 must stand at -3"},
-        {R"(step="64" shift="1")", R"(step="0" shift="1")", "wheel w2 has the step \"0\""},
-        {R"(step="64" shift="-1")", R"(step="-20" shift="-1")", "wheel w3 has the step \"-20\""},
-        {R"(dest="w4" dir="up")", R"(dest="w9" dir="up")", "the button w4_up moves no wheel"},
-        {R"(defModel="wheel2")", R"(defModel="nowhere")", "no layer nowhere"},
-    };
     TLockRig rig;
-    for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        CMiniZamok* view = rig.Start(rig.Edited(c.from, c.to));
-        for (int wheel = 1; wheel <= 4; ++wheel) {
-            TLockRig::Press(*view, wheel, true);
-            TLockRig::Press(*view, wheel, false);
-        }
-        TLockRig::Settle(*view);
-        view->DrawView();
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-    }
+    rig.ExpectSaid<CMiniZamok>(
+        {
+            {R"(step="64" shift="-2")", R"(step="64" shift="-3")", "wheel w1 must stand at -3"},
+            {R"(step="64" shift="1")", R"(step="0" shift="1")", "wheel w2 has the step \"0\""},
+            {R"(step="64" shift="-1")", R"(step="-20" shift="-1")", "wheel w3 has the step \"-20\""},
+            {R"(dest="w4" dir="up")", R"(dest="w9" dir="up")", "the button w4_up moves no wheel"},
+            {R"(defModel="wheel2")", R"(defModel="nowhere")", "no layer nowhere"},
+        },
+        [&rig](const std::string& text) { return rig.Start(text); },
+        [](CMiniZamok& view) {
+            for (int wheel = 1; wheel <= 4; ++wheel) {
+                TLockRig::Press(view, wheel, true);
+                TLockRig::Press(view, wheel, false);
+            }
+            TLockRig::Settle(view);
+            view.DrawView();
+        });
 }
 
 TEST(CMiniZamok, WithoutItsSlideAWheelTurnsAtOnce)

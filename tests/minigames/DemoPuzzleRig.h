@@ -1,9 +1,19 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/TAssetManager.h"
 #include "tests/views/PuzzleTestSupport.h"
+
+// An edit of a puzzle's demo definition and a piece of the line the puzzle
+// then writes to standard error.
+struct SBadEdit {
+    const char *from, *to, *said;
+};
 
 // A puzzle of the gallery on its demo data: the picture folder
 // quests/quest_start/<view>/ (with its subfolders) and the listed files copied
@@ -64,6 +74,33 @@ struct TDemoPuzzleRig : TPuzzleRig {
         return SafeCast<T>(quest->CreateView(saved));
     }
 
+    // For each edit: the puzzle of the edited definition, made by start and
+    // played by play, says its line on standard error and comes through.
+    template <class T>
+    void ExpectSaid(const std::vector<SBadEdit>& edits, const std::function<T*(const std::string&)>& start,
+                    const std::function<void(T&)>& play)
+    {
+        for (const SBadEdit& edit : edits) {
+            testing::internal::CaptureStderr();
+            T* game = start(Edited(edit.from, edit.to));
+            if (game)
+                play(*game);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(game, nullptr) << edit.to;
+            EXPECT_NE(said.find(edit.said), std::string::npos) << edit.to << "\n" << said;
+        }
+    }
+
     std::string view;
     std::string definition;
 };
+
+// A puzzle view answers the class test along its chain and names its kind.
+template <class T>
+void ExpectPuzzleView(T* game, const std::string& kind)
+{
+    ASSERT_NE(game, nullptr);
+    for (const void* id : {T::ClassId(), CMiniGame::ClassId(), CView::ClassId(), IView::ClassId()})
+        EXPECT_TRUE(game->IsKindOf(id)) << kind;
+    EXPECT_EQ(game->GetKind(), kind);
+}
