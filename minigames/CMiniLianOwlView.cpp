@@ -46,7 +46,6 @@ CLianOwlEntity::CLianOwlEntity(TXmlNode& element, IView* owner_, CVisual* visual
     : CMiniGameEntity(element, owner_, visual_),
       view(game),
       nextVine(element.GetAttribute("next_lian")),
-      vineId(id),
       highlight(std::make_unique<CHighlight>(kGlowLevel, kGlowFadeIn, kGlowFadeOut))
 {
     kind = "LIAN";

@@ -49,7 +49,6 @@ public:
 private:
     CMiniLianOwlView& view;
     std::string nextVine;
-    std::string vineId;
     CDynamicObject* mesh = nullptr;  // owned by the visual's animator
     std::unique_ptr<CHighlight> highlight;
     std::unique_ptr<TSoundInstance> sound;
