@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "animation/CHighlight.h"
-#include "animation/CSpriteAnimModel.h"
 #include "engine/data/XmlSource.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
@@ -47,9 +46,8 @@ CMiniBathRotatorEntity::CMiniBathRotatorEntity(TXmlNode& element, IView* owner_,
         neighbour[i] = GetValue("slot" + std::to_string(i) + "rot");
     }
     type = GetValue("type") == "1" ? 1 : 2;
-    CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
-    if (auto* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
-        sprite->SetHighlight(glow.get());
+    if (visual)
+        visual->AttachHighlight(glow.get());
     if (!visual || !visual->GetCachedPos())
         return;
     // The pivot moves from the picture's middle to the triangle's middle; the
@@ -298,15 +296,10 @@ void CMiniBathView::DrawView()
 
 void CMiniBathView::Randomise()
 {
-    std::vector<CMiniBathRotatorEntity*> all;
-    for (const auto& [id, piece] : pieces)
-        all.push_back(piece);
-    EngineSrandFromClock();
-    for (int i = 0; i < randomTurns && !all.empty(); ++i)
-        all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]->Turn();
+    TurnAtRandom(pieces, randomTurns, [](CMiniBathRotatorEntity& piece) { piece.Turn(); });
     if (EventLogEnabled()) {
         std::string turned;
-        for (CMiniBathRotatorEntity* piece : all)
+        for (const auto& [id, piece] : pieces)
             if (piece->GetTurnCount() != 0)
                 turned += " " + piece->GetId() + ":" + std::to_string(piece->GetTurnCount());
         LogEvent("view", "%s turned%s", GetName().c_str(), turned.empty() ? " none" : turned.c_str());
@@ -340,8 +333,6 @@ bool CMiniBathView::Trace()
 
 CMiniBathRotatorEntity* CMiniBathView::FindPiece(const std::string& id) const
 {
-    if (id.empty())
-        return nullptr;
-    const auto found = pieces.find(id);
-    return found != pieces.end() ? found->second : nullptr;
+    // An empty name is no neighbour, even beside a piece without an id.
+    return id.empty() ? nullptr : FindIn(pieces, id);
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "animation/CHighlight.h"
-#include "animation/CSpriteAnimModel.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
@@ -25,8 +24,18 @@ TVec2 PosOf(CVisual* visual) { return visual ? visual->GetVector("entity.pos") :
 
 CMiniCogwheelView* ViewOf(IView* owner) { return SafeCast<CMiniCogwheelView>(owner); }
 
-// Clicks count only on a started, unsolved puzzle; the others are taken and do nothing.
-bool Playing(CMiniCogwheelView* view) { return view && view->IsInit() && !view->IsDone(); }
+// Where a press on a pin or a wheel goes: the view, when the puzzle is
+// started, unsolved and the piece's picture is hit; else null, with taken
+// telling whether the press ends here (before Init and once solved it is
+// taken and does nothing; a miss passes it on).
+CMiniCogwheelView* PressedView(IView* owner, CVisual* visual, int x, int y, bool& taken)
+{
+    auto* view = SafeCast<CMiniCogwheelView>(owner);
+    taken = !view || !view->IsInit() || view->IsDone();
+    if (taken || !visual || !visual->HitTestPixel(TPoint(x, y)))
+        return nullptr;
+    return view;
+}
 } // namespace
 
 // ---- CCogwheelRotatorEntity ----
@@ -38,9 +47,8 @@ CCogwheelRotatorEntity::CCogwheelRotatorEntity(TXmlNode& element, IView* owner_,
 {
     kind = "ROTATOR";
     highlight->speed = kPulseSpeed;
-    CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
-    if (auto* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
-        sprite->SetHighlight(highlight.get());
+    if (visual)
+        visual->AttachHighlight(highlight.get());
 }
 
 CCogwheelRotatorEntity::~CCogwheelRotatorEntity()
@@ -51,11 +59,10 @@ CCogwheelRotatorEntity::~CCogwheelRotatorEntity()
 
 bool CCogwheelRotatorEntity::OnClick(int x, int y)
 {
-    CMiniCogwheelView* view = ViewOf(owner);
-    if (!Playing(view))
-        return true;
-    if (!visual || !visual->HitTestPixel(TPoint(x, y)))
-        return false;
+    bool taken = false;
+    CMiniCogwheelView* view = PressedView(owner, visual.get(), x, y, taken);
+    if (!view)
+        return taken;
     if (view->GetCarried())
         view->DropOn(*this);
     else
@@ -113,11 +120,10 @@ void CCogwheelWheelEntity::Follow()
 
 bool CCogwheelWheelEntity::OnClick(int x, int y)
 {
-    CMiniCogwheelView* view = ViewOf(owner);
-    if (!Playing(view))
-        return true;
-    if (!visual || !visual->HitTestPixel(TPoint(x, y)))
-        return false;
+    bool taken = false;
+    CMiniCogwheelView* view = PressedView(owner, visual.get(), x, y, taken);
+    if (!view)
+        return taken;
     if (view->GetCarried() || starType == kStartType || starType == kGoalType)
         return true;
     view->PickUp(*this);
@@ -306,14 +312,6 @@ void CMiniCogwheelView::HighlightPins(const std::string& starType)
         pin->SetPulse(pin->starType == starType);
 }
 
-CCogwheelWheelEntity* CMiniCogwheelView::FindWheel(const std::string& id) const
-{
-    const auto found = wheels.find(id);
-    return found != wheels.end() ? found->second : nullptr;
-}
+CCogwheelWheelEntity* CMiniCogwheelView::FindWheel(const std::string& id) const { return FindIn(wheels, id); }
 
-CCogwheelRotatorEntity* CMiniCogwheelView::FindPin(const std::string& id) const
-{
-    const auto found = pins.find(id);
-    return found != pins.end() ? found->second : nullptr;
-}
+CCogwheelRotatorEntity* CMiniCogwheelView::FindPin(const std::string& id) const { return FindIn(pins, id); }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "animation/CHighlight.h"
-#include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
@@ -120,9 +119,8 @@ CMiniSpyGlassSliderEntity::CMiniSpyGlassSliderEntity(TXmlNode& element, IView* o
     if (end.x == start.x)
         LogError("spyglass slider %s: its run from x %g to x_max %g is empty: it only jumps to its ends", id.c_str(),
                  static_cast<double>(start.x), static_cast<double>(end.x));
-    CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
-    if (auto* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
-        sprite->SetHighlight(highlight.get());
+    if (visual)
+        visual->AttachHighlight(highlight.get());
     if (auto* view = SafeCast<CView>(owner))
         clickArea.reset(view->NewLayerVisual(kClickArea));
 }
@@ -373,8 +371,4 @@ void CMiniSpyGlassView::ApplyPan(TVec2 to)
         layer->SetPan(pan.x, pan.y);
 }
 
-CMiniSpyGlassLayerEntity* CMiniSpyGlassView::FindLayer(const std::string& id)
-{
-    const auto found = layers.find(id);
-    return found != layers.end() ? found->second : nullptr;
-}
+CMiniSpyGlassLayerEntity* CMiniSpyGlassView::FindLayer(const std::string& id) { return FindIn(layers, id); }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "animation/CHighlight.h"
-#include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/audio/TSound.h"
@@ -103,9 +102,8 @@ CMinigameDverRotatorEntity::~CMinigameDverRotatorEntity()
 void CMinigameDverRotatorEntity::SetHighlight(std::unique_ptr<CHighlight> glow)
 {
     highlight = std::move(glow);
-    CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
-    if (auto* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
-        sprite->SetHighlight(highlight.get());
+    if (visual)
+        visual->AttachHighlight(highlight.get());
 }
 
 void CMinigameDverRotatorEntity::SetActive(bool on) { SetValue("isactive", on ? "true" : "false"); }
@@ -337,16 +335,7 @@ void CMinigameDverView::CheckBoxes()
 
 void CMinigameDverView::Shuffle()
 {
-    std::vector<CMinigameDverRotatorEntity*> all;
-    for (const auto& [id, rotator] : rotators)
-        all.push_back(rotator);
-    EngineSrandFromClock();
-    for (int i = 0; i < randomize && !all.empty(); ++i)
-        all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]->TurnInstantly();
+    TurnAtRandom(rotators, randomize, [](CMinigameDverRotatorEntity& rotator) { rotator.TurnInstantly(); });
 }
 
-CMinigameDverRotatorEntity* CMinigameDverView::FindRotator(const std::string& id) const
-{
-    const auto found = rotators.find(id);
-    return found != rotators.end() ? found->second : nullptr;
-}
+CMinigameDverRotatorEntity* CMinigameDverView::FindRotator(const std::string& id) const { return FindIn(rotators, id); }
