@@ -25,6 +25,7 @@
 #include "platform/sdl/TSdlCursors.h"
 #include "platform/sdl/TSdlMainWindow.h"
 #include "platform/sdl/TSdlMessageLoop.h"
+#include "platform/sdl/TSdlPointerHold.h"
 #include "platform/sdl/TSdlSelfTest.h"
 #include "quest/CGameFlow.h"
 #include "scene/SceneModels.h"
@@ -150,6 +151,10 @@ int main(int argc, char** argv)
         return 1;
     }
     cursors.SetWindowIcon(window.GetSdlWindow());
+    // A drag that must not stop at the screen's edge holds the pointer (the spyglass).
+    TSdlPointerHold pointerHold;
+    pointerHold.Attach(window.GetSdlWindow());
+    PointerHold = &pointerHold;
     TSdlSelfTest selfTest(window);
     const bool testing = HasSwitch(argc, argv, "--self-test");
     const bool reporting = HasSwitch(argc, argv, "--startup-report");
@@ -163,6 +168,8 @@ int main(int argc, char** argv)
     RunMessageLoop(window, afterFrame);
     if (testing)
         LogError("selftest: ended in order");
+    PointerHold = nullptr;
+    pointerHold.HoldPointer(false);
     SystemCursor = nullptr;
     audio.Free();
     SetAudioDevice(nullptr);
