@@ -11,7 +11,7 @@
 #include "quest/CHogContent.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 namespace {
 // Room for one tool place at the right end of the panel.

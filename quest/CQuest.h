@@ -15,8 +15,8 @@
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
 #include "engine/window/TWindow.h"
-#include "quest/TMScript.h"
-#include "views/effects/CBaseEffect.h"
+#include "engine/script/TMScript.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CBaseEntity;
 class CBottomPanel;

@@ -11,7 +11,7 @@
 #include "scene/entities/CHogItem.h"
 #include "scene/entities/CTextEntity.h"
 #include "scene/entities/CVisual.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 namespace {
 // The animated entity of that id, null outside the game (probe mode) or for any other kind.

@@ -9,7 +9,7 @@
 #include "engine/util/Log.h"
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "views/CView.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "quest/IPanelTask.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 
 class CQuest;
 class CStaticPanel;

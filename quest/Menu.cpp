@@ -10,7 +10,7 @@
 #include "scene/entities/CBaseEntity.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TDialog.h"
-#include "ui/menus/TMainMenu.h"
+#include "screens/menus/TMainMenu.h"
 #include "views/CView.h"
 
 namespace {

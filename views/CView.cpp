@@ -9,7 +9,7 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "scene/entities/CEntity.h"
 #include "views/CBlocker.h"
 

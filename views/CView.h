@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/util/TSafePointer.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 class CEntity;
 class CSpriteAnimModel;

@@ -8,7 +8,7 @@
 #include "engine/util/StringUtil.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "scene/entities/CAnimVisual.h"
 #include "scene/entities/CBugVisual.h"
 #include "scene/entities/CButtonEntity.h"

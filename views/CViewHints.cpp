@@ -19,7 +19,7 @@
 #include "views/CView.h"
 #include "views/effects/CCameraDizzyEffect.h"
 #include "views/effects/CHintEffect.h"
-#include "views/effects/CStarHint.h"
+#include "scene/effects/CStarHint.h"
 
 namespace {
 // The probe mode is one flag of the quest, set around each search.

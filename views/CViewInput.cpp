@@ -13,7 +13,7 @@
 #include "scene/entities/CVisual.h"
 #include "views/CBlocker.h"
 #include "views/CView.h"
-#include "views/effects/CViewEffect.h"
+#include "scene/effects/CViewEffect.h"
 
 namespace {
 // The cursor mode shown, "" without a cursor manager.

@@ -17,9 +17,9 @@
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "ui/menus/CGetItem.h"
-#include "ui/menus/CPunishment.h"
-#include "ui/menus/Diary.h"
+#include "screens/menus/CGetItem.h"
+#include "screens/menus/CPunishment.h"
+#include "screens/menus/Diary.h"
 
 namespace {
 

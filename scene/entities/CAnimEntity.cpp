@@ -7,7 +7,7 @@
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CAnimVisual.h"
 #include "scene/entities/CTutorEntity.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 CAnimEntity::CAnimEntity(const std::string& entityId, IView* owner, CVisual* visual)
     : CEntity(entityId, owner, visual)

@@ -3,8 +3,8 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 #include "quest/CQuest.h"
-#include "quest/TMScript.h"
-#include "views/IView.h"
+#include "engine/script/TMScript.h"
+#include "scene/IView.h"
 
 namespace {
 bool InArea(const TRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }

@@ -6,7 +6,7 @@
 #include "engine/util/TClassId.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CVisual;
 class IScript;

@@ -10,7 +10,7 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "scene/entities/CEntity.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 namespace {
 // Canvas units a second at the size of the first path layer.

@@ -5,7 +5,7 @@
 #include "engine/window/TWindowManager.h"
 #include "scene/entities/CVisual.h"
 #include "ui/dialogs/IButton.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 CButtonEntity::CButtonEntity(TXmlNode& element, IView* owner_, CVisual* visual_) : CEntity(element, owner_, visual_)
 {

@@ -14,7 +14,7 @@
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CAnimVisual.h"
 #include "views/CView.h"
-#include "views/effects/CLightenEffect.h"
+#include "scene/effects/CLightenEffect.h"
 
 namespace {
 // The shared render texture's size (as the dynamic objects' snapshots use it).

@@ -9,8 +9,8 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
-#include "views/IView.h"
-#include "views/effects/CLightenEffect.h"
+#include "scene/IView.h"
+#include "scene/effects/CLightenEffect.h"
 
 namespace {
 // The player's game mode ("default" when no profile store or no value).

@@ -6,11 +6,11 @@
 #include "engine/assets/TTextureRef.h"
 #include "engine/data/TXmlNode.h"
 #include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "scene/entities/CVisual.h"
 #include "views/CHogView.h"
-#include "views/IView.h"
-#include "views/effects/CHogFlyEffect.h"
+#include "scene/IView.h"
+#include "scene/effects/CHogFlyEffect.h"
 
 CHogItem::CHogItem(TXmlNode& element, IView* view, CVisual* itemVisual) : CEntity(element, view, itemVisual)
 {

@@ -4,7 +4,7 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/util/EventLog.h"
 #include "scene/entities/CVisual.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 std::function<CBaseEffect*(CBaseEntity*)> ShineMarkMaker;
 

@@ -4,7 +4,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/window/TWindowManager.h"
 #include "scene/entities/CVisual.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 CPlantEntity::CPlantEntity(TXmlNode& element, IView* owner_, CVisual* visual_)
     : CEntity(element, owner_, visual_), sways(element.GetAttribute("id").find('*') != std::string::npos)

@@ -13,7 +13,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
 #include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "scene/entities/CEntity.h"
 #include "views/CView.h"
 

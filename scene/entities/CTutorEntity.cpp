@@ -13,7 +13,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/window/TCursorManager.h"
 #include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"

@@ -8,7 +8,7 @@
 #include "engine/util/TSafePointer.h"
 #include "scene/entities/CBaseEntity.h"
 #include "ui/dialogs/TDialog.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CSpriteAnimModel;
 class CText;

@@ -7,7 +7,7 @@
 
 #include "engine/text/CText.h"
 #include "tests/fuzz/SettingsFuzz.h"
-#include "ui/menus/CCredits.h"
+#include "screens/menus/CCredits.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;

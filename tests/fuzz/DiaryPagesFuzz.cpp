@@ -11,7 +11,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "tests/fuzz/SettingsFuzz.h"
-#include "ui/menus/Diary.h"
+#include "screens/menus/Diary.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;

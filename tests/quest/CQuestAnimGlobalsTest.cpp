@@ -9,7 +9,7 @@
 #include "tests/quest/PanelTestSupport.h"
 #include "tests/views/HogTestSupport.h"
 #include "tests/views/PuzzleTestSupport.h"
-#include "views/effects/CViewEffect.h"
+#include "scene/effects/CViewEffect.h"
 
 namespace {
 const char* const kDoorStates = R"(<STATE name="A"/><STATE name="B"/><STATE name="C"/><STATE name="spin" loop="true"/>)";

@@ -23,7 +23,7 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "tests/views/ViewTestSupport.h"
-#include "ui/menus/CGetItem.h"
+#include "screens/menus/CGetItem.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 

@@ -20,7 +20,7 @@
 #include "scene/entities/CEntity.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "ui/TQuestEvent.h"
-#include "ui/menus/Diary.h"
+#include "screens/menus/Diary.h"
 #include "views/CView.h"
 
 namespace {

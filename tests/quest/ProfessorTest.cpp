@@ -15,10 +15,10 @@
 #include "scene/dynamic/CDynMeshObject.h"
 #include "scene/SceneModels.h"
 #include "scene/dynamic/CDynamicObject.h"
-#include "tests/ui/MenuTestEnv.h"
+#include "tests/screens/MenuTestEnv.h"
 #include "ui/TQuestEvent.h"
-#include "ui/menus/CConfirmMenu.h"
-#include "ui/menus/Diary.h"
+#include "screens/menus/CConfirmMenu.h"
+#include "screens/menus/Diary.h"
 #include "views/effects/CCharacterEffect.h"
 
 namespace {

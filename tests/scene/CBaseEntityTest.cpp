@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "scene/entities/CBaseEntity.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "scene/entities/CVisual.h"
 #include "tests/engine/data/XmlDump.h"
 #include "tests/scene/SceneTestSupport.h"
-#include "views/effects/CLightenEffect.h"
+#include "scene/effects/CLightenEffect.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "animation/CHogSpriteModel.h"
 #include "scene/entities/CVisual.h"
 #include "tests/views/HogTestSupport.h"
-#include "views/effects/CHogFlyEffect.h"
+#include "scene/effects/CHogFlyEffect.h"
 
 namespace {
 int EffectsOf(TEffectList& list, const char* name)

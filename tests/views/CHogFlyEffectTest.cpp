@@ -3,7 +3,7 @@
 #include "quest/CHiddenTask.h"
 #include "scene/particles/CParticleSystem.h"
 #include "tests/views/HogTestSupport.h"
-#include "views/effects/CHogFlyEffect.h"
+#include "scene/effects/CHogFlyEffect.h"
 
 namespace {
 // The scene of kThreeItems with t1 playing, the cup found (as its default

@@ -2,7 +2,7 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "tests/views/PuzzleTestSupport.h"
-#include "views/effects/CLightenEffect.h"
+#include "scene/effects/CLightenEffect.h"
 
 namespace {
 float Trans(CLightenEffect& shine) { return shine.GetAnimator().GetFloat("trans.h"); }

@@ -9,7 +9,7 @@
 #include "tests/views/ViewTestSupport.h"
 #include "views/CBlocker.h"
 #include "views/effects/CHintEffect.h"
-#include "views/effects/CViewEffect.h"
+#include "scene/effects/CViewEffect.h"
 
 // The room (see TRoomRig): "lower" covers (100..199, 100..199) at level 1,
 // "upper" (150..249, 100..199) at level 2 with its left half transparent,

@@ -10,7 +10,7 @@
 #include "tests/engine/data/XmlDump.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CBlocker.h"
-#include "views/effects/CViewEffect.h"
+#include "scene/effects/CViewEffect.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/util/TSafePointer.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CQuest;
 class IView;

@@ -5,7 +5,7 @@
 #include "quest/CQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CBaseEntity.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 namespace {
 std::vector<std::string> SplitIds(const std::string& ids)

@@ -5,7 +5,7 @@
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
 #include "scene/entities/CBaseEntity.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CAnimator;
 class CParticleSystem;

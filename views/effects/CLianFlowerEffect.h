@@ -3,7 +3,7 @@
 
 #include "engine/util/TSafePointer.h"
 #include "scene/particles/CParticleGizmo.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CAnimator;
 class CParticleSystem;

@@ -3,9 +3,9 @@
 #include "animation/CAnimator.h"
 #include "engine/util/EventLog.h"
 #include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "views/CMiniGame.h"
-#include "views/effects/EffectAnimation.h"
+#include "scene/effects/EffectAnimation.h"
 
 CMiniFinish* CurrentMiniFinish = nullptr;
 

@@ -7,7 +7,7 @@
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
 #include "ui/dialogs/CreateLayerModels.h"
-#include "views/effects/EffectAnimation.h"
+#include "scene/effects/EffectAnimation.h"
 
 CQuestTalk* CurrentQuestTalk = nullptr;
 

@@ -16,7 +16,7 @@
 #include "quest/CGameFlow.h"
 #include "quest/Menu.h"
 #include "tests/support/TestSupport.h"
-#include "ui/menus/Logo.h"
+#include "screens/menus/Logo.h"
 
 namespace {
 // The engine's services on a headless device, reading the bundled data folder.
