@@ -133,7 +133,7 @@ void CQuest::PrepareLocationSwitch()
 
 CView* CQuest::GetPopupView() const { return SafeCast<CView>(FindPopupView(*this)); }
 
-bool CQuest::IsViewInPopup(const CView* view) const
+bool CQuest::IsViewInPopup(const IView* view) const
 {
     if (!view)
         return false;

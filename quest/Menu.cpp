@@ -90,8 +90,3 @@ void Menu::DrawMainMenu() { mainMenu->animator.Render(); }
 
 void Menu::SendAuthorCommand() { mainMenu->OnCommand("author"); }
 
-void Menu::PostEvent(const TQuestEvent& event, int queue)
-{
-    if (CEventManager* events = GetEventManager())
-        events->Post(event, queue);
-}

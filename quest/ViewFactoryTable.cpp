@@ -16,14 +16,14 @@
 
 namespace {
 template <class T>
-CView* Make(TXmlNode& definition, CQuest* quest)
+CView* Make(TXmlNode& definition, IQuest* quest)
 {
     return new T(definition, quest);
 }
 
 // A puzzle row without a maker: its view comes with its puzzle.
 constexpr SViewMaker Puzzle(const char* tag) { return {tag, nullptr, true}; }
-constexpr SViewMaker View(const char* tag, CView* (*make)(TXmlNode&, CQuest*)) { return {tag, make, false}; }
+constexpr SViewMaker View(const char* tag, CView* (*make)(TXmlNode&, IQuest*)) { return {tag, make, false}; }
 
 // Searched in this order; the first row of a name wins.
 constexpr SViewMaker kViewMakers[] = {
@@ -79,7 +79,7 @@ const SViewMaker* ViewMakers() { return kViewMakers; }
 
 int ViewMakerCount() { return static_cast<int>(std::size(kViewMakers)); }
 
-CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, CQuest* quest)
+CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, IQuest* quest)
 {
     if (row.make)
         return row.make(definition, quest);

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-class CQuest;
+class IQuest;
 class CView;
 class TXmlNode;
 
@@ -11,7 +11,7 @@ class TXmlNode;
 // puzzle-view base stands in for it.
 struct SViewMaker {
     const char* tag;
-    CView* (*make)(TXmlNode& definition, CQuest* quest);
+    CView* (*make)(TXmlNode& definition, IQuest* quest);
     bool puzzle;
 };
 
@@ -22,7 +22,7 @@ const SViewMaker* ViewMakers();
 int ViewMakerCount();
 // Builds the view of a row (the puzzle-view base, with one line on standard
 // error per tag, for a puzzle without its own maker).
-CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, CQuest* quest);
+CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, IQuest* quest);
 
 // A view's group: its name, then the names of the "VIEW" elements of the first
 // "LINKS" of its definition (a null definition: the name alone).

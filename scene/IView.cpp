@@ -8,6 +8,7 @@
 #include "scene/entities/CBaseEntity.h"
 #include "scene/entities/CStageContainer.h"
 #include "scene/effects/CViewEffect.h"
+#include "ui/IQuest.h"
 
 IView::IView() { properties["loaded"] = "true"; }
 
@@ -154,6 +155,13 @@ std::unique_ptr<CBaseEntity> IView::DetachEntity(CBaseEntity* entity)
     entities.erase(it);
     listChanged = true;
     return owned;
+}
+
+std::unique_ptr<CBaseEntity> IView::ReleaseEntity(CBaseEntity* entity)
+{
+    if (entity && quest && entity == quest->GetHandItem())
+        return quest->ClearHand();
+    return DetachEntity(entity);
 }
 
 bool CompareEntityLayers(CBaseEntity* a, CBaseEntity* b)

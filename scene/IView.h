@@ -10,7 +10,7 @@
 #include "scene/effects/CBaseEffect.h"
 
 class CBaseEntity;
-class CQuest;
+class IQuest;
 class TLayeredImage;
 class TXmlNode;
 
@@ -62,6 +62,11 @@ public:
     // nothing to point at. all: every candidate at once instead of one.
     virtual bool ShowPickHint(bool all) = 0;
     virtual bool ShowApplyHint(const std::string& itemId, bool all) = 0;
+    // Forgets the hovered entity (its hover flag cleared).
+    virtual void ForgetHover() = 0;
+    // Forgets the hovered entity and offers the mouse where it is again, so
+    // that cursor and glow follow a picture that changed under it.
+    virtual void RefreshHover() = 0;
 
     // "" when absent.
     std::string GetValue(const std::string& key) const;
@@ -71,6 +76,9 @@ public:
     void RemoveEntity(CBaseEntity* entity);
     // Unlinks the entity and hands it to the caller; null when it is not in the list.
     [[nodiscard]] std::unique_ptr<CBaseEntity> DetachEntity(CBaseEntity* entity);
+    // Clears the hand of the held item, or detaches the entity from the view
+    // for the caller to take over (null when it is not in the view).
+    [[nodiscard]] std::unique_ptr<CBaseEntity> ReleaseEntity(CBaseEntity* entity);
     const std::vector<std::unique_ptr<CBaseEntity>>& GetEntities() const { return entities; }
     const std::map<std::string, std::string>& GetProperties() const { return properties; }
     TEffectList& GetLocalEffects() { return localEffects; }
@@ -78,7 +86,9 @@ public:
     // The view's layered picture (not owned): its layers place the entities.
     TLayeredImage* GetPicture() const { return picture; }
     void SetPicture(TLayeredImage* image) { picture = image; }
-    CQuest* GetQuest() const { return quest; }
+    IQuest* GetQuest() const { return quest; }
+    // "base", "child" or another type.
+    const std::string& GetType() const { return type; }
 
     TSafePointerInterface<IView*>& GetSafeRegistry() { return registry; }
 
@@ -99,7 +109,9 @@ protected:
     int backgroundLevel = 0;
     TEffectList localEffects;
     TLayeredImage* picture = nullptr;
-    CQuest* quest = nullptr;
+    IQuest* quest = nullptr;
+    // From the element's "type": "base" (full screen) or "child" (a close-up).
+    std::string type;
 
 private:
     TSafePointerInterface<IView*> registry;

@@ -34,7 +34,7 @@ public:
         if (WindowManager)
             WindowManager->Switch(this, from, kClosesFrom);
         this->Capture(from);
-        if constexpr (std::is_base_of_v<CQuest, From>)
+        if constexpr (std::is_base_of_v<IQuest, From>)
             if (MusicPlayer())
                 MusicPlayer()->StopAll();
         this->animator.SetAnimation("start");
@@ -75,8 +75,7 @@ private:
         } else {
             if (to) {
                 to->RestoreMusic();
-                if (to->GetEventManager())
-                    to->GetEventManager()->Process(0);
+                to->ProcessEvents(0);
             }
         }
     }

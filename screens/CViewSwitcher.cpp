@@ -84,9 +84,9 @@ SZoomStart ComputeZoomStart(const TRect& layer, TVec2 screen)
     return SZoomStart{s, p};
 }
 
-CView* ShowSceneView(CQuest& quest, const std::string& viewName)
+IView* ShowSceneView(IQuest& quest, const std::string& viewName)
 {
-    CView* view = quest.FindLoadedView(viewName);
+    IView* view = quest.FindLoadedView(viewName);
     if (!view)
         if (TXmlNode* definition = quest.FindViewDef(viewName))
             view = quest.CreateView(*definition);
@@ -101,7 +101,7 @@ CView* ShowSceneView(CQuest& quest, const std::string& viewName)
     return view;
 }
 
-CViewSwitcher::CViewSwitcher(CQuest* quest, const std::string& targetViewName, const std::string& layerName)
+CViewSwitcher::CViewSwitcher(IQuest* quest, const std::string& targetViewName, const std::string& layerName)
 {
     FromWindow = ToWindow = quest;
     CreateSwitcherTextures(captures, true);
@@ -124,7 +124,7 @@ CViewSwitcher::CViewSwitcher(CQuest* quest, const std::string& targetViewName, c
     LogEvent("switch", "view %s %s", targetViewName.c_str(), hasZoom ? "zoom" : "switch");
 }
 
-CViewSwitcher::CViewSwitcher(CQuest* quest, const std::string& targetViewName, STransition transition)
+CViewSwitcher::CViewSwitcher(IQuest* quest, const std::string& targetViewName, STransition transition)
 {
     FromWindow = ToWindow = quest;
     CreateSwitcherTextures(captures, true);
@@ -164,7 +164,7 @@ bool CViewSwitcher::FindZoomTarget(const std::string& layerName, TRect& out) con
         out = TRect(a.x + abs.left, a.y + abs.top, b.x + abs.left, b.y + abs.top);
         return true;
     }
-    CView* view = FromWindow->GetCurrentView();
+    IView* view = FromWindow->GetCurrentView();
     TLayerItem* item = view && view->GetPicture() ? view->GetPicture()->FindLayer(layerName) : nullptr;
     if (!item)
         return false;
@@ -186,11 +186,11 @@ void CViewSwitcher::StartZoom(const TRect& layer)
 
 void CViewSwitcher::MoveToTarget(bool saveViewsOnly)
 {
-    CQuest* quest = FromWindow;
+    IQuest* quest = FromWindow;
     moved = true;
     if (!quest)
         return;
-    if (CView* old = quest->GetCurrentView()) {
+    if (IView* old = quest->GetCurrentView()) {
         old->OnClose();
         quest->RemoveChild(old);
         quest->SetCurrentView(nullptr);
@@ -200,7 +200,7 @@ void CViewSwitcher::MoveToTarget(bool saveViewsOnly)
         quest->SwitchViewGroup(TargetViewName);
     else
         quest->LoadViewGroup(TargetViewName);
-    CView* target = quest->FindLoadedView(TargetViewName);
+    IView* target = quest->FindLoadedView(TargetViewName);
     if (!target)
         LogError("switcher: the scene has no view \"%s\"", TargetViewName.c_str());
     quest->SetCurrentView(target);
@@ -223,7 +223,7 @@ void CViewSwitcher::Update(float dt)
         Finish();
 }
 
-CShotSwitcher::CShotSwitcher(CQuest* quest, const std::string& targetViewName)
+CShotSwitcher::CShotSwitcher(IQuest* quest, const std::string& targetViewName)
     : CViewSwitcher(quest, targetViewName, STransition{"effects/shot_switcher.xml"})
 {
     if (quest)

@@ -23,9 +23,9 @@ SZoomStart ComputeZoomStart(const TRect& layer, TVec2 screen);
 // ("switch"), the scene moves to the target view behind it, is captured again
 // and "end" plays. A location that starts a video hands over to the video
 // window at once. Started by the quest's OpenView for a location view.
-class CViewSwitcher : public CWindowSwitcher<CQuest, CQuest> {
+class CViewSwitcher : public CWindowSwitcher<IQuest, IQuest> {
 public:
-    CViewSwitcher(CQuest* quest, const std::string& targetViewName, const std::string& layerName);
+    CViewSwitcher(IQuest* quest, const std::string& targetViewName, const std::string& layerName);
     void Update(float dt) override;
 
     const std::string& GetTargetViewName() const { return TargetViewName; }
@@ -39,7 +39,7 @@ protected:
     struct STransition {
         const char* effectsFile;
     };
-    CViewSwitcher(CQuest* quest, const std::string& targetViewName, STransition transition);
+    CViewSwitcher(IQuest* quest, const std::string& targetViewName, STransition transition);
     // The old scene, close-ups included, into "fader1"/"fader2".
     void CaptureScene(bool drawScene);
     // Leaves the current view and loads the target (the whole quest saved, or
@@ -61,11 +61,11 @@ protected:
 // quest's OpenViewShot.
 class CShotSwitcher : public CViewSwitcher {
 public:
-    CShotSwitcher(CQuest* quest, const std::string& targetViewName);
+    CShotSwitcher(IQuest* quest, const std::string& targetViewName);
     void Update(float dt) override;
 };
 
 // Brings the scene to a view: found among the loaded views, else made from its
 // definition; it becomes the current view, a child of the scene. Null when the
 // scene neither holds nor defines it.
-CView* ShowSceneView(CQuest& quest, const std::string& viewName);
+IView* ShowSceneView(IQuest& quest, const std::string& viewName);

@@ -11,8 +11,7 @@
 #include "engine/util/TSafePointer.h"
 #include "engine/window/TWindow.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CEventManager.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 
 class TVideoWindow;
 class TStoryWindow;
@@ -113,12 +112,12 @@ protected:
                 WindowManager->Close(FromWindow);
         }
         LogEvent("switch", "end %s", ToWindow ? ToWindow->GetName().c_str() : "");
-        if constexpr (std::is_base_of_v<CQuest, To>)
-            if (ToWindow && ToWindow->GetEventManager())
-                ToWindow->GetEventManager()->Process(0);
+        if constexpr (std::is_base_of_v<IQuest, To>)
+            if (ToWindow)
+                ToWindow->ProcessEvents(0);
     }
 
-    static constexpr bool kHidesFrom = std::is_same_v<From, TVideoWindow> && std::is_base_of_v<CQuest, To>;
+    static constexpr bool kHidesFrom = std::is_same_v<From, TVideoWindow> && std::is_base_of_v<IQuest, To>;
 
     From* FromWindow = nullptr;   // not owned
     To* ToWindow = nullptr;       // not owned

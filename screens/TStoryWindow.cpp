@@ -4,7 +4,7 @@
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "engine/script/TMScript.h"
 #include "screens/CVideoSwitcher.h"
 #include "screens/TVideoWindow.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr float kStoryTime = 12.0f;
 } // namespace
 
-TStoryWindow::TStoryWindow(CQuest* quest_, const std::string& windowName, const std::string& followUp_,
+TStoryWindow::TStoryWindow(IQuest* quest_, const std::string& windowName, const std::string& followUp_,
                            const std::string& targetView_)
     : quest(quest_), followUp(followUp_), targetView(targetView_)
 {
@@ -46,7 +46,7 @@ void TStoryWindow::Update(float dt)
 
 void TStoryWindow::SaveOnQuit() { SaveVideoResumePoint(quest, GetName(), followUp, targetView); }
 
-void SaveVideoResumePoint(CQuest* quest, const std::string& windowName, const std::string& followUp,
+void SaveVideoResumePoint(IQuest* quest, const std::string& windowName, const std::string& followUp,
                           const std::string& targetView)
 {
     const std::string name = followUp.empty() ? windowName : followUp;

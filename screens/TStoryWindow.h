@@ -3,7 +3,7 @@
 
 #include "engine/window/TWindow.h"
 
-class CQuest;
+class IQuest;
 
 // The full-screen text between two videos ("effects/story_text.xml"): shown
 // just over 12 seconds, then it switches to the follow-up video by itself.
@@ -11,7 +11,7 @@ class CQuest;
 class TStoryWindow : public TWindow {
     QM_CLASS(TStoryWindow, TWindow)
 public:
-    TStoryWindow(CQuest* quest, const std::string& windowName, const std::string& followUp,
+    TStoryWindow(IQuest* quest, const std::string& windowName, const std::string& followUp,
                  const std::string& targetView);
 
     // The animator's text model "text" shows the text.
@@ -26,7 +26,7 @@ public:
     const std::string& GetTargetView() const { return targetView; }
 
 private:
-    CQuest* quest = nullptr;   // not owned
+    IQuest* quest = nullptr;   // not owned
     std::string followUp;
     std::string targetView;
     float time = 0;
@@ -37,5 +37,5 @@ private:
 // "cur_view_force" of the current player becomes the view (targetView, else
 // the quest's current view) and that view gets the script text
 // "RunGlobal('OnCloseVideo','<name>');" queued (name: followUp, else windowName).
-void SaveVideoResumePoint(CQuest* quest, const std::string& windowName, const std::string& followUp,
+void SaveVideoResumePoint(IQuest* quest, const std::string& windowName, const std::string& followUp,
                           const std::string& targetView);

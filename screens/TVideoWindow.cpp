@@ -1,5 +1,6 @@
 #include "screens/TVideoWindow.h"
 
+#include "engine/app/IGameFlow.h"
 #include "engine/app/TDisplay.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TProfileStore.h"
@@ -12,9 +13,7 @@
 #include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CEventManager.h"
-#include "quest/CQuest.h"
-#include "quest/Menu.h"
+#include "ui/IQuest.h"
 #include "screens/CVideoSwitcher.h"
 #include "ui/TQuestEvent.h"
 #include "screens/CViewSwitcher.h"
@@ -35,7 +34,7 @@ constexpr float kSkipMargin = 20;
 const char* const kFinalVideo = "drevo_final";
 } // namespace
 
-TVideoWindow::TVideoWindow(CQuest* quest_, const std::string& windowName, const std::string& videoName,
+TVideoWindow::TVideoWindow(IQuest* quest_, const std::string& windowName, const std::string& videoName,
                            const std::string& a4, const std::string& a5)
     : TDialog("dialogs/video_back/")
 {
@@ -209,7 +208,7 @@ void TVideoWindow::ReturnToGame()
             LogError("film: %s: the quest has no view \"%s\" to go on in; the game stays in its view",
                      GetName().c_str(), targetView.c_str());
         } else {
-            if (CView* old = quest->GetCurrentView()) {
+            if (IView* old = quest->GetCurrentView()) {
                 old->OnClose();
                 quest->RemoveChild(old);
                 quest->SetCurrentView(nullptr);
@@ -219,21 +218,22 @@ void TVideoWindow::ReturnToGame()
             quest->SetCurrentView(quest->FindLoadedView(targetView));
         }
     }
-    new CVideoSwitcher<TVideoWindow, CQuest>(this, quest);
+    new CVideoSwitcher<TVideoWindow, IQuest>(this, quest);
 }
 
 void TVideoWindow::ReturnToMenu()
 {
-    auto* menu = new Menu();
-    menu->Load("menu");
+    auto* menu = SafeCast<IQuest>(GameFlow ? GameFlow->CreateMenuScene() : nullptr);
+    if (!menu) {
+        LogError("film: no main menu to end the game in: the program has no game flow");
+        return;
+    }
     // The game scene saves its progress as it goes, at the next window-manager update.
     if (CurrentQuest && WindowManager)
         WindowManager->Close(CurrentQuest);
-    if (CEventManager* events = menu->GetEventManager()) {
-        events->Post(TQuestEvent("credits"), 0);
-        events->Post(TQuestEvent("clear"), 0);
-    }
-    new CWindowSwitcher<TVideoWindow, CQuest>(this, menu);
+    menu->PostEvent(TQuestEvent("credits"), 0);
+    menu->PostEvent(TQuestEvent("clear"), 0);
+    new CWindowSwitcher<TVideoWindow, IQuest>(this, menu);
 }
 
 void TVideoWindow::SaveOnQuit() { SaveVideoResumePoint(quest, GetName(), followUp, targetView); }

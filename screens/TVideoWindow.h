@@ -7,7 +7,7 @@
 #include "ui/dialogs/TDialog.h"
 #include "ui/video/TSubtitle.h"
 
-class CQuest;
+class IQuest;
 class Video;
 
 // The full-screen window of a cut-scene: the dialog "dialogs/video_back/" with
@@ -22,7 +22,7 @@ public:
     // With a5 not empty, a5 is the target view and a4 the follow-up video;
     // else a4 is the target view and there is no follow-up. The window's name
     // names the story text, the "OnCloseVideo" argument and the final test.
-    TVideoWindow(CQuest* quest, const std::string& windowName, const std::string& videoName, const std::string& a4,
+    TVideoWindow(IQuest* quest, const std::string& windowName, const std::string& videoName, const std::string& a4,
                  const std::string& a5);
     // Lets CurrentVideoWindow go only when it is this window: a follow-up
     // window may already have taken it.
@@ -72,7 +72,7 @@ private:
     void ReturnToMenu();
 
     std::unique_ptr<Video> video;
-    CQuest* quest = nullptr;   // not owned
+    IQuest* quest = nullptr;   // not owned
     std::string targetView;
     std::string followUp;
     bool started = false;

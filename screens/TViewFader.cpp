@@ -14,8 +14,7 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CBottomPanel.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CBaseEntity.h"
 #include "ui/dialogs/CreateLayerModels.h"
 #include "views/CMiniGame.h"
@@ -56,7 +55,7 @@ std::string ViewFrameFolder(int width, int height, const std::string& defaultFol
     return std::string();
 }
 
-IView* FindPopupView(const CQuest& quest)
+IView* FindPopupView(const IQuest& quest)
 {
     // The topmost popup that shows a view: the most recent child comes last.
     const std::vector<TWindow*>& children = quest.GetChildren();
@@ -67,7 +66,7 @@ IView* FindPopupView(const CQuest& quest)
     return nullptr;
 }
 
-void CloseViewFaders(CQuest& quest)
+void CloseViewFaders(IQuest& quest)
 {
     // Each close takes the fader out of the scene's children: walk a copy, the topmost first.
     std::vector<TViewFader*> faders;
@@ -79,7 +78,7 @@ void CloseViewFaders(CQuest& quest)
         fader->Close();
 }
 
-TViewFader::TViewFader(CQuest* quest, const std::string& viewName, const std::string& windowAnimatorFile,
+TViewFader::TViewFader(IQuest* quest, const std::string& viewName, const std::string& windowAnimatorFile,
                        const std::string& frameFolder)
     : ParentQuest(quest)
 {

@@ -5,7 +5,7 @@
 #include "ui/dialogs/IButton.h"
 #include "ui/dialogs/TWindowFader.h"
 
-class CQuest;
+class IQuest;
 class IView;
 
 // The close-up popup of the game: a view that is not a location shown inside a
@@ -18,7 +18,7 @@ class TViewFader : public TWindowFader {
 public:
     // The quest passes "effects/mini_view.xml" and "view_back/". Shows itself
     // and becomes a child of the quest beneath its HUD panel.
-    TViewFader(CQuest* quest, const std::string& viewName, const std::string& windowAnimatorFile,
+    TViewFader(IQuest* quest, const std::string& viewName, const std::string& windowAnimatorFile,
                const std::string& frameFolder);
     // Lets the view go (the quest owns it), then the buttons and the frame.
     ~TViewFader() override;
@@ -67,7 +67,7 @@ private:
     static void ShowPuzzleHint(IView* view);
 
     TVec2 FrameOffset{0, 0};
-    CQuest* ParentQuest = nullptr;   // not owned
+    IQuest* ParentQuest = nullptr;   // not owned
     IView* PopupView = nullptr;      // owned by the quest
     std::unique_ptr<CBaseButton<TViewFader>> OkButton;
     // Filled only for a button not named "ok", which nothing creates.
@@ -82,6 +82,6 @@ std::string ViewFrameFolder(int width, int height, const std::string& defaultFol
 
 // The view of the topmost view fader among the quest's children that shows
 // one (faders without a view are passed over), null when none.
-IView* FindPopupView(const CQuest& quest);
+IView* FindPopupView(const IQuest& quest);
 // Closes every open view fader of the quest at once, the topmost first.
-void CloseViewFaders(CQuest& quest);
+void CloseViewFaders(IQuest& quest);

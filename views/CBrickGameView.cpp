@@ -15,13 +15,13 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CBrickGameEntity.h"
 #include "scene/entities/CVisual.h"
 
 namespace {
 // A new play instance of a sound of the scene; null without one.
-TSoundInstance* SceneSound(CQuest* quest, const std::string& name)
+TSoundInstance* SceneSound(IQuest* quest, const std::string& name)
 {
     if (name.empty())
         return nullptr;
@@ -32,7 +32,7 @@ TSoundInstance* SceneSound(CQuest* quest, const std::string& name)
 }
 } // namespace
 
-CBrickGameView::CBrickGameView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CBrickGameView::CBrickGameView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "BRICKGAMEVIEW";
     pickName = GetValue("sound_get");
@@ -47,7 +47,7 @@ CBrickGameView::CBrickGameView(TXmlNode& element, CQuest* quest) : CMiniGame(ele
 
 CBrickGameView::~CBrickGameView() = default;
 
-CView* CreateBrickGameView(TXmlNode& element, CQuest* quest) { return new CBrickGameView(element, quest); }
+CView* CreateBrickGameView(TXmlNode& element, IQuest* quest) { return new CBrickGameView(element, quest); }
 
 // ---- view ----
 

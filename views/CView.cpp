@@ -8,12 +8,12 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "engine/script/TMScript.h"
 #include "scene/entities/CEntity.h"
 #include "views/CBlocker.h"
 
-CView::CView(TXmlNode& element, CQuest* owner)
+CView::CView(TXmlNode& element, IQuest* owner)
 {
     quest = owner;
     // Scripts that the entities run while they are made find this view through the quest.
@@ -92,7 +92,7 @@ void CView::ReadScript(TXmlNode& scriptElement)
     // A saved view's text starts with its prefix already: it is not put in front twice.
     const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";", content = scriptElement.GetContent();
     scriptText = content.rfind(prefix, 0) == 0 ? content : prefix + content;
-    script = std::make_unique<TMScript<CQuest>>(quest, scriptText.c_str(), 2);
+    script = std::make_unique<TMScript<IQuest>>(quest, scriptText.c_str(), 2);
 }
 
 void CView::ReadAnimator(TXmlNode& animatorElement)
@@ -169,13 +169,6 @@ void CView::DeleteEntity(CBaseEntity* entity)
         return;
     }
     RemoveEntity(entity);
-}
-
-std::unique_ptr<CBaseEntity> CView::ReleaseEntity(CBaseEntity* entity)
-{
-    if (entity && quest && entity == quest->GetHandItem())
-        return quest->ClearHand();
-    return DetachEntity(entity);
 }
 
 std::vector<TSafePointer<CBaseEntity*>> CView::EntitySnapshot(bool topFirst) const

@@ -10,8 +10,7 @@
 #include "engine/render/TRender.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/TMath.h"
-#include "quest/CBottomPanel.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
@@ -25,7 +24,7 @@ namespace {
 // The probe mode is one flag of the quest, set around each search.
 class TProbeMode {
 public:
-    explicit TProbeMode(CQuest* quest) : quest(quest)
+    explicit TProbeMode(IQuest* quest) : quest(quest)
     {
         if (quest)
             quest->probeMode = true;
@@ -39,7 +38,7 @@ public:
     TProbeMode& operator=(const TProbeMode&) = delete;
 
 private:
-    CQuest* quest;
+    IQuest* quest;
 };
 
 bool DefinesApply(const CEntity& entity) { return entity.FindInScript("function Apply") > 0; }
@@ -156,7 +155,7 @@ std::vector<CEntity*> CView::ApplyCandidates(const std::string& itemId)
 void CView::RefillFlask(bool quick)
 {
     LogEvent("hint", "flask refills%s", quick ? " quickly" : "");
-    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr)
+    if (IHudBar* bar = quest ? quest->GetHudBar() : nullptr)
         bar->StartRefill(quick);
 }
 

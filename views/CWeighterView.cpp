@@ -11,7 +11,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 #include "views/effects/CEntityMover.h"
 
@@ -44,7 +44,7 @@ float HalfWidth(CVisual* visual)
 
 // ---- CWeighterView ----
 
-CWeighterView::CWeighterView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CWeighterView::CWeighterView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     // The player sees the beam and the pans settled.
     for (int i = 0; i < kSettleUpdates; ++i)
@@ -54,7 +54,7 @@ CWeighterView::CWeighterView(TXmlNode& element, CQuest* quest) : CMiniGame(eleme
 
 CWeighterView::~CWeighterView() = default;
 
-CView* CreateWeighterView(TXmlNode& element, CQuest* quest) { return new CWeighterView(element, quest); }
+CView* CreateWeighterView(TXmlNode& element, IQuest* quest) { return new CWeighterView(element, quest); }
 
 // ---- Weigher ----
 
@@ -142,7 +142,7 @@ void Weigher::PlacePans()
 
 void Weigher::Balance()
 {
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (quest)
         quest->PushFromHand();
     auto* left = static_cast<Chasha*>(Pan1.GetRaw());
@@ -207,7 +207,7 @@ void Chasha::SetValue(const std::string& key, const std::string& value)
     CBaseEntity::SetValue(key, value);
     if (key != "allow" || value != "true" || !visual)
         return;
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (quest && owner && quest->GetPopupView() == owner) {
         BindVisualToLayer("weight!chasha1", "chasha1", owner->GetPicture(), visual.get());
         Update(0);
@@ -299,7 +299,7 @@ bool Chasha::OnClick(int x, int y)
 
 bool Chasha::DropTube(Gira& tube, int x, int y, bool weightView)
 {
-    CQuest* quest = owner->GetQuest();
+    IQuest* quest = owner->GetQuest();
     if (quest)
         quest->PlaySound("probirka");
     Chasha* right = Pan("chasha2");
@@ -340,7 +340,7 @@ bool Chasha::DropWeight(Gira& weight, int x, int y, bool weightView)
         if (Chasha* right = Pan("chasha2"))
             right->StartSwing(kDropSwing, true);
     }
-    CQuest* quest = owner->GetQuest();
+    IQuest* quest = owner->GetQuest();
     if (quest) {
         quest->PlaySound("girka");
         quest->PutObj(weight.GetId(), weightView ? "weight" : "weight_new", "");
@@ -395,7 +395,7 @@ bool Gira::OnClick(int x, int y)
     bool answer = true;
     if (OnPan) {
         // Back to its place in the scene; its pan lets it go at the next update.
-        if (CQuest* quest = owner ? owner->GetQuest() : nullptr)
+        if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
             quest->SetModel(id, owner->GetName() + "!" + id);
         if (auto* left = SafeCast<Chasha>(owner->FindEntity("chasha1")))
             left->StartSwing(kTakeSwing, false);

@@ -3,12 +3,11 @@
 #include "animation/CAnimator.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CHogItem.h"
 #include "scene/particles/CParticleEmitter.h"
 #include "scene/particles/CParticleGizmo.h"
 #include "scene/particles/CParticleSystem.h"
-#include "views/CHogView.h"
 #include "scene/IView.h"
 
 // ---- CHogDoneEffect ----
@@ -87,11 +86,11 @@ void CHogFlyEffect::Arrive()
         return;
     const std::string id = found->GetId();
     IView* view = found->GetOwner();
-    CQuest* quest = view ? view->GetQuest() : nullptr;
+    IQuest* quest = view ? view->GetQuest() : nullptr;
     if (auto* hog = SafeCast<CHogItem>(found))
         hog->SetFound(false);
     if (quest)
-        CollectHogItem(*quest, id);
+        quest->Collect(id);
     // Counting runs the panel's scripts, which may delete the item.
     found = item.GetRaw();
     if (!found)

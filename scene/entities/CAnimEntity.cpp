@@ -3,7 +3,7 @@
 #include "animation/CHighlight.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CAnimVisual.h"
 #include "scene/entities/CTutorEntity.h"

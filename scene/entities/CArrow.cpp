@@ -2,7 +2,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "engine/script/TMScript.h"
 #include "scene/IView.h"
 
@@ -56,8 +56,8 @@ CArrow::CArrow(TXmlNode& element, IView* owner_) : owner(owner_), source(std::ma
     // The destination is quoted as a Lua string: a view name cannot run code of its own.
     auto text = std::make_unique<std::string>("function Pick() OpenView(" + LuaQuoted(GetValue("dest")) +
                                               ",'');return 'false';end;");
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
-    script = std::make_unique<TMScript<CQuest>>(quest, text->c_str(), 1);
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
+    script = std::make_unique<TMScript<IQuest>>(quest, text->c_str(), 1);
     scriptText = std::move(text);
 }
 

@@ -10,10 +10,10 @@
 #include "engine/render/TRender.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CAnimVisual.h"
-#include "views/CView.h"
+#include "scene/IView.h"
 #include "scene/effects/CLightenEffect.h"
 
 namespace {
@@ -282,11 +282,11 @@ void CComplexAnimEntity::FinishLayeredState()
 
 void CComplexAnimEntity::RefreshOwnerHover()
 {
-    auto* view = dynamic_cast<CView*>(owner);
+    IView* view = owner;
     if (!view)
         return;
     // Only the view the player looks at, with nothing over it, hovers again.
-    CQuest* scene = view->GetQuest();
+    IQuest* scene = view->GetQuest();
     const bool covered = scene && (scene->GetPopupView() || (WindowManager && WindowManager->TopWindow() != scene));
     if (covered)
         view->ForgetHover();

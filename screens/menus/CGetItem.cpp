@@ -7,16 +7,12 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/TSafePointer.h"
-#include "quest/CEventManager.h"
-#include "quest/CQuest.h"
-#include "quest/ICollectPanel.h"
-#include "quest/IPanel.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "views/CView.h"
-#include "views/effects/CEntityMover.h"
 
 namespace {
 
@@ -26,21 +22,7 @@ constexpr float kLabelScale = 1.3f;
 
 // The game's own intake: the item flies into the strip of the scene's current
 // panel, which keeps a place for it, and the panel slides in to receive it.
-void PanelIntake(CQuest& quest, std::unique_ptr<CEntity> entity)
-{
-    auto* panel = SafeCast<IPanel>(quest.GetCurrentPanel());
-    ICollectPanel* strip = panel ? panel->GetCollectPanel() : nullptr;
-    if (!strip) {
-        LogError("item window: no inventory takes the item \"%s\"", entity->GetId().c_str());
-        return;
-    }
-    CEntity* item = entity.get();
-    // The window gives the flight its "scale_effect", so the flight starts at
-    // the window's icon and the picked-size test (width, height) is not used.
-    quest.AddEffect(new CEntityMover(std::move(entity), &quest, 0, 0));
-    strip->AddItem(item);
-    panel->SlideIn();
-}
+void PanelIntake(IQuest& quest, std::unique_ptr<CEntity> entity) { quest.ReceiveItem(std::move(entity)); }
 
 // The installed intake (the panels by default); tests put a recorder in its place.
 TItemIntake& Intake()
@@ -49,7 +31,7 @@ TItemIntake& Intake()
     return intake;
 }
 
-TLayeredImage* IconSheet(CQuest* quest) { return quest ? quest->FindAsset("icon") : nullptr; }
+TLayeredImage* IconSheet(IQuest* quest) { return quest ? quest->FindAsset("icon") : nullptr; }
 
 // A model's own "scale" or "trans". A model made from a layer takes these
 // from the layer's link models at every update (the group's value times the
@@ -74,7 +56,7 @@ float ItemIconScale(int w, int h)
     return std::min({sx, sy, 1.0f});
 }
 
-CGetItem::CGetItem(CQuest* owner, const std::string& itemName, const std::string& itemCollector)
+CGetItem::CGetItem(IQuest* owner, const std::string& itemName, const std::string& itemCollector)
     : TDialog("dialogs/item/"), quest(owner), item(itemName), collector(itemCollector)
 {
     TLayeredImage* icons = IconSheet(quest);
@@ -169,19 +151,15 @@ void CGetItem::PostShowAcquire()
         return;
     LogEvent("event", "show_acquire %s%s%s", item.c_str(), collector.empty() ? "" : " ", collector.c_str());
     // Saved with the progress, the event opens the window again at the next start of a view.
-    CEventManager* events = quest ? quest->GetEventManager() : nullptr;
-    if (!events) {
-        LogError("item window: no event manager keeps the item \"%s\"", item.c_str());
-        return;
-    }
     TQuestEvent again("show_acquire");
     again.params.push_back(item);
     if (!collector.empty())
         again.params.push_back(collector);
-    events->Post(again, 0);
+    if (!quest || !quest->PostEvent(again, 0))
+        LogError("item window: no event manager keeps the item \"%s\"", item.c_str());
 }
 
-CGetItem* OpenGetItem(CQuest* quest, const std::string& item, const std::string& collector)
+CGetItem* OpenGetItem(IQuest* quest, const std::string& item, const std::string& collector)
 {
     auto* fader = new TDialogFader("effects/mini_view.xml", quest);
     auto* window = new CGetItem(quest, item, collector);

@@ -5,7 +5,7 @@
 #include "ui/dialogs/TDialog.h"
 
 class CEntity;
-class CQuest;
+class IQuest;
 class TDialogFader;
 
 // The window that presents an item the player has just received: its icon,
@@ -18,7 +18,7 @@ class CGetItem : public TDialog {
 public:
     // item: the item's name, which is also its key in the scene's icon sheet
     // and, with "_pick", its caption's key; collector: passed on to the inventory (may be empty).
-    CGetItem(CQuest* quest, const std::string& item, const std::string& collector);
+    CGetItem(IQuest* quest, const std::string& item, const std::string& collector);
     ~CGetItem() override;
 
     // A press anywhere asks the fader to close; the buttons see only releases.
@@ -41,7 +41,7 @@ private:
     // window's icon, of the icon layer's size; null without that layer.
     std::unique_ptr<CEntity> MakeFlyingEntity();
 
-    CQuest* quest;  // not owned
+    IQuest* quest;  // not owned
     std::string item;
     std::string collector;
 };
@@ -51,7 +51,7 @@ private:
 // there from where it stands (and owns it until it lands) and the panel slides
 // in; a scene without a strip drops it with one line on standard error.
 // Tests install a recorder; null puts the panels back.
-using TItemIntake = void (*)(CQuest& quest, std::unique_ptr<CEntity> entity);
+using TItemIntake = void (*)(IQuest& quest, std::unique_ptr<CEntity> entity);
 void SetItemIntake(TItemIntake intake);
 
 // The scale that fits a w × h icon into 90 × 90 without enlarging it.
@@ -59,4 +59,4 @@ float ItemIconScale(int w, int h);
 
 // Opens the window for the item in a dialog fader ("effects/mini_view.xml")
 // under the scene and shows it (the scene's AcquireItem).
-CGetItem* OpenGetItem(CQuest* quest, const std::string& item, const std::string& collector);
+CGetItem* OpenGetItem(IQuest* quest, const std::string& item, const std::string& collector);

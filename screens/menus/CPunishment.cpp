@@ -5,7 +5,7 @@
 #include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 const char* const kRevealedObjects[] = {"fill_purple", "hallo", "fill_pink"};
 } // namespace
 
-CPunishment::CPunishment(CQuest* owner) : quest(owner)
+CPunishment::CPunishment(IQuest* owner) : quest(owner)
 {
     SetName("punishment");
     if (AssetManager())

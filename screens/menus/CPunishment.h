@@ -2,7 +2,7 @@
 #include "engine/window/TWindow.h"
 
 class CDynamicObject;
-class CQuest;
+class IQuest;
 class TLayeredImage;
 
 // The expert mode's penalty for random clicking: a full-screen mesh animation
@@ -14,7 +14,7 @@ class CPunishment : public TWindow {
     QM_CLASS(CPunishment, TWindow)
 public:
     // quest: the scene whose sound "punish" plays (not owned; may be null).
-    explicit CPunishment(CQuest* quest);
+    explicit CPunishment(IQuest* quest);
     ~CPunishment() override;
 
     // Plays "punish", starts "default" of "anim" from its first frame, hides
@@ -31,6 +31,6 @@ public:
     CDynamicObject* GetAnimation();
 
 private:
-    CQuest* quest;                  // not owned
+    IQuest* quest;                  // not owned
     TLayeredImage* image = nullptr; // owned by the asset manager
 };

@@ -1,9 +1,10 @@
 #include "screens/menus/CQuestMenu.h"
 
+#include "engine/app/IGameFlow.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CQuest.h"
-#include "quest/Menu.h"
+#include "ui/IQuest.h"
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/COptions.h"
 #include "screens/menus/MenuFader.h"
@@ -35,8 +36,9 @@ void CQuestMenu::OnCommand(const std::string& name)
 
 void CQuestMenu::LeaveToMainMenu()
 {
-    auto* menu = new Menu();
-    menu->Load("menu");
+    TWindow* menu = GameFlow ? GameFlow->CreateMenuScene() : nullptr;
+    if (!menu)
+        LogError("menu: no main menu to go back to: the program has no game flow");
     // Gone at once, without the hide animation; deleted at the next update with this dialog.
     if (fader)
         fader->Close();
@@ -44,7 +46,7 @@ void CQuestMenu::LeaveToMainMenu()
     if (WindowManager && CurrentQuest)
         WindowManager->Close(CurrentQuest);
     LogEvent("view", "leave the game for the main menu");
-    if (WindowManager)
+    if (WindowManager && menu)
         WindowManager->Show(menu);
     else
         delete menu;

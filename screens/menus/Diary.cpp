@@ -8,7 +8,7 @@
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "ui/dialogs/CreateLayerModels.h"
 #include "ui/dialogs/IButton.h"
 #include "ui/dialogs/TWindowFader.h"
@@ -70,7 +70,7 @@ void CDiaryPage::SetTexts(const std::vector<TLayerItem>& design)
 
 // ---- Diary ----
 
-Diary::Diary(CQuest* owner) : TDialog("diary/back/"), quest(owner)
+Diary::Diary(IQuest* owner) : TDialog("diary/back/"), quest(owner)
 {
     const TRect r = GetRect();
     MoveTo(r.left, r.top - kRaise);

@@ -8,7 +8,7 @@
 #include "engine/assets/TLayeredImage.h"
 #include "ui/dialogs/TDialog.h"
 
-class CQuest;
+class IQuest;
 class Diary;
 class IButton;
 class TXmlNode;
@@ -45,7 +45,7 @@ class Diary : public TDialog {
     QM_CLASS(Diary, TDialog)
 public:
     // quest: the scene whose sound plays on a turn (may be null).
-    explicit Diary(CQuest* quest);
+    explicit Diary(IQuest* quest);
     ~Diary() override;
 
     void Draw() override;
@@ -83,7 +83,7 @@ private:
     std::vector<std::unique_ptr<CDiaryPage>> pages;
     std::map<std::string, std::vector<TLayerItem>> designs;
     int current = 0;
-    CQuest* quest;                 // not owned
+    IQuest* quest;                 // not owned
     IButton* leftButton = nullptr;   // owned by the button list
     IButton* rightButton = nullptr;  // owned by the button list
 };

@@ -6,7 +6,8 @@
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CQuest.h"
+#include "engine/app/IGameFlow.h"
+#include "engine/util/Log.h"
 #include "screens/TVideoWindow.h"
 #include "ui/dialogs/CreateLayerModels.h"
 #include "ui/dialogs/IActionCallBack.h"
@@ -141,8 +142,11 @@ void TMainMenu::Play()
     // A crash from here until the game scene stands puts the profile backups back.
     TGameStartFlag starting(*store);
     store->Reload();
-    auto* quest = new CQuest();
-    quest->Load("start");
+    TWindow* quest = GameFlow ? GameFlow->CreateGameScene("start") : nullptr;
+    if (!quest) {
+        LogError("menu: no game to start: the program has no game flow");
+        return;
+    }
     LogEvent("view", "game scene for %s", player.c_str());
     // Closing the menu scene deletes it, and this dialog with it, at the next update.
     if (WindowManager && GetParent())

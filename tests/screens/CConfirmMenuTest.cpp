@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "engine/app/IGameFlow.h"
+#include "quest/CGameFlow.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
 #include "tests/screens/MenuTestEnv.h"
@@ -128,7 +130,11 @@ protected:
         ProfileStore()->Reload();
         quest = new CQuest();
         WindowManager->Show(quest);
+        // "mainmenu" makes the menu scene through the program's game flow.
+        GameFlow = &flow;
     }
+    void TearDown() override { GameFlow = nullptr; }
+    CGameFlow flow;
     CQuest* quest = nullptr;
 };
 

@@ -29,7 +29,7 @@ std::vector<SReceived>& Received()
     static std::vector<SReceived> received;
     return received;
 }
-void RecordIntake(CQuest& quest, std::unique_ptr<CEntity> entity)
+void RecordIntake(IQuest& quest, std::unique_ptr<CEntity> entity)
 {
     SReceived r;
     r.id = entity->GetId();

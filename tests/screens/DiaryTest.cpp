@@ -195,7 +195,7 @@ TEST_F(DiaryTest, SavedPagesRestoreInTheirOrderOnTheLastSpread)
 TEST_F(DiaryTest, PageSoundPlaysOnlyWhenTheSpreadTurns)
 {
     WindowManager->Show(quest.release());
-    CQuest* scene = CurrentQuest;
+    IQuest* scene = CurrentQuest;
     diary = std::make_unique<Diary>(scene);
     diary->AddPage("one");
     diary->AddPage("two");
@@ -215,7 +215,7 @@ TEST_F(DiaryTest, PageSoundPlaysOnlyWhenTheSpreadTurns)
 TEST_F(DiaryTest, ClosingItsFaderKeepsTheDiaryAndItsSpreadForTheNextShowing)
 {
     WindowManager->Show(quest.release());
-    CQuest* scene = CurrentQuest;
+    IQuest* scene = CurrentQuest;
     diary = std::make_unique<Diary>(scene);
     for (const char* name : {"one", "two", "three"})
         diary->AddPage(name);

@@ -5,6 +5,8 @@
 
 #include "engine/assets/TLayeredImage.h"
 #include "engine/text/CText.h"
+#include "engine/app/IGameFlow.h"
+#include "quest/CGameFlow.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
 #include "tests/screens/MenuTestEnv.h"
@@ -19,7 +21,13 @@ namespace {
 
 class TMainMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override { Restart(); }
+    // "play" starts the game scene through the program's game flow.
+    void SetUp() override
+    {
+        GameFlow = &flow;
+        Restart();
+    }
+    void TearDown() override { GameFlow = nullptr; }
     // A fresh sandbox: profile store, window tree and log.
     void Restart()
     {
@@ -48,6 +56,7 @@ protected:
         return std::find(ShownWindows.begin(), ShownWindows.end(), w) != ShownWindows.end();
     }
 
+    CGameFlow flow;
     std::unique_ptr<TMenuTestEnv> envHolder;
     TMenuTestEnv& env() { return *envHolder; }
     Menu* menu = nullptr;
@@ -150,7 +159,7 @@ TEST_F(TMainMenuTest, PlayWithoutAModeAsksForItAndOkStartsTheGameOnTheNextFrame)
             continue;
         }
         ASSERT_NE(CurrentQuest, nullptr) << c.stored;
-        EXPECT_EQ(CurrentQuest->GetQuestName(), "start");
+        EXPECT_EQ(SafeCast<CQuest>(CurrentQuest)->GetQuestName(), "start");
         EXPECT_EQ(WindowManager->TopWindow(), CurrentQuest);
         EXPECT_FALSE(IsShown(menu)) << "the game scene replaces the menu scene";
         EXPECT_FALSE(ProfileStore()->gameStarting);
@@ -178,7 +187,7 @@ TEST_F(TMainMenuTest, PlayWithAModeStartsAtOnceUnlessTheProfileIsDamaged)
             EXPECT_TRUE(IsShown(menu));
         } else {
             ASSERT_NE(CurrentQuest, nullptr);
-            EXPECT_EQ(CurrentQuest->GetQuestName(), "start");
+            EXPECT_EQ(SafeCast<CQuest>(CurrentQuest)->GetQuestName(), "start");
             EXPECT_EQ(WindowManager->TopWindow(), CurrentQuest);
             EXPECT_FALSE(IsShown(menu));
         }

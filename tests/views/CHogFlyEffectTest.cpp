@@ -20,7 +20,7 @@ struct TFlight {
     }
     int Remaining() const
     {
-        auto* task = SafeCast<CHiddenTask>(view->GetTaskContent()->GetSlots()[0].get());
+        auto* task = SafeCast<CHiddenTask>(TaskArea(*view)->GetSlots()[0].get());
         return task->GetCount() - task->GetFound();
     }
 

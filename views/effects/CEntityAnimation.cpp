@@ -2,7 +2,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CBaseEntity.h"
 #include "scene/IView.h"
@@ -25,7 +25,7 @@ std::vector<std::string> SplitIds(const std::string& ids)
 }
 } // namespace
 
-CEntityAnimation::CEntityAnimation(CQuest* owner, const std::string& ids, const std::string& file,
+CEntityAnimation::CEntityAnimation(IQuest* owner, const std::string& ids, const std::string& file,
                                    const std::string& text)
     : quest(owner), script(text)
 {

@@ -2,7 +2,7 @@
 
 #include "animation/CAnimator.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "engine/script/TMScript.h"
 #include "views/CMiniGame.h"
 #include "scene/effects/EffectAnimation.h"
@@ -67,7 +67,7 @@ void CMiniFinish::OnFinish()
         return;
     }
     // Cut short: the puzzle completes when its view is next created.
-    CQuest* quest = view && view->GetQuest() ? view->GetQuest() : CurrentQuest;
+    IQuest* quest = view && view->GetQuest() ? view->GetQuest() : CurrentQuest;
     LogEvent("effect", "CMiniFinish over %s cut short", gameName.c_str());
     if (quest && !gameName.empty())
         quest->PushMessage(gameName, "OnMiniFinish(" + LuaQuoted(gameName) + ");");

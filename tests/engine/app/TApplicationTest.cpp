@@ -76,6 +76,8 @@ class TFakeFlow : public IGameFlow {
 public:
     TClassId FaderClassId() override { return nullptr; }
     void CreateStartWindows() override { WindowManager->Show(new TLogWindow(log)); }
+    TWindow* CreateGameScene(const std::string&) override { return nullptr; }
+    TWindow* CreateMenuScene() override { return nullptr; }
     bool DeferCloseRequest() override { return scriptRunning; }
     bool BlocksFullscreenSwitch() override { return false; }
     void OnFullscreenSwitched() override {}
