@@ -4,8 +4,8 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
-#include "screens/menus/Logo.h"
 #include "screens/TVideoWindow.h"
+#include "screens/menus/Logo.h"
 #include "ui/dialogs/TWindowFader.h"
 
 namespace {

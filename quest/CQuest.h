@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/script/TMScript.h"
 #include "engine/util/ICallBack.h"
 #include "engine/util/TLock.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
-#include "engine/script/TMScript.h"
-#include "scene/effects/CBaseEffect.h"
 #include "quest/CBottomPanel.h"
+#include "scene/effects/CBaseEffect.h"
 #include "ui/IQuest.h"
 #include "views/CView.h"
 

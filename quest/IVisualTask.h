@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "quest/IPanelTask.h"
 #include "engine/script/TMScript.h"
+#include "quest/IPanelTask.h"
 
 class IQuest;
 class CStaticPanel;

@@ -8,9 +8,9 @@
 #include "quest/CEventManager.h"
 #include "quest/QuestFiles.h"
 #include "scene/entities/CBaseEntity.h"
+#include "screens/menus/TMainMenu.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TDialog.h"
-#include "screens/menus/TMainMenu.h"
 #include "views/CView.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
+#include "scene/effects/CViewEffect.h"
 #include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CBaseEntity.h"
 #include "scene/entities/CStageContainer.h"
-#include "scene/effects/CViewEffect.h"
 #include "ui/IQuest.h"
 
 IView::IView() { properties["loaded"] = "true"; }

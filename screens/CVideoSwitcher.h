@@ -3,8 +3,8 @@
 #include <type_traits>
 
 #include "engine/audio/CMusicPlayer.h"
-#include "screens/TVideoWindow.h"
 #include "screens/CWindowSwitcher.h"
+#include "screens/TVideoWindow.h"
 
 // Runs the steps of a switch out of a finished video: the quest's
 // "OnCloseVideo" with the window name, then up to two open close-ups closed

@@ -1,13 +1,13 @@
 #include "screens/TStoryWindow.h"
 
 #include "engine/data/TProfileStore.h"
+#include "engine/script/TMScript.h"
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "ui/IQuest.h"
-#include "engine/script/TMScript.h"
 #include "screens/CVideoSwitcher.h"
 #include "screens/TVideoWindow.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
 namespace {

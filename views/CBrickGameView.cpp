@@ -5,19 +5,19 @@
 #include <cmath>
 
 #include "animation/CSpriteAnimModel.h"
-#include "engine/render/TSprite.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/render/TSprite.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
-#include "ui/IQuest.h"
 #include "scene/entities/CBrickGameEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 // A new play instance of a sound of the scene; null without one.

@@ -4,8 +4,8 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TInputEvent.h"
-#include "ui/IQuest.h"
 #include "scene/entities/CEntity.h"
+#include "ui/IQuest.h"
 #include "views/effects/CEntityMover.h"
 
 SHogHud HogHud;

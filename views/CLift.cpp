@@ -2,9 +2,9 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/window/TCursorManager.h"
-#include "ui/IQuest.h"
 #include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CStageContainer.h"
+#include "ui/IQuest.h"
 
 namespace {
 const char* const kPanelView = "lift_knopki";

@@ -6,11 +6,11 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "ui/IQuest.h"
-#include "engine/script/TMScript.h"
 #include "scene/entities/CEntity.h"
+#include "ui/IQuest.h"
 #include "views/CBlocker.h"
 
 CView::CView(TXmlNode& element, IQuest* owner)

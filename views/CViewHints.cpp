@@ -10,15 +10,15 @@
 #include "engine/render/TRender.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/TMath.h"
-#include "ui/IQuest.h"
+#include "scene/effects/CStarHint.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/CBlocker.h"
 #include "views/CView.h"
 #include "views/effects/CCameraDizzyEffect.h"
 #include "views/effects/CHintEffect.h"
-#include "scene/effects/CStarHint.h"
 
 namespace {
 // The probe mode is one flag of the quest, set around each search.

@@ -5,14 +5,14 @@
 #include "engine/util/TMath.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
-#include "ui/IQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
+#include "scene/effects/CViewEffect.h"
 #include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/CBlocker.h"
 #include "views/CView.h"
-#include "scene/effects/CViewEffect.h"
 
 namespace {
 // The cursor mode shown, "" without a cursor manager.

@@ -2,8 +2,8 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
-#include "ui/IQuest.h"
 #include "scene/entities/CBaseEntity.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
 std::function<bool(IQuest*, const std::string&)> ViewActivationTest;

@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "animation/CSpriteAnimModel.h"
-#include "engine/render/TSprite.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/render/TSprite.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/effects/CEntityMover.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "platform/scenerun/SceneRunModes.h"
 #include "quest/CQuest.h"
 #include "screens/CVideoSwitcher.h"
-#include "screens/TVideoWindow.h"
 #include "screens/CViewSwitcher.h"
+#include "screens/TVideoWindow.h"
 #include "screens/TViewFader.h"
 #include "views/CView.h"
 

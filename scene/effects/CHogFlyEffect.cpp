@@ -3,12 +3,12 @@
 #include "animation/CAnimator.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "ui/IQuest.h"
+#include "scene/IView.h"
 #include "scene/entities/CHogItem.h"
 #include "scene/particles/CParticleEmitter.h"
 #include "scene/particles/CParticleGizmo.h"
 #include "scene/particles/CParticleSystem.h"
-#include "scene/IView.h"
+#include "ui/IQuest.h"
 
 // ---- CHogDoneEffect ----
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/util/TSafePointer.h"
-#include "scene/entities/CBaseEntity.h"
 #include "scene/effects/CBaseEffect.h"
+#include "scene/entities/CBaseEntity.h"
 
 class CAnimator;
 

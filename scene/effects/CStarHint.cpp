@@ -4,10 +4,10 @@
 
 #include "animation/CAnimator.h"
 #include "engine/util/EventLog.h"
+#include "scene/effects/EffectAnimation.h"
 #include "scene/entities/CBaseEntity.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleGizmo.h"
-#include "scene/effects/EffectAnimation.h"
 
 CStarTwinkle::CStarTwinkle(const std::string& file, float seconds, CBaseEntity* entity, bool truncate)
     : animator(LoadEffectAnimator(file, "start")), duration(seconds)

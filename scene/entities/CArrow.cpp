@@ -1,10 +1,10 @@
 #include "scene/entities/CArrow.h"
 
 #include "engine/data/TXmlNode.h"
-#include "engine/util/StringUtil.h"
-#include "ui/IQuest.h"
 #include "engine/script/TMScript.h"
+#include "engine/util/StringUtil.h"
 #include "scene/IView.h"
+#include "ui/IQuest.h"
 
 namespace {
 bool InArea(const TRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }

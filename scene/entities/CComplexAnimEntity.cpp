@@ -10,11 +10,11 @@
 #include "engine/render/TRender.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
-#include "ui/IQuest.h"
-#include "scene/dynamic/CDynamicObject.h"
-#include "scene/entities/CAnimVisual.h"
 #include "scene/IView.h"
+#include "scene/dynamic/CDynamicObject.h"
 #include "scene/effects/CLightenEffect.h"
+#include "scene/entities/CAnimVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 // The shared render texture's size (as the dynamic objects' snapshots use it).

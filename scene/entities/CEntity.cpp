@@ -6,11 +6,11 @@
 #include "engine/script/IScript.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "ui/IQuest.h"
-#include "scene/entities/CTutorEntity.h"
-#include "scene/entities/CVisual.h"
 #include "scene/IView.h"
 #include "scene/effects/CLightenEffect.h"
+#include "scene/entities/CTutorEntity.h"
+#include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 // The player's game mode ("default" when no profile store or no value).

@@ -5,11 +5,11 @@
 #include "animation/CHogSpriteModel.h"
 #include "engine/assets/TTextureRef.h"
 #include "engine/data/TXmlNode.h"
-#include "ui/IQuest.h"
 #include "engine/script/TMScript.h"
-#include "scene/entities/CVisual.h"
 #include "scene/IView.h"
 #include "scene/effects/CHogFlyEffect.h"
+#include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 CHogItem::CHogItem(TXmlNode& element, IView* view, CVisual* itemVisual) : CEntity(element, view, itemVisual)
 {

@@ -3,8 +3,8 @@
 #include "animation/CHighlight.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/util/EventLog.h"
-#include "scene/entities/CVisual.h"
 #include "scene/effects/CBaseEffect.h"
+#include "scene/entities/CVisual.h"
 
 std::function<CBaseEffect*(CBaseEntity*)> ShineMarkMaker;
 

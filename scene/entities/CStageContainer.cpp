@@ -9,13 +9,13 @@
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
-#include "ui/IQuest.h"
-#include "engine/script/TMScript.h"
-#include "scene/entities/CEntity.h"
 #include "scene/IView.h"
+#include "scene/entities/CEntity.h"
+#include "ui/IQuest.h"
 
 namespace {
 // Takes an entity out of the view for the container: the held item leaves the

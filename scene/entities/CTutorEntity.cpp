@@ -4,20 +4,20 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/script/TLuaStatePool.h"
-#include "engine/data/TProfileStore.h"
+#include "engine/script/TMScript.h"
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TCursorManager.h"
-#include "ui/IQuest.h"
-#include "engine/script/TMScript.h"
+#include "scene/IView.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
-#include "scene/IView.h"
+#include "ui/IQuest.h"
 
 CTutorWindow* CurrentTutorWindow = nullptr;
 

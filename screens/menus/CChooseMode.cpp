@@ -3,10 +3,10 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
-#include "ui/dialogs/TWindowFader.h"
 #include "screens/menus/COptions.h"
 #include "screens/menus/MenuFader.h"
 #include "screens/menus/TMainMenu.h"
+#include "ui/dialogs/TWindowFader.h"
 
 namespace {
 std::string ModeKey() { return "game_mode_" + (ProfileStore() ? ProfileStore()->GetCurrentUser() : std::string()); }

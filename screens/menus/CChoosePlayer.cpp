@@ -6,10 +6,10 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
-#include "ui/dialogs/IActionCallBack.h"
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/CEnterName.h"
 #include "screens/menus/MenuFader.h"
+#include "ui/dialogs/IActionCallBack.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "engine/app/TApplication.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TInputEvent.h"
-#include "ui/dialogs/IActionCallBack.h"
 #include "screens/menus/MenuFader.h"
+#include "ui/dialogs/IActionCallBack.h"
 
 CConfirmMenu::CConfirmMenu(TDialogFader* fader, const std::string& captionKey, IActionCallBack* answerCallBack)
     : TFadedDialog(fader, "dialogs/confirm/"), answer(answerCallBack)

@@ -6,9 +6,9 @@
 #include "engine/text/TFontManager.h"
 #include "engine/text/TextEncoding.h"
 #include "engine/util/EventLog.h"
-#include "ui/dialogs/IActionCallBack.h"
 #include "screens/menus/CInfo.h"
 #include "screens/menus/MenuFader.h"
+#include "ui/dialogs/IActionCallBack.h"
 
 namespace {
 // Marks a name may not hold: they would break the player list (';'), file

@@ -5,8 +5,8 @@
 #include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
-#include "ui/IQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
+#include "ui/IQuest.h"
 
 namespace {
 // The mesh objects the animation reveals as it plays.

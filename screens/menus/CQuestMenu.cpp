@@ -4,10 +4,10 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/window/TWindowManager.h"
-#include "ui/IQuest.h"
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/COptions.h"
 #include "screens/menus/MenuFader.h"
+#include "ui/IQuest.h"
 
 CQuestMenu::CQuestMenu(TDialogFader* fader) : TFadedDialog(fader, "dialogs/menu_quest/")
 {

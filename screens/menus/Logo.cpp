@@ -1,8 +1,8 @@
 #include "screens/menus/Logo.h"
 
 #include "animation/CSpriteAnimModel.h"
-#include "engine/assets/TAssetManager.h"
 #include "engine/assets/PictureProbe.h"
+#include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"

@@ -1,16 +1,14 @@
 #include "screens/menus/TMainMenu.h"
 
+#include "engine/app/IGameFlow.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
-#include "engine/window/TWindowManager.h"
-#include "engine/app/IGameFlow.h"
 #include "engine/util/Log.h"
+#include "engine/window/TWindowManager.h"
 #include "screens/TVideoWindow.h"
-#include "ui/dialogs/CreateLayerModels.h"
-#include "ui/dialogs/IActionCallBack.h"
 #include "screens/menus/CChooseMode.h"
 #include "screens/menus/CChoosePlayer.h"
 #include "screens/menus/CConfirmMenu.h"
@@ -19,6 +17,8 @@
 #include "screens/menus/CInfo.h"
 #include "screens/menus/COptions.h"
 #include "screens/menus/MenuFader.h"
+#include "ui/dialogs/CreateLayerModels.h"
+#include "ui/dialogs/IActionCallBack.h"
 
 namespace {
 

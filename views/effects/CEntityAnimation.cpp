@@ -2,10 +2,10 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
-#include "ui/IQuest.h"
+#include "scene/IView.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CBaseEntity.h"
-#include "scene/IView.h"
+#include "ui/IQuest.h"
 
 namespace {
 std::vector<std::string> SplitIds(const std::string& ids)

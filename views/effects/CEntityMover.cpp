@@ -9,10 +9,10 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
-#include "ui/IQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
 int ActiveMoverCount = 0;

@@ -9,13 +9,13 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "ui/IQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleEmitter.h"
 #include "scene/particles/CParticleGizmo.h"
 #include "scene/particles/CParticleSystem.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
 CHintEffect::SSeams CHintEffect::seams;

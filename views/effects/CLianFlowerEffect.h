@@ -2,8 +2,8 @@
 #include <string>
 
 #include "engine/util/TSafePointer.h"
-#include "scene/particles/CParticleGizmo.h"
 #include "scene/effects/CBaseEffect.h"
+#include "scene/particles/CParticleGizmo.h"
 
 class CAnimator;
 class CParticleSystem;

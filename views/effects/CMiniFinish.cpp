@@ -1,11 +1,11 @@
 #include "views/effects/CMiniFinish.h"
 
 #include "animation/CAnimator.h"
-#include "engine/util/EventLog.h"
-#include "ui/IQuest.h"
 #include "engine/script/TMScript.h"
-#include "views/CMiniGame.h"
+#include "engine/util/EventLog.h"
 #include "scene/effects/EffectAnimation.h"
+#include "ui/IQuest.h"
+#include "views/CMiniGame.h"
 
 CMiniFinish* CurrentMiniFinish = nullptr;
 
