@@ -14,8 +14,8 @@
 
 #include "engine/data/TXmlNode.h"
 #include "quest/CQuestProgress.h"
-#include "tests/fuzz/SettingsFuzz.h"
 #include "screens/menus/Diary.h"
+#include "tests/fuzz/SettingsFuzz.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;

@@ -9,9 +9,9 @@
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
-#include "tests/screens/MenuTestEnv.h"
 #include "screens/menus/CPunishment.h"
 #include "screens/menus/Diary.h"
+#include "tests/screens/MenuTestEnv.h"
 #include "views/CHogView.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "tests/screens/MenuTestEnv.h"
 #include "screens/menus/CChoosePlayer.h"
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/CEnterName.h"
 #include "screens/menus/CInfo.h"
+#include "tests/screens/MenuTestEnv.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "quest/CGameFlow.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
-#include "tests/screens/MenuTestEnv.h"
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/CInfo.h"
 #include "screens/menus/COptions.h"
 #include "screens/menus/CQuestMenu.h"
 #include "screens/menus/TMainMenu.h"
+#include "tests/screens/MenuTestEnv.h"
 
 namespace {
 

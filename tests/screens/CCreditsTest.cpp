@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/CText.h"
+#include "screens/menus/CCredits.h"
 #include "tests/screens/SettingsTestEnv.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "screens/menus/CCredits.h"
 
 namespace {
 

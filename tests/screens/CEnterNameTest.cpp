@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/CText.h"
-#include "tests/screens/MenuTestEnv.h"
 #include "screens/menus/CEnterName.h"
 #include "screens/menus/CInfo.h"
+#include "tests/screens/MenuTestEnv.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "screens/menus/CGetItem.h"
 #include "tests/screens/SettingsTestEnv.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "screens/menus/CGetItem.h"
 #include "views/CView.h"
 
 namespace {

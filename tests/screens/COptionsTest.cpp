@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/TDisplay.h"
-#include "tests/screens/SettingsTestEnv.h"
-#include "ui/dialogs/TWindowFader.h"
-#include "screens/menus/CCredits.h"
 #include "screens/menus/CChooseMode.h"
+#include "screens/menus/CCredits.h"
 #include "screens/menus/COptions.h"
 #include "screens/menus/MenuFader.h"
+#include "tests/screens/SettingsTestEnv.h"
+#include "ui/dialogs/TWindowFader.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "quest/CQuest.h"
 #include "scene/dynamic/CDynMeshObject.h"
 #include "scene/dynamic/CDynamicObject.h"
+#include "screens/menus/CPunishment.h"
 #include "tests/scene/DynTestSupport.h"
 #include "tests/screens/SettingsTestEnv.h"
-#include "screens/menus/CPunishment.h"
 
 namespace {
 

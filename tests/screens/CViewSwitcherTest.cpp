@@ -4,9 +4,9 @@
 
 #include "animation/CAnimFunction.h"
 #include "quest/CEventManager.h"
+#include "screens/CViewSwitcher.h"
 #include "tests/screens/ScreenTestRig.h"
 #include "ui/TQuestEvent.h"
-#include "screens/CViewSwitcher.h"
 
 namespace {
 

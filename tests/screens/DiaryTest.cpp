@@ -6,9 +6,9 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "quest/CQuest.h"
+#include "screens/menus/Diary.h"
 #include "tests/screens/SettingsTestEnv.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "screens/menus/Diary.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/render/TTexture.h"
 #include "engine/window/TInputEvent.h"
-#include "tests/ui/DialogTestEnv.h"
 #include "screens/menus/Logo.h"
+#include "tests/ui/DialogTestEnv.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/headless/THeadlessDevice.h"
+#include "screens/menus/MenuFader.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/IActionCallBack.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "screens/menus/MenuFader.h"
 
 // An answer that records every answer it is given and accepts or refuses as told.
 class TRecordingAnswer : public IActionCallBack {

@@ -7,9 +7,9 @@
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
+#include "screens/TViewFader.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/views/PuzzleTestSupport.h"
-#include "screens/TViewFader.h"
 #include "views/CView.h"
 
 // An animator whose model (none: the group handle "trans.h") is faded by

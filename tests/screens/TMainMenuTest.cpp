@@ -3,19 +3,19 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/app/IGameFlow.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/text/CText.h"
-#include "engine/app/IGameFlow.h"
 #include "quest/CGameFlow.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
-#include "tests/screens/MenuTestEnv.h"
 #include "screens/menus/CChooseMode.h"
 #include "screens/menus/CChoosePlayer.h"
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/CEnterName.h"
 #include "screens/menus/CInfo.h"
 #include "screens/menus/TMainMenu.h"
+#include "tests/screens/MenuTestEnv.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
+#include "screens/CVideoSwitcher.h"
+#include "screens/TVideoWindow.h"
 #include "tests/screens/ScreenTestRig.h"
 #include "tests/ui/VideoFixtures.h"
-#include "screens/CVideoSwitcher.h"
 #include "ui/TQuestEvent.h"
-#include "screens/TVideoWindow.h"
 #include "ui/video/TVideoStream.h"
 #include "ui/video/Video.h"
 

@@ -16,8 +16,16 @@
 class TNullQuest : public IQuest {
 public:
     TNullQuest() { CurrentQuest = this; }
+    // The child windows go first, while what they tell the scene as they go
+    // (a view: that it is gone) still reaches a scene.
     ~TNullQuest() override
     {
+        // One at a time: a child may take others with it.
+        while (!GetChildren().empty()) {
+            TWindow* child = GetChildren().front();
+            RemoveChild(child);
+            delete child;
+        }
         if (CurrentQuest == this)
             CurrentQuest = nullptr;
     }

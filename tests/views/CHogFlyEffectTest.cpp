@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "quest/CHiddenTask.h"
+#include "scene/effects/CHogFlyEffect.h"
 #include "scene/particles/CParticleSystem.h"
 #include "tests/views/HogTestSupport.h"
-#include "scene/effects/CHogFlyEffect.h"
 
 namespace {
 // The scene of kThreeItems with t1 playing, the cup found (as its default

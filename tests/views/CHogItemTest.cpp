@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "animation/CHogSpriteModel.h"
+#include "scene/effects/CHogFlyEffect.h"
 #include "scene/entities/CVisual.h"
 #include "tests/views/HogTestSupport.h"
-#include "scene/effects/CHogFlyEffect.h"
 
+// The hidden-object item in its hidden-object view in the game scene: its
+// task, fold and flight come from the quest's hidden-object panel, so its
+// tests run with the views' rigs.
 namespace {
 int EffectsOf(TEffectList& list, const char* name)
 {
