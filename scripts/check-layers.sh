@@ -14,8 +14,8 @@
 #   scene                     visuals, entities, the abstract view, entity effects
 #   views                     views, puzzle bases, effects
 #   screens                   faders and switchers of views, menus, video windows
+#   minigames                 the puzzle views (the quest's view factory makes them)
 #   quest                     the game scene, its script interface, panels
-#   minigames                 the puzzle views
 #   platform tools            the machine layer and the command-line programs
 # Prints one line per include against the order and exits 1 when there is one.
 set -euo pipefail
@@ -29,8 +29,8 @@ floors=(
     "scene"
     "views"
     "screens"
-    "quest"
     "minigames"
+    "quest"
     "platform tools"
 )
 

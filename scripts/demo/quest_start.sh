@@ -11,7 +11,8 @@
 # doors of the tidy attic and of the balanced scale), so that the hint and
 # its way search lead only to what is left.
 # Files: loc.xml (the start view), start.xml (the quest script and the view
-# definitions), hint.xml (hint points, also the porch's of the hint demo),
+# definitions; start2.xml, the puzzle gallery behind the hall's arch, comes
+# from scripts/demo/gallery.sh), hint.xml (hint points, also the porch's of the hint demo),
 # icons2/ (the item icons, added to the preloaded icons/), a picture folder per
 # view and the chest's sound. The puzzles reuse the pictures of
 # scripts/demo/puzzle_views.sh, which runs before this script; the balance
@@ -45,6 +46,14 @@ png -size 200x150 xc:none -fill '#8a6a30' -draw 'rectangle 0,0 199,149' \
     -fill '#4f7a30' -draw 'ellipse 80,135 90,40 0,360' "$d/frame.png"
 png -size 240x160 xc:none -fill '#7a4a20' -stroke '#3a2010' -strokewidth 4 -draw 'roundrectangle 2,40 237,157 10,10' \
     -draw 'roundrectangle 2,2 237,50 20,20' -fill '#d0a030' -stroke none -draw 'rectangle 108,44 132,80' "$d/chest.png"
+# The arch to the puzzle gallery (scripts/demo/gallery.sh): warm light and gilded frames beyond it.
+png -size 160x250 xc:none -fill '#8a8070' -stroke '#4a4438' -strokewidth 4 \
+    -draw 'path "M 2,248 L 2,80 A 78,78 0 0 1 158,80 L 158,248 Z"' -stroke none \
+    -fill '#7a5a40' -draw 'path "M 22,248 L 22,84 A 58,58 0 0 1 138,84 L 138,248 Z"' \
+    -fill '#b8903c' -draw 'rectangle 36,110 70,140' -draw 'rectangle 90,110 124,140' -draw 'rectangle 36,160 70,190' \
+    -draw 'rectangle 90,160 124,190' -fill '#5a1a20' -draw 'rectangle 22,220 138,248' \
+    -fill '#c8a35a' -stroke '#6a5020' -strokewidth 2 -draw 'roundrectangle 40,46 120,70 5,5' -stroke none \
+    -font DejaVu-Serif-Bold -pointsize 13 -fill '#3a2410' -gravity north -annotate +0+50 'Gallery' "$d/arch_gallery.png"
 png -size 100x44 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 20,22 20,4' \
     -draw 'rectangle 38,18 96,26' -draw 'rectangle 76,26 84,40' "$d/key.png"
 cat > "$d/layers.txt" <<'TXT'
@@ -54,6 +63,7 @@ door_scale 1020 220
 frame 540 140
 chest 520 400
 key 900 560
+arch_gallery 320 270
 TXT
 pack hall
 
@@ -154,6 +164,7 @@ end]]></SCRIPT>
     <VIEW name="chest"/><VIEW name="bricks"/><VIEW name="attic"/><VIEW name="weight"/>
     <PATH name="attic" source="attic" active="true"/>
     <PATH name="weight" source="weight" active="true"/>
+    <PATH name="gallery" source="gallery" active="true"/>
     <APPLY id="key" active="true"/>
   </LINKS>
   <SCRIPT><![CDATA[function OnOpen()
@@ -195,6 +206,12 @@ end]]></SCRIPT>
     return 'false'
   end
   OpenView('weight', '')
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+  <ENTITY id="gallery" defModel="arch_gallery" cursor_over="away">
+    <SCRIPT><![CDATA[function Pick()
+  OpenView('gallery', '')
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
