@@ -48,8 +48,13 @@ bool IsAppInactive();
 void ToggleFullscreen();
 // A maximised window: switches to full screen when windowed.
 void SwitchToFullscreen();
-// Applies the mode: the setting, the canvas mapping, the machine window.
+// Applies the mode: the setting, the machine window, then the canvas mapping
+// for the size the window has now.
 void SwitchFullscreen(bool fullscreen);
+// The window's drawing surface may have a new size (it was created or switched,
+// or the window manager resized it): its size is read again and feeds both the
+// canvas mapping of input and the device's viewport and projection.
+void OnScreenResized();
 
 // The orderly end: saves what the top window and the game scene must save,
 // releases the engine and posts the quit message.

@@ -81,7 +81,7 @@ bool TSceneRunner::Start()
         LogError("scenerun: the window or its drawing context could not be made");
         return false;
     }
-    renderer->OnDisplayChanged();
+    OnScreenResized();
     RegisterResources();
     window->Show();
     return true;

@@ -132,6 +132,13 @@ bool TSdlMainWindow::SetFullscreen(bool fullscreen, const SDisplayMode& mode, bo
     return true;
 }
 
+void TSdlMainWindow::GetDrawableSize(int& width, int& height)
+{
+    width = height = 0;
+    if (window)
+        SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
 int TSdlMainWindow::GetRefreshRate() const
 {
     SDL_DisplayMode mode;
