@@ -23,6 +23,9 @@ public:
     // asked for: the machine layer reports every later change of this size
     // (OnScreenResized).
     virtual void GetDrawableSize(int& width, int& height) = 0;
+    // Looks at the machine's queue without taking anything from it: true when
+    // a close request (the close button, a termination signal) waits.
+    virtual bool CloseRequested() = 0;
     // Queues the quit message that ends the message loop.
     virtual void PostQuit() = 0;
     // Queues a close request, as the window's close button does.

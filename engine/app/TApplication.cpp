@@ -165,10 +165,16 @@ bool CreateMainWindow()
         return false;
     }
     OnScreenResized();
-    RegisterResources();
+    if (!RegisterResources()) {
+        // The request stays queued: the message loop takes it first.
+        LogError("app: closed while starting");
+        return true;
+    }
     MainWindow->Show();
     return true;
 }
+
+bool StartupCancelled() { return MainWindow && MainWindow->CloseRequested(); }
 
 void RunFrameStep()
 {

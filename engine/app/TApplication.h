@@ -29,6 +29,11 @@ void AppInit();
 // the terminal) when the window or its context cannot be made.
 bool CreateMainWindow();
 
+// True when the player asked to close the program while it starts (the
+// close button, a termination signal): the start then skips what is left and
+// the message loop, taking the request, ends the program at once.
+bool StartupCancelled();
+
 // Takes the global lock and runs one frame tick while the window manager exists.
 void RunFrameStep();
 // One frame: dt from the clock (at most 0.1 s), the updates, then the drawing

@@ -44,6 +44,7 @@ public:
         width = drawable.width;
         height = drawable.height;
     }
+    bool CloseRequested() override { return closeWaits; }
     void PostQuit() override { log.push_back("quit posted"); }
     void PostClose() override {}
     bool Present() override
@@ -64,6 +65,7 @@ public:
     // What the window's drawing surface measures (0: nothing yet).
     SDisplayMode drawable{0, 0, 32};
     bool createWorks = true;
+    bool closeWaits = false;
     bool deviceLost = false;
     std::vector<std::string> log;
     std::vector<std::string> displays;
@@ -146,6 +148,19 @@ TEST_F(ApplicationTest, StartUpCreatesTheWindowThenTheStartWindowsThenShows)
     EXPECT_EQ(machine.log, (std::vector<std::string>{"create Quillmoor: Sablemere full 1920 desktop", "show"}));
     EXPECT_EQ(ShownWindows.size(), 1u);
     EXPECT_EQ(WindowManager->GetCanvasMapping().viewport, TRect(320, 156, 1600, 924));
+}
+
+TEST_F(ApplicationTest, ACloseRequestWaitingDuringStartUpSkipsTheRestAndTheWindowStaysHidden)
+{
+    machine.closeWaits = true;
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(machine.log, (std::vector<std::string>{"create Quillmoor: Sablemere full 1920 desktop"}));
+    EXPECT_TRUE(ShownWindows.empty());
+    const std::string errors = ReadFileBytes(sandbox.Dir().Path() / "xdg/Quillmoor.Sablemere/errors.txt");
+    EXPECT_NE(errors.find("app: closed while starting"), std::string::npos);
+    // The message loop takes the request next: the program ends in order.
+    OnCloseRequest();
+    EXPECT_EQ(machine.log.back(), "quit posted");
 }
 
 TEST_F(ApplicationTest, FailedWindowCreationIsReported)
