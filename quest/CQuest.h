@@ -435,6 +435,9 @@ private:
     CEntity* FindViewEntity(const std::string& id);
     // PutObj's move of the entity into the view; false when it is held by neither the hand nor a view.
     bool MoveIntoView(CBaseEntity* entity, IView* view);
+    // An item came into the hand (CatchObj, TakeIntoHand): the cursor "apply",
+    // whose picture the held item supplies, unless it is already selected.
+    void SelectHandCursor();
     // A script global whose part of the game the scene does not have yet:
     // outside probe mode the request is noted in the event log
     // ("quest <Global> <args>"); nothing changes.

@@ -183,6 +183,15 @@ bool HeldItemPicture(SHeldItemPicture& out)
 }
 } // namespace
 
+void CQuest::SelectHandCursor()
+{
+    if (!CursorManager)
+        return;
+    CursorManager->heldItemSource = &HeldItemPicture;
+    if (CursorManager->GetCursorMode() != "apply")
+        CursorManager->SetCursorMode("apply");
+}
+
 bool CQuest::HoldsView(const IView* view) const
 {
     return view && (view == currentView || view == shotView ||
@@ -202,11 +211,7 @@ std::unique_ptr<CBaseEntity> CQuest::TakeIntoHand(std::unique_ptr<CBaseEntity> e
     }
     CBaseEntity* taken = entity.get();
     handItem = std::move(entity);
-    if (CursorManager) {
-        CursorManager->heldItemSource = &HeldItemPicture;
-        if (CursorManager->GetCursorMode() != "apply")
-            CursorManager->SetCursorMode("apply");
-    }
+    SelectHandCursor();
     if (CVisual* visual = taken->GetVisual())
         visual->SetPos(MousePos.x, MousePos.y);
     taken->Update(0);

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "animation/CSpriteAnimModel.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IPlayList.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
@@ -133,6 +135,27 @@ TEST(CQuest, AnEntityCaughtIntoTheHandGoesBackToItsViewWithItsPictureAndOnPush)
     rig.quest->PutObj("e", "room", "");
     EXPECT_EQ(e->GetVisual()->GetVector("entity.pos"), TVec2(325, 325));
     EXPECT_EQ(rig.room->GetEntities().size(), 1u);
+}
+
+TEST(CQuest, AnEntityCaughtIntoTheHandIsDrawnByTheApplyCursor)
+{
+    TGlobalsRig rig;
+    TTestCursors cursors(rig);
+    rig.WriteAsset("cursors/apply.xml", R"(<ANIMATOR><MODEL type="sprite" id="item"/><MODEL type="sprite" id="cursor"/>
+        <ANIMATION name="default"/></ANIMATOR>)");
+    CursorAnimators.erase("apply");
+    CursorManager->RegisterCursor("cursors/apply.xml", "apply");
+    CEntity* e = rig.E();
+    const TTextureRef* picture = e->GetVisual()->GetEntityTexture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->GetTexture());
+    // No strip place was ever taken into the hand before: the scene still
+    // supplies the held item's picture.
+    rig.quest->CatchObj("e");
+    EXPECT_EQ(CursorMode, "apply");
+    auto* item = SafeCast<CSpriteAnimModel>(CursorAnimators["apply"]->GetModel("item"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetTexture().GetRaw(), picture->GetTexture().GetRaw());
 }
 
 TEST(CQuest, PutObjIntoAViewNotLoadedEmptiesTheHandWithoutDeletingTheItem)
