@@ -293,8 +293,9 @@ void CQuest::OnPanelCommand(const std::string& name)
 void CQuest::DrawOverlay()
 {
     if (hudBar) {
+        // The puzzle's rules under the HUD bar (the panel's Draw slot draws nothing).
         if (CurrentMiniHint)
-            CurrentMiniHint->Draw();
+            CurrentMiniHint->Render();
         hudBar->Draw();
     }
     effects.Draw();

@@ -71,3 +71,20 @@ TEST(CMiniHint, NewTextDuringTheFadeOutFadesInAgain)
     EXPECT_FALSE(hint.IsDone());
     EXPECT_NEAR(hint.TextAlpha(), 1.0f, 0.01f);
 }
+
+TEST(CMiniHint, TheGameSceneDrawsThePanelUnderItsHudBar)
+{
+    TPuzzleRig rig;
+    TTestStrings strings({{"roomhint", "Turn the tiles."}});
+    THeadlessDevice& device = *rig.render.device;
+    const auto overlayDraws = [&] {
+        device.draws.clear();
+        rig.quest->DrawOverlay();
+        return device.draws.size();
+    };
+    const size_t barAlone = overlayDraws();
+    CMiniHint hint("roomhint");
+    Advance(hint, 0.6f);
+    // The panel's picture comes first, then the bar as before.
+    EXPECT_GT(overlayDraws(), barAlone);
+}
