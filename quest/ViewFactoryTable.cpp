@@ -4,12 +4,11 @@
 
 #include <iterator>
 
-#include "engine/util/Log.h"
+#include "minigames/MiniGames.h"
 #include "views/CBrickGameView.h"
 #include "views/CFrogsView.h"
 #include "views/CHogView.h"
 #include "views/CLift.h"
-#include "views/CMiniGame.h"
 #include "views/CMiniSimple.h"
 #include "views/CView.h"
 #include "views/CWeighterView.h"
@@ -21,45 +20,45 @@ CView* Make(TXmlNode& definition, CQuest* quest)
     return new T(definition, quest);
 }
 
-// A puzzle row without a maker: its view comes with its puzzle.
-constexpr SViewMaker Puzzle(const char* tag) { return {tag, nullptr, true}; }
+// One of the twenty-eight puzzle rows (minigames/MiniGames.h).
+constexpr SViewMaker Puzzle(const char* tag, CView* (*make)(TXmlNode&, CQuest*)) { return {tag, make, true}; }
 constexpr SViewMaker View(const char* tag, CView* (*make)(TXmlNode&, CQuest*)) { return {tag, make, false}; }
 
 // Searched in this order; the first row of a name wins.
 constexpr SViewMaker kViewMakers[] = {
     View("VIEW", &Make<CView>),
     View("MINI", &Make<CMiniSimple>),
-    Puzzle("MINIPIANO"),
-    Puzzle("MINI_MADGONG"),
+    Puzzle("MINIPIANO", &CreateMiniPiano),
+    Puzzle("MINI_MADGONG", &CreateMiniMadgong),
     View("FROGS", &CreateFrogsView),
     View("LIFT", &Make<CLift>),
     View("BRICKGAMEVIEW", &CreateBrickGameView),
-    Puzzle("LIANGAMEVIEW"),
-    Puzzle("LIANOWLGAMEVIEW"),
-    Puzzle("MINIGEMSVIEW"),
-    Puzzle("MINIGAMEDVERVIEW"),
-    Puzzle("ELELAMPGAMEVIEW"),
-    Puzzle("ARCIMBOLDOVIEW"),
-    Puzzle("MINIRADIOVIEW"),
-    Puzzle("MINICLOCKVIEW"),
-    Puzzle("MINIKNIGHTVIEW"),
-    Puzzle("MINIMORZEVIEW"),
-    Puzzle("MINICOGWHEEL"),
-    Puzzle("MINIZAMOK"),
-    Puzzle("MINIGRIBS"),
-    Puzzle("MINIPEDESTALVIEW"),
-    Puzzle("MINIGAMEROSTKIVIEW"),
-    Puzzle("MINIFISHVIEW"),
-    Puzzle("MINIMICROSCOPEVIEW"),
-    Puzzle("MINIKARTINAVIEW"),
-    Puzzle("MINIFOODCHAIN"),
-    Puzzle("MINIBATHVIEW"),
-    Puzzle("MINIPORTRET"),
-    Puzzle("MINIMACHINEVIEW"),
-    Puzzle("MINIVAULTVIEW"),
-    Puzzle("MINIFLOWERCLOCKVIEW"),
-    Puzzle("MINISPYGLASSVIEW"),
-    Puzzle("MINITOWERSVIEW"),
+    Puzzle("LIANGAMEVIEW", &CreateLianGameView),
+    Puzzle("LIANOWLGAMEVIEW", &CreateMiniLianOwlView),
+    Puzzle("MINIGEMSVIEW", &CreateMiniGemsView),
+    Puzzle("MINIGAMEDVERVIEW", &CreateMinigameDverView),
+    Puzzle("ELELAMPGAMEVIEW", &CreateElectroLampView),
+    Puzzle("ARCIMBOLDOVIEW", &CreateArcimboldoView),
+    Puzzle("MINIRADIOVIEW", &CreateMiniRadioView),
+    Puzzle("MINICLOCKVIEW", &CreateMiniClockView),
+    Puzzle("MINIKNIGHTVIEW", &CreateMiniKnightView),
+    Puzzle("MINIMORZEVIEW", &CreateMiniMorzeView),
+    Puzzle("MINICOGWHEEL", &CreateMiniCogwheelView),
+    Puzzle("MINIZAMOK", &CreateMiniZamok),
+    Puzzle("MINIGRIBS", &CreateMiniGribsView),
+    Puzzle("MINIPEDESTALVIEW", &CreateMiniPedestalView),
+    Puzzle("MINIGAMEROSTKIVIEW", &CreateMiniRostkiView),
+    Puzzle("MINIFISHVIEW", &CreateMiniFishView),
+    Puzzle("MINIMICROSCOPEVIEW", &CreateMiniMicroscopeView),
+    Puzzle("MINIKARTINAVIEW", &CreateMiniKartinaView),
+    Puzzle("MINIFOODCHAIN", &CreateMiniFoodChainView),
+    Puzzle("MINIBATHVIEW", &CreateMiniBathView),
+    Puzzle("MINIPORTRET", &CreateMiniPortretView),
+    Puzzle("MINIMACHINEVIEW", &CreateMiniMachineView),
+    Puzzle("MINIVAULTVIEW", &CreateMiniVaultView),
+    Puzzle("MINIFLOWERCLOCKVIEW", &CreateMiniFlowerclockView),
+    Puzzle("MINISPYGLASSVIEW", &CreateMiniSpyGlassView),
+    Puzzle("MINITOWERSVIEW", &CreateMiniTowersView),
     View("HOG", &Make<CHogView>),
     View("WEIGHTER", &CreateWeighterView),
 };
@@ -81,8 +80,5 @@ int ViewMakerCount() { return static_cast<int>(std::size(kViewMakers)); }
 
 CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, CQuest* quest)
 {
-    if (row.make)
-        return row.make(definition, quest);
-    LogErrorOnce("quest: the puzzle view %s is not built yet: a plain puzzle view stands in", row.tag);
-    return new CMiniGame(definition, quest);
+    return row.make(definition, quest);
 }

@@ -7,8 +7,7 @@ class CView;
 class TXmlNode;
 
 // One row of the view factory: a definition's element name and the maker of
-// its view. A puzzle whose own view is not built yet has no maker: the
-// puzzle-view base stands in for it.
+// its view; puzzle marks the twenty-eight puzzle views of minigames/.
 struct SViewMaker {
     const char* tag;
     CView* (*make)(TXmlNode& definition, CQuest* quest);
@@ -20,8 +19,7 @@ const SViewMaker* FindViewMaker(const std::string& tag);
 // Every row, in table order.
 const SViewMaker* ViewMakers();
 int ViewMakerCount();
-// Builds the view of a row (the puzzle-view base, with one line on standard
-// error per tag, for a puzzle without its own maker).
+// Builds the view of a row.
 CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, CQuest* quest);
 
 // A view's group: its name, then the names of the "VIEW" elements of the first

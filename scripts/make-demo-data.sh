@@ -93,22 +93,7 @@ insectpics=$build/tools/insectpics
 
 # --- Strings: the spreadsheet rows the string table reads, gathered from
 # scripts/demo/strings/*.tsv (key, a tab, the text; one row a line).
-python3 - "$root/scripts/demo/strings" "$out/strings.xml" <<'PY2'
-import glob, os, sys
-from xml.sax.saxutils import escape
-rows = []
-for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.tsv"))):
-    for line in open(path, encoding="utf-8"):
-        line = line.rstrip("\n")
-        if not line or line.startswith("#"):
-            continue
-        key, _, text = line.partition("\t")
-        rows.append(f"      <Row><Cell><Data>{escape(key)}</Data></Cell><Cell><Data>{escape(text)}</Data></Cell></Row>")
-with open(sys.argv[2], "w", encoding="utf-8") as out:
-    out.write('<?xml version="1.0"?>\n<Workbook>\n  <Worksheet>\n    <Table>\n')
-    out.write("\n".join(rows) + "\n")
-    out.write("    </Table>\n  </Worksheet>\n</Workbook>\n")
-PY2
+python3 "$root/scripts/make-strings.py" "$root/scripts/demo/strings" "$out/strings.xml"
 
 # --- Music: two short quiet chords, encoded with oggenc.
 mkdir -p "$out/music"

@@ -8,7 +8,6 @@
 #include "engine/render/TSprite.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
-#include "engine/assets/TLayeredImage.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
@@ -88,22 +87,13 @@ void CBrickGameView::Load(TXmlNode& element)
         LogError("brick view %s: no wall entity stena: only the bricks fall", GetName().c_str());
 }
 
-CVisual* CBrickGameView::LayerVisual(const std::string& layer)
-{
-    auto* visual = new CVisual();
-    visual->SetLayers(picture);
-    visual->ResetAnimator();
-    BindLayerVisual(layer, "", visual);
-    return visual;
-}
-
 void CBrickGameView::CreateEntity(TXmlNode& element)
 {
     if (!element.IsName("BRICK"))
         return;
     const std::string brickId = element.GetAttribute("id");
-    CVisual* look = LayerVisual(brickId);
-    CVisual* glow = LayerVisual(brickId);
+    CVisual* look = NewLayerVisual(brickId);
+    CVisual* glow = NewLayerVisual(brickId);
     glow->level = kHighlightLevel;
     glow->SetFloat("entity.trans", 0);
     CAnimator* animator = glow->GetAnimator();
@@ -116,11 +106,7 @@ void CBrickGameView::CreateEntity(TXmlNode& element)
     slotIds.push_back(brickId);
     BrickSlots[brickId] = brick;
     look->level = kBrickLevel;
-    const std::string level = element.GetAttribute("level");
-    if (const TLayerItem* layer = !level.empty() && picture ? picture->FindLayer(level) : nullptr) {
-        look->level = layer->index;
-        look->subLevel = static_cast<int>(std::trunc(StringToFloat(element.GetAttribute("sub_level"))));
-    }
+    ApplyLayerLevel(*look, element);
 }
 
 bool CBrickGameView::OnMouseDown(int x, int y)
@@ -253,9 +239,7 @@ void CBrickGameView::ShuffleStep()
     const size_t n = slotIds.size();
     if (n == 0)
         return;
-    const auto draw = [n] {
-        return static_cast<size_t>(static_cast<double>(EngineRand()) / kRandMax * static_cast<double>(n - 1));
-    };
+    const auto draw = [n] { return static_cast<size_t>(RandFraction() * static_cast<double>(n - 1)); };
     const size_t i = draw();
     const size_t j = draw();
     if (i == j)

@@ -72,8 +72,6 @@ private:
     void PutDown(int x, int y);
     // Restarts a sound while sounds are on (not during the shuffle).
     void Restart(TSoundInstance* sound, const std::string& name);
-    // A new visual over the view's picture on the layer of that name.
-    CVisual* LayerVisual(const std::string& layer);
 
     CBrickGameEntity* SelectedBrick = nullptr;
     std::vector<CBrickGameEntity*> bricks;  // owned by the view's entity list

@@ -116,6 +116,11 @@ void CMiniGame::RecordFinish()
 
 bool CMiniGame::Finish()
 {
+    // While this view's burst plays, a win test that calls again on every
+    // matching update neither completes the puzzle before the burst has
+    // ended nor starts a second burst; the burst's own end action comes in here.
+    if (CurrentMiniFinish && CurrentMiniFinish->GetGame() == this && !CurrentMiniFinish->HasEnded())
+        return false;
     if (IsFinishRecorded()) {
         if (GetValue("is_done") != "true") {
             DoneFlag = true;

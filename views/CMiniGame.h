@@ -39,8 +39,10 @@ public:
 
     // ---- puzzle ----
     // The finish protocol. The first call starts the completion burst and
-    // answers false; once the burst has been recorded it marks the puzzle
-    // done, hides the hint, runs the script's "OnReady" (once) and answers true.
+    // answers false; further calls while that burst plays answer false and
+    // do nothing; once the burst has been recorded and has ended it marks the
+    // puzzle done, hides the hint, runs the script's "OnReady" (once) and
+    // answers true.
     virtual bool Finish();
     // Starts the puzzle (script InitMiniGame): the hint shows when the view is
     // the open close-up's; "is_init" := "true". Repeats every step on every call.

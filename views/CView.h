@@ -92,6 +92,15 @@ public:
     // "asset!layer" takes the layer from that picture of the quest (the icon
     // sheet when the quest has no such picture).
     void BindLayerVisual(const std::string& layerName, const std::string& modelName, CVisual* visual);
+    // A new visual over the view's picture, with a fresh animator, bound to
+    // the layer of that name as BindLayerVisual binds it. Never null: without
+    // the layer the visual stays empty. The caller owns it.
+    CVisual* NewLayerVisual(const std::string& layerName);
+    // The puzzles' "level" rule: when the element's "level" names a layer of
+    // the picture, the visual's level becomes that layer's index and its
+    // sub-level the whole part of the number in "sub_level". False (nothing
+    // changed) when "level" is empty or names no layer.
+    bool ApplyLayerLevel(CVisual& visual, TXmlNode& element);
     // "base", "child" or another type.
     const std::string& GetType() const { return type; }
     const std::vector<std::string>& GetLinkedViews() const { return linkedViews; }

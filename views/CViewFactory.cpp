@@ -393,3 +393,23 @@ void CView::BindLayerVisual(const std::string& layerName, const std::string& mod
         visual->SetVector("size", static_cast<float>(item->right - item->left),
                           static_cast<float>(item->bottom - item->top));
 }
+
+CVisual* CView::NewLayerVisual(const std::string& layerName)
+{
+    auto* visual = new CVisual();
+    visual->SetLayers(picture);
+    visual->ResetAnimator();
+    BindLayerVisual(layerName, "", visual);
+    return visual;
+}
+
+bool CView::ApplyLayerLevel(CVisual& visual, TXmlNode& element)
+{
+    const std::string level = element.GetAttribute("level");
+    const TLayerItem* layer = !level.empty() && picture ? picture->FindLayer(level) : nullptr;
+    if (!layer)
+        return false;
+    visual.level = layer->index;
+    visual.subLevel = TruncToInt(StringToFloat(element.GetAttribute("sub_level")));
+    return true;
+}

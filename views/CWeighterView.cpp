@@ -116,10 +116,7 @@ void Weigher::Update(float dt)
 void Weigher::Tilt(float step)
 {
     // Never past the target, so the beam comes to rest exactly on it.
-    if (TargetAngle > Angle)
-        Angle = std::min(Angle + step, TargetAngle);
-    else if (TargetAngle < Angle)
-        Angle = std::max(Angle - step, TargetAngle);
+    Angle = GlideTowards(Angle, TargetAngle, step);
     PlacePans();
 }
 

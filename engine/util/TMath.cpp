@@ -1,5 +1,6 @@
 #include "engine/util/TMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -149,6 +150,15 @@ float RandomFloat(float lo, float hi)
         return hi;
     double step = (static_cast<double>(hi) - lo) / 10000.0;
     return static_cast<float>(lo + (EngineRand() % 10000) * step);
+}
+
+float GlideTowards(float value, float target, float step)
+{
+    if (target > value)
+        return std::min(value + step, target);
+    if (target < value)
+        return std::max(value - step, target);
+    return value;
 }
 
 int RandomInt(int n) { return static_cast<int>(RandomFloat(0.0f, static_cast<float>(n))); }

@@ -127,6 +127,9 @@ float RandomFloat(float lo, float hi);
 // RandomFloat(0, n) truncated: 0..n-1.
 int RandomInt(int n);
 float AngleFromCosine(float x);
+// The value moved towards the target by step (its size), stopping exactly on
+// the target instead of passing it: a glide that comes to rest.
+float GlideTowards(float value, float target, float step);
 
 // Truncation toward zero that saturates at the type's limits (NaN gives 0):
 // numbers from descriptions and animations can be anything, and an

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/util/Time.h"
+
 namespace {
 std::atomic<uint32_t> randState{1};
 }
@@ -14,3 +16,15 @@ int EngineRand()
 }
 
 void EngineSrand(uint32_t seed) { randState.store(seed, std::memory_order_relaxed); }
+
+double RandFraction() { return static_cast<double>(EngineRand()) / kRandMax; }
+
+int RandIndex(int n)
+{
+    if (n <= 0)
+        return 0;
+    const int index = static_cast<int>(RandFraction() * n);
+    return index >= n ? 0 : index;
+}
+
+void EngineSrandFromClock() { EngineSrand(GetClockSeed()); }

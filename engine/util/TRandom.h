@@ -9,3 +9,13 @@ constexpr int kRandMax = 32767;
 
 int EngineRand();
 void EngineSrand(uint32_t seed);
+
+// Draws as the game's formulas make them. rand() / 32767, in double: a
+// fraction from 0 to 1, both included.
+double RandFraction();
+// The whole part of RandFraction() × n: 0 .. n − 1, where the rare draw of
+// exactly n becomes 0; 0 when n ≤ 0.
+int RandIndex(int n);
+// "Seeded with the time": the generator starts from the clock's seconds (a
+// run on a fixed-step test clock repeats, GetClockSeed).
+void EngineSrandFromClock();

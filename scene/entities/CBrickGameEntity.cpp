@@ -1,7 +1,5 @@
 #include "scene/entities/CBrickGameEntity.h"
 
-#include <algorithm>
-
 #include "scene/entities/CVisual.h"
 
 CBrickGameEntity::CBrickGameEntity(TXmlNode& element, IView* owner_, CVisual* visual_, CVisual* secondVisual)
@@ -64,9 +62,9 @@ void CBrickGameEntity::Update(float dt)
 {
     // The flags stay set at the bounds: the highlight simply rests at 0.5 or 0.
     if (fadingIn)
-        highlight = std::min(highlight + 3 * dt, 0.5f);
+        highlight = GlideTowards(highlight, 0.5f, 3 * dt);
     if (fadingOut)
-        highlight = std::max(highlight - 2 * dt, 0.0f);
+        highlight = GlideTowards(highlight, 0, 2 * dt);
     if ((fadingIn || fadingOut) && second)
         second->SetFloat("entity.trans", highlight);
     CEntity::Update(dt);

@@ -13,7 +13,8 @@
 # doors of the tidy attic and of the balanced scale), so that the hint and
 # its way search lead only to what is left.
 # Files: loc.xml (the start view), start.xml (the quest script and the view
-# definitions), hint.xml (hint points, also the porch's of the hint demo),
+# definitions; start2.xml, the puzzle gallery behind the hall's arch, comes
+# from scripts/demo/gallery.sh), hint.xml (hint points, also the porch's of the hint demo),
 # icons2/ (the item icons, added to the preloaded icons/), a picture folder per
 # view and the chest's sound. The brick puzzle reuses the pictures of
 # scripts/demo/puzzle_views.sh, which runs before this script; the balance has
@@ -58,6 +59,14 @@ png "$work/chest_bare.png" "$d/chest_empty.png"
 png "$work/chest_bare.png" -fill '#c03a3a' -draw 'polygon 70,58 90,58 86,70 74,70' -fill '#e8c040' -stroke '#6a5010' \
     -strokewidth 2 -draw 'circle 80,82 80,71' -fill '#f4ecd8' -stroke '#8a7a5a' -draw 'polygon 140,70 190,64 192,92 142,96' \
     "$d/chest_open.png"
+# The arch to the puzzle gallery (scripts/demo/gallery.sh): warm light and gilded frames beyond it.
+png -size 160x250 xc:none -fill '#8a8070' -stroke '#4a4438' -strokewidth 4 \
+    -draw 'path "M 2,248 L 2,80 A 78,78 0 0 1 158,80 L 158,248 Z"' -stroke none \
+    -fill '#7a5a40' -draw 'path "M 22,248 L 22,84 A 58,58 0 0 1 138,84 L 138,248 Z"' \
+    -fill '#b8903c' -draw 'rectangle 36,110 70,140' -draw 'rectangle 90,110 124,140' -draw 'rectangle 36,160 70,190' \
+    -draw 'rectangle 90,160 124,190' -fill '#5a1a20' -draw 'rectangle 22,220 138,248' \
+    -fill '#c8a35a' -stroke '#6a5020' -strokewidth 2 -draw 'roundrectangle 40,46 120,70 5,5' -stroke none \
+    -font DejaVu-Serif-Bold -pointsize 13 -fill '#3a2410' -gravity north -annotate +0+50 'Gallery' "$d/arch_gallery.png"
 png -size 100x44 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 20,22 20,4' \
     -draw 'rectangle 38,18 96,26' -draw 'rectangle 76,26 84,40' "$d/key.png"
 # The key lies on the floor by the attic door, clear of the remark panel over
@@ -71,6 +80,7 @@ chest 520 400
 chest_open 520 350
 chest_empty 520 350
 key 170 580
+arch_gallery 320 270
 TXT
 pack hall
 
@@ -225,6 +235,7 @@ end]]></SCRIPT>
     <VIEW name="chest"/><VIEW name="bricks"/><VIEW name="attic"/><VIEW name="weight"/>
     <PATH name="attic" source="attic" active="true"/>
     <PATH name="weight" source="weight" active="true"/>
+    <PATH name="gallery" source="gallery" active="true"/>
     <APPLY id="key" active="true"/>
   </LINKS>
   <SCRIPT><![CDATA[function OnOpen()
@@ -267,6 +278,12 @@ end]]></SCRIPT>
     return 'false'
   end
   OpenView('weight', '')
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+  <ENTITY id="gallery" defModel="arch_gallery" cursor_over="away">
+    <SCRIPT><![CDATA[function Pick()
+  OpenView('gallery', '')
   return 'true'
 end]]></SCRIPT>
   </ENTITY>

@@ -9,6 +9,7 @@
 #include "engine/data/XmlNode.h"
 #include "tests/fuzz/FuzzHeadless.h"
 #include "engine/util/TMath.h"
+#include "scene/entities/CBaseEntity.h"
 #include "scene/entities/CVisual.h"
 #include "views/CView.h"
 

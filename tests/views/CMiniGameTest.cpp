@@ -62,17 +62,23 @@ TEST(CMiniGame, FinishStartsOneBurstThenCompletesWithOnReadyOnce)
     EXPECT_EQ(Bursts(*game), 0);
 }
 
-TEST(CMiniGame, SecondFinishDuringTheBurstCompletesAtOnceAndStartsNoSecondBurst)
+TEST(CMiniGame, FinishCalledAgainDuringItsBurstWaitsForTheBurstToEnd)
 {
     TPuzzleRig rig;
     CMiniGame* game = rig.MakePuzzle(kPuzzleScript);
     game->Finish();
-    game->Update(0.1f);
-    EXPECT_TRUE(game->Finish());
-    EXPECT_TRUE(game->IsDone());
+    // A win test that holds on every update calls again while the burst plays.
+    for (int i = 0; i < 3; ++i) {
+        game->Update(0.1f);
+        EXPECT_FALSE(game->Finish());
+    }
+    EXPECT_FALSE(game->IsDone());
     EXPECT_EQ(Bursts(*game), 1);
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 0);
     rig.RunBurst(*game);
+    EXPECT_TRUE(game->IsDone());
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
 }
 
 TEST(CMiniGame, BurstOfThisViewIsNotStartedTwiceWhenItsRecordIsLost)
@@ -135,6 +141,30 @@ TEST(CMiniGame, ProgramEndingMidBurstLeavesThePuzzleCompletedOnItsNextOpening)
     EXPECT_TRUE(reopened->IsDone());
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
     EXPECT_EQ(Bursts(*reopened), 0);
+}
+
+// A returning player whose section file exists, before anything loaded it:
+// the record written at once lands in that file beside the progress it held.
+TEST(CMiniGame, FinishRecordOfAReturningPlayerReachesTheirFile)
+{
+    TPuzzleRig rig;
+    TProfileStore* store = ProfileStore();
+    store->AddUser("ann");
+    store->SetCurrentUser("ann");
+    store->SetString("curView", "hall", "ann");
+    ASSERT_TRUE(store->SaveAll(false));
+    DestroyProfileStore();
+    store = CreateProfileStore();
+    ASSERT_EQ(store->GetCurrentUser(), "ann");
+
+    CMiniGame* game = rig.MakePuzzle(kPuzzleScript);
+    game->Finish();
+    delete game;  // the program dies mid-burst
+    DestroyProfileStore();
+    store = CreateProfileStore();
+    store->Reload();
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), "true");
+    EXPECT_EQ(store->GetString("curView", "", "ann"), "hall");
 }
 
 TEST(CMiniGame, ClosingMidBurstQueuesOneCompletionThatRunsWhenTheViewIsMadeAgain)

@@ -33,6 +33,8 @@ public:
     CMiniGame* GetGame() const;
     CAnimator& GetAnimator() { return *animator; }
     float GetElapsed() const { return elapsed; }
+    // The end action has begun (the burst burnt out or was cut short).
+    bool HasEnded() const { return finished; }
 
     // The burst lasts at least this long, however soon its particles die.
     static constexpr float kMinSeconds = 0.5f;

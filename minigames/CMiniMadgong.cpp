@@ -1,0 +1,5 @@
+// The gong-stone pairs puzzle ("MINI_MADGONG"): its view is not built yet; the plain
+// puzzle view stands in until this file holds CMiniMadgong.
+#include "minigames/MiniGames.h"
+
+CView* CreateMiniMadgong(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINI_MADGONG", element, quest); }

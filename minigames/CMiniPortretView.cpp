@@ -1,0 +1,5 @@
+// The portrait painting puzzle ("MINIPORTRET"): its view is not built yet; the plain
+// puzzle view stands in until this file holds CMiniPortretView.
+#include "minigames/MiniGames.h"
+
+CView* CreateMiniPortretView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIPORTRET", element, quest); }

@@ -1,0 +1,23 @@
+#include "minigames/MiniGameUtil.h"
+
+#include "engine/assets/TLayeredImage.h"
+#include "quest/CQuest.h"
+#include "scene/entities/CEntity.h"
+
+void AdoptPuzzleEntity(CView& view, CEntity& entity, TXmlNode* element)
+{
+    entity.SetValue("pick", "false");
+    if (element && entity.GetVisual())
+        view.ApplyLayerLevel(*entity.GetVisual(), *element);
+    view.AddEntity(&entity);
+}
+
+TTransientEntities::TTransientEntities() : before(TransientEntityMode) { TransientEntityMode = true; }
+
+TTransientEntities::~TTransientEntities() { TransientEntityMode = before; }
+
+bool HitLayer(TLayeredImage* picture, const std::string& layer, const TPoint& point)
+{
+    const TLayerItem* item = picture ? picture->FindLayer(layer) : nullptr;
+    return item && point.x >= item->left && point.x < item->right && point.y >= item->top && point.y < item->bottom;
+}

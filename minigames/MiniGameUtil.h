@@ -1,0 +1,66 @@
+#pragma once
+// What the puzzle views share, so that no puzzle copies another. With this
+// header a puzzle has: entities bound to the layer of their id
+// (MakePuzzleEntity; CView::NewLayerVisual and CView::ApplyLayerLevel below
+// it), entities made in code that are not saved (TTransientEntities), draws
+// from the engine's one generator (RandFraction, RandIndex,
+// EngineSrandFromClock in engine/util/TRandom.h, and ShuffleItems), a glide of
+// a value towards a target (GlideTowards in engine/util/TMath.h) and a hit
+// test against a layer (HitLayer). The brick and balance views, one floor
+// lower, use the lower pieces.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/data/TXmlNode.h"
+#include "engine/util/TMath.h"
+#include "engine/util/TRandom.h"
+#include "views/CView.h"
+
+class CEntity;
+class TLayeredImage;
+
+// What every puzzle entity gets once made: "pick" = "false" (the generic
+// pick and apply logic leaves it alone), its place in the view's entity list
+// (the view owns it from here) and, from its element when it has one, the
+// "level" rule (CView::ApplyLayerLevel).
+void AdoptPuzzleEntity(CView& view, CEntity& entity, TXmlNode* element);
+
+// A puzzle entity of class T made from its element: T(element, view, visual,
+// args...) on a new visual bound to the layer named by the element's "id",
+// without a script, then adopted by the view. The pointer is the puzzle's
+// own reference; the view owns the entity.
+template <class T, class... Args>
+T* MakePuzzleEntity(CView& view, TXmlNode& element, Args&&... args)
+{
+    CVisual* visual = view.NewLayerVisual(element.GetAttribute("id"));
+    auto* entity = new T(element, &view, visual, std::forward<Args>(args)...);
+    AdoptPuzzleEntity(view, *entity, &element);
+    return entity;
+}
+
+// While one lives, the entities made are not saved with their view: for a
+// puzzle entity made in code, not read from the view's description. The mode
+// before comes back when it ends.
+class TTransientEntities {
+public:
+    TTransientEntities();
+    ~TTransientEntities();
+    TTransientEntities(const TTransientEntities&) = delete;
+    TTransientEntities& operator=(const TTransientEntities&) = delete;
+
+private:
+    bool before;
+};
+
+// The items in a random order: Fisher–Yates, each place drawn with RandIndex.
+template <class T>
+void ShuffleItems(std::vector<T>& items)
+{
+    for (size_t i = items.size(); i > 1; --i)
+        std::swap(items[i - 1], items[static_cast<size_t>(RandIndex(static_cast<int>(i)))]);
+}
+
+// True when the point lies inside the rectangle of that layer of the picture
+// (right and bottom edges excluded); false without the picture or the layer.
+bool HitLayer(TLayeredImage* picture, const std::string& layer, const TPoint& point);

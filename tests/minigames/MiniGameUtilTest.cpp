@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "engine/util/Time.h"
+#include "minigames/MiniGameUtil.h"
+#include "quest/CQuest.h"
+#include "scene/entities/CMiniGameEntity.h"
+#include "scene/entities/CVisual.h"
+#include "tests/views/ViewTestSupport.h"
+
+namespace {
+// Seeds whose first draw is 32767 and 0: the ends of the generator's range.
+constexpr uint32_t kSeedDrawingMax = 4028364353u;
+constexpr uint32_t kSeedDrawingZero = 2708534849u;
+} // namespace
+
+TEST(MiniGameUtil, PuzzleEntityIsBoundToItsLayerUnpickableLevelledAndOwnedByTheView)
+{
+    TRoomRig rig;
+    CView* view = rig.LoadRoom("");
+    const struct {
+        const char* attributes;
+        int level, subLevel;
+    } cases[] = {
+        // No "level": the layer of the id gives the level (lower is the picture's second layer).
+        {R"(id="lower")", 1, 0},
+        {R"(id="lower" level="hotspot" sub_level="2.7")", 4, 2},
+        // A level naming no layer changes nothing.
+        {R"(id="lower" level="nowhere" sub_level="3")", 1, 0},
+    };
+    for (const auto& c : cases) {
+        TElement element(std::string("<PIECE ") + c.attributes + "/>");
+        auto* piece = MakePuzzleEntity<CMiniGameEntity>(*view, *element);
+        ASSERT_NE(piece->GetVisual(), nullptr);
+        EXPECT_EQ(piece->GetVisual()->GetPos(), TPoint(150, 150)) << c.attributes;
+        EXPECT_EQ(piece->GetVisual()->level, c.level) << c.attributes;
+        EXPECT_EQ(piece->GetVisual()->subLevel, c.subLevel) << c.attributes;
+        EXPECT_EQ(piece->GetValue("pick"), "false");
+        EXPECT_TRUE(piece->persistent);
+        EXPECT_EQ(piece->GetScriptText(), nullptr);
+    }
+    EXPECT_EQ(std::count_if(view->GetEntities().begin(), view->GetEntities().end(),
+                            [](const auto& e) { return e->GetId() == "lower"; }),
+              3);
+}
+
+TEST(MiniGameUtil, EntitiesMadeInCodeAreNotSavedAndTheModeComesBack)
+{
+    TRoomRig rig;
+    CView* view = rig.LoadRoom("");
+    TransientEntityMode = false;
+    {
+        TTransientEntities transient;
+        TTransientEntities nested;
+        view->AddEntity(new CMiniGameEntity("marker", view, view->NewLayerVisual("piece")));
+    }
+    EXPECT_FALSE(TransientEntityMode);
+    EXPECT_FALSE(view->FindEntity("marker")->persistent);
+    TransientEntityMode = true;
+    { TTransientEntities inside; }
+    EXPECT_TRUE(TransientEntityMode);
+    TransientEntityMode = false;
+}
+
+TEST(MiniGameUtil, DrawsCoverTheRangeAndTheTopDrawWrapsToTheFirstIndex)
+{
+    const struct {
+        uint32_t seed;
+        int n;
+        double fraction;
+        int index;
+    } cases[] = {
+        {kSeedDrawingMax, 7, 1.0, 0},   // 32767 / 32767 × 7 = 7: past the end
+        {kSeedDrawingZero, 7, 0.0, 0},
+        {kSeedDrawingMax, 0, 1.0, 0},   // no items: index 0, the draw still made
+        {kSeedDrawingMax, -3, 1.0, 0},
+    };
+    for (const auto& c : cases) {
+        EngineSrand(c.seed);
+        EXPECT_EQ(RandFraction(), c.fraction) << c.seed;
+        EngineSrand(c.seed);
+        EXPECT_EQ(RandIndex(c.n), c.index) << c.seed << " " << c.n;
+    }
+    // Every index of a range comes up, none outside it.
+    EngineSrand(1);
+    std::vector<int> seen(5, 0);
+    for (int i = 0; i < 500; ++i) {
+        const int index = RandIndex(5);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 5);
+        ++seen[static_cast<size_t>(index)];
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0), 0);
+}
+
+TEST(MiniGameUtil, SeedingFromATestClockRepeatsAndShufflingKeepsEveryItem)
+{
+    SetTimeSourceForTest([] { return 42999; });
+    EngineSrandFromClock();
+    const int first = EngineRand();
+    EngineSrand(42);
+    EXPECT_EQ(EngineRand(), first);
+    SetTimeSourceForTest(nullptr);
+
+    std::vector<int> items(9);
+    std::iota(items.begin(), items.end(), 0);
+    EngineSrand(7);
+    ShuffleItems(items);
+    std::vector<int> sorted = items;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_NE(items, sorted);
+    std::vector<int> none, one = {5};
+    ShuffleItems(none);
+    ShuffleItems(one);
+    EXPECT_EQ(one, std::vector<int>({5}));
+}
+
+TEST(MiniGameUtil, GlideStopsOnItsTargetAndLayerHitsExcludeTheFarEdges)
+{
+    const struct {
+        float value, target, step, expected;
+    } glides[] = {
+        {0, 1, 0.25f, 0.25f}, {0.9f, 1, 0.25f, 1}, {1, 0, 0.3f, 0.7f}, {0.1f, 0, 0.3f, 0}, {0.5f, 0.5f, 1, 0.5f},
+    };
+    for (const auto& g : glides)
+        EXPECT_FLOAT_EQ(GlideTowards(g.value, g.target, g.step), g.expected) << g.value << " -> " << g.target;
+
+    TRoomRig rig;
+    const struct {
+        const char* layer;
+        TPoint point;
+        bool hit;
+    } hits[] = {
+        {"hotspot", {300, 300}, true}, {"hotspot", {349, 349}, true}, {"hotspot", {350, 320}, false},
+        {"hotspot", {320, 350}, false}, {"hotspot", {299, 320}, false}, {"missing", {300, 300}, false},
+    };
+    for (const auto& h : hits)
+        EXPECT_EQ(HitLayer(rig.room, h.layer, h.point), h.hit) << h.layer << " " << h.point.x << "," << h.point.y;
+    EXPECT_FALSE(HitLayer(nullptr, "hotspot", {300, 300}));
+}
