@@ -300,7 +300,7 @@ void CQuest::OnPanelCommand(const std::string& name)
 void CQuest::DrawOverlay()
 {
     if (hudBar) {
-        // The puzzle's rules under the HUD bar (the panel's Draw slot draws nothing).
+        // The rules text of a puzzle lies over the panels, under the bar's frame.
         if (CurrentMiniHint)
             CurrentMiniHint->Render();
         hudBar->Draw();

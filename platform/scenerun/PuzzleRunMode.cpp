@@ -1,6 +1,6 @@
 // The scene runner's "puzzle" mode: a puzzle view opened as the view mode
-// opens one, in a scene whose scripts also reach the puzzle globals; the
-// scene draws the puzzle hint panel under its HUD bar.
+// opens one, in a scene whose scripts also reach the puzzle globals, with the
+// puzzle hint panel the scene draws over the view.
 #include <string>
 #include <vector>
 

@@ -72,19 +72,18 @@ TEST(CMiniHint, NewTextDuringTheFadeOutFadesInAgain)
     EXPECT_NEAR(hint.TextAlpha(), 1.0f, 0.01f);
 }
 
-TEST(CMiniHint, TheGameSceneDrawsThePanelUnderItsHudBar)
+TEST(CMiniHint, TheGameSceneDrawsThePanelInItsOverlay)
 {
     TPuzzleRig rig;
     TTestStrings strings({{"roomhint", "Turn the tiles."}});
-    THeadlessDevice& device = *rig.render.device;
-    const auto overlayDraws = [&] {
-        device.draws.clear();
+    ASSERT_NE(rig.quest->GetHudBar(), nullptr);
+    const auto drawsOfOverlay = [&rig] {
+        rig.render.device->draws.clear();
         rig.quest->DrawOverlay();
-        return device.draws.size();
+        return rig.render.device->draws.size();
     };
-    const size_t barAlone = overlayDraws();
+    const size_t without = drawsOfOverlay();
     CMiniHint hint("roomhint");
     Advance(hint, 0.6f);
-    // The panel's picture comes first, then the bar as before.
-    EXPECT_GT(overlayDraws(), barAlone);
+    EXPECT_GT(drawsOfOverlay(), without);
 }
