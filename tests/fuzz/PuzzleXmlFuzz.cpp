@@ -91,7 +91,8 @@ void Mouse(CView& game)
         game.OnMouseMove(p.x, p.y);
         game.OnMouseDown(p.x, p.y);
         game.Update(0.02f);
-        game.OnMouseMove((p.x + next.x) / 2, (p.y + next.y) / 2);
+        // The halfway point in 64 bits: entities may stand at the ends of the int range.
+        game.OnMouseMove(static_cast<int>((int64_t{p.x} + next.x) / 2), static_cast<int>((int64_t{p.y} + next.y) / 2));
         game.OnMouseMove(next.x, next.y);
         game.OnMouseUp(next.x, next.y);
         game.Update(0.05f);
