@@ -122,6 +122,25 @@ TEST(CEntityMover, EndActionRunsOnceAndTheCountDropsOnlyWithTheMover)
     EXPECT_EQ(rig.Count("hook OnPicked cup -> true"), 1);
 }
 
+TEST(CEntityMover, CutShortByTheQuestTheItemLandsAtOnceAndTheMoverGoesLater)
+{
+    // A location switch or a progress save finishes the quest's effects in mid-flight.
+    THogRig rig;
+    TStrip strip;
+    auto* mover = new CEntityMover(TakeCup(rig), rig.quest.get(), 40, 40);
+    rig.quest->AddEffect(mover);
+    rig.Frame();
+    ASSERT_EQ(strip.placed, nullptr);
+    rig.quest->FinishEffects();
+    ASSERT_NE(strip.placed, nullptr) << "the item is in its place before anything is saved";
+    EXPECT_EQ(rig.Count("hook OnPicked cup -> true"), 1);
+    EXPECT_TRUE(mover->IsDone());
+    EXPECT_EQ(rig.quest->GetEffects().Count(), 1);
+    rig.Frame();
+    EXPECT_EQ(rig.quest->GetEffects().Count(), 0);
+    EXPECT_EQ(rig.Count("hook OnPicked cup -> true"), 1);
+}
+
 TEST(CEntityMover, WithoutAPanelTheItemLandsBackInTheScene)
 {
     THogRig rig;
