@@ -27,7 +27,6 @@ constexpr float kReachWithin = 160;
 constexpr float kHomeWithin = 10;
 // A tile glides to its slot three times as fast as its velocity says.
 constexpr float kGlideRate = 3.0f;
-constexpr float kHalfPi = 1.5707964f;
 const char* const kFetchSound = "arch_get";
 // The tile the view shows once the puzzle is started or the player has found its letter.
 const char* const kHiddenTile = "h";
@@ -147,7 +146,7 @@ void CArchiArrowEntity::Aim(float x1, float y1, float x2, float y2)
     const float dx = goal.x - static_cast<float>(pivot.x), dy = static_cast<float>(pivot.y) - goal.y;
     // A goal on the pivot itself has no direction: the arm keeps its aim.
     if (dx != 0 || dy != 0)
-        targetAngle = dy != 0 ? std::atan(dx / dy) : (dx > 0 ? kHalfPi : -kHalfPi);
+        targetAngle = dy != 0 ? std::atan(dx / dy) : (dx > 0 ? kPi / 2 : -kPi / 2);
     remainingAngle = std::fabs(targetAngle - curAngle);
     hand = home;
     step = goal - home;
