@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # Writes one short demo sound effect as Ogg Vorbis (through oggenc): a sum of
-# decaying parts, each a sine tone or a burst of noise. The puzzle generators
+# decaying voices, each a sine tone or a burst of noise. The puzzle generators
 # under scripts/demo/puzzles/ make their clicks, knocks and chimes with it.
-# Usage: sound.py OUT.ogg SECONDS PART...
-#   PART  FREQ:START:DECAY:AMP  a sine of FREQ Hz from START seconds, falling
+# Usage: sound.py OUT.ogg SECONDS VOICE...
+#   VOICE FREQ:START:DECAY:AMP  a sine of FREQ Hz from START seconds, falling
 #                               by e every 1/DECAY seconds, AMP of full scale
 #         noise:START:DECAY:AMP  the same for white noise (seeded: the same bytes every run)
 #         FREQ>FREQ2:START:DECAY:AMP  a sine gliding from FREQ to FREQ2 over the sound
@@ -12,8 +12,8 @@ import math, os, random, struct, subprocess, sys, tempfile, wave
 RATE = 22050
 
 
-def part_value(spec, t, seconds, noise):
-    kind, start, decay, amp = spec
+def voice_value(voice, t, seconds, noise):
+    kind, start, decay, amp = voice
     if t < start:
         return 0.0
     env = amp * math.exp(-(t - start) * decay)
@@ -34,7 +34,7 @@ def parse(text):
 
 
 def main():
-    out, seconds, parts = sys.argv[1], float(sys.argv[2]), [parse(p) for p in sys.argv[3:]]
+    out, seconds, voices = sys.argv[1], float(sys.argv[2]), [parse(p) for p in sys.argv[3:]]
     rng = random.Random(1)
     frames = bytearray()
     for i in range(int(RATE * seconds)):
@@ -42,7 +42,7 @@ def main():
         noise = rng.uniform(-1, 1)
         # A short fade at both ends: no click at the start or the cut.
         edge = min(1.0, t * 400, (seconds - t) * 200)
-        v = edge * sum(part_value(p, t, seconds, noise) for p in parts)
+        v = edge * sum(voice_value(voice, t, seconds, noise) for voice in voices)
         frames += struct.pack("<h", max(-32767, min(32767, int(32767 * v))))
     with tempfile.TemporaryDirectory() as work:
         wav = os.path.join(work, "sound.wav")
