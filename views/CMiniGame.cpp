@@ -18,24 +18,6 @@ void SetHudMiniGameMode(bool on)
         bar->SetMiniGameMode(on);
 }
 
-namespace {
-// Writes the attributes and children of an element into a new one (a node
-// written as a child cannot take a whole image at once).
-void CopyElementInto(TXmlNode& from, TXmlNode& into)
-{
-    std::string key, value;
-    from.ResetAttributes();
-    while (from.NextAttribute(key, value))
-        into.AddAttribute(key, value);
-    TXmlNode* child = nullptr;
-    from.RestartChildren();
-    while (from.NextChild(&child))
-        if (TXmlNode* copy = into.AddChild(child->GetName()))
-            CopyElementInto(*child, *copy);
-    into.Flush();
-}
-} // namespace
-
 void InitMiniGameView(CQuest& quest, const std::string& view)
 {
     if (quest.probeMode)
@@ -65,24 +47,12 @@ CMiniGame::~CMiniGame() = default;
 
 // ---- view ----
 
-void CMiniGame::Load(TXmlNode& element)
-{
-    TXmlNode* child = nullptr;
-    element.RestartChildren();
-    while (element.NextChild(&child)) {
-        if (child->IsName("MINI"))
-            MiniState->Assign(*child);
-        CreateEntity(*child);
-    }
-    SortEntities();
-}
+void CMiniGame::Load(TXmlNode& element) { LoadWithState(element, *MiniState); }
 
 void CMiniGame::Save(TXmlNode& element)
 {
     CView::Save(element);
-    if (MiniState->IsName("MINI"))
-        if (TXmlNode* copy = element.AddChild("MINI"))
-            CopyElementInto(*MiniState, *copy);
+    SaveState(*MiniState, element);
 }
 
 void CMiniGame::OnOpen()
@@ -214,12 +184,4 @@ void CMiniGame::SolveAtOnce(int steps, float dt)
     Solve();
     for (int i = 0; i < steps; ++i)
         Update(dt);
-}
-
-void CMiniGame::RunHook(const std::string& name)
-{
-    if (scriptText.find("function " + name + "(") == std::string::npos)
-        return;
-    const bool answer = CallScript(name, "", "");
-    LogEvent("hook", "%s %s -> %s", name.c_str(), GetName().c_str(), answer ? "true" : "false");
 }

@@ -100,9 +100,6 @@ public:
     static std::string FinishKey(const std::string& viewName) { return "eff_done_" + viewName; }
 
 protected:
-    // Calls a hook the view's script defines and writes it into the event log.
-    void RunHook(const std::string& name);
-
     std::unique_ptr<TXmlNode> MiniState;
     bool InitFlag = false;
     bool DoneFlag = false;
