@@ -428,6 +428,9 @@ private:
     // The operation behind the video events: a cut-scene window over the scene.
     void PlayFilm(const std::string& name, const std::string& video, const std::string& third,
                   const std::string& fourth);
+    // The cursor "apply", drawing the held item's own picture (TakeIntoHand's
+    // and CatchObj's), unless it shows already.
+    void SelectApplyCursor();
     // PickObj's inventory icon: a region of the icon sheet named by the
     // visual's picture (after its "!"), else by the id, each also with "_c".
     void SetInventoryIcon(CVisual& visual, const std::string& id);

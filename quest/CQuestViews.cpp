@@ -202,15 +202,20 @@ std::unique_ptr<CBaseEntity> CQuest::TakeIntoHand(std::unique_ptr<CBaseEntity> e
     }
     CBaseEntity* taken = entity.get();
     handItem = std::move(entity);
-    if (CursorManager) {
-        CursorManager->heldItemSource = &HeldItemPicture;
-        if (CursorManager->GetCursorMode() != "apply")
-            CursorManager->SetCursorMode("apply");
-    }
+    SelectApplyCursor();
     if (CVisual* visual = taken->GetVisual())
         visual->SetPos(MousePos.x, MousePos.y);
     taken->Update(0);
     return nullptr;
+}
+
+void CQuest::SelectApplyCursor()
+{
+    if (!CursorManager)
+        return;
+    CursorManager->heldItemSource = &HeldItemPicture;
+    if (CursorManager->GetCursorMode() != "apply")
+        CursorManager->SetCursorMode("apply");
 }
 
 void CQuest::PushFromHand()
