@@ -18,6 +18,7 @@
 #include "views/CFrogsView.h"
 #include "views/CHogView.h"
 #include "views/CLift.h"
+#include "views/CMiniGame.h"
 #include "views/CMiniSimple.h"
 #include "quest/ViewFactoryTable.h"
 #include "views/CView.h"
@@ -241,6 +242,10 @@ void CQuest::PushFromHand()
         }
         return;
     }
+    // A puzzle whose pieces travel through the hand takes them back itself:
+    // a tower piece stays in the hand, a mushroom goes back onto its place.
+    if (auto* game = SafeCast<CMiniGame>(owner); game && game->TakeBackFromHand(*handItem))
+        return;
     const std::string id = handItem->GetId();
     std::string model = handItem->GetValue("defModel");
     if (model.empty())
