@@ -295,7 +295,8 @@ public:
     // "MINI" child are made transient, holds it among the loaded views, runs
     // the texts queued for it and applies a waiting activation. Null for a
     // tag outside the table (its picture and texts are still loaded and run).
-    CView* CreateView(TXmlNode& definition);
+    // Virtual so that a scene driving the game for a test can watch the views made.
+    virtual CView* CreateView(TXmlNode& definition);
     // The view's picture from "quests/quest_<quest>/<view>/", registered under
     // the view's name; a picture registered under the name already is used as it is.
     TLayeredImage* LoadViewLayers(TXmlNode& definition);
