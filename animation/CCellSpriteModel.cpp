@@ -17,9 +17,24 @@ int CellCount(const std::string& text)
     return text.empty() ? 2 : std::min(StringToInt(text), TCellSprite::kMaxCellsPerSide);
 }
 
-// The quad's right-edge vertices (bottom-right, top-right) of a sprite.
-constexpr int kSeamVertices[2] = {2, 3};
+// The right-edge vertices (bottom-right, top-right) of the left quad and of
+// the right quad of a background sprite.
+constexpr int kLeftQuadEdge[] = {2, 3};
+constexpr int kBothQuadEdges[] = {2, 3, 6, 7};
+// Half a texel of a 1024-wide picture.
 constexpr float kSeamNudge = 1.0f / 2048.0f;
+
+// Pulls the u of the given vertices in by kSeamNudge, in both vertex arrays.
+template <size_t N>
+void PullIn(TSprite& sprite, const int (&indices)[N])
+{
+    for (int i : indices) {
+        if (static_cast<size_t>(i) < sprite.vertices.size())
+            sprite.vertices[static_cast<size_t>(i)].u -= kSeamNudge;
+        if (sprite.bufferData && sprite.vertexBuffer && i < sprite.vertexBuffer->count)
+            sprite.bufferData[i].u -= kSeamNudge;
+    }
+}
 } // namespace
 
 CBackSpriteAnimModel::CBackSpriteAnimModel(CAnimator* owner_, const std::string& name_)
@@ -43,15 +58,9 @@ void CBackSpriteAnimModel::SetTextures(const TSafePointer<TTexture*>& left, cons
     Update(0);
 }
 
-void CBackSpriteAnimModel::NudgeSeam()
-{
-    for (int i : kSeamVertices) {
-        if (static_cast<size_t>(i) < sprite->vertices.size())
-            sprite->vertices[static_cast<size_t>(i)].u -= kSeamNudge;
-        if (sprite->bufferData && sprite->vertexBuffer && i < sprite->vertexBuffer->count)
-            sprite->bufferData[i].u -= kSeamNudge;
-    }
-}
+void CBackSpriteAnimModel::NudgeSeam() { PullIn(*sprite, kLeftQuadEdge); }
+
+void CBackSpriteAnimModel::NudgeBothEdges() { PullIn(*sprite, kBothQuadEdges); }
 
 CCellSpriteModel::CCellSpriteModel(CAnimator* owner_, const std::string& name_)
     : CSpriteAnimModel(owner_, name_, false, false)

@@ -22,6 +22,8 @@ public:
     void SetTextures(const TSafePointer<TTexture*>& left, const TSafePointer<TTexture*>& right);
     // Pulls the u of the left quad's right edge in by 1/2048, in both vertex arrays.
     void NudgeSeam();
+    // The same for the right edges of both quads (the left quad's and the right one's).
+    void NudgeBothEdges();
 };
 
 // A sprite split into a grid of movable cells; the base of the cell-grid

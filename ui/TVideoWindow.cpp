@@ -110,7 +110,10 @@ void TVideoWindow::Update(float dt)
     TDialog::Update(dt);
     if (video) {
         video->Update(dt);
-        if (started && !closed && video->IsFinished())
+        // Not while the window is being drawn into a texture (a switcher's
+        // capture updates it): what follows the video starts from a real frame.
+        const bool intoTexture = RenderContext && RenderContext->IsRenderingToTexture();
+        if (started && !closed && !intoTexture && video->IsFinished())
             OnClosed();
     }
     UpdateSubtitles(dt);

@@ -7,6 +7,7 @@
 
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetMap.h"
+#include "engine/assets/TLayeredImage.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
@@ -65,6 +66,7 @@ TAssetManager* CreateAssetManager()
     auto* manager = new TAssetManager();
     manager->blankMap = std::make_unique<TAssetMap>();
     manager->sharedMap = std::make_unique<TAssetMap>();
+    manager->defaultLayers = std::make_unique<TLayeredImage>(manager->sharedMap.get());
     return manager;
 }
 
@@ -99,6 +101,7 @@ TAssetManager::~TAssetManager()
 void TAssetManager::ReleaseAll()
 {
     layerCache.clear();
+    defaultLayers.reset();
     textureCache.clear();
     imageSizes.clear();
     sharedMap.reset();

@@ -61,6 +61,10 @@ public:
     TLayeredImage* GetLayers(const std::string& folder);
     // The cached layered image of a folder, or null, without loading.
     TLayeredImage* FindLayers(const std::string& folder);
+    // The default layered image: the picture of animators that name no folder
+    // of their own (the faders'), so that their models may name sheet regions
+    // loaded into it. Made empty over the shared map; null before CreateAssetManager.
+    TLayeredImage* DefaultLayers() const { return defaultLayers.get(); }
 
     bool IsOverlayTexture(const std::string& name) const { return overlayNames.count(name) != 0; }
     // Names use '/'; a name keeps the first size stored for it.
@@ -99,6 +103,7 @@ public:
     std::map<std::string, TSafePointer<TAsset*>> textureCache;
     // Layered images by folder (owned).
     std::map<std::string, std::shared_ptr<TLayeredImage>> layerCache;
+    std::unique_ptr<TLayeredImage> defaultLayers;
     // Header readers for GetImageSize, set by the texture kind.
     TSizeReader pngSizeReader = nullptr;
     TSizeReader jpegSizeReader = nullptr;

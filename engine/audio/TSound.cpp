@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetMap.h"
@@ -24,9 +25,11 @@ SSoundLevels& SoundLevels()
 bool TSound::Open(const std::string& path)
 {
     name = path;
-    // The sound stays usable (silent), but the miss is said once.
-    if (!std::filesystem::exists(ResolveAssetPath(path)))
-        LogErrorOnce("audio: sound not found: %s", path.c_str());
+    // The sound stays usable (silent), but the miss is said once. A name no
+    // file can have (beyond the path limit, as a script may pass) is a miss too.
+    std::error_code ec;
+    if (!std::filesystem::exists(ResolveAssetPath(path), ec))
+        LogErrorOnce("audio: sound not found: %.200s", path.c_str());
     Load();
     return true;
 }

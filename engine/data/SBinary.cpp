@@ -246,12 +246,10 @@ std::string SBinary::ReadString()
         Overrun("string", static_cast<uint32_t>(length) + 2);
         return std::string();
     }
-    const char* text = reinterpret_cast<const char*>(data + position + 2);
-    // The characters up to their NUL; a length of 0 (no NUL counted) is read as "".
-    size_t chars = length > 0 ? strnlen(text, length - 1u) : 0;
+    const std::string_view text = StoredText(data + position + 2, length);
     position += 2u + length;
     cursor = data + position;
-    return std::string(text, chars);
+    return std::string(text);
 }
 
 // ---- typed file helpers ----

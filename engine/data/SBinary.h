@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 // The engine's byte buffer: whole files read into memory, byte blocks of the
@@ -55,6 +56,18 @@ public:
     // The string at the cursor (u16 length counting the NUL, characters, NUL);
     // the cursor moves past it. A malformed or truncated string gives "".
     std::string ReadString();
+    // The text of a stored string of `length` bytes (NUL counted) at p: its
+    // characters up to the first NUL. Every reader of stored strings (this
+    // buffer's and the element image's) follows this one rule, which is also
+    // where WriteString ends a text, so a text holding a NUL reads back the
+    // same after any number of writes and reads.
+    static std::string_view StoredText(const uint8_t* p, uint32_t length)
+    {
+        const char* text = reinterpret_cast<const char*>(p);
+        const size_t chars = length > 0 ? length - 1u : 0;
+        const void* nul = chars > 0 ? std::memchr(text, 0, chars) : nullptr;
+        return std::string_view(text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : chars);
+    }
     // A fixed-width value at the cursor: uint8_t, int8_t, (u)int16_t, (u)int32_t, float.
     template <class T>
     T Read()

@@ -6,6 +6,7 @@
 #include "engine/data/SBinary.h"
 #include <cstring>
 
+#include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 
 namespace {
@@ -78,23 +79,33 @@ TProfileStore::~TProfileStore()
         gProfileStore = nullptr;
 }
 
-namespace {
-// The section a value is set in. A value set in a section that was never
-// loaded would be lost at the next save, which skips clean sections: the
-// section is marked when it has no file yet (a new player, or one whose data
-// was cleared). A player whose progress lies in a file not loaded keeps that
-// file untouched instead, since writing the section would replace it.
-TProfileSection& Written(const TProfileStore& store, TProfileSection& section)
+// The section a value is set in, made ready for the next save, which writes
+// only dirty sections. A section that was never loaded is clean: when it has
+// no file yet (a new player, or one whose data was cleared) it is marked at
+// once; when its file exists (a returning player before the game loads the
+// section) the file is read in first, so that the save writes the new value
+// beside the progress the file holds instead of losing either. A file that
+// fails its check is left alone for the profile error screen to report: the
+// value then lives in memory only.
+TProfileSection& TProfileStore::Writable(const std::string& name)
 {
-    if (section.dirty || store.loading)
+    TProfileSection& section = Section(name);
+    if (section.dirty || loading)
         return section;
-    std::string path = store.FilePath(section.name);
-    if (!path.empty() && !FileExists(path) && !FileExists(CompanionPath(path, "bak")) &&
-        !FileExists(path + ".new"))
+    std::string path = FilePath(name);
+    if (path.empty())
+        return section;
+    if (!FileExists(path) && !FileExists(CompanionPath(path, "bak")) && !FileExists(path + ".new")) {
         section.dirty = true;
+        return section;
+    }
+    if (!VerifySection(name)) {
+        LogErrorOnce("profile: section %s does not match its digest; values set in it are not saved", name.c_str());
+        return section;
+    }
+    LoadSection(name);
     return section;
 }
-} // namespace
 
 TProfileSection* TProfileStore::FindSection(const std::string& name) const
 {
@@ -112,17 +123,17 @@ TProfileSection& TProfileStore::Section(const std::string& name)
 
 void TProfileStore::SetInt(const std::string& key, int32_t value, const std::string& section)
 {
-    Written(*this, Section(section)).ints[key] = value;
+    Writable(section).ints[key] = value;
 }
 
 void TProfileStore::SetFloat(const std::string& key, float value, const std::string& section)
 {
-    Written(*this, Section(section)).floats[key] = value;
+    Writable(section).floats[key] = value;
 }
 
 void TProfileStore::SetString(const std::string& key, const std::string& value, const std::string& section)
 {
-    Written(*this, Section(section)).strings[key] = value;
+    Writable(section).strings[key] = value;
 }
 
 void TProfileStore::SetBinary(const std::string& key, const void* bytes, uint32_t size, const std::string& section)
@@ -130,12 +141,12 @@ void TProfileStore::SetBinary(const std::string& key, const void* bytes, uint32_
     auto block = std::make_unique<SBinary>();
     block->WriteBytes(size, bytes);
     block->Rewind();
-    Written(*this, Section(section)).binaries[key] = std::move(block);
+    Writable(section).binaries[key] = std::move(block);
 }
 
 void TProfileStore::SetBinaryObject(const std::string& key, SBinary* block, const std::string& section)
 {
-    Written(*this, Section(section)).binaries[key].reset(block);
+    Writable(section).binaries[key].reset(block);
 }
 
 int32_t TProfileStore::GetInt(const std::string& key, int32_t def, const std::string& section) const

@@ -46,7 +46,8 @@ public:
     TProfileStore& operator=(const TProfileStore&) = delete;
 
     // Typed values. A section name that has no section is created on a set
-    // and reads as missing on a get.
+    // and reads as missing on a get. A value set reaches the next save of its
+    // section: a section not loaded yet reads its file in first.
     void SetInt(const std::string& key, int32_t value, const std::string& section = "default");
     void SetFloat(const std::string& key, float value, const std::string& section = "default");
     void SetString(const std::string& key, const std::string& value, const std::string& section = "default");
@@ -123,6 +124,8 @@ public:
 
 private:
     TProfileSection& Section(const std::string& name);
+    // The section of that name, ready for the next save to write what is set in it.
+    TProfileSection& Writable(const std::string& name);
     void DeleteUserFiles(const std::string& name);
     // Replaces ";" + name + ";" in the player list.
     void ReplaceListEntry(const std::string& name, const std::string& replacement);

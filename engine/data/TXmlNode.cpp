@@ -119,14 +119,18 @@ bool ReadEntry(const uint8_t* p, uint32_t pos, uint32_t end, TEntry& e)
 // Text of `length` bytes (NUL counted) at p, assigned in place to reuse the caller's storage.
 void AssignText(std::string& out, const uint8_t* p, uint32_t length)
 {
-    out.assign(reinterpret_cast<const char*>(p), length > 0 ? length - 1 : 0);
+    out.assign(SBinary::StoredText(p, length));
 }
 
-// The text of a stored string of `length` bytes (NUL counted) at p. Our writers
-// never store a NUL inside a text, so the length alone delimits it.
-std::string StoredText(const uint8_t* p, uint32_t length)
+std::string TextAt(const uint8_t* p, uint32_t length) { return std::string(SBinary::StoredText(p, length)); }
+
+// Whether the stored name of `length` bytes (NUL counted) at p reads as key.
+bool NameIs(const uint8_t* p, uint32_t length, std::string_view key)
 {
-    return std::string(reinterpret_cast<const char*>(p), length > 0 ? length - 1 : 0);
+    // Most names differ in their length or first byte: those are settled without a scan.
+    if (length < key.size() + 1 || (!key.empty() && p[0] != static_cast<uint8_t>(key[0])))
+        return false;
+    return SBinary::StoredText(p, length) == key;
 }
 } // namespace
 
@@ -256,7 +260,7 @@ void TXmlNode::BindViews(uint8_t* image)
     flagsField = image + headerSize - 2;
     content.Borrow(image + headerSize, LoadU32(totalField) - headerSize, content.GetPosition());
     if (name.size() + 1 != nameLength || std::memcmp(name.data(), image + 12, name.size()) != 0)
-        name = StoredText(image + 12, nameLength);
+        name = TextAt(image + 12, nameLength);
 }
 
 void TXmlNode::AttachTrusted(const uint8_t* image)
@@ -307,9 +311,8 @@ std::string TXmlNode::GetAttribute(std::string_view key) const
     const uint32_t end = content.GetSize();
     TEntry e;
     for (uint32_t pos = 0; pos < end && ReadEntry(p, pos, end, e); pos = e.next) {
-        if (!e.child && e.nameLength == key.size() + 1 && (key.empty() || p[e.nameAt] == static_cast<uint8_t>(key[0])) &&
-            std::memcmp(p + e.nameAt, key.data(), key.size()) == 0)
-            return StoredText(p + e.valueAt, e.valueLength);
+        if (!e.child && NameIs(p + e.nameAt, e.nameLength, key))
+            return TextAt(p + e.valueAt, e.valueLength);
     }
     return std::string();
 }

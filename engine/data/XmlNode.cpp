@@ -2,7 +2,10 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,13 +20,73 @@ bool IsContent(const TiXmlNode* node)
     return node && (node->Type() == TiXmlNode::TINYXML_ELEMENT || node->Type() == TiXmlNode::TINYXML_TEXT);
 }
 
+// Deeper trees than this are not converted: the element image reader refuses them.
+constexpr int kMaxConvertDepth = TXmlNode::kMaxDepth - 1;
+
+// The deepest nesting of elements in an XML text, counted in one linear pass
+// that reads markup as TinyXML does: comments, CDATA sections, declarations
+// and other "<!" or "<?" markup hold no elements, a start tag ends at the
+// first '>' outside a quoted value, and only '<' followed by a letter, '_' or
+// a byte of a multi-byte character opens an element. The count stops once it
+// passes `limit`.
+int NestingDepth(const std::string& text, int limit)
+{
+    const size_t n = text.size();
+    int depth = 0, deepest = 0;
+    size_t i = 0;
+    auto skipPast = [&](const char* end, size_t from) {
+        size_t at = text.find(end, from);
+        return at == std::string::npos ? n : at + std::strlen(end);
+    };
+    while ((i = text.find('<', i)) != std::string::npos) {
+        const unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast("-->", i + 4);
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast("]]>", i + 9);
+        } else if (next == '/') {
+            depth = depth > 0 ? depth - 1 : 0;
+            i = skipPast(">", i + 2);
+        } else if (next != '_' && next < 127 && !std::isalpha(next)) {
+            i = skipPast(">", i + 1);
+        } else {
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < n; ++j) {
+                const char c = text[j];
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (j < n && text[j - 1] != '/') {
+                deepest = std::max(deepest, ++depth);
+                if (deepest > limit)
+                    return deepest;
+            }
+            i = j + 1;
+        }
+    }
+    return deepest;
+}
+
 // TinyXML steps over a UTF-8 sequence by the length its lead byte announces,
 // even when the text ends inside it, and then reads on past the terminator.
-// Three more zero bytes keep every such step inside the buffer.
-void ParsePadded(TiXmlDocument& document, std::string text)
+// Three more zero bytes keep every such step inside the buffer. A text nested
+// deeper than the conversion keeps is refused before TinyXML reads it: its
+// recursive reading grows with the square of the depth (seconds for a few
+// ten thousand levels). False, with one line on standard error, when refused.
+bool ParsePadded(TiXmlDocument& document, std::string text, const std::string& where)
 {
+    if (NestingDepth(text, kMaxConvertDepth) > kMaxConvertDepth) {
+        LogError("xml: %s: elements nested deeper than %d levels; read as empty", where.c_str(), kMaxConvertDepth);
+        return false;
+    }
     text.append(4, '\0');
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    return true;
 }
 
 // What TinyXML's own file reader does before parsing: the text ends at its
@@ -71,8 +134,6 @@ bool NeedsCdata(const std::string& text)
 
 bool IsText(const TiXmlNode* node) { return node && node->Type() == TiXmlNode::TINYXML_TEXT; }
 
-// Deeper trees than this are not converted: the element image reader refuses them.
-constexpr int kMaxConvertDepth = TXmlNode::kMaxDepth - 1;
 } // namespace
 
 XmlNode::XmlNode()
@@ -121,7 +182,8 @@ bool XmlNode::LoadFile(const std::string& path)
                   static_cast<unsigned char>(raw[1]) == 0xBB && static_cast<unsigned char>(raw[2]) == 0xBF;
     // Descriptions are UTF-8 text: character references such as "&#233;" must
     // become UTF-8 bytes, not TinyXML's legacy single bytes.
-    ParsePadded(*document, NormaliseFileText(raw));
+    if (!ParsePadded(*document, NormaliseFileText(raw), path))
+        return false;
     const bool ok = !document->Error();
     if (ok)
         return true;
@@ -139,7 +201,8 @@ bool XmlNode::Parse(const std::string& text)
     ResetDocument();
     readWithBom = text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
                   static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
-    ParsePadded(*document, text);
+    if (!ParsePadded(*document, text, "text"))
+        return false;
     if (!document->Error())
         return true;
     const bool empty = document->ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;

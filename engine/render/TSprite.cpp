@@ -48,8 +48,10 @@ void TSprite::TextureSize(int& w, int& h) const
 
 int TSprite::GetWidth() const
 {
+    // Taken in double and held to the int range: a damaged sheet item may
+    // put its corners at the ends of that range.
     if (flags & kSpriteSource)
-        return srcRight - srcLeft;
+        return TruncToInt(static_cast<double>(srcRight) - srcLeft);
     int w, h;
     TextureSize(w, h);
     return w;
@@ -58,7 +60,7 @@ int TSprite::GetWidth() const
 int TSprite::GetHeight() const
 {
     if (flags & kSpriteSource)
-        return srcBottom - srcTop;
+        return TruncToInt(static_cast<double>(srcBottom) - srcTop);
     int w, h;
     TextureSize(w, h);
     return h;

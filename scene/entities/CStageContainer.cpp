@@ -200,13 +200,15 @@ void CStageContainer::MoveToStage(const std::string& number)
 {
     if (moving != 0 || !current)
         return;
-    const int to = StringToInt(number) - 1;
-    if (to < 0 || to >= static_cast<int>(stages.size())) {
+    // Stage numbers are data: the index arithmetic runs in 64 bits, so that a
+    // name at the end of the int range cannot overflow it.
+    const int64_t to = int64_t{StringToInt(number)} - 1;
+    if (to < 0 || to >= static_cast<int64_t>(stages.size())) {
         LogError("stages %s: no stage %s to move to; ignored", id.c_str(), number.c_str());
         return;
     }
     TakeCurrentOut();
-    const int from = StringToInt(current->name) - 1;
+    const int64_t from = int64_t{StringToInt(current->name)} - 1;
     TStage& target = *stages[static_cast<size_t>(to)];
     auto* pos = SafeCast<CCommonVectorShiftModel>(animator.GetModel("pos"));
     CAnimator::CAnim* move = animator.GetAnimation("move");
@@ -221,7 +223,7 @@ void CStageContainer::MoveToStage(const std::string& number)
     f->spline.keys[1].t = static_cast<float>(std::abs(from - to)) * kSecondsPerStage;
     f->spline.keys[1].value = shift + TVec2(0, static_cast<float>(u));
     animator.SetAnimation("move");
-    moving = to + 1;
+    moving = static_cast<int>(to) + 1;
 }
 
 CBaseEntity* CStageContainer::FindEntity(const std::string& entityId) const

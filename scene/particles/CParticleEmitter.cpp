@@ -173,8 +173,10 @@ TVec2 CParticleEmitterSimple::BirthPoint(CParticle& p)
 void CParticleEmitterSimple::Launch(CParticle& p, const TVec2& at)
 {
     const CParticleGeometry* geometry = owner->GetGeometry();
-    if (geometry && geometry->randomFlip)
-        p.flipped = static_cast<float>(EngineRand()) / kRandMax < 0.5f;
+    // A draw below one half flips the particle; otherwise it keeps the flag it
+    // has, so a particle taken from the pool stays flipped from its last life.
+    if (geometry && geometry->randomFlip && static_cast<float>(EngineRand()) / kRandMax < 0.5f)
+        p.flipped = true;
     p.life = params->life.Draw();
     p.gx = params->gravity * params->gravityDirection.x;
     p.gy = params->gravity * params->gravityDirection.y;

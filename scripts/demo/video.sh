@@ -81,11 +81,12 @@ for old, new in ((b"\xb0\x81\x40", b"\xb0\x81\x20"), (b"\xba\x81\x30", b"\xba\x8
 open(sys.argv[2], "wb").write(data)
 PY
 
-# --- Seeds of the WebM fuzz harness: the test videos and the raw form of the
-# VP8 frames (each preceded by its size as 4 little-endian bytes).
+# --- Seeds of the WebM fuzz harness: the test videos (the IVF one for the
+# probes of a command-line decoder) and the raw form of the VP8 frames (each
+# preceded by its size as 4 little-endian bytes).
 seeds=$root/tests/fuzz/corpus/WebM
 mkdir -p "$seeds"
-cp "$fixtures/steps.webm" "$fixtures/steps_vp9.webm" "$fixtures/steps_small_header.webm" "$seeds/"
+cp "$fixtures/steps.webm" "$fixtures/steps_vp9.webm" "$fixtures/steps_small_header.webm" "$fixtures/steps.ivf" "$seeds/"
 python3 - "$fixtures/steps.ivf" "$seeds/steps.vp8" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()

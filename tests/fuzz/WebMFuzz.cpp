@@ -1,6 +1,8 @@
 // Feeds a video file to the VP8 file player: the WebM probe and demuxer (or
 // raw size-prefixed frames when the input is not WebM), then decodes and
-// converts its frames into a destination of the size the file reports.
+// converts its frames into a destination of the size the file reports. A
+// second pass opens it as a command-line decoder does, with the IVF and raw
+// probes, which take the frame size from the file.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -14,21 +16,19 @@ constexpr int kMaxFrames = 40;
 constexpr int64_t kMaxPixels = 1 << 20;
 // The size a raw file is shown at: it reports none of its own.
 constexpr int kRawWidth = 64, kRawHeight = 48;
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void Play(const uint8_t* data, size_t size, unsigned options)
 {
-    if (size == 0)
-        return 0;
     std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file)
-        return 0;
+        return;
     TVideoPlayer player;
     InitVideoPlayer(player);
+    player.options = options;
     int width = 0, height = 0;
     if (OpenVideoStream(player, file, width, height) != kVideoOpenOk)
-        return 0;
-    if (player.kind != kVideoWebM) {
+        return;
+    if (width <= 0 || height <= 0) {
         player.width = width = kRawWidth;
         player.height = height = kRawHeight;
     }
@@ -39,5 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < kMaxFrames && DecodeVideoFrame(player, destination, width * 4); ++i) {
     }
     CloseVideoFile(player);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    Play(data, size, 0);
+    Play(data, size, kPlayerProbeAll);
     return 0;
 }

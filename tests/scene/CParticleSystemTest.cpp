@@ -377,6 +377,25 @@ TEST(CParticleSystem, RandomFlipsDrawOnePerParticle)
         flipped += p->flipped;
     EXPECT_GT(flipped, 60);
     EXPECT_LT(flipped, 140);
+
+    // Reused from the pool, a flipped particle stays flipped whatever the
+    // draw, while an unflipped one is flipped by about half of the draws.
+    for (bool before : {true, false}) {
+        for (const auto& p : system->GetParticles())
+            p->flipped = before;
+        system->RetireAll();
+        system->Update(0.1f);
+        ASSERT_EQ(system->GetParticles().size(), 200u);
+        int now = 0;
+        for (const auto& p : system->GetParticles())
+            now += p->flipped;
+        if (before) {
+            EXPECT_EQ(now, 200);
+        } else {
+            EXPECT_GT(now, 60);
+            EXPECT_LT(now, 140);
+        }
+    }
 }
 
 TEST(CParticleSystem, DemoDescriptionsLoadAndRun)

@@ -92,7 +92,7 @@ TEST(CStageContainer, MovesDuringAMoveAndToMissingStagesAreIgnored)
 {
     TLiftRig rig;
     CStageContainer* c = Load(rig);
-    for (const char* missing : {"0", "4", "-1", "x", ""}) {
+    for (const char* missing : {"0", "4", "-1", "x", "", "-2147483648", "2147483648"}) {
         c->MoveToStage(missing);
         EXPECT_FALSE(c->IsMoving()) << missing;
     }
@@ -102,6 +102,18 @@ TEST(CStageContainer, MovesDuringAMoveAndToMissingStagesAreIgnored)
     rig.Run(3.2f);
     EXPECT_FALSE(c->IsMoving());
     EXPECT_EQ(c->GetValue("cur_stage"), "2");
+}
+
+// Stage names are data: one at the end of the int range is still a stage to
+// move from (its index lies outside the stack, so the move is a long one).
+TEST(CStageContainer, AStageNamedAtTheEndOfTheIntRangeMovesWithoutOverflow)
+{
+    TLiftRig rig;
+    CStageContainer* c = Load(rig, R"(<STAGES id="stages" defModel="floor1" cur_stage="-2147483648">)"
+                                   R"(<STAGE id="-2147483648" back="floor1"/><STAGE id="2" back="floor2"/></STAGES>)");
+    ASSERT_EQ(c->GetValue("cur_stage"), "-2147483648");
+    c->MoveToStage("2");
+    EXPECT_TRUE(c->IsMoving());
 }
 
 TEST(CStageContainer, SavingDuringAMoveCompletesItFirst)

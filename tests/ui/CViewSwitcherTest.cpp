@@ -3,6 +3,8 @@
 #include <string>
 
 #include "animation/CAnimFunction.h"
+#include "animation/CCellSpriteModel.h"
+#include "engine/render/TSprite.h"
 #include "quest/CEventManager.h"
 #include "tests/ui/ScreenTestRig.h"
 #include "ui/TQuestEvent.h"
@@ -75,6 +77,15 @@ TEST(CViewSwitcher, ZoomsIntoTheLayerThenShowsTheTargetViewAndRunsQueueZeroOnlyA
     ASSERT_NE(scale, nullptr);
     EXPECT_FLOAT_EQ(scale->spline.keys.front().value, 1.0f);
     EXPECT_FLOAT_EQ(scale->spline.keys.back().value, 1.3f);
+    // The right edge of each capture half is pulled in by 1/2048, in both vertex copies.
+    auto* all = SafeCast<CBackSpriteAnimModel>(switcher->animator.GetModel("all"));
+    ASSERT_NE(all, nullptr);
+    const TSprite& quads = *all->GetSprite();
+    for (int i = 0; i < 8; ++i) {
+        const float u = i % 4 < 2 ? 0.0f : 1.0f - 1.0f / 2048;
+        EXPECT_FLOAT_EQ(quads.vertices[i].u, u) << i;
+        EXPECT_FLOAT_EQ(quads.bufferData[i].u, u) << i;
+    }
     EXPECT_EQ(switcher->animator.GetCurrentAnimationName(), "start");
     EXPECT_FALSE(rig.IsShown(rig.quest.get()));
 

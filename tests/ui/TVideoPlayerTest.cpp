@@ -239,14 +239,14 @@ TEST(TVideoPlayer, ProbeTellsWebMFromOtherFiles)
     struct Case {
         const char* name;
         std::string bytes;
-        EWebMProbe found;
+        EVideoProbe found;
     } cases[] = {
-        {"webm", webm, EWebMProbe::kVp8},
-        {"vp9", ReadFileBytes(Fixture("steps_vp9.webm")), EWebMProbe::kOtherCodec},
-        {"raw", RawSteps(), EWebMProbe::kNotWebM},
-        {"empty", "", EWebMProbe::kNotWebM},
+        {"webm", webm, EVideoProbe::kVp8},
+        {"vp9", ReadFileBytes(Fixture("steps_vp9.webm")), EVideoProbe::kOtherCodec},
+        {"raw", RawSteps(), EVideoProbe::kNotThisKind},
+        {"empty", "", EVideoProbe::kNotThisKind},
         // Cut inside the track list: the parser never reaches a frame.
-        {"cut", webm.substr(0, 60), EWebMProbe::kNotWebM},
+        {"cut", webm.substr(0, 60), EVideoProbe::kNotThisKind},
     };
     for (const Case& c : cases) {
         TVideoPlayer player;
@@ -255,7 +255,7 @@ TEST(TVideoPlayer, ProbeTellsWebMFromOtherFiles)
         player.fileSize = static_cast<int64_t>(c.bytes.size());
         EXPECT_EQ(ProbeWebM(player), c.found) << c.name;
         // A file that is not WebM is read again from its start as raw frames.
-        if (c.found == EWebMProbe::kNotWebM) {
+        if (c.found == EVideoProbe::kNotThisKind) {
             EXPECT_EQ(std::ftell(player.file), 0) << c.name;
         }
     }

@@ -6,8 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/assets/TAssetManager.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TTexture.h"
 #include "tests/ui/ScreenTestRig.h"
 #include "tests/ui/VideoFixtures.h"
 #include "ui/CVideoSwitcher.h"
@@ -114,6 +117,29 @@ TEST(TVideoWindow, PressInTheTopBandSkipsOnceAndEveryPressIsConsumed)
     EXPECT_TRUE(window->OnMouseUp(10, 10));
     EXPECT_TRUE(window->OnMouseMove(10, 10));
     // The skipped video ends and the game scene comes back.
+    EXPECT_TRUE(rig.PlayToTheEnd());
+}
+
+// A capture updates the window while drawing it into a texture: a video that
+// ended meanwhile is followed up only by an update outside such a drawing.
+TEST(TVideoWindow, FinishedVideoIsFollowedUpOnlyOutsideADrawingIntoATexture)
+{
+    TFilmRig rig;
+    auto* window = new TVideoWindow(rig.quest.get(), "film", "video/quick", "", "");
+    WindowManager->Show(window);
+    window->Play();
+    TSafePointer<TTexture*> target = AssetManager()->CreateTexture(64, 64, 1, "");
+    ASSERT_TRUE(RenderContext->PushRenderTarget(target));
+    for (int i = 0; i < 400 && !window->GetVideo()->IsFinished(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        window->Update(0.05f);
+    }
+    ASSERT_TRUE(window->GetVideo()->IsFinished());
+    window->Update(0);
+    EXPECT_EQ(rig.Count("film finished film"), 0);
+    RenderContext->PopRenderTarget();
+    window->Update(0);
+    EXPECT_EQ(rig.Count("film finished film"), 1);
     EXPECT_TRUE(rig.PlayToTheEnd());
 }
 

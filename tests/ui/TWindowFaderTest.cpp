@@ -109,6 +109,26 @@ TEST_F(TWindowFaderTest, DialogGoesLiveWhenShowEnds)
     EXPECT_EQ(fader->GetPendingCount(), 0u);
 }
 
+// Both animators read their files over the asset manager's default layered
+// image: a model whose texture names one of its layers takes that layer's
+// picture and place.
+TEST_F(TWindowFaderTest, AnimatorsReadTheirFilesOverTheDefaultLayeredImage)
+{
+    env.WriteFolder("common/", {SolidPicture("shade", 40, 20, 0xFF102030u, 10, 30)});
+    env.WriteAsset("effects/fade_menu.xml", "<ANIMATOR><MODEL type=\"sprite\" id=\"shade\" texture=\"shade\"/></ANIMATOR>");
+    TLayeredImage* common = AssetManager()->DefaultLayers();
+    ASSERT_NE(common, nullptr);
+    common->Load("common/");
+    Open();
+    EXPECT_EQ(fader->animator.layeredImage, common);
+    EXPECT_EQ(fader->BackAnimator.layeredImage, common);
+    auto* shade = SafeCast<CSpriteAnimModel>(fader->BackAnimator.GetModel("shade"));
+    ASSERT_NE(shade, nullptr);
+    ASSERT_NE(common->FindRegion("shade"), nullptr);
+    EXPECT_EQ(shade->GetTexture().GetRaw(), common->FindRegion("shade")->texture.GetRaw());
+    EXPECT_EQ(shade->pos.Get(), TVec2(30, 40));
+}
+
 TEST_F(TWindowFaderTest, PendingWindowsAreAcceptedOnlyWhileWaiting)
 {
     Open();

@@ -143,6 +143,30 @@ TEST(CMiniGame, ProgramEndingMidBurstLeavesThePuzzleCompletedOnItsNextOpening)
     EXPECT_EQ(Bursts(*reopened), 0);
 }
 
+// A returning player whose section file exists, before anything loaded it:
+// the record written at once lands in that file beside the progress it held.
+TEST(CMiniGame, FinishRecordOfAReturningPlayerReachesTheirFile)
+{
+    TPuzzleRig rig;
+    TProfileStore* store = ProfileStore();
+    store->AddUser("ann");
+    store->SetCurrentUser("ann");
+    store->SetString("curView", "hall", "ann");
+    ASSERT_TRUE(store->SaveAll(false));
+    DestroyProfileStore();
+    store = CreateProfileStore();
+    ASSERT_EQ(store->GetCurrentUser(), "ann");
+
+    CMiniGame* game = rig.MakePuzzle(kPuzzleScript);
+    game->Finish();
+    delete game;  // the program dies mid-burst
+    DestroyProfileStore();
+    store = CreateProfileStore();
+    store->Reload();
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), "true");
+    EXPECT_EQ(store->GetString("curView", "", "ann"), "hall");
+}
+
 TEST(CMiniGame, ClosingMidBurstQueuesOneCompletionThatRunsWhenTheViewIsMadeAgain)
 {
     TPuzzleRig rig;

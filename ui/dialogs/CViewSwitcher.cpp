@@ -175,9 +175,9 @@ bool CViewSwitcher::FindZoomTarget(const std::string& layerName, TRect& out) con
 void CViewSwitcher::StartZoom(const TRect& layer)
 {
     zoom = ComputeZoomStart(layer, ZoomScreenSize());
-    // Keeps the seam between the two capture halves out of sight.
+    // Keeps the right edges of both capture halves inside their pictures while zooming.
     if (auto* all = SafeCast<CBackSpriteAnimModel>(animator.GetModel("all")))
-        all->NudgeSeam();
+        all->NudgeBothEdges();
     CAnimator::CAnim* start = animator.GetAnimation("start");
     SetEndKeys<CAnimFunction1D>(start, "scale", 1.0f, zoom.scale);
     SetEndKeys<CAnimFunction2D>(start, "pos", TVec2(640, 384), zoom.end);

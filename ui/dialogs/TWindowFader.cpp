@@ -34,9 +34,10 @@ TWindowFader::~TWindowFader() = default;
 
 void TWindowFader::LoadAnimators(const std::string& windowFile, const std::string& backFile)
 {
-    // The game keeps no default layered image for these files: they name their pictures.
-    LoadAnimator(windowFile, nullptr);
-    BackAnimator.layeredImage = nullptr;
+    // Both animators read their files over the asset manager's default layered image.
+    TLayeredImage* layers = AssetManager() ? AssetManager()->DefaultLayers() : nullptr;
+    LoadAnimator(windowFile, layers);
+    BackAnimator.layeredImage = layers;
     BackAnimator.Load(backFile, false);
 }
 

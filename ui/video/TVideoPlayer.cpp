@@ -78,7 +78,7 @@ public:
     TWebMDemuxer(std::FILE* file, int64_t size) : reader(file, size) {}
 
     // Parses up to the first frame of any track and judges the tracks.
-    EWebMProbe Probe(int& width, int& height);
+    EVideoProbe Probe(int& width, int& height);
     // The next frame of the video track, valid until the next call; false at
     // the end of the file or at damage.
     bool NextFrame(const uint8_t*& data, size_t& size);
@@ -200,21 +200,21 @@ webm::Status TWebMDemuxer::OnFrame(const webm::FrameMetadata& metadata, webm::Re
     return webm::Status(webm::Status::kOkCompleted);
 }
 
-EWebMProbe TWebMDemuxer::Probe(int& width, int& height)
+EVideoProbe TWebMDemuxer::Probe(int& width, int& height)
 {
     webm::Status status = parser.Feed(this, &reader);
     probing = false;
     // The parser reached the first frame (paused) or read a whole file without one.
     bool reachedFrames = status.code == webm::Status::kWouldBlock || status.code == webm::Status::kOkCompleted;
     if (!webmHeader || !reachedFrames)
-        return EWebMProbe::kNotWebM;
+        return EVideoProbe::kNotThisKind;
     if (!haveVideoTrack || videoCodec != "V_VP8")
-        return EWebMProbe::kOtherCodec;
+        return EVideoProbe::kOtherCodec;
     if (videoWidth == 0 || videoHeight == 0)
-        return EWebMProbe::kNotWebM;
+        return EVideoProbe::kNotThisKind;
     width = static_cast<int>(std::min<uint64_t>(videoWidth, INT32_MAX));
     height = static_cast<int>(std::min<uint64_t>(videoHeight, INT32_MAX));
-    return EWebMProbe::kVp8;
+    return EVideoProbe::kVp8;
 }
 
 bool TWebMDemuxer::NextFrame(const uint8_t*& data, size_t& size)
@@ -239,6 +239,8 @@ TVideoPlayer::~TVideoPlayer() { CloseVideoFile(*this); }
 void InitVideoPlayer(TVideoPlayer& p)
 {
     CloseVideoFile(p);
+    p.options = 0;
+    p.summaryDue = false;
     p.kind = kVideoRaw;
     p.compressed.clear();
     p.frameData = nullptr;
@@ -287,14 +289,22 @@ int64_t FileSize(std::FILE* f)
 int ChooseContainer(TVideoPlayer& p)
 {
     int w = 0, h = 0;
-    switch (ProbeWebM(p)) {
-    case EWebMProbe::kOtherCodec:
+    EVideoProbe found = ProbeWebM(p);
+    if (found == EVideoProbe::kNotThisKind && (p.options & kPlayerProbeAll)) {
+        found = ProbeIvf(p);
+        if (found == EVideoProbe::kNotThisKind && !ProbeRawVp8(p))
+            return kVideoOpenOk;
+        if (found == EVideoProbe::kNotThisKind)
+            found = EVideoProbe::kVp8;
+    }
+    switch (found) {
+    case EVideoProbe::kOtherCodec:
         // Printed, but the game goes on: the video ends as finished.
         LogError("Not VP8 video, quitting.");
         return kVideoOpenNotVp8;
-    case EWebMProbe::kNotWebM:
+    case EVideoProbe::kNotThisKind:
         return kVideoOpenOk;
-    case EWebMProbe::kVp8:
+    case EVideoProbe::kVp8:
         w = p.width;
         h = p.height;
         break;
@@ -318,6 +328,11 @@ int OpenVideoFile(TVideoPlayer& p, const std::string& path, int& width, int& hei
 int OpenVideoStream(TVideoPlayer& p, std::FILE* f, int& width, int& height)
 {
     CloseVideoFile(p);
+    // What an earlier file of this player found does not carry over.
+    p.kind = kVideoRaw;
+    p.width = p.height = 0;
+    p.fourcc[0] = 0;
+    p.failed = false;
     p.file = f;
     // A large read buffer; when it cannot be set the default buffering serves.
     p.fileBuffer.reset(new (std::nothrow) char[kReadBufferSize]);
@@ -330,25 +345,76 @@ int OpenVideoStream(TVideoPlayer& p, std::FILE* f, int& width, int& height)
         return chosen;
     }
     vpx_codec_dec_cfg_t config{};
-    if (vpx_codec_dec_init(&p.decoder, vpx_codec_vp8_dx(), &config, 0) != VPX_CODEC_OK) {
+    vpx_codec_flags_t flags = 0;
+    if (p.options & kPlayerPostProc) {
+        if (vpx_codec_get_caps(vpx_codec_vp8_dx()) & VPX_CODEC_CAP_POSTPROC)
+            flags |= VPX_CODEC_USE_POSTPROC;
+        else
+            LogError("video: this VP8 decoder offers no post-processing");
+    }
+    if (vpx_codec_dec_init(&p.decoder, vpx_codec_vp8_dx(), &config, flags) != VPX_CODEC_OK) {
         LogError("Failed to initialize decoder: %s", vpx_codec_error(&p.decoder));
         ReleaseInput(p);
         return kVideoOpenNoDecoder;
     }
     p.decoderLive = true;
-    if (p.kind == kVideoWebM) {
+    p.summaryDue = (p.options & (kPlayerSummary | kPlayerProgress)) != 0;
+    if (p.width > 0 && p.height > 0) {
         width = p.width;
         height = p.height;
     }
     return kVideoOpenOk;
 }
 
-EWebMProbe ProbeWebM(TVideoPlayer& p)
+EVideoProbe ProbeIvf(TVideoPlayer& p)
+{
+    // Signature, version, header size, codec tag, width, height, rate, scale, frame count, unused.
+    uint8_t header[32];
+    const bool read = std::fread(header, 1, sizeof header, p.file) == sizeof header;
+    if (!read || std::memcmp(header, "DKIF", 4) != 0) {
+        std::rewind(p.file);
+        return EVideoProbe::kNotThisKind;
+    }
+    if (std::memcmp(header + 8, "VP80", 4) != 0)
+        return EVideoProbe::kOtherCodec;
+    const uint32_t headerSize = uint32_t(header[6]) | uint32_t(header[7]) << 8;
+    if (headerSize > sizeof header && fseeko(p.file, static_cast<off_t>(headerSize), SEEK_SET) != 0)
+        return EVideoProbe::kOtherCodec;
+    p.width = int(header[12]) | int(header[13]) << 8;
+    p.height = int(header[14]) | int(header[15]) << 8;
+    std::memcpy(p.fourcc, "VP8", 4);
+    p.kind = kVideoIvf;
+    return EVideoProbe::kVp8;
+}
+
+bool ProbeRawVp8(TVideoPlayer& p)
+{
+    uint8_t head[32];
+    const size_t got = std::fread(head, 1, sizeof head, p.file);
+    std::rewind(p.file);
+    if (got < 4)
+        return false;
+    const uint32_t size = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                          uint32_t(head[3]) << 24;
+    vpx_codec_stream_info_t info{};
+    info.sz = sizeof(info);
+    if (size > kMaxFrameSize ||
+        vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), head + 4, static_cast<unsigned>(got - 4), &info) !=
+            VPX_CODEC_OK ||
+        info.w == 0 || info.h == 0)
+        return false;
+    p.width = static_cast<int>(info.w);
+    p.height = static_cast<int>(info.h);
+    std::memcpy(p.fourcc, "VP8", 4);
+    return true;
+}
+
+EVideoProbe ProbeWebM(TVideoPlayer& p)
 {
     p.webm = std::make_unique<TWebMDemuxer>(p.file, p.fileSize);
     int w = 0, h = 0;
-    EWebMProbe found = p.webm->Probe(w, h);
-    if (found != EWebMProbe::kVp8) {
+    EVideoProbe found = p.webm->Probe(w, h);
+    if (found != EVideoProbe::kVp8) {
         p.webm.reset();
         std::rewind(p.file);
         return found;
@@ -467,15 +533,23 @@ int DecodeVideoFrame(TVideoPlayer& p, uint8_t* destination, int pitch)
     ++p.decodedFrames;
     vpx_codec_iter_t iter = nullptr;
     vpx_image_t* image = vpx_codec_get_frame(&p.decoder, &iter);
-    if (!image || !destination)
-        return 1;
-    ConvertI420ToBgra(*image, destination, pitch, p.width, p.height);
-    ++p.shownFrames;
+    if (image && destination && !(p.options & kPlayerNoConvert)) {
+        ConvertI420ToBgra(*image, destination, pitch, p.width, p.height);
+        ++p.shownFrames;
+    }
+    if (p.options & kPlayerProgress) {
+        std::fprintf(stderr, "%s\r", VideoSummary(p).c_str());
+        std::fflush(stderr);
+    }
     return 1;
 }
 
 void CloseVideoFile(TVideoPlayer& p)
 {
+    if (p.summaryDue) {
+        p.summaryDue = false;
+        LogError("%s", VideoSummary(p).c_str());
+    }
     ReleaseDecoder(p);
     ReleaseInput(p);
 }
@@ -485,9 +559,9 @@ namespace {
 inline void ConvertPixel(int y, int u, int v, uint8_t* out)
 {
     const int cb = u - 128, cr = v - 128;
-    out[0] = static_cast<uint8_t>(std::clamp(y + ((222 * cb) >> 7), 0, 255));
-    out[1] = static_cast<uint8_t>(std::clamp(y - ((43 * cb + 89 * cr) >> 7), 0, 255));
-    out[2] = static_cast<uint8_t>(std::clamp(y + ((175 * cr) >> 7), 0, 255));
+    out[0] = ClampToByte(y + ((222 * cb) >> 7));
+    out[1] = ClampToByte(y - ((43 * cb + 89 * cr) >> 7));
+    out[2] = ClampToByte(y + ((175 * cr) >> 7));
     out[3] = 255;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/data/ProfileFiles.h"
 #include "engine/data/SBinary.h"
@@ -163,10 +164,10 @@ TEST(TProfileStore, SavedPlayerComesBackAfterRestart)
     EXPECT_TRUE(store.FindSection("ann")->IsEmpty());
 }
 
-// A value set before the section was ever loaded: kept when the player has no
-// file yet, while a file not loaded keeps its progress rather than being
-// replaced by that one value.
-TEST(TProfileStore, ValueSetInASectionNeverLoadedIsSavedUnlessAFileWouldBeReplaced)
+// A value set before the section was ever loaded reaches the next save: a
+// player without a file yet gets one, and a returning player's file is read
+// in first, so that the save keeps its progress beside the new value.
+TEST(TProfileStore, ValueSetInASectionNeverLoadedIsSavedBesideTheFilesProgress)
 {
     TSandbox sandbox;
     {
@@ -177,6 +178,7 @@ TEST(TProfileStore, ValueSetInASectionNeverLoadedIsSavedUnlessAFileWouldBeReplac
         ASSERT_TRUE(store.SaveAll(false));
         store.AddUser("kept");
         store.SetString("curView", "hall", "kept");  // never loaded, but no file yet
+        store.SetBinary("progress", "\x01\x00\x02", 3, "kept");
         ASSERT_TRUE(store.SaveSection("kept"));
         ASSERT_TRUE(store.SaveSection("default"));  // the list with the new player
     }
@@ -187,9 +189,44 @@ TEST(TProfileStore, ValueSetInASectionNeverLoadedIsSavedUnlessAFileWouldBeReplac
         ASSERT_TRUE(store.LoadSection("kept"));
         EXPECT_EQ(store.GetString("curView", "", "kept"), "hall");
     }
-    TProfileStore store;  // "kept" has a file now and is not loaded
-    store.SetString("curView", "cellar", "kept");
-    ASSERT_TRUE(store.SaveSection("kept"));
-    store.LoadSection("kept");
+    {
+        TProfileStore store;  // the returning "kept": a file, not loaded
+        store.SetCurrentUser("kept");
+        store.SetString("eff_done_room", "true", "kept");
+        EXPECT_EQ(store.GetString("curView", "", "kept"), "hall");
+        ASSERT_TRUE(store.SaveAll(false));
+    }
+    TProfileStore store;
+    store.SetCurrentUser("kept");
+    store.Reload();
+    EXPECT_EQ(store.GetString("eff_done_room", "", "kept"), "true");
     EXPECT_EQ(store.GetString("curView", "", "kept"), "hall");
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> bytes(store.GetBinary("progress", size, "kept"));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), size), std::string("\x01\x00\x02", 3));
+}
+
+// A returning player's file that fails its check is not replaced by a
+// section holding only what was set since: it stays for the error screen.
+TEST(TProfileStore, ValueSetBesideADamagedFileLeavesTheFileAlone)
+{
+    TSandbox sandbox;
+    std::string path;
+    {
+        TProfileStore store;
+        store.AddUser("ann");
+        store.SetCurrentUser("ann");
+        store.SetString("curView", "hall", "ann");
+        ASSERT_TRUE(store.SaveAll(false));
+        path = store.FilePath("ann");
+    }
+    std::string damaged = ReadFileBytes(path);
+    damaged.back() ^= 1;
+    std::ofstream(path, std::ios::binary) << damaged;
+    {
+        TProfileStore store;
+        store.SetString("eff_done_room", "true", "ann");
+        EXPECT_TRUE(store.SaveAll(false));
+    }
+    EXPECT_EQ(ReadFileBytes(path), damaged);
 }

@@ -93,6 +93,40 @@ TEST(TXmlNode, AttributeLookUpRules)
     EXPECT_FALSE(r.NextChild(&child));
 }
 
+// A stored text ends at its first NUL for every reader: the element image's
+// attribute look-up and iteration read what the buffer's string reader reads
+// and what the writer stores, so a text holding a NUL comes back the same
+// after any number of saves and loads.
+TEST(TXmlNode, TextsHoldingANulReadUpToItEverywhere)
+{
+    // E with the attributes "k" = "a\0b" and "n\0m" = "v", built by hand: the writer never stores a NUL inside.
+    const Bytes image = {0, 0, 0, 0, 36, 0, 0, 0, 16, 0, 2, 0, 'E', 0, 0, 0,
+                         2, 0, 'k', 0, 4, 0, 'a', 0, 'b', 0,
+                         4, 0, 'n', 0, 'm', 0, 2, 0, 'v', 0};
+    TXmlNode r;
+    r.Attach(image.data(), static_cast<uint32_t>(image.size()));
+    EXPECT_EQ(r.GetAttribute("k"), "a");
+    EXPECT_EQ(r.GetAttribute("n"), "v");
+    EXPECT_EQ(r.GetAttribute(std::string("n\0m", 3)), "");
+    std::string name, value;
+    ASSERT_TRUE(r.NextAttribute(name, value));
+    EXPECT_EQ(value, "a");
+    ASSERT_TRUE(r.NextAttribute(name, value));
+    EXPECT_EQ(name, "n");
+
+    SBinary strings;
+    strings.Attach(image.data() + 20, 6);
+    EXPECT_EQ(strings.ReadString(), "a");
+
+    // Written back, read again: the same text.
+    TXmlNode again("E");
+    again.AddAttribute("k", std::string("a\0b", 3));
+    const Bytes written = again.GetImage();
+    TXmlNode reread;
+    reread.Attach(written.data(), static_cast<uint32_t>(written.size()));
+    EXPECT_EQ(reread.GetAttribute("k"), r.GetAttribute("k"));
+}
+
 TEST(TXmlNode, ChildIterationReusesOneObject)
 {
     Bytes image = SampleImage();

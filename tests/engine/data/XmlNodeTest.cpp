@@ -218,3 +218,54 @@ TEST(XmlNode, TextEndingInsideAUtf8SequenceIsNotReadPastItsEnd)
     image.Flush();
     EXPECT_EQ(DumpXmlTree(image), "file()[E(a=1,)[]F()[]G()[]]");
 }
+
+// Nesting is judged before TinyXML reads the text, whose reading grows with
+// the square of the depth: what the conversion keeps (1023 levels under the
+// root) parses, anything deeper is refused whole with one line. Markup that
+// holds no elements (comments, CDATA, declarations, quoted values, end tags
+// and empty elements) does not count.
+TEST(XmlNode, NestingDeeperThanTheConversionKeepsIsRefusedBeforeParsing)
+{
+    auto nested = [](int levels, const std::string& inner = "") {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+        text += inner;
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return text;
+    };
+    const std::string quiet = "<!-- <b><b> --><![CDATA[<c><c>]]><?p <d>?><e v=\"<f>\" w='>'/><g/></h>";
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {nested(TXmlNode::kMaxDepth - 1), true},
+        {nested(TXmlNode::kMaxDepth - 2, quiet), true},
+        {nested(TXmlNode::kMaxDepth), false},
+        {nested(20000), false},
+        {std::string(20000, '<') + "a>", true},  // no element opens: TinyXML reports the damage
+    };
+    for (const Case& c : cases) {
+        XmlNode doc;
+        testing::internal::CaptureStderr();
+        const bool parsed = doc.Parse(c.text);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("nested deeper") == std::string::npos, c.parses) << c.text.substr(0, 40) << said;
+        if (!c.parses) {
+            EXPECT_FALSE(parsed);
+            TXmlNode root("file");
+            doc.ToBinary(root);
+            root.Flush();
+            TXmlNode* child;
+            EXPECT_FALSE(root.NextChild(&child));
+        }
+    }
+
+    TTempDir dir;
+    XmlNode loaded;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loaded.LoadFile(dir.Write("deep.xml", nested(TXmlNode::kMaxDepth)).string()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("deep.xml"), std::string::npos);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/render/TSprite.h"
 #include "engine/render/TTexture.h"
@@ -65,6 +66,16 @@ TEST_F(TSpriteTest, TargetsUseWholeCoordinatesAndSourceRectSelectsPixels)
     EXPECT_EQ(s.GetHeight(), 16);
     EXPECT_FLOAT_EQ(s.vertices[1].u, 0.25f);
     EXPECT_FLOAT_EQ(s.vertices[0].v, 0.75f);
+
+    // A damaged sheet item with corners at the ends of the int range: the
+    // sizes are held to that range instead of overflowing.
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    s.SetSourceRect(lo, lo, hi, hi);
+    EXPECT_EQ(s.GetWidth(), hi);
+    EXPECT_EQ(s.GetHeight(), hi);
+    s.SetSourceRect(hi, 0, lo, lo);
+    EXPECT_EQ(s.GetWidth(), lo);
+    EXPECT_EQ(s.GetHeight(), lo);
 }
 
 TEST_F(TSpriteTest, AlphaIsClampedAndColourKeepsSpriteAlphaOnRebuild)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/util/ICallBack.h"
@@ -12,6 +13,30 @@ struct TEndCounter : ICallBack {
     std::vector<int> at;
     void OnEvent(void*) override { at.push_back(rig->Now()); }
 };
+
+// Every operation is accepted and nothing plays.
+void CheckSilent(TAudioRig& rig, TSoundInstance* made)
+{
+    std::unique_ptr<TSoundInstance> s(made);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->GetStream(), 0u);
+    EXPECT_LT(s->GetLength(), 0.0);
+    TEndCounter ends;
+    ends.rig = &rig;
+    s->SetEndListener(&ends);
+    s->FadeTo(0.5f, 1.0f);
+    s->SetLoop(100);
+    s->Play();
+    s->Pause();
+    s->Resume();
+    s->SetVolume(0.5f);
+    rig.Advance(1000);
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_TRUE(ends.at.empty());
+    EXPECT_FLOAT_EQ(s->GetVolume(), 1.0f);  // the slide ended at once
+    s->Stop();
+    EXPECT_EQ(rig.mixer.StreamCount(), 0);
+}
 } // namespace
 
 TEST(TSound, IsKindOfAssetAndSharedByItsInstances)
@@ -156,28 +181,15 @@ TEST(TSoundInstance, LoopLimitEndsAtTheFirstPassEndPastIt)
     }
 }
 
+// A name of a file that does not exist, or that no file could have (longer
+// than the system's path limit, as a script may pass): a silent instance.
 TEST(TSoundInstance, MissingFileGivesASilentInstanceThatAcceptsEverything)
 {
-    TAudioRig rig;
-    std::unique_ptr<TSoundInstance> s(rig.map.GetSound("absent"));
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->GetStream(), 0u);
-    EXPECT_LT(s->GetLength(), 0.0);
-    TEndCounter ends;
-    ends.rig = &rig;
-    s->SetEndListener(&ends);
-    s->FadeTo(0.5f, 1.0f);
-    s->SetLoop(100);
-    s->Play();
-    s->Pause();
-    s->Resume();
-    s->SetVolume(0.5f);
-    rig.Advance(1000);
-    EXPECT_TRUE(s->IsPlaying());
-    EXPECT_TRUE(ends.at.empty());
-    EXPECT_FLOAT_EQ(s->GetVolume(), 1.0f);  // the slide ended at once
-    s->Stop();
-    EXPECT_EQ(rig.mixer.StreamCount(), 0);
+    for (const std::string& name : {std::string("absent"), std::string(5000, 'x'), "a/" + std::string(300, 'y')}) {
+        SCOPED_TRACE(name.substr(0, 8));
+        TAudioRig rig;
+        CheckSilent(rig, rig.map.GetSound(name));
+    }
 }
 
 TEST(TSoundInstance, WorksWithoutAnyDevice)
