@@ -25,15 +25,6 @@ constexpr float kDarkenAtOnce = 2.0f;
 // The lights' show and hide animations complete before the puzzle is seen.
 constexpr float kSettleTime = 1.0f;
 constexpr int kDrawRange = 10000;
-
-// The integer centre of a layer of the picture; null without it.
-std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& layer)
-{
-    const TLayerItem* item = picture ? picture->FindLayer(layer) : nullptr;
-    if (!item)
-        return std::nullopt;
-    return item->GetCenter();
-}
 } // namespace
 
 // ---- mushroom ----

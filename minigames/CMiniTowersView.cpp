@@ -28,14 +28,6 @@ constexpr int kPieceCount = 5;
 constexpr float kGlowLevel = 0.7f;
 constexpr float kGlowFade = 0.35f;
 
-std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& layer)
-{
-    const TLayerItem* item = picture ? picture->FindLayer(layer) : nullptr;
-    if (!item)
-        return std::nullopt;
-    return item->GetCenter();
-}
-
 std::string PieceId(int number) { return kPiecePrefix + std::to_string(number); }
 } // namespace
 
