@@ -8,6 +8,7 @@
 #include "engine/util/EventLog.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
+#include "scene/entities/CBaseEntity.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 
@@ -128,6 +129,8 @@ void CMiniGame::Solve() {}
 
 bool CMiniGame::OnSkip() { return true; }
 
+bool CMiniGame::TakeBackFromHand(CBaseEntity&) { return false; }
+
 void CMiniGame::ShowHint()
 {
     const std::string key = GetName() + "hint";
@@ -185,3 +188,14 @@ void CMiniGame::SolveAtOnce(int steps, float dt)
     for (int i = 0; i < steps; ++i)
         Update(dt);
 }
+
+void CMiniGame::SaveHeldPiece(TXmlNode& element)
+{
+    CBaseEntity* held = GetHandItem();
+    if (!held || held->GetOwner() != this || !held->persistent)
+        return;
+    if (TXmlNode* child = element.AddChild(held->GetKind()))
+        held->Save(*child);
+    element.Flush();
+}
+
