@@ -21,3 +21,11 @@ bool HitLayer(TLayeredImage* picture, const std::string& layer, const TPoint& po
     const TLayerItem* item = picture ? picture->FindLayer(layer) : nullptr;
     return item && point.x >= item->left && point.x < item->right && point.y >= item->top && point.y < item->bottom;
 }
+
+std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& layer)
+{
+    const TLayerItem* item = picture ? picture->FindLayer(layer) : nullptr;
+    if (!item)
+        return std::nullopt;
+    return item->GetCenter();
+}

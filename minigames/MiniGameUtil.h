@@ -9,6 +9,7 @@
 // test against a layer (HitLayer). The brick and balance views, one floor
 // lower, use the lower pieces.
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,3 +88,7 @@ void ShuffleItems(std::vector<T>& items)
 // True when the point lies inside the rectangle of that layer of the picture
 // (right and bottom edges excluded); false without the picture or the layer.
 bool HitLayer(TLayeredImage* picture, const std::string& layer, const TPoint& point);
+
+// The integer centre of that layer of the picture (the midpoint of its
+// rectangle); none without the picture or the layer.
+std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& layer);

@@ -295,7 +295,8 @@ public:
     // "MINI" child are made transient, holds it among the loaded views, runs
     // the texts queued for it and applies a waiting activation. Null for a
     // tag outside the table (its picture and texts are still loaded and run).
-    CView* CreateView(TXmlNode& definition);
+    // Virtual so that a scene driving the game for a test can watch the views made.
+    virtual CView* CreateView(TXmlNode& definition);
     // The view's picture from "quests/quest_<quest>/<view>/", registered under
     // the view's name; a picture registered under the name already is used as it is.
     TLayeredImage* LoadViewLayers(TXmlNode& definition);
@@ -430,6 +431,9 @@ private:
     // The operation behind the video events: a cut-scene window over the scene.
     void PlayFilm(const std::string& name, const std::string& video, const std::string& third,
                   const std::string& fourth);
+    // The cursor "apply", drawing the held item's own picture (TakeIntoHand's
+    // and CatchObj's), unless it shows already.
+    void SelectApplyCursor();
     // PickObj's inventory icon: a region of the icon sheet named by the
     // visual's picture (after its "!"), else by the id, each also with "_c".
     void SetInventoryIcon(CVisual& visual, const std::string& id);
@@ -437,9 +441,6 @@ private:
     CEntity* FindViewEntity(const std::string& id);
     // PutObj's move of the entity into the view; false when it is held by neither the hand nor a view.
     bool MoveIntoView(CBaseEntity* entity, IView* view);
-    // An item came into the hand (CatchObj, TakeIntoHand): the cursor "apply",
-    // whose picture the held item supplies, unless it is already selected.
-    void SelectHandCursor();
     // A script global whose part of the game the scene does not have yet:
     // outside probe mode the request is noted in the event log
     // ("quest <Global> <args>"); nothing changes.

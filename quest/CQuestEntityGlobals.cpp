@@ -245,7 +245,8 @@ void CQuest::CatchObj(const std::string& id)
         PushFromHand();
     handItem = std::move(caught);
     entity->ClearEffects();
-    SelectHandCursor();
+    // The caught item rides with the pointer as the inventory's items do.
+    SelectApplyCursor();
     if (CVisual* visual = entity->GetVisual())
         visual->SetPos(MousePos.x, MousePos.y);
     entity->Update(0);

@@ -8,6 +8,7 @@
 #include "engine/util/EventLog.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
+#include "scene/entities/CBaseEntity.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 
@@ -17,24 +18,6 @@ void SetHudMiniGameMode(bool on)
     if (CBottomPanel* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr)
         bar->SetMiniGameMode(on);
 }
-
-namespace {
-// Writes the attributes and children of an element into a new one (a node
-// written as a child cannot take a whole image at once).
-void CopyElementInto(TXmlNode& from, TXmlNode& into)
-{
-    std::string key, value;
-    from.ResetAttributes();
-    while (from.NextAttribute(key, value))
-        into.AddAttribute(key, value);
-    TXmlNode* child = nullptr;
-    from.RestartChildren();
-    while (from.NextChild(&child))
-        if (TXmlNode* copy = into.AddChild(child->GetName()))
-            CopyElementInto(*child, *copy);
-    into.Flush();
-}
-} // namespace
 
 void InitMiniGameView(CQuest& quest, const std::string& view)
 {
@@ -65,24 +48,12 @@ CMiniGame::~CMiniGame() = default;
 
 // ---- view ----
 
-void CMiniGame::Load(TXmlNode& element)
-{
-    TXmlNode* child = nullptr;
-    element.RestartChildren();
-    while (element.NextChild(&child)) {
-        if (child->IsName("MINI"))
-            MiniState->Assign(*child);
-        CreateEntity(*child);
-    }
-    SortEntities();
-}
+void CMiniGame::Load(TXmlNode& element) { LoadWithState(element, *MiniState); }
 
 void CMiniGame::Save(TXmlNode& element)
 {
     CView::Save(element);
-    if (MiniState->IsName("MINI"))
-        if (TXmlNode* copy = element.AddChild("MINI"))
-            CopyElementInto(*MiniState, *copy);
+    SaveState(*MiniState, element);
 }
 
 void CMiniGame::OnOpen()
@@ -158,6 +129,8 @@ void CMiniGame::Solve() {}
 
 bool CMiniGame::OnSkip() { return true; }
 
+bool CMiniGame::TakeBackFromHand(CBaseEntity&) { return false; }
+
 void CMiniGame::ShowHint()
 {
     const std::string key = GetName() + "hint";
@@ -216,10 +189,13 @@ void CMiniGame::SolveAtOnce(int steps, float dt)
         Update(dt);
 }
 
-void CMiniGame::RunHook(const std::string& name)
+void CMiniGame::SaveHeldPiece(TXmlNode& element)
 {
-    if (scriptText.find("function " + name + "(") == std::string::npos)
+    CBaseEntity* held = GetHandItem();
+    if (!held || held->GetOwner() != this || !held->persistent)
         return;
-    const bool answer = CallScript(name, "", "");
-    LogEvent("hook", "%s %s -> %s", name.c_str(), GetName().c_str(), answer ? "true" : "false");
+    if (TXmlNode* child = element.AddChild(held->GetKind()))
+        held->Save(*child);
+    element.Flush();
 }
+

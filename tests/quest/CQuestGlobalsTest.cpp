@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "animation/CSpriteAnimModel.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IPlayList.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TProfileStore.h"
+#include "animation/CSpriteAnimModel.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
@@ -137,25 +137,27 @@ TEST(CQuest, AnEntityCaughtIntoTheHandGoesBackToItsViewWithItsPictureAndOnPush)
     EXPECT_EQ(rig.room->GetEntities().size(), 1u);
 }
 
-TEST(CQuest, AnEntityCaughtIntoTheHandIsDrawnByTheApplyCursor)
+TEST(CQuest, AnEntityCaughtFromTheSceneRidesWithTheApplyCursorAsItsOwnPicture)
 {
     TGlobalsRig rig;
-    TTestCursors cursors(rig);
-    rig.WriteAsset("cursors/apply.xml", R"(<ANIMATOR><MODEL type="sprite" id="item"/><MODEL type="sprite" id="cursor"/>
-        <ANIMATION name="default"/></ANIMATOR>)");
-    CursorAnimators.erase("apply");
+    rig.WriteAsset("cursors/apply.xml", R"(<ANIMATOR><MODEL type="vector" id="pos.h" x="0" y="0"/>)"
+                                        R"(<MODEL type="sprite" id="item" x="8" y="8"/><ANIMATION name="default"/></ANIMATOR>)");
+    rig.WriteAsset("cursors/plain.xml", R"(<ANIMATOR><ANIMATION name="default"/></ANIMATOR>)");
+    CreateCursorManager();
+    CursorManager->RegisterCursor("cursors/plain.xml", "default");
     CursorManager->RegisterCursor("cursors/apply.xml", "apply");
-    CEntity* e = rig.E();
-    const TTextureRef* picture = e->GetVisual()->GetEntityTexture();
-    ASSERT_NE(picture, nullptr);
-    ASSERT_TRUE(picture->GetTexture());
-    // No strip place was ever taken into the hand before: the scene still
-    // supplies the held item's picture.
+    CursorManager->SetCursorMode("default");
+    // No inventory item was taken before: the caught entity alone gives the cursor its picture.
     rig.quest->CatchObj("e");
     EXPECT_EQ(CursorMode, "apply");
-    auto* item = SafeCast<CSpriteAnimModel>(CursorAnimators["apply"]->GetModel("item"));
+    auto* item = SafeCast<CSpriteAnimModel>(CursorAnimator->GetModel("item"));
     ASSERT_NE(item, nullptr);
+    const TTextureRef* picture = rig.E()->GetVisual()->GetEntityTexture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(item->GetTexture().GetRaw(), nullptr);
     EXPECT_EQ(item->GetTexture().GetRaw(), picture->GetTexture().GetRaw());
+    rig.quest->PushFromHand();
+    DestroyCursorManager();
 }
 
 TEST(CQuest, PutObjIntoAViewNotLoadedEmptiesTheHandWithoutDeletingTheItem)
