@@ -17,9 +17,9 @@
 # from scripts/demo/gallery.sh), hint.xml (hint points, also the porch's of the hint demo),
 # icons2/ (the item icons, added to the preloaded icons/), a picture folder per
 # view and the chest's sound. The brick puzzle reuses the pictures of
-# scripts/demo/puzzle_views.sh, which runs before this script; the balance has
-# its own 800 x 600 close-up pictures, and its view is named "weight", the name
-# the balance's pans move their weights to.
+# scripts/demo/puzzle_views.sh, which runs before this script; the balance is
+# an 800 x 600 close-up of its own laid out with that demo's pieces, and its
+# view is named "weight", the name the balance's pans move their weights to.
 # Run by scripts/make-demo-data.sh (root, build, out, work and png come from there).
 set -euo pipefail
 dst=$out/quests/quest_start
@@ -132,20 +132,11 @@ mkdir -p "$d"
 png -size 800x600 xc:'#30343e' -fill '#3a3f4a' -draw 'rectangle 24,24 775,575' -fill '#4a4236' \
     -draw 'rectangle 24,460 775,575' -stroke '#2a2620' -strokewidth 3 -draw 'line 24,460 775,460' -stroke none \
     -fill '#5a4a30' -draw 'rectangle 390,120 410,400' -draw 'rectangle 320,390 480,420' "$d/back.png"
-png -size 400x20 xc:'#b08a40' -fill '#7a5a20' -draw 'rectangle 0,8 399,11' "$d/beam.png"
-for pan in chasha1 chasha2; do
-    png -size 160x50 xc:none -fill '#c0a060' -stroke '#6a5010' -strokewidth 3 -draw 'ellipse 80,10 76,36 0,180' "$d/$pan.png"
+# The beam, the pans, the weights, the tube and the places on the pans are the
+# pieces of the puzzle demo's balance (scripts/demo/puzzle_views.sh).
+for piece in beam chasha1 chasha2 w1 w2 w5 prob prob_place _w1_place_left _w2_place_left _w5_place_left; do
+    cp "$work/pv/weight/$piece.png" "$d/"
 done
-png -size 40x40 xc:none -fill '#8a8a90' -stroke '#404048' -strokewidth 2 -draw 'roundrectangle 2,8 37,38 4,4' \
-    -fill none -draw 'arc 12,0 28,16 180,360' "$d/w1.png"
-png -size 50x50 xc:none -fill '#8a8a90' -stroke '#404048' -strokewidth 2 -draw 'roundrectangle 2,10 47,48 5,5' \
-    -fill none -draw 'arc 15,0 35,20 180,360' "$d/w2.png"
-png -size 64x64 xc:none -fill '#8a8a90' -stroke '#404048' -strokewidth 2 -draw 'roundrectangle 2,12 61,62 6,6' \
-    -fill none -draw 'arc 20,0 44,24 180,360' "$d/w5.png"
-png -size 24x80 xc:none -fill '#d0f0e0c0' -stroke '#406050' -strokewidth 2 -draw 'roundrectangle 2,2 21,77 8,8' \
-    -fill '#60c090' -stroke none -draw 'rectangle 5,40 18,72' "$d/prob.png"
-cp "$d/prob.png" "$d/prob_place.png"
-for w in w1 w2 w5; do png -size 10x10 xc:'#00000001' "$d/_${w}_place_left.png"; done
 cat > "$d/layers.txt" <<'TXT'
 back 0 0
 beam 200 100
