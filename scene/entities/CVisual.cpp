@@ -243,6 +243,12 @@ void CVisual::ResetAnimator()
     animator->AddModelBack(new CSpriteAnimModel(animator.get(), "entity", true, false));
 }
 
+void CVisual::AttachHighlight(CHighlight* glow)
+{
+    if (auto* sprite = animator && glow ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
+        sprite->SetHighlight(glow);
+}
+
 // ---- hit tests ----
 
 bool CVisual::GetBox(TRect& box) const
