@@ -378,6 +378,8 @@ public:
     CBaseEntity* GetCurrentItem(const std::string& id);
     // Null for the main-menu scene until it makes one.
     CEventManager* GetEventManager() const { return eventManager.get(); }
+    // The frame-rate meter, null unless "fps.txt" asked for it.
+    CBaseEffect* GetFpsMeter() const { return fpsMeter.get(); }
     TAssetMap* GetAssetMap() const { return assets.get(); }
     TXmlNode* GetDescription() const { return description.get(); }
     const std::string& GetQuestName() const { return questName; }

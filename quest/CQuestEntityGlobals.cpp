@@ -371,6 +371,9 @@ void CQuest::AddHogTool(const std::string& id)
 
 void CQuest::AddHogTask(const std::string& task)
 {
+    // A probe (the cursor choice over an item, a hint search) starts nothing.
+    if (probeMode)
+        return;
     // The current hidden-object view starts the task.
     ::AddHogTask(*this, task);
 }

@@ -15,6 +15,7 @@
 #include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "quest/QuestFiles.h"
+#include "quest/ViewFactoryTable.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "ui/dialogs/TDialog.h"
@@ -100,6 +101,19 @@ void CQuest::ChooseStart(const std::string& player, const std::string& locView)
         store->SetString("cur_view_force", "", player);
     startView = choice.view;
     startItems = choice.items;
+    if (startView.empty() || (force.empty() && current.empty()))
+        return;
+    // A saved view the quest no longer defines, or a puzzle (opened over a
+    // location, never one itself), would leave the game with no location and
+    // lose the inventory at the next save: the player starts in the start view.
+    TXmlNode* definition = FindViewDef(startView);
+    const SViewMaker* row = definition ? FindViewMaker(definition->GetName()) : nullptr;
+    if (row && !row->puzzle)
+        return;
+    const std::string fallback = ChooseStartView(locView, "", "", GetParam("cmd")).view;
+    LogError("quest: %s's saved view \"%s\" is %s: starting in \"%s\"", player.c_str(), startView.c_str(),
+             definition ? "a puzzle" : "not defined", fallback.c_str());
+    startView = fallback;
 }
 
 bool CQuest::PutIntoInventory(TXmlNode& element)

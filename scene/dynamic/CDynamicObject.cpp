@@ -60,7 +60,9 @@ bool ReadDynBytes(const std::string& path, SDynBytes& out)
             return true;
         // Without the archive the manager has read the loose file already and
         // reported it when it was damaged.
-        if (!manager->Archives().HasDynArchive() && std::filesystem::exists(file))
+        // (No throwing test: a name too long for the system is simply not there.)
+        std::error_code missing;
+        if (!manager->Archives().HasDynArchive() && std::filesystem::exists(file, missing))
             return false;
     }
     // Only a regular file: a folder, a device or a pipe named by damaged data is no object.

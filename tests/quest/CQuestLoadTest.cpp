@@ -220,3 +220,36 @@ TEST(CQuestLoad, HintPointsComeFromHintXmlAndAnEmptyTexIsSkippedWithOneLine)
     EXPECT_EQ(rig.quest->GetHintPoint("door").x, 710);
     EXPECT_EQ(rig.quest->GetHintPoint("door").y, 390);
 }
+
+TEST(CQuestLoad, ASavedViewThatIsNoLocationStartsInTheStartViewAndKeepsTheInventory)
+{
+    const struct {
+        const char* saved;
+        const char* why;
+    } cases[] = {{"gone", "not defined"}, {"bath", "a puzzle"}};
+    for (const auto& c : cases) {
+        TLoadRig rig;
+        rig.WriteAsset("quests/quest_start/start3.xml", R"(<PART><MINIBATHVIEW name="bath"/></PART>)");
+        ProfileStore()->SetString("cur_view", c.saved, "ann");
+        TXmlNode panel("PANEL");
+        TXmlNode* key = panel.AddChild("ENTITY");
+        key->AddAttribute("id", "key");
+        key->AddAttribute("defModel", "icon!key");
+        panel.Flush();
+        rig.Save("panel", panel.GetImage());
+        testing::internal::CaptureStderr();
+        rig.Load();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(std::string("ann's saved view \"") + c.saved + "\" is " + c.why +
+                              ": starting in \"porch\""),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(rig.CurrentView(), "porch") << c.saved;
+        ASSERT_NE(rig.quest->GetInventoryPanel()->GetStrip()->GetItem("key"), nullptr) << c.saved;
+        // The next save holds the location and the item.
+        rig.quest.reset();
+        EXPECT_EQ(ProfileStore()->GetString("cur_view", "", "ann"), "porch");
+        rig.Load();
+        EXPECT_NE(rig.quest->GetInventoryPanel()->GetStrip()->GetItem("key"), nullptr) << c.saved;
+    }
+}

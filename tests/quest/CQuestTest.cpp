@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/app/IMainWindow.h"
+#include "engine/data/ProfileFiles.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
@@ -107,6 +109,19 @@ TEST(CQuest, OnlyTheGameSceneBecomesCurrentQuest)
         EXPECT_TRUE(menu.IsKindOf(CQuest::ClassId()));
     }
     EXPECT_EQ(CurrentQuest, nullptr);
+}
+
+TEST(CQuest, AMarkerFileFpsTxtInTheDataFolderAsksForTheFrameRateMeter)
+{
+    TSceneRig rig;
+    rig.WriteAsset("effects/fps.xml", ReadFileBytes(SourceDir() / "data/assets/effects/fps.xml"));
+    EXPECT_EQ(CQuest().GetFpsMeter(), nullptr);
+    CreateProfileDataFolder();
+    std::ofstream(std::filesystem::path(ProfileDataFolder()) / "fps.txt") << "\n";
+    CQuest quest;
+    ASSERT_NE(quest.GetFpsMeter(), nullptr);
+    quest.Update(0.1f);
+    quest.DrawOverlay();
 }
 
 TEST(CQuest, FindEntitySearchesHandCurrentViewLoadedViewsFlightsThenTheViewUnderConstruction)

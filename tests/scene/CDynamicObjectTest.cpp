@@ -592,3 +592,11 @@ TEST(CDynamicObject, SpecialFilesAreKnownBySlashesOfEitherKind)
         }
     }
 }
+
+TEST(CDynamicObject, ANameTooLongForTheSystemIsAMissingObject)
+{
+    TDynFixture fx;
+    CDynamicObject o(&fx.animator, "long");
+    const std::string name = "assets/dyn/" + std::string(5000, 'x') + ".dyn";
+    EXPECT_FALSE(o.LoadDyn(name));
+}

@@ -107,7 +107,7 @@ TEST_F(TEffectListTest, ADoneEffectIsDrawnUntilReapedAndUpdatedWhileReapingIsHel
     EXPECT_EQ(journal, Lines({"delete a"}));
 }
 
-TEST_F(TEffectListTest, FinishAllRunsEachEndActionOnceAndLeavesKeptEffectsToTheWalk)
+TEST_F(TEffectListTest, FinishAllRunsEveryEndActionAndLeavesKeptEffectsToTheWalk)
 {
     TEffectList list;
     list.Add(Make("a"));
@@ -115,7 +115,8 @@ TEST_F(TEffectListTest, FinishAllRunsEachEndActionOnceAndLeavesKeptEffectsToTheW
     list.Add(mover);
     list.Add(Make("c"));
     list.FinishAll([&](CBaseEffect* e) { return e == mover; });
-    EXPECT_EQ(journal, Lines({"finish a", "delete a", "finish c", "delete c"}));
+    // A kept effect (a flight) lands what it carries now, and is only deleted later.
+    EXPECT_EQ(journal, Lines({"finish a", "delete a", "finish mover", "finish c", "delete c"}));
     ASSERT_EQ(list.Count(), 1);
     EXPECT_TRUE(mover->IsDone());
     journal.clear();

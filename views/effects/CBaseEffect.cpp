@@ -81,15 +81,23 @@ void TEffectList::FinishAll(const std::function<bool(CBaseEffect*)>& keep)
     size_t i = 0;
     while (i < effects.size()) {
         CBaseEffect* effect = effects[i].get();
-        if (keep && keep(effect)) {
+        LogEvent("effect", "finish %s (%s)", effect->GetLogName(), owner.c_str());
+        // Kept or not, the end action runs now: what it carries (an item flying
+        // into the inventory) must have landed before the caller saves or
+        // switches the location.
+        const bool kept = keep && keep(effect);
+        // The end action may add effects behind this one or end the list's owner's others;
+        // look the effect up again before deleting or keeping it.
+        effect->OnFinish();
+        if (kept) {
             effect->SetDone();
-            ++i;
+            for (size_t j = 0; j < effects.size(); ++j)
+                if (effects[j].get() == effect) {
+                    i = j + 1;
+                    break;
+                }
             continue;
         }
-        LogEvent("effect", "finish %s (%s)", effect->GetLogName(), owner.c_str());
-        // The end action may add effects behind this one or end the list's owner's others;
-        // look the effect up again before deleting it.
-        effect->OnFinish();
         for (size_t j = 0; j < effects.size(); ++j)
             if (effects[j].get() == effect) {
                 Erase(j);

@@ -73,9 +73,10 @@ public:
     }
     // Deletes every effect without OnFinish.
     void Clear();
-    // Cuts every effect short: OnFinish, then delete, in list order, except
-    // those for which keep answers true: they are only marked done and stay for
-    // the walk to delete. A null keep finishes them all.
+    // Cuts every effect short: OnFinish, then delete, in list order. Those for
+    // which keep answers true run their end action too, but are only marked done
+    // and stay for the walk to delete (a flight's remaining particles fade
+    // there). A null keep deletes them all.
     void FinishAll(const std::function<bool(CBaseEffect*)>& keep = nullptr);
     // Deletes the first effect of class T (OnFinish is not called); false when there is none.
     template <class T>

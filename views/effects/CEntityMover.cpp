@@ -9,6 +9,7 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CEventManager.h"
 #include "quest/CQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
@@ -223,8 +224,12 @@ void CEntityMover::OnFinish()
         return;
     const std::string id = landed->GetId(), acquire = landed->GetValue("acquire");
     landed->CallScript("OnPicked", "", "");
-    if (!acquire.empty())
-        LogEvent("event", "acquire %s", id.c_str());
+    if (acquire.empty())
+        return;
+    LogEvent("event", "acquire %s", id.c_str());
+    // The location hears it (its "OnAcquireItem") in the next frame's event walk.
+    if (CEventManager* events = quest ? quest->GetEventManager() : nullptr)
+        events->Post(TQuestEvent("acquire").Add(id), 2);
 }
 
 // ---- CHogMover ----
@@ -321,6 +326,8 @@ void CDiaryMover::OnFinish()
     entity = nullptr;
     if (IView* owner = e->GetOwner())
         owner->DetachEntity(e).reset();
-    // The journal comes with the HUD bar; until then the page is only told.
     LogEvent("event", "diary page %s", page.c_str());
+    // The page joins the journal, which opens on it.
+    if (quest)
+        quest->AddPage(page, "true");
 }
