@@ -140,16 +140,7 @@ bool CFishButton::OnHover(int, int, int x, int y)
     if (!ViewStarted())
         return false;
     hover = HitTest(TPoint(x, y));
-    if (hover) {
-        if (!hovered)
-            highlight->SetLit(true);
-        hovered = true;
-        return true;
-    }
-    if (hovered)
-        highlight->SetLit(false);
-    hovered = false;
-    return false;
+    return FollowHover(*highlight, hovered, hover);
 }
 
 void CFishButton::Draw()

@@ -110,16 +110,7 @@ bool CMiniFlowerclockCvetEntity::OnViewHover(const TPoint& point)
 {
     if (moving)
         return false;
-    if (visual && visual->HitTestPixel(point) && CanPick()) {
-        if (!hovered)
-            highlight->SetLit(true);
-        hovered = true;
-        return true;
-    }
-    if (hovered)
-        highlight->SetLit(false);
-    hovered = false;
-    return false;
+    return FollowHover(*highlight, hovered, visual && visual->HitTestPixel(point) && CanPick());
 }
 
 void CMiniFlowerclockCvetEntity::Update(float dt)

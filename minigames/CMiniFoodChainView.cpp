@@ -66,16 +66,7 @@ bool CMiniFoodChainStatueEntity::OnViewHover(const TPoint& point)
 {
     if (View()->IsDone() || View()->GetSelected() == this)
         return false;
-    if (!visual || !visual->HitTestBox(point)) {
-        if (hovered)
-            highlight->SetLit(false);
-        hovered = false;
-        return false;
-    }
-    if (!hovered)
-        highlight->SetLit(true);
-    hovered = true;
-    return true;
+    return FollowHover(*highlight, hovered, visual && visual->HitTestBox(point));
 }
 
 bool CMiniFoodChainStatueEntity::Eats(const std::string& id) const
