@@ -9,6 +9,7 @@
 // test against a layer (HitLayer), and a glow that follows the mouse
 // (FollowHover). The brick and balance views, one floor
 // lower, use the lower pieces.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,28 @@ public:
 private:
     bool before;
 };
+
+// The puzzles' random instant turns: the generator seeded from the clock,
+// then times draws (RandIndex) of one item each of the map, in its order,
+// handed to turn. Nothing is drawn from an empty map.
+template <class T, class F>
+void TurnAtRandom(const std::map<std::string, T*>& items, int times, F&& turn)
+{
+    std::vector<T*> all;
+    for (const auto& [id, item] : items)
+        all.push_back(item);
+    EngineSrandFromClock();
+    for (int i = 0; i < times && !all.empty(); ++i)
+        turn(*all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]);
+}
+
+// The item of a puzzle's map under that id, null when none.
+template <class T>
+T* FindIn(const std::map<std::string, T*>& items, const std::string& id)
+{
+    const auto found = items.find(id);
+    return found != items.end() ? found->second : nullptr;
+}
 
 // The items in a random order: Fisher–Yates, each place drawn with RandIndex.
 template <class T>

@@ -300,8 +300,9 @@ void CQuest::OnPanelCommand(const std::string& name)
 void CQuest::DrawOverlay()
 {
     if (hudBar) {
+        // The rules text of a puzzle lies over the panels, under the bar's frame.
         if (CurrentMiniHint)
-            CurrentMiniHint->Draw();
+            CurrentMiniHint->Render();
         hudBar->Draw();
     }
     effects.Draw();

@@ -6,8 +6,6 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/render/TSprite.h"
-#include "engine/assets/TAssetManager.h"
-#include "engine/assets/TAssetMap.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
@@ -18,26 +16,13 @@
 #include "scene/entities/CBrickGameEntity.h"
 #include "scene/entities/CVisual.h"
 
-namespace {
-// A new play instance of a sound of the scene; null without one.
-TSoundInstance* SceneSound(CQuest* quest, const std::string& name)
-{
-    if (name.empty())
-        return nullptr;
-    TAssetMap* map = quest ? quest->GetAssetMap() : nullptr;
-    if (!map && AssetManager())
-        map = AssetManager()->sharedMap.get();
-    return map ? map->GetSound(name) : nullptr;
-}
-} // namespace
-
 CBrickGameView::CBrickGameView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
 {
     kind = "BRICKGAMEVIEW";
     pickName = GetValue("sound_get");
     dropName = GetValue("sound");
-    pickSound.reset(SceneSound(quest, pickName));
-    dropSound.reset(SceneSound(quest, dropName));
+    pickSound = NewSound(pickName);
+    dropSound = NewSound(dropName);
     CBrickGameView::Load(element);
     // A solved puzzle is shown after its fall.
     if (DoneFlag)
@@ -169,13 +154,8 @@ void CBrickGameView::PutDown(int x, int y)
 
 void CBrickGameView::Restart(TSoundInstance* sound, const std::string& name)
 {
-    if (!soundsOn || name.empty())
-        return;
-    LogEvent("sound", "%s", name.c_str());
-    if (sound) {
-        sound->Stop();
-        sound->Play();
-    }
+    if (soundsOn)
+        RestartSound(sound, name);
 }
 
 bool CBrickGameView::OnMouseMove(int x, int y)

@@ -1,5 +1,8 @@
 #include "views/CMiniGame.h"
 
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/audio/TSound.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
@@ -179,6 +182,27 @@ void CMiniGame::CompleteFinish()
         return;
     Finish();
     RunHook("OnClose");
+}
+
+std::unique_ptr<TSoundInstance> CMiniGame::NewSound(const std::string& name) const
+{
+    if (name.empty())
+        return nullptr;
+    TAssetMap* map = quest ? quest->GetAssetMap() : nullptr;
+    if (!map && AssetManager())
+        map = AssetManager()->sharedMap.get();
+    return std::unique_ptr<TSoundInstance>(map ? map->GetSound(name) : nullptr);
+}
+
+void CMiniGame::RestartSound(TSoundInstance* sound, const std::string& name)
+{
+    if (name.empty())
+        return;
+    LogEvent("sound", "%s", name.c_str());
+    if (sound) {
+        sound->Stop();
+        sound->Play();
+    }
 }
 
 bool CMiniGame::CanFinish() const { return !DoneFlag && !CurrentMiniFinish; }

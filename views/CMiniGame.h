@@ -4,6 +4,7 @@
 
 #include "views/CView.h"
 
+class TSoundInstance;
 class TXmlNode;
 
 // The base of every puzzle view: a view with the puzzle's life cycle. It keeps
@@ -65,6 +66,14 @@ public:
     // What the script function OnMiniFinish does for this game: PlayEnding
     // (true); when that answers false, Finish and then the script's "OnClose".
     void CompleteFinish();
+
+    // A new play instance of the sound of that name from the scene's assets
+    // (else the shared ones); null for an empty name or without assets. A
+    // name without a file gives a silent instance (the sound says so once).
+    std::unique_ptr<TSoundInstance> NewSound(const std::string& name) const;
+    // Stops the sound and plays it from the start, writing "sound <name>" into
+    // the event log; nothing for an empty name (a null sound is only logged).
+    static void RestartSound(TSoundInstance* sound, const std::string& name);
 
     // The win test's gate: not solved and no completion burst playing.
     bool CanFinish() const;
