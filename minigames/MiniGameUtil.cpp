@@ -1,5 +1,6 @@
 #include "minigames/MiniGameUtil.h"
 
+#include "animation/CHighlight.h"
 #include "engine/assets/TLayeredImage.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
@@ -28,4 +29,12 @@ std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& lay
     if (!item)
         return std::nullopt;
     return item->GetCenter();
+}
+
+bool FollowHover(CHighlight& glow, bool& hovered, bool over)
+{
+    if (over != hovered)
+        glow.SetLit(over);
+    hovered = over;
+    return over;
 }

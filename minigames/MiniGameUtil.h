@@ -6,7 +6,8 @@
 // from the engine's one generator (RandFraction, RandIndex,
 // EngineSrandFromClock in engine/util/TRandom.h, and ShuffleItems), a glide of
 // a value towards a target (GlideTowards in engine/util/TMath.h) and a hit
-// test against a layer (HitLayer). The brick and balance views, one floor
+// test against a layer (HitLayer), and a glow that follows the mouse
+// (FollowHover). The brick and balance views, one floor
 // lower, use the lower pieces.
 #include <map>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "views/CView.h"
 
 class CEntity;
+class CHighlight;
 class TLayeredImage;
 
 // What every puzzle entity gets once made: "pick" = "false" (the generic
@@ -92,3 +94,8 @@ bool HitLayer(TLayeredImage* picture, const std::string& layer, const TPoint& po
 // The integer centre of that layer of the picture (the midpoint of its
 // rectangle); none without the picture or the layer.
 std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& layer);
+
+// The glow of a piece under the mouse: it lights as the mouse comes over the
+// piece (over, and not hovered before) and fades as the mouse leaves; hovered
+// keeps the state between calls. Answers over.
+bool FollowHover(CHighlight& glow, bool& hovered, bool over);
