@@ -9,7 +9,6 @@
 # Run by scripts/demo/gallery.sh (root, build, out, work and png set).
 set -euo pipefail
 s=$work/knights
-dst=$out/quests/quest_start/knights
 mkdir -p "$s" "$out/sound"
 
 # Rows a..c from the top, columns 1..3 from the left; a square is 120 wide.
@@ -62,9 +61,7 @@ knight knight_black_1 '#2a2622' '#c8a870'
         echo "${stands[$cell]} $(( $(left "$cell") + 15 )) $(( $(top "$cell") + 5 ))"
     done
 } > "$s/layers.txt"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" knights
 
 # --- The fragment: the cells (each with the squares before and after it on
 # the tour), then the knights; the white knight shows once the puzzle starts.

@@ -8,7 +8,6 @@
 # Run by scripts/demo/gallery.sh (root, build, out, work and png set).
 set -euo pipefail
 s=$work/mushrooms
-dst=$out/quests/quest_start/mushrooms
 mkdir -p "$s" "$out/effects"
 
 # The ring the puzzle wants, clockwise: each mushroom's neighbours in it are
@@ -73,9 +72,7 @@ foot() { echo $(( py[$1 - 1] + 10 - ${height[$2]} / 2 )); }
         echo "grib$k $(( px[k - 1] - 40 )) $(( $(foot "$k" "$self") - ${height[$self]} / 2 ))"
     done
 } > "$s/layers.txt"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" mushrooms
 
 # --- The light's animator: the sprite fades in ("show") or out ("hide") in half a second.
 cat > "$out/effects/showandhide.xml" <<'XML'
