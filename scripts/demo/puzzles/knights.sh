@@ -72,23 +72,8 @@ pack_view "$s" knights
 <PUZZLE slot="knights" view="knights">
 <MINIKNIGHTVIEW name="knights" type="child" back="back">
   <LINKS><VIEW name="gallery"/></LINKS>
-  <SCRIPT><![CDATA[function OnOpen()
-  if GetViewValue(myId, 'is_done') ~= 'true' then
-    InitMiniGame(myId)
-  end
-  return 'true'
-end
-function OnInit()
-  return 'true'
-end
-function OnReady()
-  RunGlobalView('gallery', 'ShowSolved')
-  return 'true'
-end
-function OnClose()
-  return 'true'
-end]]></SCRIPT>
 XML
+    puzzle_script
     n=${#tour[@]}
     for (( i = 0; i < n; i++ )); do
         cell=${tour[$i]}

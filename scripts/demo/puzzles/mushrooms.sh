@@ -99,23 +99,8 @@ XML
 <PUZZLE slot="mushrooms" view="mushrooms">
 <MINIGRIBS name="mushrooms" type="child" back="back">
   <LINKS><VIEW name="gallery"/></LINKS>
-  <SCRIPT><![CDATA[function OnOpen()
-  if GetViewValue(myId, 'is_done') ~= 'true' then
-    InitMiniGame(myId)
-  end
-  return 'true'
-end
-function OnInit()
-  return 'true'
-end
-function OnReady()
-  RunGlobalView('gallery', 'ShowSolved')
-  return 'true'
-end
-function OnClose()
-  return 'true'
-end]]></SCRIPT>
 XML
+    puzzle_script
     for k in 1 2 6 3 4 5; do
         echo "  <PLACE id=\"_zone$k\" content=\"$k\" left=\"$(( (k + 4) % 6 + 1 ))\" right=\"$(( k % 6 + 1 ))\"/>"
     done

@@ -92,23 +92,8 @@ pack_view "$s" towers
 <PUZZLE slot="towers" view="towers">
 <MINITOWERSVIEW name="towers" type="child" back="back">
   <LINKS><VIEW name="gallery"/></LINKS>
-  <SCRIPT><![CDATA[function OnOpen()
-  if GetViewValue(myId, 'is_done') ~= 'true' then
-    InitMiniGame(myId)
-  end
-  return 'true'
-end
-function OnInit()
-  return 'true'
-end
-function OnReady()
-  RunGlobalView('gallery', 'ShowSolved')
-  return 'true'
-end
-function OnClose()
-  return 'true'
-end]]></SCRIPT>
 XML
+    puzzle_script
     for base in tower0 buf dest; do
         next=
         for k in 1 2 3 4 5; do
