@@ -8,7 +8,6 @@
 # Run by scripts/demo/gallery.sh (root, build, out, work and png set).
 set -euo pipefail
 s=$work/gems
-dst=$out/quests/quest_start/gems
 mkdir -p "$s" "$out/sound/15_hall_new"
 
 # --- Geometry: six ring sockets (p1 at the top, then clockwise) round the
@@ -145,9 +144,7 @@ done
     done
 } > "$s/layers.txt"
 rm -f "$s/geometry.sh"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" gems
 
 # --- The sound of a gem sliding in its groove: a soft stony rasp that
 # rises and falls over half a second.

@@ -9,7 +9,6 @@
 # Run by scripts/demo/gallery.sh (root, build, out, work and png set).
 set -euo pipefail
 s=$work/knights
-dst=$out/quests/quest_start/knights
 mkdir -p "$s" "$out/sound"
 
 # Rows a..c from the top, columns 1..3 from the left; a square is 120 wide.
@@ -62,9 +61,7 @@ knight knight_black_1 '#2a2622' '#c8a870'
         echo "${stands[$cell]} $(( $(left "$cell") + 15 )) $(( $(top "$cell") + 5 ))"
     done
 } > "$s/layers.txt"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" knights
 
 # --- The fragment: the cells (each with the squares before and after it on
 # the tour), then the knights; the white knight shows once the puzzle starts.
@@ -75,23 +72,8 @@ mkdir -p "$dst"
 <PUZZLE slot="knights" view="knights">
 <MINIKNIGHTVIEW name="knights" type="child" back="back">
   <LINKS><VIEW name="gallery"/></LINKS>
-  <SCRIPT><![CDATA[function OnOpen()
-  if GetViewValue(myId, 'is_done') ~= 'true' then
-    InitMiniGame(myId)
-  end
-  return 'true'
-end
-function OnInit()
-  return 'true'
-end
-function OnReady()
-  RunGlobalView('gallery', 'ShowSolved')
-  return 'true'
-end
-function OnClose()
-  return 'true'
-end]]></SCRIPT>
 XML
+    puzzle_script
     n=${#tour[@]}
     for (( i = 0; i < n; i++ )); do
         cell=${tour[$i]}

@@ -8,7 +8,6 @@
 # Run by scripts/demo/gallery.sh (root, build, out, work and png set).
 set -euo pipefail
 s=$work/mushrooms
-dst=$out/quests/quest_start/mushrooms
 mkdir -p "$s" "$out/effects"
 
 # The ring the puzzle wants, clockwise: each mushroom's neighbours in it are
@@ -73,9 +72,7 @@ foot() { echo $(( py[$1 - 1] + 10 - ${height[$2]} / 2 )); }
         echo "grib$k $(( px[k - 1] - 40 )) $(( $(foot "$k" "$self") - ${height[$self]} / 2 ))"
     done
 } > "$s/layers.txt"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" mushrooms
 
 # --- The light's animator: the sprite fades in ("show") or out ("hide") in half a second.
 cat > "$out/effects/showandhide.xml" <<'XML'
@@ -102,23 +99,8 @@ XML
 <PUZZLE slot="mushrooms" view="mushrooms">
 <MINIGRIBS name="mushrooms" type="child" back="back">
   <LINKS><VIEW name="gallery"/></LINKS>
-  <SCRIPT><![CDATA[function OnOpen()
-  if GetViewValue(myId, 'is_done') ~= 'true' then
-    InitMiniGame(myId)
-  end
-  return 'true'
-end
-function OnInit()
-  return 'true'
-end
-function OnReady()
-  RunGlobalView('gallery', 'ShowSolved')
-  return 'true'
-end
-function OnClose()
-  return 'true'
-end]]></SCRIPT>
 XML
+    puzzle_script
     for k in 1 2 6 3 4 5; do
         echo "  <PLACE id=\"_zone$k\" content=\"$k\" left=\"$(( (k + 4) % 6 + 1 ))\" right=\"$(( k % 6 + 1 ))\"/>"
     done

@@ -9,7 +9,6 @@
 # Run by scripts/demo/gallery.sh (root, build, out, work and png set).
 set -euo pipefail
 s=$work/towers
-dst=$out/quests/quest_start/towers
 mkdir -p "$s" "$out/sound"
 
 # The plinths' middles and the line they stand on; the tiers' widths and heights.
@@ -82,9 +81,7 @@ done
     done
     for k in 1 2 3 4 5; do echo "tower$k $(( ${centre[tower$k]} - widths[k] / 2 )) ${topOf[tower$k]}"; done
 } > "$s/layers.txt"
-rm -f "$dst"/*.png "$dst"/batch.xml "$dst"/layers.xml
-mkdir -p "$dst"
-"$build/tools/sheetpack" "$s" "$dst" > /dev/null
+pack_view "$s" towers
 
 # --- The fragment: the bases first (the click zones name them), then the
 # tiers with the stacks they start in, then the click zones.
@@ -95,23 +92,8 @@ mkdir -p "$dst"
 <PUZZLE slot="towers" view="towers">
 <MINITOWERSVIEW name="towers" type="child" back="back">
   <LINKS><VIEW name="gallery"/></LINKS>
-  <SCRIPT><![CDATA[function OnOpen()
-  if GetViewValue(myId, 'is_done') ~= 'true' then
-    InitMiniGame(myId)
-  end
-  return 'true'
-end
-function OnInit()
-  return 'true'
-end
-function OnReady()
-  RunGlobalView('gallery', 'ShowSolved')
-  return 'true'
-end
-function OnClose()
-  return 'true'
-end]]></SCRIPT>
 XML
+    puzzle_script
     for base in tower0 buf dest; do
         next=
         for k in 1 2 3 4 5; do
