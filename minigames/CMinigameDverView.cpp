@@ -1,5 +1,341 @@
-// The door-box puzzle ("MINIGAMEDVERVIEW"): its view is not built yet; the plain
-// puzzle view stands in until this file holds CMinigameDverView.
-#include "minigames/MiniGames.h"
+// The door-box puzzle: knobs that turn the four boxes around them one corner on.
+#include "minigames/CMinigameDverView.h"
 
-CView* CreateMinigameDverView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIGAMEDVERVIEW", element, quest); }
+#include <cmath>
+
+#include "animation/CHighlight.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/audio/TSound.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "minigames/MiniGameUtil.h"
+#include "minigames/MiniGames.h"
+#include "scene/entities/CVisual.h"
+
+namespace {
+// More random turns than this add nothing but a wait.
+constexpr int kMostRandomTurns = 10000;
+// A fade of no length is made this short (seconds).
+constexpr float kShortestFade = 0.05f;
+// The knob's swing: a cubic curve whose x rises to 0.75 at half time and comes back.
+const BezierCurve kSwing{TVec2(0, 0), TVec2(1, 1), TVec2(1, -1), TVec2(0, 0)};
+
+// A positive number of seconds from an attribute; none (0 or less) makes a
+// move end at once, said once per kind of entity.
+float Duration(const std::string& text, const char* what, const std::string& id)
+{
+    const float seconds = StringToFloat(text);
+    if (seconds > 0 && std::isfinite(seconds))
+        return seconds;
+    LogErrorOnce("door-box: the %s %s has no speed (\"%s\"): its moves end at once", what, id.c_str(), text.c_str());
+    return 0;
+}
+
+// Where a move of that length stands after elapsed seconds (0 .. 1); a move of no length is over.
+float Progress(float elapsed, float duration) { return duration > 0 ? elapsed / duration : 1; }
+
+float FadeTime(const std::string& text)
+{
+    const float seconds = StringToFloat(text);
+    return seconds > 0 && std::isfinite(seconds) ? seconds : kShortestFade;
+}
+} // namespace
+
+// ---- CMinigameDverBoxEntity ----
+
+CMinigameDverBoxEntity::CMinigameDverBoxEntity(TXmlNode& element, IView* owner_, CVisual* visual_)
+    : CMiniGameEntity(element, owner_, visual_)
+{
+    kind = "BOX";
+    duration = Duration(GetValue("speed"), "box", id);
+}
+
+void CMinigameDverBoxEntity::MoveTo(DverSlot& slot)
+{
+    elapsed = 0;
+    moving = true;
+    const TVec2 from = visual ? visual->GetVector("entity.pos") : TVec2();
+    CVisual* there = slot.box ? slot.box->GetVisual() : nullptr;
+    const TVec2 to = there ? there->GetVector("entity.pos") : TVec2(slot.x, slot.y);
+    curve = BezierCurve{from, from, to, to};
+    target = &slot;
+}
+
+void CMinigameDverBoxEntity::Update(float dt)
+{
+    CEntity::Update(dt);
+    if (!moving)
+        return;
+    elapsed += dt;
+    if (elapsed >= duration) {
+        elapsed = duration;
+        target->box = this;
+        target->arrived = true;
+        moving = false;
+    }
+    TVec2 at;
+    CubicBezierPoint(at, curve, Progress(elapsed, duration));
+    if (visual)
+        visual->SetVector("entity.pos", at.x, at.y);
+}
+
+// ---- CMinigameDverRotatorEntity ----
+
+CMinigameDverRotatorEntity::CMinigameDverRotatorEntity(TXmlNode& element, IView* owner_, CVisual* visual_,
+                                                       const std::string& soundName_)
+    : CMiniGameEntity(element, owner_, visual_), soundName(soundName_)
+{
+    kind = "ROTATOR";
+    duration = Duration(GetValue("speed"), "knob", id);
+    if (!soundName.empty() && AssetManager())
+        sound.reset(AssetManager()->sharedMap->GetSound(soundName));
+}
+
+CMinigameDverRotatorEntity::~CMinigameDverRotatorEntity()
+{
+    // The sprite holds the glow weakly: the glow goes first.
+    highlight.reset();
+}
+
+void CMinigameDverRotatorEntity::SetHighlight(std::unique_ptr<CHighlight> glow)
+{
+    highlight = std::move(glow);
+    if (visual)
+        visual->AttachHighlight(highlight.get());
+}
+
+void CMinigameDverRotatorEntity::SetActive(bool on) { SetValue("isactive", on ? "true" : "false"); }
+
+bool CMinigameDverRotatorEntity::IsActive() { return GetValue("isactive") != "false"; }
+
+void CMinigameDverRotatorEntity::AssignSlots(std::map<std::string, std::unique_ptr<DverSlot>>& slots)
+{
+    DverSlot** mine[] = {&s1, &s2, &s3, &s4};
+    const char* keys[] = {"s1", "s2", "s3", "s4"};
+    for (int i = 0; i < 4; ++i) {
+        const auto found = slots.find(GetValue(keys[i]));
+        *mine[i] = found != slots.end() ? found->second.get() : nullptr;
+    }
+    // Four different boxes: a box named twice would wait for an arrival that never comes.
+    if (s1 == s2 || s1 == s3 || s1 == s4 || s2 == s3 || s2 == s4 || s3 == s4)
+        s1 = s2 = s3 = s4 = nullptr;
+    if (!HasSlots())
+        LogError("door-box: the knob %s does not name four boxes (s1 %s, s2 %s, s3 %s, s4 %s): it never turns",
+                 id.c_str(), GetValue("s1").c_str(), GetValue("s2").c_str(), GetValue("s3").c_str(),
+                 GetValue("s4").c_str());
+}
+
+bool CMinigameDverRotatorEntity::OnViewClick(const TPoint& point)
+{
+    if (!IsActive() || !HasSlots() || !HitTest(point))
+        return false;
+    Turn();
+    return true;
+}
+
+bool CMinigameDverRotatorEntity::OnViewHover(int x, int y)
+{
+    if (!IsActive())
+        return true;
+    const bool over = HitTest(TPoint(x, y));
+    if (highlight)
+        highlight->SetLit(over);
+    return over;
+}
+
+void CMinigameDverRotatorEntity::Turn()
+{
+    if (turning || !HasSlots())
+        return;
+    elapsed = 0;
+    turning = true;
+    if (auto* view = SafeCast<CMinigameDverView>(owner))
+        view->SetReady(false);
+    if (!soundName.empty())
+        LogEvent("sound", "%s", soundName.c_str());
+    if (sound) {
+        sound->Stop();
+        sound->Play();
+    }
+    awaiting = true;
+    for (DverSlot* slot : {s1, s2, s3, s4})
+        slot->arrived = false;
+    // Every glide reads where it ends before any box has moved.
+    CMinigameDverBoxEntity* from1 = s1->box;
+    CMinigameDverBoxEntity* from2 = s2->box;
+    CMinigameDverBoxEntity* from4 = s4->box;
+    CMinigameDverBoxEntity* from3 = s3->box;
+    if (from1)
+        from1->MoveTo(*s2);
+    if (from2)
+        from2->MoveTo(*s4);
+    if (from4)
+        from4->MoveTo(*s3);
+    if (from3)
+        from3->MoveTo(*s1);
+}
+
+void CMinigameDverRotatorEntity::TurnInstantly()
+{
+    if (!HasSlots())
+        return;
+    const auto place = [](CMinigameDverBoxEntity* box, const DverSlot& home) {
+        if (box && box->GetVisual())
+            box->GetVisual()->SetVector("entity.pos", home.x, home.y);
+    };
+    CMinigameDverBoxEntity* from1 = s1->box;
+    CMinigameDverBoxEntity* from2 = s2->box;
+    CMinigameDverBoxEntity* from3 = s3->box;
+    CMinigameDverBoxEntity* from4 = s4->box;
+    place(from1, *s2);
+    place(from2, *s4);
+    place(from4, *s3);
+    place(from3, *s1);
+    s2->box = from1;
+    s4->box = from2;
+    s3->box = from4;
+    s1->box = from3;
+}
+
+void CMinigameDverRotatorEntity::Draw()
+{
+    if (IsActive())
+        CEntity::Draw();
+}
+
+void CMinigameDverRotatorEntity::Update(float dt)
+{
+    // An inactive knob rests; one made inactive during its turn still
+    // finishes that turn, or the view would never be ready again.
+    if (!IsActive() && !turning && !awaiting)
+        return;
+    if (turning) {
+        elapsed += dt;
+        if (elapsed >= duration) {
+            turning = false;
+            elapsed = duration;
+        }
+        // A swing of no length holds the knob still.
+        TVec2 swing;
+        CubicBezierPoint(swing, kSwing, Progress(elapsed, duration));
+        if (visual)
+            visual->SetFloat("entity.angle", swing.x);
+    }
+    CEntity::Update(dt);
+    if (highlight)
+        highlight->Update(dt);
+    if (awaiting && s1->arrived && s2->arrived && s3->arrived && s4->arrived) {
+        awaiting = false;
+        if (auto* view = SafeCast<CMinigameDverView>(owner)) {
+            view->SetReady(true);
+            view->CheckBoxes();
+        }
+    }
+}
+
+// ---- CMinigameDverView ----
+
+CMinigameDverView::CMinigameDverView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
+{
+    kind = "MINIGAMEDVERVIEW";
+    sound = GetValue("sound");
+    CMinigameDverView::Load(element);
+}
+
+CMinigameDverView::~CMinigameDverView() = default;
+
+CView* CreateMinigameDverView(TXmlNode& element, IQuest* quest) { return new CMinigameDverView(element, quest); }
+
+// ---- view ----
+
+void CMinigameDverView::Load(TXmlNode& element)
+{
+    randomize = TruncToInt(StringToFloat(GetValue("randomize")));
+    if (randomize > kMostRandomTurns) {
+        LogError("door-box %s: randomize %d: made %d", GetName().c_str(), randomize, kMostRandomTurns);
+        randomize = kMostRandomTurns;
+    }
+    CMiniGame::Load(element);
+    SortEntities();
+    for (const auto& [id, rotator] : rotators)
+        rotator->AssignSlots(slots);
+    // A solved puzzle is shown solved: its boxes stay home.
+    if (!DoneFlag)
+        Shuffle();
+    else
+        LogEvent("view", "%s is built solved", GetName().c_str());
+    if (EventLogEnabled()) {
+        std::string arrangement;
+        for (const auto& [name, slot] : slots)
+            arrangement += " " + (slot->box ? slot->box->GetId() : std::string("-"));
+        LogEvent("view", "%s boxes%s", GetName().c_str(), arrangement.c_str());
+    }
+}
+
+void CMinigameDverView::CreateEntity(TXmlNode& element)
+{
+    if (element.IsName("BOX")) {
+        auto* box = MakePuzzleEntity<CMinigameDverBoxEntity>(*this, element);
+        boxes[box->GetId()] = box;
+        auto slot = std::make_unique<DverSlot>();
+        slot->name = box->GetId();
+        slot->box = box;
+        if (CVisual* look = box->GetVisual()) {
+            const TVec2 home = look->GetVector("entity.pos");
+            slot->x = home.x;
+            slot->y = home.y;
+        }
+        slots[slot->name] = std::move(slot);
+    } else if (element.IsName("ROTATOR")) {
+        auto* rotator = MakePuzzleEntity<CMinigameDverRotatorEntity>(*this, element, sound);
+        rotator->SetActive(element.GetAttribute("isactive") == "true");
+        auto glow = std::make_unique<CHighlight>(StringToFloat(element.GetAttribute("max_trans")),
+                                                 FadeTime(element.GetAttribute("inc")),
+                                                 FadeTime(element.GetAttribute("dec")));
+        rotator->SetHighlight(std::move(glow));
+        rotators[rotator->GetId()] = rotator;
+    }
+}
+
+bool CMinigameDverView::OnMouseDown(int x, int y)
+{
+    CView::OnMouseDown(x, y);
+    // Tested once: knobs that overlap at the point all turn in the same click.
+    if (InitFlag && !DoneFlag && ready)
+        for (const auto& [id, rotator] : rotators)
+            rotator->OnViewClick(TPoint(x, y));
+    return true;
+}
+
+bool CMinigameDverView::OnMouseMove(int x, int y)
+{
+    CView::OnMouseMove(x, y);
+    if (InitFlag)
+        for (const auto& [id, rotator] : rotators)
+            rotator->OnViewHover(x, y);
+    return true;
+}
+
+bool CMinigameDverView::IsSolved() const
+{
+    for (const auto& [name, slot] : slots)
+        if (!slot->box || slot->box->GetId() != name)
+            return false;
+    return true;
+}
+
+void CMinigameDverView::CheckBoxes()
+{
+    // Every turn that leaves the boxes home finishes; the base lets one burst play at a time.
+    if (IsSolved())
+        Finish();
+}
+
+void CMinigameDverView::Shuffle()
+{
+    TurnAtRandom(rotators, randomize, [](CMinigameDverRotatorEntity& rotator) { rotator.TurnInstantly(); });
+}
+
+CMinigameDverRotatorEntity* CMinigameDverView::FindRotator(const std::string& id) const { return FindIn(rotators, id); }

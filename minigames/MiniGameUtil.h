@@ -6,8 +6,11 @@
 // from the engine's one generator (RandFraction, RandIndex,
 // EngineSrandFromClock in engine/util/TRandom.h, and ShuffleItems), a glide of
 // a value towards a target (GlideTowards in engine/util/TMath.h) and a hit
-// test against a layer (HitLayer). The brick and balance views, one floor
+// test against a layer (HitLayer), and a glow that follows the mouse
+// (FollowHover). The brick and balance views, one floor
 // lower, use the lower pieces.
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "views/CView.h"
 
 class CEntity;
+class CHighlight;
 class TLayeredImage;
 
 // What every puzzle entity gets once made: "pick" = "false" (the generic
@@ -53,6 +57,28 @@ private:
     bool before;
 };
 
+// The puzzles' random instant turns: the generator seeded from the clock,
+// then times draws (RandIndex) of one item each of the map, in its order,
+// handed to turn. Nothing is drawn from an empty map.
+template <class T, class F>
+void TurnAtRandom(const std::map<std::string, T*>& items, int times, F&& turn)
+{
+    std::vector<T*> all;
+    for (const auto& [id, item] : items)
+        all.push_back(item);
+    EngineSrandFromClock();
+    for (int i = 0; i < times && !all.empty(); ++i)
+        turn(*all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]);
+}
+
+// The item of a puzzle's map under that id, null when none.
+template <class T>
+T* FindIn(const std::map<std::string, T*>& items, const std::string& id)
+{
+    const auto found = items.find(id);
+    return found != items.end() ? found->second : nullptr;
+}
+
 // The items in a random order: Fisher–Yates, each place drawn with RandIndex.
 template <class T>
 void ShuffleItems(std::vector<T>& items)
@@ -64,3 +90,12 @@ void ShuffleItems(std::vector<T>& items)
 // True when the point lies inside the rectangle of that layer of the picture
 // (right and bottom edges excluded); false without the picture or the layer.
 bool HitLayer(TLayeredImage* picture, const std::string& layer, const TPoint& point);
+
+// The integer centre of that layer of the picture (the midpoint of its
+// rectangle); none without the picture or the layer.
+std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& layer);
+
+// The glow of a piece under the mouse: it lights as the mouse comes over the
+// piece (over, and not hovered before) and fades as the mouse leaves; hovered
+// keeps the state between calls. Answers over.
+bool FollowHover(CHighlight& glow, bool& hovered, bool over);

@@ -3,11 +3,14 @@
 #include "quest/CHiddenPanel.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/app/IMainWindow.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/audio/CMusicPlayer.h"
+#include "engine/data/ProfileFiles.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
@@ -41,6 +44,7 @@
 #include "ui/dialogs/TWindowFader.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
+#include "views/effects/CFpsMeter.h"
 #include "views/effects/CMiniHint.h"
 #include "views/effects/CSoundEffect.h"
 
@@ -109,6 +113,9 @@ CQuest::CQuest()
     MoverPanels = moverPanels.get();
     eventManager->SetHandler(&CQuest::OnEvent);
     CreateHudBar();
+    // A marker file "fps.txt" in the player's data folder asks for the frame-rate meter.
+    if (std::ifstream(std::filesystem::path(ProfileDataFolder()) / "fps.txt").is_open())
+        fpsMeter = std::make_unique<CFpsMeter>();
     // The star hint's first period: 30 to 49 whole seconds from now.
     starHintPeriod = static_cast<int>((EngineRand() % 10000) * 0.002 + 30);
     lastStarHintTime = GetTimeMs();
@@ -292,8 +299,9 @@ void CQuest::OnPanelCommand(const std::string& name)
 void CQuest::DrawOverlay()
 {
     if (hudBar) {
+        // The rules text of a puzzle lies over the panels, under the bar's frame.
         if (CurrentMiniHint)
-            CurrentMiniHint->Draw();
+            CurrentMiniHint->Render();
         hudBar->Draw();
     }
     effects.Draw();

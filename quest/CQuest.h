@@ -162,7 +162,7 @@ public:
     // probe mode the entity flies into the inventory strip with its icon.
     void PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel) override;
     // The entity goes straight into the hand (out of its view) under the cursor "apply".
-    void CatchObj(const std::string& id);
+    void CatchObj(const std::string& id) override;
     // The entity goes into a loaded view (at a layer's centre when one is named); the hand empties.
     void PutObj(const std::string& id, const std::string& view, const std::string& layer) override;
     void ToDiary(const std::string& id, const std::string& second);
@@ -226,7 +226,7 @@ public:
     void StopLoopSound(const std::string& list, const std::string& sound);
     void ShowProf(const std::string& phrase, const std::string& item, const std::string& text);
     void AddProfFrase(const std::string& phrase);
-    void AddPage(const std::string& page, const std::string& open);
+    void AddPage(const std::string& page, const std::string& open) override;
     void ShowDiary();
     void ClearDiary();
     void ShowTutorConfirm();
@@ -306,6 +306,7 @@ public:
     // "MINI" child are made transient, holds it among the loaded views, runs
     // the texts queued for it and applies a waiting activation. Null for a
     // tag outside the table (its picture and texts are still loaded and run).
+    // Virtual so that a scene driving the game for a test can watch the views made.
     CView* CreateView(TXmlNode& definition) override;
     // The view's picture from "quests/quest_<quest>/<view>/", registered under
     // the view's name; a picture registered under the name already is used as it is.
@@ -390,6 +391,8 @@ public:
     CBaseEntity* GetCurrentItem(const std::string& id);
     // Null for the main-menu scene until it makes one.
     CEventManager* GetEventManager() const { return eventManager.get(); }
+    // The frame-rate meter, null unless "fps.txt" asked for it.
+    CBaseEffect* GetFpsMeter() const { return fpsMeter.get(); }
     TAssetMap* GetAssetMap() const override { return assets.get(); }
     TXmlNode* GetDescription() const { return description.get(); }
     const std::string& GetQuestName() const { return questName; }
@@ -427,6 +430,9 @@ private:
     // The operation behind the video events: a cut-scene window over the scene.
     void PlayFilm(const std::string& name, const std::string& video, const std::string& third,
                   const std::string& fourth);
+    // The cursor "apply", drawing the held item's own picture (TakeIntoHand's
+    // and CatchObj's), unless it shows already.
+    void SelectApplyCursor();
     // PickObj's inventory icon: a region of the icon sheet named by the
     // visual's picture (after its "!"), else by the id, each also with "_c".
     void SetInventoryIcon(CVisual& visual, const std::string& id);

@@ -24,14 +24,6 @@
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 
-namespace {
-void SetCursorIfNot(const std::string& mode)
-{
-    if (CursorManager && CursorManager->GetCursorMode() != mode)
-        CursorManager->SetCursorMode(mode);
-}
-} // namespace
-
 // ---- values ----
 
 void CQuest::SetValue(const std::string& id, const std::string& key, const std::string& value)
@@ -253,7 +245,8 @@ void CQuest::CatchObj(const std::string& id)
         PushFromHand();
     handItem = std::move(caught);
     entity->ClearEffects();
-    SetCursorIfNot("apply");
+    // The caught item rides with the pointer as the inventory's items do.
+    SelectApplyCursor();
     if (CVisual* visual = entity->GetVisual())
         visual->SetPos(MousePos.x, MousePos.y);
     entity->Update(0);
@@ -371,6 +364,9 @@ void CQuest::AddHogTool(const std::string& id)
 
 void CQuest::AddHogTask(const std::string& task)
 {
+    // A probe (the cursor choice over an item, a hint search) starts nothing.
+    if (probeMode)
+        return;
     // The current hidden-object view starts the task.
     ::AddHogTask(*this, task);
 }

@@ -14,9 +14,12 @@
 #   scene                     visuals, entities, the abstract view, entity effects
 #   views                     views, puzzle bases, effects
 #   screens                   faders and switchers of views, menus, video windows
-#   minigames                 the puzzle views (the quest's view factory makes them)
+#   minigames                 the puzzle views
 #   quest                     the game scene, its script interface, panels
 #   platform tools            the machine layer and the command-line programs
+# The puzzle views stand below the quest on purpose: the quest's view factory
+# makes them, and a puzzle sees the quest only through ui/IQuest.h, so what a
+# puzzle may ask of the game stays one short list.
 # Prints one line per include against the order and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -88,6 +88,9 @@ public:
     virtual void PushFromHand() = 0;
     // Takes the entity into the inventory with its flight (only noted in probe mode).
     virtual void PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel) = 0;
+    // Takes the entity out of its view into the hand, the item held before
+    // going back where it came from (only noted in probe mode).
+    virtual void CatchObj(const std::string& id) = 0;
     // A received item flies into the strip of the current panel, which keeps a
     // place for it and slides in; a scene without a strip drops it with one
     // line on standard error.
@@ -151,6 +154,8 @@ public:
     virtual void SetModel(const std::string& id, const std::string& model) = 0;
     virtual void PutObj(const std::string& id, const std::string& view, const std::string& layer) = 0;
     virtual void SetEffect(const std::string& id, const std::string& kind) = 0;
+    // The page joins the journal, which opens on it when open is "true".
+    virtual void AddPage(const std::string& page, const std::string& open) = 0;
 
     // ---- hidden-object tasks ----
     // The current task of the hidden-object view shown, "" in any other view.

@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "animation/CSpriteAnimModel.h"
-#include "engine/assets/TAssetManager.h"
-#include "engine/assets/TAssetMap.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TSprite.h"
@@ -18,26 +16,13 @@
 #include "scene/entities/CVisual.h"
 #include "ui/IQuest.h"
 
-namespace {
-// A new play instance of a sound of the scene; null without one.
-TSoundInstance* SceneSound(IQuest* quest, const std::string& name)
-{
-    if (name.empty())
-        return nullptr;
-    TAssetMap* map = quest ? quest->GetAssetMap() : nullptr;
-    if (!map && AssetManager())
-        map = AssetManager()->sharedMap.get();
-    return map ? map->GetSound(name) : nullptr;
-}
-} // namespace
-
 CBrickGameView::CBrickGameView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "BRICKGAMEVIEW";
     pickName = GetValue("sound_get");
     dropName = GetValue("sound");
-    pickSound.reset(SceneSound(quest, pickName));
-    dropSound.reset(SceneSound(quest, dropName));
+    pickSound = NewSound(pickName);
+    dropSound = NewSound(dropName);
     CBrickGameView::Load(element);
     // A solved puzzle is shown after its fall.
     if (DoneFlag)
@@ -75,7 +60,7 @@ void CBrickGameView::Load(TXmlNode& element)
     if (EventLogEnabled()) {
         std::string arrangement;
         for (const std::string& slot : slotIds)
-            arrangement += " " + (BrickSlots[slot] ? BrickSlots[slot]->GetId() : std::string("-"));
+            arrangement.append(" ").append(BrickSlots[slot] ? BrickSlots[slot]->GetId() : std::string("-"));
         LogEvent("view", "%s bricks%s", GetName().c_str(), arrangement.c_str());
     }
     SortEntities();
@@ -169,13 +154,8 @@ void CBrickGameView::PutDown(int x, int y)
 
 void CBrickGameView::Restart(TSoundInstance* sound, const std::string& name)
 {
-    if (!soundsOn || name.empty())
-        return;
-    LogEvent("sound", "%s", name.c_str());
-    if (sound) {
-        sound->Stop();
-        sound->Play();
-    }
+    if (soundsOn)
+        RestartSound(sound, name);
 }
 
 bool CBrickGameView::OnMouseMove(int x, int y)

@@ -1,8 +1,12 @@
 #include "views/CMiniGame.h"
 
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
+#include "engine/audio/TSound.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
+#include "scene/entities/CBaseEntity.h"
 #include "ui/IQuest.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
@@ -13,24 +17,6 @@ void SetHudMiniGameMode(bool on)
     if (IHudBar* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr)
         bar->SetMiniGameMode(on);
 }
-
-namespace {
-// Writes the attributes and children of an element into a new one (a node
-// written as a child cannot take a whole image at once).
-void CopyElementInto(TXmlNode& from, TXmlNode& into)
-{
-    std::string key, value;
-    from.ResetAttributes();
-    while (from.NextAttribute(key, value))
-        into.AddAttribute(key, value);
-    TXmlNode* child = nullptr;
-    from.RestartChildren();
-    while (from.NextChild(&child))
-        if (TXmlNode* copy = into.AddChild(child->GetName()))
-            CopyElementInto(*child, *copy);
-    into.Flush();
-}
-} // namespace
 
 void InitMiniGameView(IQuest& quest, const std::string& view)
 {
@@ -61,24 +47,12 @@ CMiniGame::~CMiniGame() = default;
 
 // ---- view ----
 
-void CMiniGame::Load(TXmlNode& element)
-{
-    TXmlNode* child = nullptr;
-    element.RestartChildren();
-    while (element.NextChild(&child)) {
-        if (child->IsName("MINI"))
-            MiniState->Assign(*child);
-        CreateEntity(*child);
-    }
-    SortEntities();
-}
+void CMiniGame::Load(TXmlNode& element) { LoadWithState(element, *MiniState); }
 
 void CMiniGame::Save(TXmlNode& element)
 {
     CView::Save(element);
-    if (MiniState->IsName("MINI"))
-        if (TXmlNode* copy = element.AddChild("MINI"))
-            CopyElementInto(*MiniState, *copy);
+    SaveState(*MiniState, element);
 }
 
 void CMiniGame::OnOpen()
@@ -154,6 +128,8 @@ void CMiniGame::Solve() {}
 
 bool CMiniGame::OnSkip() { return true; }
 
+bool CMiniGame::TakeBackFromHand(CBaseEntity&) { return false; }
+
 void CMiniGame::ShowHint()
 {
     const std::string key = GetName() + "hint";
@@ -180,6 +156,27 @@ void CMiniGame::CompleteFinish()
     RunHook("OnClose");
 }
 
+std::unique_ptr<TSoundInstance> CMiniGame::NewSound(const std::string& name) const
+{
+    if (name.empty())
+        return nullptr;
+    TAssetMap* map = quest ? quest->GetAssetMap() : nullptr;
+    if (!map && AssetManager())
+        map = AssetManager()->sharedMap.get();
+    return std::unique_ptr<TSoundInstance>(map ? map->GetSound(name) : nullptr);
+}
+
+void CMiniGame::RestartSound(TSoundInstance* sound, const std::string& name)
+{
+    if (name.empty())
+        return;
+    LogEvent("sound", "%s", name.c_str());
+    if (sound) {
+        sound->Stop();
+        sound->Play();
+    }
+}
+
 bool CMiniGame::CanFinish() const { return !DoneFlag && !CurrentMiniFinish; }
 
 bool CMiniGame::FinishWhenWon(bool won) { return won && CanFinish() && Finish(); }
@@ -191,10 +188,13 @@ void CMiniGame::SolveAtOnce(int steps, float dt)
         Update(dt);
 }
 
-void CMiniGame::RunHook(const std::string& name)
+void CMiniGame::SaveHeldPiece(TXmlNode& element)
 {
-    if (scriptText.find("function " + name + "(") == std::string::npos)
+    CBaseEntity* held = GetHandItem();
+    if (!held || held->GetOwner() != this || !held->persistent)
         return;
-    const bool answer = CallScript(name, "", "");
-    LogEvent("hook", "%s %s -> %s", name.c_str(), GetName().c_str(), answer ? "true" : "false");
+    if (TXmlNode* child = element.AddChild(held->GetKind()))
+        held->Save(*child);
+    element.Flush();
 }
+

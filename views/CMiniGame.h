@@ -4,6 +4,7 @@
 
 #include "views/CView.h"
 
+class TSoundInstance;
 class TXmlNode;
 
 // The base of every puzzle view: a view with the puzzle's life cycle. It keeps
@@ -56,6 +57,11 @@ public:
     // The hint button's skip: true lets the caller call Finish at once; false
     // means the game solves itself and its win test finishes it.
     virtual bool OnSkip();
+    // The quest gives back a held item that belongs to this view
+    // (CQuest::PushFromHand): true when the game has dealt with it itself,
+    // which may mean keeping it in the hand; false lets the quest put it back
+    // into the view as it does for any view. The base answers false.
+    virtual bool TakeBackFromHand(CBaseEntity& item);
 
     // Shows the rules text "<view name>hint" on the one puzzle hint panel and
     // puts the HUD bar into puzzle mode.
@@ -65,6 +71,14 @@ public:
     // What the script function OnMiniFinish does for this game: PlayEnding
     // (true); when that answers false, Finish and then the script's "OnClose".
     void CompleteFinish();
+
+    // A new play instance of the sound of that name from the scene's assets
+    // (else the shared ones); null for an empty name or without assets. A
+    // name without a file gives a silent instance (the sound says so once).
+    std::unique_ptr<TSoundInstance> NewSound(const std::string& name) const;
+    // Stops the sound and plays it from the start, writing "sound <name>" into
+    // the event log; nothing for an empty name (a null sound is only logged).
+    static void RestartSound(TSoundInstance* sound, const std::string& name);
 
     // The win test's gate: not solved and no completion burst playing.
     bool CanFinish() const;
@@ -91,8 +105,10 @@ public:
     static std::string FinishKey(const std::string& viewName) { return "eff_done_" + viewName; }
 
 protected:
-    // Calls a hook the view's script defines and writes it into the event log.
-    void RunHook(const std::string& name);
+    // A piece of this view that the hand holds (and that is saved at all) is
+    // written with the view: a game whose pieces travel through the hand
+    // would otherwise lose the piece from a save made while it is held.
+    void SaveHeldPiece(TXmlNode& element);
 
     std::unique_ptr<TXmlNode> MiniState;
     bool InitFlag = false;

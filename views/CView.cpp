@@ -13,6 +13,24 @@
 #include "ui/IQuest.h"
 #include "views/CBlocker.h"
 
+namespace {
+// Writes the attributes and children of an element into a new one (a node
+// written as a child cannot take a whole image at once).
+void CopyElementInto(TXmlNode& from, TXmlNode& into)
+{
+    std::string key, value;
+    from.ResetAttributes();
+    while (from.NextAttribute(key, value))
+        into.AddAttribute(key, value);
+    TXmlNode* child = nullptr;
+    from.RestartChildren();
+    while (from.NextChild(&child))
+        if (TXmlNode* copy = into.AddChild(child->GetName()))
+            CopyElementInto(*child, *copy);
+    into.Flush();
+}
+} // namespace
+
 CView::CView(TXmlNode& element, IQuest* owner)
 {
     quest = owner;
@@ -275,4 +293,33 @@ void CView::Save(TXmlNode& element)
         }
     }
     element.Flush();
+}
+
+// ---- puzzles ----
+
+void CView::RunHook(const std::string& name)
+{
+    if (scriptText.find("function " + name + "(") == std::string::npos)
+        return;
+    const bool answer = CallScript(name, "", "");
+    LogEvent("hook", "%s %s -> %s", name.c_str(), GetName().c_str(), answer ? "true" : "false");
+}
+
+void CView::LoadWithState(TXmlNode& element, TXmlNode& state)
+{
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child)) {
+        if (child->IsName("MINI"))
+            state.Assign(*child);
+        CreateEntity(*child);
+    }
+    SortEntities();
+}
+
+void CView::SaveState(TXmlNode& state, TXmlNode& element)
+{
+    if (state.IsName("MINI"))
+        if (TXmlNode* copy = element.AddChild("MINI"))
+            CopyElementInto(state, *copy);
 }

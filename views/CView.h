@@ -110,6 +110,16 @@ public:
     void ForgetQuest() { quest = nullptr; }
 
 protected:
+    // Calls a hook the view's script defines and writes it into the event log.
+    void RunHook(const std::string& name);
+    // The loading of a puzzle that keeps its own state element: every child,
+    // in document order, is offered to CreateEntity, a "MINI" child being
+    // copied into state first; then the entities are sorted.
+    void LoadWithState(TXmlNode& element, TXmlNode& state);
+    // Writes a copy of the state element as a child "MINI" of element, when
+    // the state came from a "MINI" child (a puzzle that never had one writes none).
+    static void SaveState(TXmlNode& state, TXmlNode& element);
+
     // A point of the view on the screen (the camera applied, then the view's offset).
     TPoint ScreenPoint(int x, int y) const;
     // Releases the hovered entity (its hover flag cleared).

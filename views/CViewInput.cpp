@@ -29,7 +29,9 @@ TPoint CView::ScreenPoint(int x, int y) const
 {
     TPoint p(x, y);
     ViewToScreen(p);
-    return TPoint(p.x + GetRect().left, p.y + GetRect().top);
+    // Saturated: an entity placed far off by its data must not overflow the sum.
+    return TPoint(TruncToInt(static_cast<double>(p.x) + GetRect().left),
+                  TruncToInt(static_cast<double>(p.y) + GetRect().top));
 }
 
 void CView::DropHover()

@@ -20,12 +20,10 @@ std::string GetParam(const std::string& key)
 
 std::string AppDataFolder()
 {
-    std::string home;
+    std::string home(".");
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        home = xdg;
+        home.assign(xdg);
     else if (const char* user = std::getenv("HOME"); user && *user)
-        home = std::string(user) + "/.local/share";
-    else
-        home = ".";
-    return home + "/Quillmoor.Sablemere";
+        home.assign(user).append("/.local/share");
+    return home.append("/Quillmoor.Sablemere");
 }

@@ -14,6 +14,9 @@ enum : int32_t {
     kInputQuit = 256,
     kInputMouseLeave = 512,
     kInputKeyUp = 1024,
+    // Held relative motion (IPointerHold): x and y are the distance moved in
+    // screen pixels, flags the buttons held; the pointer itself stays.
+    kInputMouseHeld = 2048,
 };
 
 // Flags of mouse-move events: the buttons held.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/window/IPointerHold.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 
@@ -9,6 +10,7 @@ TWindowManager* WindowManager = nullptr;
 std::vector<TWindow*> ShownWindows;
 std::vector<TWindow*> ClosedWindows;
 TPoint MousePos;
+IPointerHold* PointerHold = nullptr;
 
 namespace {
 bool Contains(const std::vector<TWindow*>& list, const TWindow* w)
@@ -120,8 +122,36 @@ TWindow* TWindowManager::GetTopFader() const
     return ShownWindows.back();
 }
 
+TPoint TWindowManager::TakeHeldMotion()
+{
+    const TPoint taken = heldMotion;
+    heldMotion = TPoint();
+    return taken;
+}
+
+void TWindowManager::AddHeldMotion(int dx, int dy)
+{
+    heldMotion.x += dx;
+    heldMotion.y += dy;
+}
+
 void TWindowManager::HandleInput(const TInputEvent& event)
 {
+    if (event.type == kInputMouseHeld) {
+        AddHeldMotion(event.x, event.y);
+        leftDown = (event.flags & kMouseLeftHeld) != 0;
+        rightDown = (event.flags & kMouseRightHeld) != 0;
+        if (CursorHidden)
+            return;
+        // The held pointer has not moved: its window hears a move where the mouse is.
+        TInputEvent move;
+        move.type = kInputMouseMove;
+        move.x = MousePos.x;
+        move.y = MousePos.y;
+        move.flags = event.flags;
+        Dispatch(move);
+        return;
+    }
     TInputEvent e = event;
     const bool mouse = e.type == kInputLeftDown || e.type == kInputLeftUp || e.type == kInputMouseMove ||
                        e.type == kInputRightDown || e.type == kInputRightUp;

@@ -43,6 +43,12 @@ public:
     void SetCanvasMapping(const TCanvasMapping& m) { mapping = m; }
     const TCanvasMapping& GetCanvasMapping() const { return mapping; }
 
+    // Held relative motion (kInputMouseHeld): screen pixels moved since the
+    // last take, then zero. Each held motion reaches the windows as a mouse
+    // move at the unchanged mouse position, whose handler takes it.
+    TPoint TakeHeldMotion();
+    void AddHeldMotion(int dx, int dy);
+
     bool IsLeftDown() const { return leftDown; }
     bool IsRightDown() const { return rightDown; }
     bool IsShiftDown() const { return shiftDown; }
@@ -61,6 +67,7 @@ private:
 
     TCanvasMapping mapping;
     TClassId faderClass = nullptr;
+    TPoint heldMotion;
 };
 
 // The single manager, null before start-up and after shutdown.

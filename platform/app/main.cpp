@@ -20,6 +20,7 @@
 #include "platform/sdl/TSdlCursors.h"
 #include "platform/sdl/TSdlMainWindow.h"
 #include "platform/sdl/TSdlMessageLoop.h"
+#include "platform/sdl/TSdlPointerHold.h"
 #include "platform/sdl/TSdlSelfTest.h"
 #include "quest/CGameFlow.h"
 #include "scene/SceneModels.h"
@@ -52,7 +53,7 @@ std::string CommandLine(int argc, char** argv)
 {
     std::string cmd;
     for (int i = 1; i < argc; ++i)
-        cmd += (i > 1 ? " " : "") + std::string(argv[i]);
+        cmd.append(i > 1 ? " " : "").append(argv[i]);
     return cmd;
 }
 
@@ -114,6 +115,10 @@ int main(int argc, char** argv)
         return 1;
     }
     cursors.SetWindowIcon(window.GetSdlWindow());
+    // A drag that must not stop at the screen's edge holds the pointer (the spyglass).
+    TSdlPointerHold pointerHold;
+    pointerHold.Attach(window.GetSdlWindow());
+    PointerHold = &pointerHold;
     TSdlSelfTest selfTest(window);
     const bool testing = HasSwitch(argc, argv, "--self-test");
     if (testing)
@@ -121,6 +126,8 @@ int main(int argc, char** argv)
     RunMessageLoop(window, testing ? [&] { selfTest.AfterFrame(); } : std::function<void()>());
     if (testing)
         LogError("selftest: ended in order");
+    PointerHold = nullptr;
+    pointerHold.HoldPointer(false);
     SystemCursor = nullptr;
     audio.Free();
     SetAudioDevice(nullptr);

@@ -1,6 +1,6 @@
 // The scene runner's "puzzle" mode: a puzzle view opened as the view mode
 // opens one, in a scene whose scripts also reach the puzzle globals, with the
-// puzzle hint panel drawn over the view.
+// puzzle hint panel the scene draws over the view.
 #include <string>
 #include <vector>
 
@@ -10,29 +10,13 @@
 #include "platform/scenerun/SceneRunModes.h"
 #include "quest/CQuest.h"
 #include "views/CMiniGame.h"
-#include "views/effects/CMiniHint.h"
-
-namespace {
-// The game scene drawing the puzzle hint panel over its views first in its
-// overlay, as it will under the HUD bar.
-class TPuzzleRunQuest : public CQuest {
-public:
-    void DrawOverlay() override
-    {
-        if (CurrentMiniHint)
-            CurrentMiniHint->Render();
-        CQuest::DrawOverlay();
-    }
-};
-
-} // namespace
 
 bool OpenPuzzleMode(const std::vector<std::string>& args)
 {
     // Every run starts with no record of an earlier completion burst.
     if (!StartWithEmptyProfiles("puzzle"))
         return false;
-    auto* quest = new TPuzzleRunQuest();
+    auto* quest = new CQuest();
     // seed=N: whatever drew random numbers before, a puzzle that shuffles itself starts the same way.
     std::vector<std::string> viewArgs;
     for (const std::string& arg : args)

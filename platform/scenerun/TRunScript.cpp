@@ -16,6 +16,7 @@ struct SCommand {
 
 const SCommand kCommands[] = {
     {"open", SRunStep::Open},       {"wait", SRunStep::Wait},       {"move", SRunStep::Move},
+    {"rmove", SRunStep::HeldMove},
     {"click", SRunStep::Click},     {"rclick", SRunStep::RightClick}, {"down", SRunStep::Down},
     {"up", SRunStep::Up},           {"key", SRunStep::Key},         {"text", SRunStep::Text},
     {"shot", SRunStep::Shot},       {"note", SRunStep::Note},       {"expect-log", SRunStep::ExpectLog},
@@ -72,6 +73,7 @@ bool ReadArguments(SRunStep& step, std::string& why)
         why = "rclick takes no point or X Y";
         return step.words.empty() || ParsePoint(step);
     case SRunStep::Move:
+    case SRunStep::HeldMove:
     case SRunStep::Click:
     case SRunStep::Down:
     case SRunStep::Up:

@@ -10,6 +10,9 @@
 //   open MODE ARGS...   what to show (once, before any input; see the modes)
 //   wait SECONDS        advance the game by that much fixed-step time
 //   move X Y            move the mouse to a canvas point
+//   rmove DX DY         a mouse motion by (DX, DY) screen pixels that leaves the
+//                       pointer where it is, as a held pointer (a drag past the
+//                       screen's edge) reports it
 //   click X Y           move there, press and release the left button
 //   rclick [X Y]        the same with the right button (at the mouse without a point)
 //   down X Y / up X Y   press or release the left button alone (drags)
@@ -22,7 +25,7 @@
 // Expressions are POSIX extended ones, matched against the log lines
 // without their time stamps.
 struct SRunStep {
-    enum EKind { Open, Wait, Move, Click, RightClick, Down, Up, Key, Text, Shot, Note, ExpectLog, ExpectNoLog };
+    enum EKind { Open, Wait, Move, HeldMove, Click, RightClick, Down, Up, Key, Text, Shot, Note, ExpectLog, ExpectNoLog };
 
     EKind kind = Wait;
     int line = 0;            // in the script file, from 1

@@ -29,6 +29,7 @@
 #include "platform/scenerun/SceneRunModes.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/TSdlMainWindow.h"
+#include "platform/sdl/TSdlPointerHold.h"
 #include "scene/SceneModels.h"
 #include "ui/UiModels.h"
 #include "ui/video/Video.h"
@@ -81,7 +82,10 @@ bool TSceneRunner::Start()
         LogError("scenerun: the window or its drawing context could not be made");
         return false;
     }
-    renderer->OnDisplayChanged();
+    OnScreenResized();
+    pointerHold = std::make_unique<TSdlPointerHold>();
+    pointerHold->Attach(window->GetSdlWindow());
+    PointerHold = pointerHold.get();
     RegisterResources();
     window->Show();
     return true;
@@ -91,6 +95,8 @@ void TSceneRunner::Stop()
 {
     started = false;
     EngineShutdown();
+    PointerHold = nullptr;
+    pointerHold.reset();
     window->Shutdown();
     MainWindow = nullptr;
     FrameRenderer = nullptr;
@@ -182,7 +188,12 @@ void TSceneRunner::PushMouse(uint32_t type, int button, int x, int y)
         e.motion.windowID = id;
         e.motion.x = px;
         e.motion.y = py;
+        e.motion.state = buttonsHeld;
     } else {
+        if (type == SDL_MOUSEBUTTONDOWN)
+            buttonsHeld |= SDL_BUTTON(button);
+        else
+            buttonsHeld &= ~SDL_BUTTON(button);
         e.button.windowID = id;
         e.button.button = static_cast<Uint8>(button);
         e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -193,6 +204,21 @@ void TSceneRunner::PushMouse(uint32_t type, int button, int x, int y)
     SDL_PushEvent(&e);
     mouseX = x;
     mouseY = y;
+}
+
+void TSceneRunner::PushHeldMotion(int dx, int dy)
+{
+    const TCanvasMapping& m = Display.GetMapping();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window->GetSdlWindow());
+    // Where the motion would take a free pointer; a held one reports the distance.
+    e.motion.x = m.viewport.left + static_cast<int>(static_cast<float>(mouseX) * m.scaleX) + dx;
+    e.motion.y = m.viewport.top + static_cast<int>(static_cast<float>(mouseY) * m.scaleY) + dy;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    e.motion.state = buttonsHeld;
+    SDL_PushEvent(&e);
 }
 
 void TSceneRunner::PushKey(const std::string& name, int line)
@@ -297,6 +323,7 @@ void TSceneRunner::Step(const SRunStep& step)
     const int x = step.hasPoint ? step.x : mouseX, y = step.hasPoint ? step.y : mouseY;
     switch (step.kind) {
     case SRunStep::Move: PushMouse(SDL_MOUSEMOTION, 0, x, y); break;
+    case SRunStep::HeldMove: PushHeldMotion(step.x, step.y); break;
     case SRunStep::Click:
     case SRunStep::RightClick: {
         const int button = step.kind == SRunStep::Click ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;

@@ -7,6 +7,7 @@
 #include "platform/scenerun/TRunScript.h"
 
 class TSdlMainWindow;
+class TSdlPointerHold;
 class TContextFrameRenderer;
 
 struct SSceneRunOptions {
@@ -44,6 +45,9 @@ private:
     void PumpEvents();
     void Wait(float seconds);
     void PushMouse(uint32_t type, int button, int x, int y);
+    // A mouse motion by (dx, dy) screen pixels that leaves the pointer where
+    // it is, as a held pointer reports it.
+    void PushHeldMotion(int dx, int dy);
     void PushKey(const std::string& name, int line);
     void PushText(const std::string& text);
     void Shot(const std::string& file, int line);
@@ -54,12 +58,15 @@ private:
     SSceneRunOptions options;
     std::unique_ptr<TSdlMainWindow> window;
     std::unique_ptr<TContextFrameRenderer> renderer;
+    std::unique_ptr<TSdlPointerHold> pointerHold;
     std::vector<std::string> events;  // every log line as the game wrote it
     std::vector<std::string> log;     // the same lines, time-stamped
     std::string logPath;
     int64_t frames = 0;
     int32_t clockMs = 0;
     int mouseX = 640, mouseY = 384;
+    // The buttons the scripted mouse holds (SDL's button mask), told with every motion.
+    uint32_t buttonsHeld = 0;
     int failures = 0;
     bool started = false;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/app/TApplication.h"
 #include "engine/window/TWindowManager.h"
+#include "platform/sdl/TSdlPointerHold.h"
 
 namespace {
 struct SScan {
@@ -186,6 +187,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, std::vector<SAppMessage>& ou
     case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({EAppMessage::Activate, {}}); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({EAppMessage::Deactivate, {}}); break;
     case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({EAppMessage::Maximize, {}}); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({EAppMessage::Resized, {}}); break;
     case SDL_WINDOWEVENT_LEAVE: out.push_back({EAppMessage::Input, MouseEvent(kInputMouseLeave, 0, 0)}); break;
     default: break;
     }
@@ -245,6 +247,15 @@ void TranslateSdlEvent(const SDL_Event& e, std::vector<SAppMessage>& out)
     case SDL_MOUSEMOTION: {
         const int flags = ((e.motion.state & SDL_BUTTON_LMASK) ? kMouseLeftHeld : 0) |
                           ((e.motion.state & SDL_BUTTON_RMASK) ? kMouseRightHeld : 0);
+        // A held pointer reports the distance it was moved, not where it is.
+        if (TSdlPointerHold* hold = TSdlPointerHold::OfWindow(e.motion.windowID)) {
+            const bool held = hold->IsPointerHeld();
+            TInputEvent moved;
+            if (hold->TranslateMotion(e.motion, flags, moved))
+                out.push_back({EAppMessage::Input, moved});
+            if (held)
+                break;
+        }
         out.push_back({EAppMessage::Input, MouseEvent(kInputMouseMove, e.motion.x, e.motion.y, flags)});
         break;
     }
@@ -257,8 +268,11 @@ void TranslateSdlEvent(const SDL_Event& e, std::vector<SAppMessage>& out)
             type = down ? kInputLeftDown : kInputLeftUp;
         else if (e.button.button == SDL_BUTTON_RIGHT && down)
             type = kInputRightDown;
+        int x = e.button.x, y = e.button.y;
+        if (TSdlPointerHold* hold = TSdlPointerHold::OfWindow(e.button.windowID))
+            hold->PlaceButton(x, y);
         if (type)
-            out.push_back({EAppMessage::Input, MouseEvent(type, e.button.x, e.button.y)});
+            out.push_back({EAppMessage::Input, MouseEvent(type, x, y)});
         break;
     }
     default: break;
@@ -278,6 +292,8 @@ void DeliverAppMessage(const SAppMessage& message)
         if (!inactive)
             SwitchToFullscreen();
         break;
+    // Followed even while inactive: what is drawn next must fit the new size.
+    case EAppMessage::Resized: OnScreenResized(); break;
     case EAppMessage::Input:
         if (!inactive)
             HandleInputEvent(message.event);

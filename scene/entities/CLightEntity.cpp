@@ -1,7 +1,6 @@
 #include "scene/entities/CLightEntity.h"
 
 #include "animation/CHighlight.h"
-#include "animation/CSpriteAnimModel.h"
 #include "engine/util/EventLog.h"
 #include "scene/effects/CBaseEffect.h"
 #include "scene/entities/CVisual.h"
@@ -30,9 +29,8 @@ CLightEntity::~CLightEntity()
 
 void CLightEntity::AttachHighlight()
 {
-    CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
-    if (auto* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
-        sprite->SetHighlight(highlight.get());
+    if (visual)
+        visual->AttachHighlight(highlight.get());
 }
 
 void CLightEntity::SetValue(const std::string& key, const std::string& value)

@@ -306,6 +306,14 @@ bool CVisual::HitTestAlpha(const TPoint& point, int minAlpha)
     return minAlpha < (texture ? texture->GetAlphaAt(u, v) : 1);
 }
 
+bool CVisual::AttachHighlight(CHighlight* glow)
+{
+    auto* sprite = animator && glow ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
+    if (sprite)
+        sprite->SetHighlight(glow);
+    return sprite;
+}
+
 bool CVisual::HitTestSprite(const TPoint& point)
 {
     CSpriteAnimModel* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;

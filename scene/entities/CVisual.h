@@ -6,6 +6,8 @@
 #include "engine/assets/TTextureRef.h"
 #include "scene/entities/IVisual.h"
 
+class CHighlight;
+
 // The visual every entity kind uses or derives from. It keeps its float,
 // vector and texture attributes by name (the handle paths of its animator:
 // "entity.pos", "pos.h", "entity.center", "size" ...) and mirrors each into the
@@ -28,6 +30,10 @@ public:
     void Save(TXmlNode& element) override;
     // A new animator holding one sprite model "entity"; attributes are not pushed.
     virtual void ResetAnimator();
+    // The glow drawn over the sprite model "entity" (not owned): the sprite
+    // holds it weakly, so its owner deletes the glow before the visual. False
+    // (nothing attached) without that model or without a glow.
+    bool AttachHighlight(CHighlight* glow);
     // Appends a dynamic object "anim" read from the element's script, speed,
     // interpol and trans (an animator is made first when there is none).
     void AddDynamicModel(TXmlNode& element);

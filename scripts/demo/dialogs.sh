@@ -25,8 +25,16 @@ button() {  # file w h fill border shine
         -stroke none -fill "$6" -draw "roundrectangle 12,7 $((w - 13)),16 5,5" "$1"
 }
 
+# A small brass key with an arrow: the scene buttons that move a part one step
+# ("arrow_up", "arrow_down": the letter lock's wheels).
+arrow() {  # file triangle fill border
+    png -size 56x40 xc:none -fill "$3" -stroke "$4" -strokewidth 3 -draw 'roundrectangle 2,2 53,37 9,9' \
+        -stroke none -fill "$4" -draw "polygon $2" "$1"
+}
+
 # --- The common button sheet: regions only, no layers. "def" is the button of
-# every dialog; "choose" the label of a player in the player list.
+# every dialog; "choose" the label of a player in the player list; the arrows
+# of the scene buttons.
 d=$(src buttons/)
 button "$d/def.png" 160 48 '#3d5c45' '#e8d070' '#5d7c65'
 button "$d/def_move.png" 160 48 '#52795c' '#fff0a0' '#7aa084'
@@ -35,7 +43,14 @@ button "$d/def_gray.png" 160 48 '#5a5a5a' '#9a9a9a' '#707070'
 button "$d/choose.png" 300 56 '#34503d' '#a89a58' '#44604d'
 button "$d/choose_move.png" 300 56 '#46684f' '#e8d070' '#5d7c65'
 button "$d/choose_down.png" 300 56 '#5d7c3a' '#fff0a0' '#7aa05a'
+for dir in up down; do
+    [ $dir = up ] && tip='28,9 41,29 15,29' || tip='15,11 41,11 28,31'
+    arrow "$d/arrow_$dir.png" "$tip" '#8a6a30' '#3a2410'
+    arrow "$d/arrow_${dir}_move.png" "$tip" '#b08a48' '#4a3018'
+    arrow "$d/arrow_${dir}_down.png" "$tip" '#6a5020' '#e8d070'
+done
 printf 'def\ndef_move\ndef_down\ndef_gray\nchoose\nchoose_move\nchoose_down\n' > "$d/layers.txt"
+printf 'arrow_%s\n' up up_move up_down down down_move down_down >> "$d/layers.txt"
 pack buttons/
 
 # --- The guide's remark panel: a dark strip above the HUD bar, under the

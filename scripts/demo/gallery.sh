@@ -13,7 +13,7 @@
 #   2. scripts/demo/puzzles/<slot>.sh: its generator. It writes the view's
 #      picture folder(s) under data/assets/quests/quest_start/<view>/ (and any
 #      sounds or effects it needs) with the variables root, build, out, work
-#      and the png helper of scripts/make-demo-data.sh.
+#      and the png helper of scripts/make-demo-data.sh, and pack_view below.
 #   3. scripts/demo/puzzles/<slot>.xml: its fragment, one element
 #      <PUZZLE slot="<slot>" view="<view>"> holding the puzzle's view
 #      definition(s), as they go into the quest file. Every view in it is
@@ -47,6 +47,39 @@ if [ -z "${out:-}" ]; then
     export -f png
 fi
 [ -x "$build/tools/sheetpack" ] || { echo "gallery.sh: build tools/sheetpack first ($build)" >&2; exit 1; }
+# For the puzzle generators: packs a picture source folder (its layers.txt and
+# pictures) into the view folder quests/quest_start/<view>/, whose old sheets
+# go first.
+pack_view() {  # source-folder view
+    local folder=$out/quests/quest_start/$2
+    rm -f "$folder"/*.png "$folder"/batch.xml "$folder"/layers.xml
+    mkdir -p "$folder"
+    "$build/tools/sheetpack" "$1" "$folder" > /dev/null
+}
+export -f pack_view
+# For the puzzle generators: the usual script of a gallery puzzle view (it
+# starts the puzzle unless it is solved, and tells the gallery once it is).
+puzzle_script() {
+    cat <<'XML'
+  <SCRIPT><![CDATA[function OnOpen()
+  if GetViewValue(myId, 'is_done') ~= 'true' then
+    InitMiniGame(myId)
+  end
+  return 'true'
+end
+function OnInit()
+  return 'true'
+end
+function OnReady()
+  RunGlobalView('gallery', 'ShowSolved')
+  return 'true'
+end
+function OnClose()
+  return 'true'
+end]]></SCRIPT>
+XML
+}
+export -f puzzle_script
 dst=$out/quests/quest_start
 src=$work/gallery
 puzzles=$root/scripts/demo/puzzles

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <set>
 
 #include "engine/util/Time.h"
 #include "minigames/MiniGameUtil.h"
@@ -141,4 +143,30 @@ TEST(MiniGameUtil, GlideStopsOnItsTargetAndLayerHitsExcludeTheFarEdges)
     for (const auto& h : hits)
         EXPECT_EQ(HitLayer(rig.room, h.layer, h.point), h.hit) << h.layer << " " << h.point.x << "," << h.point.y;
     EXPECT_FALSE(HitLayer(nullptr, "hotspot", {300, 300}));
+}
+
+TEST(MiniGameUtil, RandomTurnsDrawFromTheClockSeedInTheMapsOrderAndNothingFromAnEmptyMap)
+{
+    int a = 0, b = 1, c = 2;
+    const std::map<std::string, int*> items = {{"c", &c}, {"a", &a}, {"b", &b}};
+    std::vector<int> turned;
+    SetTimeSourceForTest([] { return 42999; });
+    TurnAtRandom(items, 30, [&](int& item) { turned.push_back(item); });
+    SetTimeSourceForTest(nullptr);
+    // The same draws as the clock's seed gives, each an index into the ids' order a, b, c.
+    EngineSrand(42);
+    std::vector<int> expected;
+    for (int i = 0; i < 30; ++i)
+        expected.push_back(RandIndex(3));
+    EXPECT_EQ(turned, expected);
+    EXPECT_EQ(std::set<int>(turned.begin(), turned.end()), (std::set<int>{0, 1, 2}));
+
+    int calls = 0;
+    TurnAtRandom(std::map<std::string, int*>(), 5, [&](int&) { ++calls; });
+    TurnAtRandom(items, 0, [&](int&) { ++calls; });
+    TurnAtRandom(items, -3, [&](int&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+
+    EXPECT_EQ(FindIn(items, "b"), &b);
+    EXPECT_EQ(FindIn(items, "d"), nullptr);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/TSdlPointerHold.h"
 
 namespace {
 SDL_Event Key(Uint32 type, SDL_Scancode scan, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
@@ -110,7 +111,8 @@ TEST(SdlInput, MouseAndWindowEventsBecomeMessages)
     };
     for (Case c : {Case{SDL_WINDOWEVENT_CLOSE, EAppMessage::Close}, Case{SDL_WINDOWEVENT_FOCUS_LOST, EAppMessage::Deactivate},
                    Case{SDL_WINDOWEVENT_FOCUS_GAINED, EAppMessage::Activate},
-                   Case{SDL_WINDOWEVENT_MAXIMIZED, EAppMessage::Maximize}}) {
+                   Case{SDL_WINDOWEVENT_MAXIMIZED, EAppMessage::Maximize},
+                   Case{SDL_WINDOWEVENT_SIZE_CHANGED, EAppMessage::Resized}}) {
         e = SDL_Event{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = c.window;
@@ -119,4 +121,58 @@ TEST(SdlInput, MouseAndWindowEventsBecomeMessages)
     }
     e.window.event = SDL_WINDOWEVENT_LEAVE;
     EXPECT_EQ(Translate(e).at(0).event.type, kInputMouseLeave);
+}
+
+TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("hold", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        TSdlPointerHold hold;
+        hold.Attach(window);
+        const Uint32 id = SDL_GetWindowID(window);
+        const auto motion = [id](int x, int y, int dx, int dy, Uint32 buttons) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.xrel = dx;
+            e.motion.yrel = dy;
+            e.motion.state = buttons;
+            return e;
+        };
+        std::vector<SAppMessage> out = Translate(motion(100, 50, 0, 0, 0));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].event.type, kInputMouseMove);
+        hold.HoldPointer(true);
+        EXPECT_TRUE(hold.IsPointerHeld());
+        // Whether SDL's relative mode or the put-back stands in: the distance from where it is held.
+        out = Translate(motion(130, 43, 30, -7, SDL_BUTTON_LMASK));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].event.type, kInputMouseHeld);
+        EXPECT_EQ(out[0].event.x, 30);
+        EXPECT_EQ(out[0].event.y, -7);
+        EXPECT_EQ(out[0].event.flags, kMouseLeftHeld);
+        EXPECT_TRUE(Translate(motion(100, 50, 0, 0, SDL_BUTTON_LMASK)).empty());
+        SDL_Event release{};
+        release.type = SDL_MOUSEBUTTONUP;
+        release.button.windowID = id;
+        release.button.button = SDL_BUTTON_LEFT;
+        release.button.x = 300;
+        release.button.y = 190;
+        out = Translate(release);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].event.type, kInputLeftUp);
+        EXPECT_EQ(out[0].event.x, 100);
+        EXPECT_EQ(out[0].event.y, 50);
+        hold.HoldPointer(false);
+        out = Translate(motion(140, 60, 40, 10, 0));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].event.type, kInputMouseMove);
+        EXPECT_EQ(out[0].event.x, 140);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -9,10 +9,12 @@
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
+#include "scene/entities/CEntity.h"
 #include "screens/menus/CPunishment.h"
 #include "screens/menus/Diary.h"
 #include "tests/screens/MenuTestEnv.h"
 #include "views/CHogView.h"
+#include "views/effects/CEntityMover.h"
 
 namespace {
 
@@ -304,6 +306,15 @@ TEST_F(CBottomPanelTest, JournalPagesComeBackWithTheNextScene)
     quest = std::make_unique<CQuest>();
     ASSERT_EQ(quest->GetHudBar()->GetDiary()->GetPageCount(), 1);
     EXPECT_EQ(quest->GetHudBar()->GetDiary()->GetPage(0).GetName(), "garden");
+}
+
+TEST_F(CBottomPanelTest, AnItemFlownToTheJournalAddsItsPage)
+{
+    CEntity note("note", nullptr, nullptr);
+    CDiaryMover mover(&note, quest.get(), "garden");
+    mover.OnFinish();
+    ASSERT_EQ(bar->GetDiary()->GetPageCount(), 1);
+    EXPECT_EQ(bar->GetDiary()->GetPage(0).GetName(), "garden");
 }
 
 TEST_F(CBottomPanelTest, FifthMissStartsThePenalty)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/app/IMainWindow.h"
+#include "engine/data/ProfileFiles.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
@@ -57,6 +59,8 @@ public:
     bool Create(const std::string&, bool, const SDisplayMode&, bool) override { return true; }
     void Show() override {}
     bool SetFullscreen(bool, const SDisplayMode&, bool) override { return true; }
+    void GetDrawableSize(int& width, int& height) override { width = 1280, height = 768; }
+    bool CloseRequested() override { return false; }
     void PostQuit() override {}
     void PostClose() override { ++closes; }
     int closes = 0;
@@ -108,6 +112,19 @@ TEST(CQuest, OnlyTheGameSceneBecomesCurrentQuest)
         EXPECT_TRUE(menu.IsKindOf(CQuest::ClassId()));
     }
     EXPECT_EQ(CurrentQuest, nullptr);
+}
+
+TEST(CQuest, AMarkerFileFpsTxtInTheDataFolderAsksForTheFrameRateMeter)
+{
+    TSceneRig rig;
+    rig.WriteAsset("effects/fps.xml", ReadFileBytes(SourceDir() / "data/assets/effects/fps.xml"));
+    EXPECT_EQ(CQuest().GetFpsMeter(), nullptr);
+    CreateProfileDataFolder();
+    std::ofstream(std::filesystem::path(ProfileDataFolder()) / "fps.txt") << "\n";
+    CQuest quest;
+    ASSERT_NE(quest.GetFpsMeter(), nullptr);
+    quest.Update(0.1f);
+    quest.DrawOverlay();
 }
 
 TEST(CQuest, FindEntitySearchesHandCurrentViewLoadedViewsFlightsThenTheViewUnderConstruction)

@@ -55,6 +55,7 @@ public:
     std::unique_ptr<CBaseEntity> ClearHand() override { return std::move(hand); }
     void PushFromHand() override {}
     void PickObj(const std::string&, const std::string&, const std::string&) override {}
+    void CatchObj(const std::string&) override {}
     void ReceiveItem(std::unique_ptr<CEntity>) override {}
     std::string ChooseCursor(CBaseEntity*) override { return std::string(); }
     void SetScriptEntity(CBaseEntity* entity) override { scriptEntity = entity; }
@@ -87,6 +88,7 @@ public:
     void SetModel(const std::string&, const std::string&) override {}
     void PutObj(const std::string&, const std::string&, const std::string&) override {}
     void SetEffect(const std::string&, const std::string&) override {}
+    void AddPage(const std::string&, const std::string&) override {}
 
     std::string GetCurHog() override { return std::string(); }
     void Collect(const std::string&) override {}

@@ -45,7 +45,8 @@ struct TTrail : CAnimModel {
 std::unique_ptr<CEntity> TakeCup(THogRig& rig)
 {
     rig.Load(R"(<ENTITY id="cup" defModel="cup"><SCRIPT content="function OnPicked() SetValue('key','picked','yes') return 'true' end"/></ENTITY>)"
-             R"(<ENTITY id="key" defModel="key"/>)");
+             R"(<ENTITY id="key" defModel="key"/>)"
+             R"(<SCRIPT content="function OnAcquireItem(item) SetViewValue('hog','acquired',item) end"/>)");
     CView* view = rig.quest->GetCurrentView();
     std::unique_ptr<CBaseEntity> cup = view->DetachEntity(view->FindEntity("cup"));
     return std::unique_ptr<CEntity>(static_cast<CEntity*>(cup.release()));
@@ -106,6 +107,9 @@ TEST(CEntityMover, EndActionRunsOnceAndTheCountDropsOnlyWithTheMover)
     EXPECT_EQ(rig.Count("hook OnPicked cup -> true"), 1);
     EXPECT_EQ(rig.Count("event acquire cup"), 1);
     EXPECT_EQ(rig.quest->FindEntity("key")->GetValue("picked"), "yes");
+    // The location hears of the acquisition through the quest's events.
+    rig.Frame();
+    EXPECT_EQ(rig.quest->GetCurrentView()->GetValue("acquired"), "cup");
     // Landed while the trail still lives: not done, still counted, and the
     // end action does not run again, neither by the update nor when cut short.
     rig.Run(0.5f);
@@ -237,5 +241,6 @@ TEST(CDiaryMover, EntityFadesInItsViewAndLeavesItAtTheEnd)
     rig.Run(0.5f);
     EXPECT_EQ(view->FindEntity("note"), nullptr);
     EXPECT_EQ(rig.Count("event diary page page3"), 1);
+
     EXPECT_EQ(ActiveMoverCount, before);
 }

@@ -57,6 +57,11 @@ TEST(CHogView, EmptyTaskAreaWithATaskCallsOnHogCompleteOnce)
     EXPECT_TRUE(view->IsKindOf(CView::ClassId()));
     rig.Frame();
     EXPECT_TRUE(LinesOf(rig.log, "hook OnHogComplete").empty());
+    // A probing call (a hover's cursor choice) starts no task.
+    rig.quest->probeMode = true;
+    rig.quest->AddHogTask("t1");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(view->GetValue("curTask"), "");
     // A name that matches no task still becomes the task: the empty area completes it.
     AddHogTask(*rig.quest, "nothing");
     EXPECT_EQ(view->GetValue("curTask"), "nothing");

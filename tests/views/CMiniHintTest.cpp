@@ -71,3 +71,19 @@ TEST(CMiniHint, NewTextDuringTheFadeOutFadesInAgain)
     EXPECT_FALSE(hint.IsDone());
     EXPECT_NEAR(hint.TextAlpha(), 1.0f, 0.01f);
 }
+
+TEST(CMiniHint, TheGameSceneDrawsThePanelInItsOverlay)
+{
+    TPuzzleRig rig;
+    TTestStrings strings({{"roomhint", "Turn the tiles."}});
+    ASSERT_NE(rig.quest->GetHudBar(), nullptr);
+    const auto drawsOfOverlay = [&rig] {
+        rig.render.device->draws.clear();
+        rig.quest->DrawOverlay();
+        return rig.render.device->draws.size();
+    };
+    const size_t without = drawsOfOverlay();
+    CMiniHint hint("roomhint");
+    Advance(hint, 0.6f);
+    EXPECT_GT(drawsOfOverlay(), without);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "engine/util/TRandom.h"
@@ -136,6 +137,19 @@ TEST(CView, TheReleaseIsHandledOnlyInABaseView)
         CView* view = rig.LoadRoom("", std::string("type=\"") + type + "\"");
         EXPECT_EQ(view->OnMouseUp(10, 10), std::string(type) == "base") << type;
     }
+}
+
+TEST(CView, PointsAtTheEndsOfTheIntRangeReachTheViewWithoutOverflow)
+{
+    // A close-up lies at (240, 21): its points are moved by that much on the way to the screen.
+    TRoomRig rig;
+    CView* view = rig.LoadRoom(Entity("a", "lower", kPickTrue), "type=\"child\"");
+    for (const TPoint& p : {TPoint(INT_MAX, INT_MAX), TPoint(INT_MIN, INT_MIN), TPoint(INT_MAX, INT_MIN)}) {
+        EXPECT_TRUE(view->OnMouseMove(p.x, p.y));
+        EXPECT_TRUE(view->OnMouseDown(p.x, p.y));
+        view->Update(0);
+    }
+    EXPECT_EQ(view->GetHoveredEntity(), nullptr);
 }
 
 TEST(CView, TheUpperEntityUnderTheMouseSetsTheCursor)

@@ -13,6 +13,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "ui/IQuest.h"
+#include "ui/TQuestEvent.h"
 #include "views/CView.h"
 
 int ActiveMoverCount = 0;
@@ -223,8 +224,12 @@ void CEntityMover::OnFinish()
         return;
     const std::string id = landed->GetId(), acquire = landed->GetValue("acquire");
     landed->CallScript("OnPicked", "", "");
-    if (!acquire.empty())
-        LogEvent("event", "acquire %s", id.c_str());
+    if (acquire.empty())
+        return;
+    LogEvent("event", "acquire %s", id.c_str());
+    // The location hears it (its "OnAcquireItem") in the next frame's event walk.
+    if (quest)
+        quest->PostEvent(TQuestEvent("acquire").Add(id), 2);
 }
 
 // ---- CHogMover ----
@@ -321,6 +326,8 @@ void CDiaryMover::OnFinish()
     entity = nullptr;
     if (IView* owner = e->GetOwner())
         owner->DetachEntity(e).reset();
-    // The journal comes with the HUD bar; until then the page is only told.
     LogEvent("event", "diary page %s", page.c_str());
+    // The page joins the journal, which opens on it.
+    if (quest)
+        quest->AddPage(page, "true");
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 
@@ -130,6 +131,40 @@ TEST_F(WindowManagerTest, MousePointsAreMappedToTheCanvas)
     EXPECT_EQ(log, (std::vector<std::string>{"screen:down(640,384)", "screen:down(128,0)"}));
     WindowManager->HandleInput(Mouse(kInputMouseMove, 100, 200));
     EXPECT_EQ(MousePos, TPoint(228, 200));
+}
+
+TEST_F(WindowManagerTest, HeldMotionAddsUpAndReachesTheWindowsAsAMoveWhereTheMouseIs)
+{
+    // Records the moves it hears and the held motion each finds.
+    class TDragger : public TWindow {
+    public:
+        bool OnMouseMove(int x, int y) override
+        {
+            const TPoint d = WindowManager->TakeHeldMotion();
+            moves.push_back({x, y, d.x, d.y});
+            return true;
+        }
+        std::vector<std::vector<int>> moves;
+    };
+    auto* w = new TDragger();
+    WindowManager->Show(w);
+    WindowManager->SetCanvasMapping(ComputeCanvasMapping(EScreenMode::Cropped, 1600, 900));
+    WindowManager->HandleInput(Mouse(kInputMouseMove, 800, 450));
+    WindowManager->HandleInput(Mouse(kInputMouseHeld, 30, -7, kMouseLeftHeld));
+    WindowManager->HandleInput(Mouse(kInputMouseHeld, -5, 2, kMouseLeftHeld));
+    // Distances in screen pixels, unmapped; the mouse stays at its canvas point.
+    EXPECT_EQ(w->moves, (std::vector<std::vector<int>>{{640, 384, 0, 0}, {640, 384, 30, -7}, {640, 384, -5, 2}}));
+    EXPECT_EQ(MousePos, TPoint(640, 384));
+    EXPECT_TRUE(WindowManager->IsLeftDown());
+    WindowManager->HandleInput(Mouse(kInputMouseHeld, 4, 4, 0));
+    EXPECT_FALSE(WindowManager->IsLeftDown());
+    // While the pointer is taken from the player the motion still adds up, unheard.
+    CursorManager->HideCursor();
+    WindowManager->HandleInput(Mouse(kInputMouseHeld, 1, 1, 0));
+    CursorManager->UnhideCursor();
+    EXPECT_EQ(w->moves.size(), 4u);
+    EXPECT_EQ(WindowManager->TakeHeldMotion(), TPoint(1, 1));
+    EXPECT_EQ(WindowManager->TakeHeldMotion(), TPoint());
 }
 
 TEST_F(WindowManagerTest, ButtonsAndShiftAreTracked)

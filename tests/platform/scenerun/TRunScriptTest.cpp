@@ -11,6 +11,7 @@ TEST(TRunScript, CommandsReadTheirArgumentsAndCommentsAreSkipped)
                              "\n"
                              "  wait 0.5\n"
                              "move 640 400\n"
+                             "rmove -30 12.5\n"
                              "click 10.9 20\n"
                              "rclick\n"
                              "rclick 5 6\n"
@@ -21,19 +22,22 @@ TEST(TRunScript, CommandsReadTheirArgumentsAndCommentsAreSkipped)
                              error))
         << error;
     const auto& s = script.Steps();
-    ASSERT_EQ(s.size(), 10u);
+    ASSERT_EQ(s.size(), 11u);
     EXPECT_EQ(script.GetOpen(), &s[0]);
     EXPECT_EQ(s[0].words, (std::vector<std::string>{"entity", "demo/entities/scene.xml"}));
     EXPECT_EQ(s[1].kind, SRunStep::Wait);
     EXPECT_FLOAT_EQ(s[1].seconds, 0.5f);
     EXPECT_EQ(s[1].line, 4);
-    EXPECT_EQ(s[3].x, 10);  // truncated
-    EXPECT_EQ(s[3].y, 20);
-    EXPECT_FALSE(s[4].hasPoint);
-    EXPECT_TRUE(s[5].hasPoint);
-    EXPECT_EQ(s[6].words[0], "Escape");
-    EXPECT_EQ(s[7].rest, "abc def");
-    EXPECT_EQ(s[9].rest, "^hook Pick (box|ring) -> true$ # not a comment");
+    EXPECT_EQ(s[3].kind, SRunStep::HeldMove);
+    EXPECT_EQ(s[3].x, -30);
+    EXPECT_EQ(s[3].y, 12);
+    EXPECT_EQ(s[4].x, 10);  // truncated
+    EXPECT_EQ(s[4].y, 20);
+    EXPECT_FALSE(s[5].hasPoint);
+    EXPECT_TRUE(s[6].hasPoint);
+    EXPECT_EQ(s[7].words[0], "Escape");
+    EXPECT_EQ(s[8].rest, "abc def");
+    EXPECT_EQ(s[10].rest, "^hook Pick (box|ring) -> true$ # not a comment");
 }
 
 TEST(TRunScript, MistakesNameTheirLine)

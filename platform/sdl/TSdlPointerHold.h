@@ -1,0 +1,42 @@
+#pragma once
+#include <SDL.h>
+
+#include "engine/window/IPointerHold.h"
+
+struct TInputEvent;
+
+// Held relative motion through SDL: while held, SDL's relative mouse mode
+// hides the pointer and reports motion as distances (so a drag goes on past
+// the screen's edge under X11 and Wayland alike, scaled or between black
+// bars); where SDL has no relative mode the pointer is hidden and put back
+// where it was after every motion. On release the pointer is put back where
+// the hold began. Attached to the program's window (the window's data names
+// it), so that the event translation finds it.
+class TSdlPointerHold : public IPointerHold {
+public:
+    TSdlPointerHold() = default;
+    ~TSdlPointerHold() override;
+    TSdlPointerHold(const TSdlPointerHold&) = delete;
+    TSdlPointerHold& operator=(const TSdlPointerHold&) = delete;
+
+    // The window whose pointer is held; null detaches.
+    void Attach(SDL_Window* window);
+    void HoldPointer(bool hold) override;
+    bool IsPointerHeld() const override { return held; }
+
+    // The hold attached to the window of an event, null when none.
+    static TSdlPointerHold* OfWindow(Uint32 windowId);
+    // A motion of the mouse: while held, the held-motion event it makes
+    // (false: no motion to report); otherwise only remembered as where the
+    // pointer is, and false.
+    bool TranslateMotion(const SDL_MouseMotionEvent& motion, int buttonFlags, TInputEvent& out);
+    // Where a button event happens: while held, where the pointer is held.
+    void PlaceButton(int& x, int& y);
+
+private:
+    SDL_Window* window = nullptr;
+    bool held = false;
+    bool relative = false;  // SDL's relative mode is on (else the pointer is put back by hand)
+    int lastX = 0, lastY = 0;      // the pointer's last window position
+    int anchorX = 0, anchorY = 0;  // where it is held
+};

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "animation/CHighlight.h"
+#include "minigames/CMiniCogwheelView.h"
+#include "scene/entities/CVisual.h"
+#include "tests/views/PuzzleTestSupport.h"
+
+namespace {
+
+// A 20-unit square layer centred on (x, y).
+TTestPicture At(const std::string& name, int x, int y) { return {name, x - 10, y - 10, 20, 20}; }
+
+// Pins: "p0" (start) at (100, 100), "p1" and "p2" (type x) at (200, 100) and
+// (200, 200), "pq" (type y) at (300, 300). Wheels (radius 50 unless said):
+// "s_start" on p0, speed 2; the goal "w_goal" (type end); the loose "w_a"
+// and "w_b" (type x, the second of radius 40) on the board.
+struct TCogRig : TPuzzleRig {
+    TCogRig()
+    {
+        quest->AddAsset("room", WritePictureFolder(
+                                    "cogs", {{"back", 0, 0, 64, 48}, At("s_start", 100, 100), At("w_goal", 500, 500),
+                                             At("w_a", 50, 400), At("w_b", 150, 400), At("p0", 100, 100),
+                                             At("p1", 200, 100), At("p2", 200, 200), At("pq", 300, 300)}));
+    }
+
+    CMiniCogwheelView* Make(const std::string& goal = R"(rot="")", const std::string& attributes = "",
+                            const std::string& speed = "2")
+    {
+        return SafeCast<CMiniCogwheelView>(MakePuzzle(
+            std::string(kPuzzleScript) + R"(<WHEEL id="s_start" star_type="start" r="50" speed=")" + speed +
+                R"(" rot="p0"/><WHEEL id="w_goal" star_type="end" r="50" )" + goal +
+                R"(/><WHEEL id="w_a" star_type="x" r="50"/><WHEEL id="w_b" star_type="x" r="40"/>
+                <ROTATOR id="p0" star_type="start"/><ROTATOR id="p1" star_type="x"/>
+                <ROTATOR id="p2" star_type="x"/><ROTATOR id="pq" star_type="y"/>)",
+            attributes, "MINICOGWHEEL"));
+    }
+
+    // A player's press: the mouse moves there in a new frame (a view takes one press a frame), then presses.
+    static void Press(CMiniCogwheelView& view, int x, int y)
+    {
+        view.Update(0.01f);
+        view.OnMouseMove(x, y);
+        view.OnMouseDown(x, y);
+    }
+
+    static void Place(CCogwheelWheelEntity& wheel, float x, float y, bool plugged = true)
+    {
+        wheel.GetVisual()->SetVector("entity.pos", x, y);
+        wheel.plugged = plugged;
+    }
+};
+
+} // namespace
+
+TEST(CMiniCogwheelView, WheelsMeshWhenTheirRimsOverlapByUpToTenUnits)
+{
+    TCogRig rig;
+    CMiniCogwheelView* view = rig.Make();
+    ASSERT_NE(view, nullptr);
+    for (const void* id : {CMiniCogwheelView::ClassId(), CMiniGame::ClassId(), CView::ClassId(), IView::ClassId()})
+        EXPECT_TRUE(view->IsKindOf(id));
+    EXPECT_EQ(view->GetKind(), "MINICOGWHEEL");
+    CCogwheelWheelEntity& a = *view->FindWheel("w_a");  // radius 50
+    CCogwheelWheelEntity& b = *view->FindWheel("w_b");  // radius 40: the rims touch at 90
+    const struct {
+        float distance;
+        bool plugged, meshes;
+    } cases[] = {{80, true, true},  {79.5f, true, false}, {90, true, false}, {89.5f, true, true},
+                 {85, true, true},  {85, false, false},   {200, true, false}};
+    for (const auto& c : cases) {
+        TCogRig::Place(a, 0, 0);
+        TCogRig::Place(b, c.distance * 0.6f, c.distance * 0.8f, c.plugged);
+        EXPECT_EQ(CMiniCogwheelView::Meshes(a, b), c.meshes) << c.distance << (c.plugged ? "" : " unplugged");
+        EXPECT_EQ(CMiniCogwheelView::Meshes(b, a), c.meshes) << c.distance;
+    }
+}
+
+TEST(CMiniCogwheelView, TheDriveFollowsOneChainTakingTheSmallestIdFirst)
+{
+    TCogRig rig;
+    CMiniCogwheelView* view = rig.Make();
+    view->Init();
+    CCogwheelWheelEntity& start = *view->FindWheel("s_start");
+    CCogwheelWheelEntity& a = *view->FindWheel("w_a");
+    CCogwheelWheelEntity& b = *view->FindWheel("w_b");
+    CCogwheelWheelEntity& goal = *view->FindWheel("w_goal");
+    EXPECT_EQ(start.GetPos(), TVec2(100, 100));
+    EXPECT_EQ(start.pin, view->FindPin("p0"));
+    // w_a and w_b both mesh with the start wheel: w_a is driven; w_b only
+    // through a wheel driven after it, the goal on the far side of w_a.
+    TCogRig::Place(a, 100, 195);
+    TCogRig::Place(b, 185, 100);
+    TCogRig::Place(goal, 100, 290);
+    view->RecomputeDrive();
+    EXPECT_EQ(a.speed, -2);
+    EXPECT_TRUE(a.driven);
+    EXPECT_EQ(goal.speed, 2);
+    EXPECT_EQ(b.speed, 0);
+    EXPECT_FALSE(b.driven);
+    // A chain that runs through b instead once a is gone.
+    TCogRig::Place(a, 600, 600);
+    TCogRig::Place(goal, 190, 185);
+    view->RecomputeDrive();
+    EXPECT_EQ(b.speed, -2);
+    EXPECT_EQ(goal.speed, 2);
+}
+
+TEST(CMiniCogwheelView, TheGoalTurningTwoRadiansEitherWayFinishesAndKeepsTheChain)
+{
+    for (const char* speed : {"1.5", "-1.5"}) {
+        TCogRig rig;
+        CMiniCogwheelView* view = rig.Make(R"(rot="p1")", "", speed);
+        view->Init();
+        // p1 stands 100 from p0: two radius-50 wheels touch without meshing.
+        EXPECT_EQ(view->FindWheel("w_goal")->speed, 0);
+        TCogRig::Place(*view->FindWheel("w_goal"), 195, 100);
+        view->RecomputeDrive();
+        for (int i = 0; i < 13; ++i)
+            view->Update(0.1f);
+        EXPECT_EQ(CurrentMiniFinish, nullptr) << speed << ": 1.95 radians";
+        view->Update(0.1f);
+        EXPECT_NE(CurrentMiniFinish, nullptr) << speed;
+        EXPECT_EQ(view->FindWheel("w_goal")->GetValue("rot"), "p1");
+        rig.RunBurst(*view);
+        EXPECT_TRUE(view->IsDone());
+        EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+    }
+}
+
+TEST(CMiniCogwheelView, ADropOnAPinThatRefusesPutsTheWheelBack)
+{
+    TCogRig rig;
+    CMiniCogwheelView* view = rig.Make();
+    CCogwheelWheelEntity& a = *view->FindWheel("w_a");
+    // Before Init a click is taken and does nothing.
+    EXPECT_TRUE(view->FindWheel("w_a")->OnClick(50, 400));
+    EXPECT_EQ(view->GetCarried(), nullptr);
+    view->Init();
+    TCogRig::Press(*view, 50, 400);
+    ASSERT_EQ(view->GetCarried(), &a);
+    EXPECT_TRUE(view->FindPin("p1")->GetHighlight()->pulse);
+    EXPECT_FALSE(view->FindPin("pq")->GetHighlight()->pulse);
+    // Carried, it follows the mouse; a press away from any pin keeps it carried.
+    TCogRig::Press(*view, 400, 50);
+    EXPECT_EQ(a.GetPos(), TVec2(400, 50));
+    EXPECT_EQ(view->GetCarried(), &a);
+    // Dropped on p1, it sits there; a second wheel for p1 is refused.
+    TCogRig::Press(*view, 200, 100);
+    EXPECT_EQ(view->GetCarried(), nullptr);
+    EXPECT_EQ(a.pin, view->FindPin("p1"));
+    EXPECT_TRUE(view->FindPin("p1")->occupied);
+    EXPECT_EQ(a.GetPos(), TVec2(200, 100));
+    EXPECT_FALSE(view->FindPin("p1")->GetHighlight()->pulse);
+    CCogwheelWheelEntity& b = *view->FindWheel("w_b");
+    TCogRig::Press(*view, 150, 400);
+    ASSERT_EQ(view->GetCarried(), &b);
+    TCogRig::Press(*view, 200, 100);
+    EXPECT_EQ(view->GetCarried(), nullptr);
+    EXPECT_EQ(b.pin, nullptr);
+    EXPECT_TRUE(b.plugged) << "a wheel without a pin stays where it was dropped";
+    EXPECT_EQ(b.GetPos(), TVec2(200, 100));
+    // a, handed up by its pin and dropped on a pin of another type, goes back to p1.
+    TCogRig::Press(*view, 50, 400);  // nothing there now
+    EXPECT_EQ(view->GetCarried(), nullptr);
+    view->FindPin("p1")->OnClick(200, 100);
+    ASSERT_EQ(view->GetCarried(), &a);
+    EXPECT_FALSE(a.plugged);
+    TCogRig::Press(*view, 300, 300);
+    EXPECT_EQ(view->GetCarried(), nullptr);
+    EXPECT_EQ(a.pin, view->FindPin("p1"));
+    EXPECT_EQ(a.GetPos(), TVec2(200, 100));
+    EXPECT_FALSE(view->FindPin("pq")->occupied);
+}
+
+TEST(CMiniCogwheelView, TheDrivingAndTheGoalWheelStayAndASolvedPuzzleOpensSolved)
+{
+    {
+        TCogRig rig;
+        CMiniCogwheelView* view = rig.Make(R"(rot="p2")");
+        view->Init();
+        TCogRig::Press(*view, 100, 100);  // the pin p0 over the start wheel's hub
+        EXPECT_EQ(view->GetCarried(), nullptr);
+        view->FindWheel("s_start")->OnClick(100, 100);
+        EXPECT_EQ(view->GetCarried(), nullptr);
+    }
+    TCogRig solvedRig;
+    TProfileStore* store = ProfileStore();
+    store->SetString(CMiniGame::FinishKey("room"), "true", store->GetCurrentUser());
+    CMiniCogwheelView* solved = solvedRig.Make(R"(rot="p2")", R"(is_init="true" is_done="true")");
+    EXPECT_EQ(solved->FindWheel("w_goal")->GetPos(), TVec2(200, 200));
+    EXPECT_TRUE(solved->FindWheel("s_start")->driven);
+    TCogRig::Press(*solved, 50, 400);
+    EXPECT_EQ(solved->GetCarried(), nullptr);
+}
