@@ -1,5 +1,391 @@
-// The flower-clock puzzle ("MINIFLOWERCLOCKVIEW"): its view is not built yet; the plain
-// puzzle view stands in until this file holds CMiniFlowerclockView.
-#include "minigames/MiniGames.h"
+// The flower-clock puzzle: twelve flowers on the ring of a clock face, taken
+// one at a time into the middle and slid round the ring through the hole it
+// leaves, until each is home and upright again; then the shutters open.
+#include "minigames/CMiniFlowerclockView.h"
 
-CView* CreateMiniFlowerclockView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIFLOWERCLOCKVIEW", element, quest); }
+#include <cmath>
+#include <vector>
+
+#include "animation/AngleMath.h"
+#include "animation/CAnimator.h"
+#include "animation/CHighlight.h"
+#include "animation/CInsect.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "minigames/MiniGameUtil.h"
+#include "minigames/MiniGames.h"
+#include "scene/effects/EffectAnimation.h"
+#include "scene/entities/CVisual.h"
+#include "scene/particles/CParticleGizmo.h"
+#include "ui/IQuest.h"
+#include "views/effects/CScriptEffect.h"
+
+namespace {
+const char* const kSlideSound = "rock_slide";
+const char* const kHomeSound = "flower_correct";
+const char* const kHomeEffect = "effects/flowerclock_effect.xml";
+const char* const kDragonfly = "dragonfly";
+constexpr float kGlowLevel = 0.5f;
+constexpr float kGlowFade = 0.2f;
+// One place along the ring: a twelfth of a turn.
+constexpr float kStepAngle = kPi / 6;
+constexpr float kHomeDistance = 5;
+constexpr int kHomeDegrees = 5;
+constexpr int kEndingSteps = 10;
+constexpr float kEndingStep = 0.5f;
+} // namespace
+
+bool AreRingNeighbours(int a, int b)
+{
+    const int d = std::abs(a - b);
+    return d == 1 || d == 11;
+}
+
+int NormaliseRingStep(int d)
+{
+    if (d > 10)
+        return 10 - d;
+    if (d < -10)
+        return d + 12;
+    return d;
+}
+
+// ---- flower ----
+
+CMiniFlowerclockCvetEntity::CMiniFlowerclockCvetEntity(TXmlNode& element, IView* owner, CVisual* visual)
+    : CMiniGameEntity(element, owner, visual), highlight(std::make_unique<CHighlight>(kGlowLevel, kGlowFade, kGlowFade))
+{
+    kind = "CVET";
+    rightPlace = element.GetAttribute("right_cvet");
+    place = TruncToInt(ParseDouble(element.GetAttribute("cur_pos")));
+    if (visual)
+        visual->AttachHighlight(highlight.get());
+    CEntity::Update(0);
+    home = GetPosition();
+}
+
+// The glow goes first: the sprite holds it only weakly.
+CMiniFlowerclockCvetEntity::~CMiniFlowerclockCvetEntity() { highlight.reset(); }
+
+CMiniFlowerclockView* CMiniFlowerclockCvetEntity::View() const { return static_cast<CMiniFlowerclockView*>(owner); }
+
+TVec2 CMiniFlowerclockCvetEntity::GetPosition() const { return visual ? visual->GetVector("entity.pos") : TVec2(); }
+
+void CMiniFlowerclockCvetEntity::Place(const TVec2& at, float newAngle)
+{
+    angle = newAngle;
+    if (!visual)
+        return;
+    visual->SetVector("entity.pos", at.x, at.y);
+    visual->SetFloat("entity.angle", angle);
+}
+
+void CMiniFlowerclockCvetEntity::MoveTo(const TVec2& to, float toAngle)
+{
+    start = GetPosition();
+    end = to;
+    startAngle = angle;
+    endAngle = toAngle;
+    moving = true;
+    elapsed = 0;
+}
+
+bool CMiniFlowerclockCvetEntity::CanPick() const
+{
+    const CMiniFlowerclockView* view = View();
+    const CMiniFlowerclockCvetEntity* up = view->GetLifted();
+    return !up || up == this || AreRingNeighbours(place, view->GetLiftedPlace());
+}
+
+bool CMiniFlowerclockCvetEntity::IsAtHome() const
+{
+    const TVec2 at = GetPosition();
+    const float turned = visual ? visual->GetFloat("entity.angle") : angle;
+    return std::fabs(at.x - home.x) < kHomeDistance && std::fabs(at.y - home.y) < kHomeDistance &&
+           RadiansToDegrees(turned) < kHomeDegrees;
+}
+
+bool CMiniFlowerclockCvetEntity::OnViewHover(const TPoint& point)
+{
+    if (moving)
+        return false;
+    return FollowHover(*highlight, hovered, visual && visual->HitTestPixel(point) && CanPick());
+}
+
+void CMiniFlowerclockCvetEntity::Update(float dt)
+{
+    if (moving) {
+        elapsed += dt;
+        if (elapsed >= kMoveSeconds)
+            elapsed = kMoveSeconds;
+        const float t = elapsed / kMoveSeconds;
+        TVec2 at;
+        LerpPoint(at, start, end, t);
+        Place(at, startAngle * (1 - t) + endAngle * t);
+        if (elapsed >= kMoveSeconds) {
+            moving = false;
+            Arrive();
+        }
+    }
+    CEntity::Update(dt);
+    highlight->Update(dt);
+}
+
+void CMiniFlowerclockCvetEntity::Arrive()
+{
+    CMiniFlowerclockView* view = View();
+    if (view->IsDone()) {
+        view->OpenShutters();
+        if (visual)
+            visual->SetVector("entity.pos", end.x, end.y);
+        return;
+    }
+    view->SetBusy(false);
+    view->CheckFlowers();
+    if (IsAtHome()) {
+        if (IQuest* quest = view->GetQuest())
+            quest->PlaySound(kHomeSound);
+        auto* effect = new CScriptEffect(kHomeEffect, "start");
+        if (auto* source = SafeCast<CParticleGizmoTexture>(effect->GetHandle("part1.src")))
+            if (const TTextureRef* picture = visual ? visual->GetEntityTexture() : nullptr)
+                source->texture = *picture;
+        const TVec2 at = GetPosition();
+        SetVectorHandle(*effect->GetAnimator(), "part1.src.pos", at.x, at.y);
+        SetVectorHandle(*effect->GetAnimator(), "part1.dest.pos", at.x, at.y);
+        view->AddEffect(effect, true);
+    }
+    hovered = false;
+    highlight->SetLit(false);
+}
+
+// ---- shutter ----
+
+CMiniFlowerclockStvorEntity::CMiniFlowerclockStvorEntity(TXmlNode& element, IView* owner, CVisual* visual)
+    : CMiniGameEntity(element, owner, visual)
+{
+    kind = "STVORKA";
+}
+
+void CMiniFlowerclockStvorEntity::Open(const TVec2& from)
+{
+    opening = true;
+    elapsed = 0;
+    start = from;
+    end = visual ? visual->GetVector("entity.pos") : TVec2();
+}
+
+void CMiniFlowerclockStvorEntity::Update(float dt)
+{
+    if (opening) {
+        elapsed += dt;
+        if (elapsed >= kOpenSeconds) {
+            elapsed = kOpenSeconds;
+            opening = false;
+        }
+        if (visual)
+            visual->SetVector("entity.pos", end.x + elapsed * (end.x - start.x), end.y + elapsed * (end.y - start.y));
+    }
+    CEntity::Update(dt);
+}
+
+// ---- view ----
+
+CMiniFlowerclockView::CMiniFlowerclockView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
+{
+    kind = "MINIFLOWERCLOCKVIEW";
+    // The game needs no start from the script.
+    InitFlag = true;
+    SetValue("is_init", "true");
+    CMiniGame::Load(element);
+    hole = TVec2(static_cast<float>(ParseDouble(element.GetAttribute("m_center_x"))),
+                 static_cast<float>(ParseDouble(element.GetAttribute("m_center_y"))));
+    randomize = TruncToInt(ParseDouble(element.GetAttribute("randomize")));
+    if (randomize < 0 || randomize > kMaxRandomize) {
+        LogError("flower clock %s: randomize %d held within 0 .. %d", GetName().c_str(), randomize, kMaxRandomize);
+        randomize = randomize < 0 ? 0 : kMaxRandomize;
+    }
+    Shuffle();
+    LogArrangement("built");
+    CheckFlowers();
+    if (DoneFlag) {
+        OpenShutters();
+        for (int i = 0; i < kEndingSteps; ++i)
+            Update(kEndingStep);
+    }
+}
+
+void CMiniFlowerclockView::CreateEntity(TXmlNode& element)
+{
+    const std::string& tag = element.GetName();
+    if (tag == "CVET") {
+        const int at = TruncToInt(ParseDouble(element.GetAttribute("cur_pos")));
+        if (at < 0 || at >= kPlaces) {
+            LogError("flower clock %s: flower %s left out, its place %d is not on the ring (0 .. 11)",
+                     GetName().c_str(), element.GetAttribute("id").c_str(), at);
+            return;
+        }
+        auto* flower = MakePuzzleEntity<CMiniFlowerclockCvetEntity>(*this, element);
+        flowers[flower->GetId()] = flower;
+    } else if (tag == "STVORKA") {
+        auto* shutter = MakePuzzleEntity<CMiniFlowerclockStvorEntity>(*this, element);
+        shutters[shutter->GetId()] = shutter;
+    }
+}
+
+void CMiniFlowerclockView::Shuffle()
+{
+    std::vector<CMiniFlowerclockCvetEntity*> list;
+    for (const auto& [id, flower] : flowers)
+        list.push_back(flower);
+    const int n = static_cast<int>(list.size());
+    EngineSrandFromClock();
+    if (n == 0)
+        return;
+    for (int k = 0; k < randomize; ++k) {
+        CMiniFlowerclockCvetEntity& a = *list[static_cast<size_t>(RandIndex(n))];
+        CMiniFlowerclockCvetEntity& b = *list[static_cast<size_t>(RandIndex(n))];
+        const int aPlace = a.place;
+        const int d = NormaliseRingStep(a.place - b.place);
+        a.place = b.place;
+        const float aAngle = a.GetAngle() - static_cast<float>(d) * kStepAngle;
+        const int d2 = NormaliseRingStep(b.place - aPlace);
+        b.place = aPlace;
+        const float bAngle = b.GetAngle() - static_cast<float>(d2) * kStepAngle;
+        const TVec2 aAt = a.GetPosition(), bAt = b.GetPosition();
+        a.Place(bAt, aAngle);
+        b.Place(aAt, bAngle);
+    }
+}
+
+void CMiniFlowerclockView::CheckFlowers()
+{
+    if (!free)
+        return;
+    for (const auto& [id, flower] : flowers)
+        if (!flower->IsAtHome())
+            return;
+    Finish();
+}
+
+void CMiniFlowerclockView::OpenShutters()
+{
+    opening = true;
+    for (const auto& [id, shutter] : shutters)
+        shutter->Open(hole);
+}
+
+bool CMiniFlowerclockView::OnMouseDown(int x, int y)
+{
+    CView::OnMouseDown(x, y);
+    if (DoneFlag || busy)
+        return true;
+    const TPoint point(x, y);
+    for (const auto& [id, flower] : flowers) {
+        CVisual* visual = flower->GetVisual();
+        if (flower->IsMoving() || !visual || !visual->HitTestPixel(point) || !flower->CanPick())
+            continue;
+        if (quest)
+            quest->PlaySound(kSlideSound);
+        Take(*flower, true);
+        return true;
+    }
+    return true;
+}
+
+void CMiniFlowerclockView::Take(CMiniFlowerclockCvetEntity& flower, bool markBusy)
+{
+    float toAngle = flower.GetAngle();
+    if (free) {
+        free = false;
+        liftedPlace = flower.place;
+        flower.lifted = true;
+        lifted = &flower;
+    } else if (&flower == lifted) {
+        free = true;
+        flower.place = liftedPlace;
+        flower.lifted = false;
+        lifted = nullptr;
+    } else {
+        const int d = NormaliseRingStep(flower.place - liftedPlace);
+        const int from = flower.place;
+        flower.place = liftedPlace;
+        toAngle -= static_cast<float>(d) * kStepAngle;
+        liftedPlace = from;
+        // The lifted flower stays in the middle and turns towards the new hole.
+        const int d2 = NormaliseRingStep(lifted->place - from);
+        lifted->MoveTo(lifted->GetPosition(), lifted->GetAngle() - static_cast<float>(d2) * kStepAngle);
+        lifted->place = from;
+    }
+    const TVec2 from = flower.GetPosition();
+    flower.MoveTo(hole, toAngle);
+    hole = from;
+    if (markBusy)
+        busy = true;
+    LogEvent("view", "%s: %s to place %d, hole at place %d", GetName().c_str(), flower.GetId().c_str(), flower.place,
+             liftedPlace);
+}
+
+bool CMiniFlowerclockView::OnMouseMove(int x, int y)
+{
+    CView::OnMouseMove(x, y);
+    if (DoneFlag || busy)
+        return true;
+    for (const auto& [id, flower] : flowers)
+        if (flower->OnViewHover(TPoint(x, y)))
+            break;
+    return true;
+}
+
+void CMiniFlowerclockView::Update(float dt)
+{
+    CView::Update(dt);
+    if (!opening)
+        return;
+    for (const auto& [id, shutter] : shutters)
+        if (shutter->IsOpening())
+            return;
+    opening = false;
+    Finish();
+}
+
+bool CMiniFlowerclockView::Finish()
+{
+    const bool completed = CMiniGame::Finish();
+    if (!completed)
+        return false;
+    if (CBaseEntity* dragonfly = FindEntity(kDragonfly))
+        dragonfly->SetValue("pick", "true");
+    else
+        LogErrorOnce("flower clock %s: no entity \"%s\" to take once solved", GetName().c_str(), kDragonfly);
+    return true;
+}
+
+bool CMiniFlowerclockView::PlayEnding(bool fastForward)
+{
+    OpenShutters();
+    if (fastForward)
+        for (int i = 0; i < kEndingSteps; ++i)
+            Update(kEndingStep);
+    return true;
+}
+
+bool CMiniFlowerclockView::OnSkip()
+{
+    if (lifted)
+        Take(*lifted, false);
+    return true;
+}
+
+void CMiniFlowerclockView::LogArrangement(const char* when)
+{
+    if (!EventLogEnabled())
+        return;
+    std::string places;
+    for (const auto& [id, flower] : flowers)
+        places += " " + id + "@" + std::to_string(flower->place) + "/" +
+                  std::to_string(RadiansToDegrees(flower->GetAngle()));
+    LogEvent("view", "%s %s:%s", GetName().c_str(), when, places.c_str());
+}
+
+CView* CreateMiniFlowerclockView(TXmlNode& element, IQuest* quest) { return new CMiniFlowerclockView(element, quest); }

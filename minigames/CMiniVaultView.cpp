@@ -1,5 +1,327 @@
-// The vault dial puzzle ("MINIVAULTVIEW"): its view is not built yet; the plain
-// puzzle view stands in until this file holds CMiniVaultView.
-#include "minigames/MiniGames.h"
+// The vault dial puzzle ("MINIVAULTVIEW"): gems clicked in the order of the
+// code, a needle that turns to each, bolts that slide open two entries at a
+// time and all slide back at a wrong one.
+#include "minigames/CMiniVaultView.h"
 
-CView* CreateMiniVaultView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIVAULTVIEW", element, quest); }
+#include <cmath>
+
+#include "animation/CHighlight.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "minigames/MiniGameUtil.h"
+#include "minigames/MiniGames.h"
+#include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
+#include "views/CMiniGame.h"
+
+namespace {
+const char* const kGlowSuffix = "_glow";
+constexpr float kGlowTrans = 0.65f;
+constexpr float kHighlightLevel = 0.3f;
+constexpr float kHoverLevel = 0.7f;
+constexpr float kHighlightFade = 0.3f;
+// The needle: radians a second, one turn as the game measures it, and where
+// a wrapped turn counts as coming from.
+constexpr float kNeedleSpeed = 10;
+constexpr float kTurn = 6.28f;
+constexpr float kWrappedFrom = -0.1f;
+// Each correct entry moves a bolt half its way; two open it.
+constexpr float kHalfWay = 0.5f;
+constexpr int kHitsToOpen = 2;
+const char* const kLockedRemark = "dont_know_vaultcode";
+const char* const kOpenSound = "safe_open";
+} // namespace
+
+// ---- the gem ----
+
+CMiniVaultGemEntity::CMiniVaultGemEntity(TXmlNode& element, IView* owner_, CVisual* visual_, CVisual* glow)
+    : CMiniGameEntity(element, owner_, visual_), glowVisual(glow),
+      highlight(std::make_unique<CHighlight>(kHighlightLevel, kHighlightFade, kHighlightFade))
+{
+    kind = "GEM";
+    angle = StringToFloat(GetValue("angle"));
+    num = StringToInt(GetValue("num"));
+    lockId = GetValue("lock");
+    if (visual)
+        visual->AttachHighlight(highlight.get());
+    if (glowVisual) {
+        glowVisual->SetFloat("entity.trans", kGlowTrans);
+        glowVisual->Update(0);
+    }
+}
+
+CMiniVaultGemEntity::~CMiniVaultGemEntity() = default;
+
+bool CMiniVaultGemEntity::Hover(const TPoint& point)
+{
+    if (disabled)
+        return false;
+    if (visual && visual->HitTestPixel(point)) {
+        if (!hovered) {
+            hovered = true;
+            highlight->maxLevel = kHoverLevel;
+            highlight->SetLit(true);
+        }
+        return true;
+    }
+    if (hovered) {
+        highlight->SetLit(false);
+        hovered = false;
+    }
+    return false;
+}
+
+void CMiniVaultGemEntity::Disable()
+{
+    lit = false;
+    disabled = true;
+    highlight->SetLit(false);
+}
+
+void CMiniVaultGemEntity::Draw()
+{
+    if (disabled)
+        return;
+    if (lit && glowVisual)
+        glowVisual->Render();
+    CEntity::Draw();
+    highlight->Render();
+}
+
+void CMiniVaultGemEntity::Update(float dt)
+{
+    if (disabled)
+        return;
+    if (lit && glowVisual)
+        glowVisual->Update(dt);
+    CEntity::Update(dt);
+    highlight->Update(dt);
+}
+
+// ---- the needle ----
+
+CMiniVaultArrowEntity::CMiniVaultArrowEntity(TXmlNode& element, IView* owner_, CVisual* visual_,
+                                             CMiniVaultView* vault_)
+    : CMiniGameEntity(element, owner_, visual_), vault(vault_)
+{
+    kind = "ARROW";
+}
+
+void CMiniVaultArrowEntity::Update(float dt)
+{
+    if (turning) {
+        float previous = angle;
+        angle += kNeedleSpeed * dt;
+        if (angle >= kTurn) {
+            angle -= kTurn;
+            previous = kWrappedFrom;
+        }
+        // A gem at or beyond a full turn lies outside every step: never reached.
+        if (previous < targetAngle && targetAngle <= angle) {
+            angle = targetAngle;
+            turning = 0;
+            vault->OnNeedleArrived();
+        }
+    }
+    if (visual)
+        visual->SetFloat("entity.angle", angle);
+    CEntity::Update(dt);
+}
+
+// ---- the bolt ----
+
+CMiniVaultLockEntity::CMiniVaultLockEntity(TXmlNode& element, IView* owner_, CVisual* visual_,
+                                           CMiniVaultView* vault_)
+    : CMiniGameEntity(element, owner_, visual_), vault(vault_)
+{
+    kind = "LOCK";
+    if (const TVec2* pos = visual ? visual->GetCachedPos() : nullptr)
+        start = *pos;
+    dest = TVec2(StringToFloat(GetValue("dest_x")), StringToFloat(GetValue("dest_y")));
+}
+
+void CMiniVaultLockEntity::Update(float dt)
+{
+    const bool moving = motion != kIdle;
+    if (motion == kOpening) {
+        progress += dt;
+        if (progress >= target) {
+            progress = target;
+            motion = kIdle;
+            vault->CheckAllOpen();
+        }
+    } else if (motion == kReturning) {
+        progress -= dt;
+        if (progress <= target) {
+            progress = target;
+            motion = kIdle;
+            vault->CheckLocksBack();
+        }
+    }
+    if (moving && visual) {
+        const TVec2 at = start + (dest - start) * progress;
+        visual->SetVector("entity.pos", at.x, at.y);
+    }
+    CEntity::Update(dt);
+}
+
+// ---- the view ----
+
+CMiniVaultView::CMiniVaultView(TXmlNode& element, IQuest* quest)
+    : CView(element, quest), miniState(std::make_unique<TXmlNode>())
+{
+    kind = "MINIVAULTVIEW";
+    CMiniVaultView::Load(element);
+    isDone = GetValue("is_done") == "true";
+    // An open safe comes back without its gems.
+    if (isDone)
+        CheckDone();
+}
+
+CMiniVaultView::~CMiniVaultView() = default;
+
+CView* CreateMiniVaultView(TXmlNode& element, IQuest* quest) { return new CMiniVaultView(element, quest); }
+
+void CMiniVaultView::Load(TXmlNode& element)
+{
+    LoadWithState(element, *miniState);
+    if (!needle)
+        LogError("vault view %s: no needle (ARROW): a clicked gem counts at once", GetName().c_str());
+    if (locks.empty())
+        LogError("vault view %s: no bolt (LOCK): the safe cannot open", GetName().c_str());
+    for (const auto& [id, gem] : gems)
+        if (!locks.count(gem->lockId))
+            LogError("vault view %s: the gem %s moves no bolt (\"%s\")", GetName().c_str(), id.c_str(),
+                     gem->lockId.c_str());
+}
+
+void CMiniVaultView::Save(TXmlNode& element)
+{
+    CView::Save(element);
+    SaveState(*miniState, element);
+}
+
+void CMiniVaultView::CreateEntity(TXmlNode& element)
+{
+    const std::string id = element.GetAttribute("id");
+    if (element.IsName("GEM")) {
+        gems[id] = MakePuzzleEntity<CMiniVaultGemEntity>(*this, element, NewLayerVisual(id + kGlowSuffix));
+    } else if (element.IsName("ARROW")) {
+        needle = MakePuzzleEntity<CMiniVaultArrowEntity>(*this, element, this);
+    } else if (element.IsName("LOCK")) {
+        locks[id] = MakePuzzleEntity<CMiniVaultLockEntity>(*this, element, this);
+    }
+}
+
+bool CMiniVaultView::OnMouseDown(int x, int y)
+{
+    CView::OnMouseDown(x, y);
+    if (GetValue("is_init") != "true") {
+        if (quest)
+            quest->QuestTalk(kLockedRemark, "");
+        return true;
+    }
+    if (resetting || isDone)
+        return true;
+    // Every gem hit is taken in turn: the last one of the map is the one entered.
+    for (const auto& [id, gem] : gems) {
+        if (gem->disabled || !gem->GetVisual() || !gem->GetVisual()->HitTestPixel(TPoint(x, y)))
+            continue;
+        pending = gem;
+        if (needle) {
+            needle->targetAngle = gem->angle;
+            needle->turning = 1;
+        }
+    }
+    // Without a needle nothing turns: the entry is judged at once.
+    if (!needle && pending)
+        OnNeedleArrived();
+    return true;
+}
+
+bool CMiniVaultView::OnMouseMove(int x, int y)
+{
+    CView::OnMouseMove(x, y);
+    if (!resetting && !isDone)
+        for (const auto& [id, gem] : gems)
+            gem->Hover(TPoint(x, y));
+    return true;
+}
+
+void CMiniVaultView::OnNeedleArrived()
+{
+    CMiniVaultGemEntity* gem = pending;
+    if (!needle)
+        pending = nullptr;
+    if (!gem)
+        return;
+    LogEvent("view", "%s gem %s entered", GetName().c_str(), gem->GetId().c_str());
+    if (rightCount == gem->num) {
+        ++rightCount;
+        gem->lit = true;
+        AdvanceLock(gem->lockId);
+    } else {
+        ResetLocks();
+        rightCount = 0;
+    }
+}
+
+void CMiniVaultView::AdvanceLock(const std::string& id)
+{
+    const auto found = locks.find(id);
+    if (found == locks.end())
+        return;
+    CMiniVaultLockEntity* bolt = found->second;
+    ++bolt->hits;
+    bolt->motion = CMiniVaultLockEntity::kOpening;
+    bolt->target += kHalfWay;
+}
+
+void CMiniVaultView::ResetLocks()
+{
+    LogEvent("view", "%s bolts return", GetName().c_str());
+    for (const auto& [id, gem] : gems)
+        gem->lit = false;
+    for (const auto& [id, bolt] : locks) {
+        bolt->hits = 0;
+        bolt->target = 0;
+        bolt->motion = CMiniVaultLockEntity::kReturning;
+    }
+    resetting = true;
+    // A door without bolts has nothing to wait for.
+    CheckLocksBack();
+}
+
+void CMiniVaultView::CheckLocksBack()
+{
+    for (const auto& [id, bolt] : locks)
+        if (bolt->motion != CMiniVaultLockEntity::kIdle)
+            return;
+    resetting = false;
+}
+
+void CMiniVaultView::CheckAllOpen()
+{
+    for (const auto& [id, bolt] : locks)
+        if (bolt->hits != kHitsToOpen)
+            return;
+    CheckDone();
+}
+
+void CMiniVaultView::CheckDone()
+{
+    if (GetValue("is_done") != "true") {
+        isDone = true;
+        SetValue("is_done", "true");
+        LogEvent("value", "view %s.is_done = true", GetName().c_str());
+        if (quest && quest->GetPopupView() == this)
+            SetHudMiniGameMode(false);
+        RunHook("OnReady");
+        if (quest)
+            quest->PlaySound(kOpenSound);
+    }
+    for (const auto& [id, gem] : gems)
+        gem->Disable();
+}

@@ -1,7 +1,8 @@
 #include "minigames/MiniGameUtil.h"
 
+#include "animation/CHighlight.h"
 #include "engine/assets/TLayeredImage.h"
-#include "quest/CQuest.h"
+#include "scene/entities/CBaseEntity.h"
 #include "scene/entities/CEntity.h"
 
 void AdoptPuzzleEntity(CView& view, CEntity& entity, TXmlNode* element)
@@ -20,4 +21,20 @@ bool HitLayer(TLayeredImage* picture, const std::string& layer, const TPoint& po
 {
     const TLayerItem* item = picture ? picture->FindLayer(layer) : nullptr;
     return item && point.x >= item->left && point.x < item->right && point.y >= item->top && point.y < item->bottom;
+}
+
+std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& layer)
+{
+    const TLayerItem* item = picture ? picture->FindLayer(layer) : nullptr;
+    if (!item)
+        return std::nullopt;
+    return item->GetCenter();
+}
+
+bool FollowHover(CHighlight& glow, bool& hovered, bool over)
+{
+    if (over != hovered)
+        glow.SetLit(over);
+    hovered = over;
+    return over;
 }

@@ -6,9 +6,11 @@
 // from the engine's one generator (RandFraction, RandIndex,
 // EngineSrandFromClock in engine/util/TRandom.h, and ShuffleItems), a glide of
 // a value towards a target (GlideTowards in engine/util/TMath.h) and a hit
-// test against a layer (HitLayer). The brick and balance views, one floor
+// test against a layer (HitLayer), and a glow that follows the mouse
+// (FollowHover). The brick and balance views, one floor
 // lower, use the lower pieces.
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "views/CView.h"
 
 class CEntity;
+class CHighlight;
 class TLayeredImage;
 
 // What every puzzle entity gets once made: "pick" = "false" (the generic
@@ -87,3 +90,12 @@ void ShuffleItems(std::vector<T>& items)
 // True when the point lies inside the rectangle of that layer of the picture
 // (right and bottom edges excluded); false without the picture or the layer.
 bool HitLayer(TLayeredImage* picture, const std::string& layer, const TPoint& point);
+
+// The integer centre of that layer of the picture (the midpoint of its
+// rectangle); none without the picture or the layer.
+std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& layer);
+
+// The glow of a piece under the mouse: it lights as the mouse comes over the
+// piece (over, and not hovered before) and fades as the mouse leaves; hovered
+// keeps the state between calls. Answers over.
+bool FollowHover(CHighlight& glow, bool& hovered, bool over);

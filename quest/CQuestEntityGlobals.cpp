@@ -24,14 +24,6 @@
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 
-namespace {
-void SetCursorIfNot(const std::string& mode)
-{
-    if (CursorManager && CursorManager->GetCursorMode() != mode)
-        CursorManager->SetCursorMode(mode);
-}
-} // namespace
-
 // ---- values ----
 
 void CQuest::SetValue(const std::string& id, const std::string& key, const std::string& value)
@@ -253,7 +245,8 @@ void CQuest::CatchObj(const std::string& id)
         PushFromHand();
     handItem = std::move(caught);
     entity->ClearEffects();
-    SetCursorIfNot("apply");
+    // The caught item rides with the pointer as the inventory's items do.
+    SelectApplyCursor();
     if (CVisual* visual = entity->GetVisual())
         visual->SetPos(MousePos.x, MousePos.y);
     entity->Update(0);

@@ -18,6 +18,7 @@
 #include "views/CFrogsView.h"
 #include "views/CHogView.h"
 #include "views/CLift.h"
+#include "views/CMiniGame.h"
 #include "views/CMiniSimple.h"
 #include "quest/ViewFactoryTable.h"
 #include "views/CView.h"
@@ -202,15 +203,20 @@ std::unique_ptr<CBaseEntity> CQuest::TakeIntoHand(std::unique_ptr<CBaseEntity> e
     }
     CBaseEntity* taken = entity.get();
     handItem = std::move(entity);
-    if (CursorManager) {
-        CursorManager->heldItemSource = &HeldItemPicture;
-        if (CursorManager->GetCursorMode() != "apply")
-            CursorManager->SetCursorMode("apply");
-    }
+    SelectApplyCursor();
     if (CVisual* visual = taken->GetVisual())
         visual->SetPos(MousePos.x, MousePos.y);
     taken->Update(0);
     return nullptr;
+}
+
+void CQuest::SelectApplyCursor()
+{
+    if (!CursorManager)
+        return;
+    CursorManager->heldItemSource = &HeldItemPicture;
+    if (CursorManager->GetCursorMode() != "apply")
+        CursorManager->SetCursorMode("apply");
 }
 
 void CQuest::PushFromHand()
@@ -236,6 +242,10 @@ void CQuest::PushFromHand()
         }
         return;
     }
+    // A puzzle whose pieces travel through the hand takes them back itself:
+    // a tower piece stays in the hand, a mushroom goes back onto its place.
+    if (auto* game = SafeCast<CMiniGame>(owner); game && game->TakeBackFromHand(*handItem))
+        return;
     const std::string id = handItem->GetId();
     std::string model = handItem->GetValue("defModel");
     if (model.empty())

@@ -6,37 +6,19 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
-#include "quest/CBottomPanel.h"
-#include "quest/CQuest.h"
+#include "scene/entities/CBaseEntity.h"
+#include "ui/IQuest.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 
 void SetHudMiniGameMode(bool on)
 {
     LogEvent("view", "hud puzzle mode %s", on ? "on" : "off");
-    if (CBottomPanel* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr)
+    if (IHudBar* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr)
         bar->SetMiniGameMode(on);
 }
 
-namespace {
-// Writes the attributes and children of an element into a new one (a node
-// written as a child cannot take a whole image at once).
-void CopyElementInto(TXmlNode& from, TXmlNode& into)
-{
-    std::string key, value;
-    from.ResetAttributes();
-    while (from.NextAttribute(key, value))
-        into.AddAttribute(key, value);
-    TXmlNode* child = nullptr;
-    from.RestartChildren();
-    while (from.NextChild(&child))
-        if (TXmlNode* copy = into.AddChild(child->GetName()))
-            CopyElementInto(*child, *copy);
-    into.Flush();
-}
-} // namespace
-
-void InitMiniGameView(CQuest& quest, const std::string& view)
+void InitMiniGameView(IQuest& quest, const std::string& view)
 {
     if (quest.probeMode)
         return;
@@ -44,7 +26,7 @@ void InitMiniGameView(CQuest& quest, const std::string& view)
         game->Init();
 }
 
-void FinishMiniGameView(CQuest& quest, const std::string& view)
+void FinishMiniGameView(IQuest& quest, const std::string& view)
 {
     if (quest.probeMode)
         return;
@@ -52,7 +34,7 @@ void FinishMiniGameView(CQuest& quest, const std::string& view)
         game->CompleteFinish();
 }
 
-CMiniGame::CMiniGame(TXmlNode& element, CQuest* owner)
+CMiniGame::CMiniGame(TXmlNode& element, IQuest* owner)
     : CView(element, owner), MiniState(std::make_unique<TXmlNode>())
 {
     // The event log names the burst's list by its view.
@@ -65,24 +47,12 @@ CMiniGame::~CMiniGame() = default;
 
 // ---- view ----
 
-void CMiniGame::Load(TXmlNode& element)
-{
-    TXmlNode* child = nullptr;
-    element.RestartChildren();
-    while (element.NextChild(&child)) {
-        if (child->IsName("MINI"))
-            MiniState->Assign(*child);
-        CreateEntity(*child);
-    }
-    SortEntities();
-}
+void CMiniGame::Load(TXmlNode& element) { LoadWithState(element, *MiniState); }
 
 void CMiniGame::Save(TXmlNode& element)
 {
     CView::Save(element);
-    if (MiniState->IsName("MINI"))
-        if (TXmlNode* copy = element.AddChild("MINI"))
-            CopyElementInto(*MiniState, *copy);
+    SaveState(*MiniState, element);
 }
 
 void CMiniGame::OnOpen()
@@ -158,6 +128,8 @@ void CMiniGame::Solve() {}
 
 bool CMiniGame::OnSkip() { return true; }
 
+bool CMiniGame::TakeBackFromHand(CBaseEntity&) { return false; }
+
 void CMiniGame::ShowHint()
 {
     const std::string key = GetName() + "hint";
@@ -216,10 +188,13 @@ void CMiniGame::SolveAtOnce(int steps, float dt)
         Update(dt);
 }
 
-void CMiniGame::RunHook(const std::string& name)
+void CMiniGame::SaveHeldPiece(TXmlNode& element)
 {
-    if (scriptText.find("function " + name + "(") == std::string::npos)
+    CBaseEntity* held = GetHandItem();
+    if (!held || held->GetOwner() != this || !held->persistent)
         return;
-    const bool answer = CallScript(name, "", "");
-    LogEvent("hook", "%s %s -> %s", name.c_str(), GetName().c_str(), answer ? "true" : "false");
+    if (TXmlNode* child = element.AddChild(held->GetKind()))
+        held->Save(*child);
+    element.Flush();
 }
+

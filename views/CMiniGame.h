@@ -24,7 +24,7 @@ class TXmlNode;
 class CMiniGame : public CView {
     QM_CLASS(CMiniGame, CView)
 public:
-    CMiniGame(TXmlNode& element, CQuest* quest);
+    CMiniGame(TXmlNode& element, IQuest* quest);
     ~CMiniGame() override;
 
     // ---- view ----
@@ -57,6 +57,11 @@ public:
     // The hint button's skip: true lets the caller call Finish at once; false
     // means the game solves itself and its win test finishes it.
     virtual bool OnSkip();
+    // The quest gives back a held item that belongs to this view
+    // (CQuest::PushFromHand): true when the game has dealt with it itself,
+    // which may mean keeping it in the hand; false lets the quest put it back
+    // into the view as it does for any view. The base answers false.
+    virtual bool TakeBackFromHand(CBaseEntity& item);
 
     // Shows the rules text "<view name>hint" on the one puzzle hint panel and
     // puts the HUD bar into puzzle mode.
@@ -100,8 +105,10 @@ public:
     static std::string FinishKey(const std::string& viewName) { return "eff_done_" + viewName; }
 
 protected:
-    // Calls a hook the view's script defines and writes it into the event log.
-    void RunHook(const std::string& name);
+    // A piece of this view that the hand holds (and that is saved at all) is
+    // written with the view: a game whose pieces travel through the hand
+    // would otherwise lose the piece from a save made while it is held.
+    void SaveHeldPiece(TXmlNode& element);
 
     std::unique_ptr<TXmlNode> MiniState;
     bool InitFlag = false;
@@ -119,6 +126,6 @@ void SetHudMiniGameMode(bool on);
 // What the scene's script functions InitMiniGame(view) and OnMiniFinish(view)
 // do: nothing in probe mode; for the loaded view of that name when it is a
 // puzzle, CMiniGame::Init and CMiniGame::CompleteFinish.
-void InitMiniGameView(CQuest& quest, const std::string& view);
-void FinishMiniGameView(CQuest& quest, const std::string& view);
+void InitMiniGameView(IQuest& quest, const std::string& view);
+void FinishMiniGameView(IQuest& quest, const std::string& view);
 

@@ -6,14 +6,32 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "quest/CQuest.h"
-#include "quest/TMScript.h"
 #include "scene/entities/CEntity.h"
+#include "ui/IQuest.h"
 #include "views/CBlocker.h"
 
-CView::CView(TXmlNode& element, CQuest* owner)
+namespace {
+// Writes the attributes and children of an element into a new one (a node
+// written as a child cannot take a whole image at once).
+void CopyElementInto(TXmlNode& from, TXmlNode& into)
+{
+    std::string key, value;
+    from.ResetAttributes();
+    while (from.NextAttribute(key, value))
+        into.AddAttribute(key, value);
+    TXmlNode* child = nullptr;
+    from.RestartChildren();
+    while (from.NextChild(&child))
+        if (TXmlNode* copy = into.AddChild(child->GetName()))
+            CopyElementInto(*child, *copy);
+    into.Flush();
+}
+} // namespace
+
+CView::CView(TXmlNode& element, IQuest* owner)
 {
     quest = owner;
     // Scripts that the entities run while they are made find this view through the quest.
@@ -92,7 +110,7 @@ void CView::ReadScript(TXmlNode& scriptElement)
     // A saved view's text starts with its prefix already: it is not put in front twice.
     const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";", content = scriptElement.GetContent();
     scriptText = content.rfind(prefix, 0) == 0 ? content : prefix + content;
-    script = std::make_unique<TMScript<CQuest>>(quest, scriptText.c_str(), 2);
+    script = std::make_unique<TMScript<IQuest>>(quest, scriptText.c_str(), 2);
 }
 
 void CView::ReadAnimator(TXmlNode& animatorElement)
@@ -169,13 +187,6 @@ void CView::DeleteEntity(CBaseEntity* entity)
         return;
     }
     RemoveEntity(entity);
-}
-
-std::unique_ptr<CBaseEntity> CView::ReleaseEntity(CBaseEntity* entity)
-{
-    if (entity && quest && entity == quest->GetHandItem())
-        return quest->ClearHand();
-    return DetachEntity(entity);
 }
 
 std::vector<TSafePointer<CBaseEntity*>> CView::EntitySnapshot(bool topFirst) const
@@ -282,4 +293,33 @@ void CView::Save(TXmlNode& element)
         }
     }
     element.Flush();
+}
+
+// ---- puzzles ----
+
+void CView::RunHook(const std::string& name)
+{
+    if (scriptText.find("function " + name + "(") == std::string::npos)
+        return;
+    const bool answer = CallScript(name, "", "");
+    LogEvent("hook", "%s %s -> %s", name.c_str(), GetName().c_str(), answer ? "true" : "false");
+}
+
+void CView::LoadWithState(TXmlNode& element, TXmlNode& state)
+{
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child)) {
+        if (child->IsName("MINI"))
+            state.Assign(*child);
+        CreateEntity(*child);
+    }
+    SortEntities();
+}
+
+void CView::SaveState(TXmlNode& state, TXmlNode& element)
+{
+    if (state.IsName("MINI"))
+        if (TXmlNode* copy = element.AddChild("MINI"))
+            CopyElementInto(state, *copy);
 }

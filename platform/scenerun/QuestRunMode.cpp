@@ -4,15 +4,23 @@
 // keys walk to the views the current one links to, as the location switches
 // do at their switch point; H is the hint button; Q quits the game scene (it
 // saves the player's progress as it is deleted) and starts it again from the
-// profile files.
+// profile files. A word "seed@VIEW=N" seeds the random generator with N
+// whenever the view VIEW is made: a puzzle that draws from the generator
+// without seeding it (the mushrooms) then starts the same way whatever the
+// views made before it drew.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/app/TAppParams.h"
 #include "engine/data/TProfileStore.h"
+#include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/TRandom.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/scenerun/SceneRunModes.h"
 #include "quest/CActivePanel.h"
@@ -27,13 +35,16 @@ namespace {
 
 const char* const kPlayer = "Ada";
 
-void StartQuestScene(const std::string& name);
+// The seed of the generator for a view of that name, set just before it is made.
+using TViewSeeds = std::map<std::string, uint32_t>;
+
+void StartQuestScene(const std::string& name, const TViewSeeds& seeds);
 
 // Waits for the quit game scene to be gone (its destructor saved the
 // progress and the profile), then starts the next one: the run's restart.
 class TQuestRestart : public TWindow {
 public:
-    explicit TQuestRestart(std::string questName) : name(std::move(questName))
+    TQuestRestart(std::string questName, TViewSeeds viewSeeds) : name(std::move(questName)), seeds(std::move(viewSeeds))
     {
         SetName("quest_restart");
         SetRect(TRect(0, 0, 0, 0));
@@ -49,17 +60,30 @@ public:
         // A new start of the program: no command line this time.
         SetParam("cmd", "");
         LogEvent("view", "restart: profile files read again");
-        StartQuestScene(name);
+        StartQuestScene(name, seeds);
     }
 
 private:
     std::string name;
+    TViewSeeds seeds;
     bool done = false;
 };
 
 class TQuestWalkScene : public CQuest {
 public:
-    explicit TQuestWalkScene(std::string questName) : name(std::move(questName)) {}
+    TQuestWalkScene(std::string questName, TViewSeeds viewSeeds) : name(std::move(questName)), seeds(std::move(viewSeeds))
+    {
+    }
+
+    CView* CreateView(TXmlNode& definition) override
+    {
+        const std::string view = definition.GetAttribute("name");
+        if (auto it = seeds.find(view); it != seeds.end()) {
+            EngineSrand(it->second);
+            LogEvent("note", "seed %u before %s is made", it->second, view.c_str());
+        }
+        return CQuest::CreateView(definition);
+    }
 
     // Key N walks to the Nth link of the current view; H asks for a hint as
     // the HUD bar's hint button does, without waiting for the flask; Q quits
@@ -73,7 +97,7 @@ public:
         if (key == 'Q') {
             LogEvent("view", "quit the game scene");
             WindowManager->Close(this);
-            WindowManager->Show(new TQuestRestart(name));
+            WindowManager->Show(new TQuestRestart(name, seeds));
             return true;
         }
         if (key < '1' || key > '9')
@@ -108,11 +132,12 @@ public:
 
 private:
     std::string name;
+    TViewSeeds seeds;
 };
 
-void StartQuestScene(const std::string& name)
+void StartQuestScene(const std::string& name, const TViewSeeds& seeds)
 {
-    auto* quest = new TQuestWalkScene(name);
+    auto* quest = new TQuestWalkScene(name, seeds);
     // Shown first: the window manager owns the scene from here, whatever follows.
     WindowManager->Show(quest);
     // The remark line the HUD bar will hold, drawn over the scene.
@@ -148,11 +173,18 @@ bool OpenQuestMode(const std::vector<std::string>& args)
     store->SaveSection("default");
     store->Reload();
     std::string commandLine;
-    for (size_t i = 1; i < args.size(); ++i)
-        commandLine += (i > 1 ? " " : "") + args[i];
+    TViewSeeds seeds;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const size_t at = args[i].find('@'), equals = args[i].find('=');
+        if (args[i].rfind("seed@", 0) == 0 && equals != std::string::npos && equals > at + 1) {
+            seeds[args[i].substr(at + 1, equals - at - 1)] = static_cast<uint32_t>(StringToInt(args[i].substr(equals + 1)));
+            continue;
+        }
+        commandLine += (commandLine.empty() ? "" : " ") + args[i];
+    }
     SetParam("cmd", commandLine);
     const std::string& name = args[0];
-    StartQuestScene(name);
+    StartQuestScene(name, seeds);
     if (!CurrentQuest || !CurrentQuest->FindViewDef(args[1])) {
         LogError("scenerun: quest: quests/quest_%s/%s.xml defines no view %s", name.c_str(), name.c_str(),
                  args[1].c_str());

@@ -39,9 +39,10 @@ const std::vector<SSceneRunMode> kModes = {
      "the described views with the screen changes on keys: C a close-up, Z a zoom switch, F a flash switch, V a "
      "cut-scene with story text and follow-up, Q a quit during it and a restart that resumes",
      OpenScreensMode},
-    {"quest", "NAME VIEW [ITEM...]",
+    {"quest", "NAME VIEW [ITEM...] [seed@VIEW=N...]",
      "the quest NAME loaded with the command line \"VIEW ITEM...\" (start view, items in the inventory); the keys "
-     "1-9 walk to the current view's links, Q quits (saving) and starts again from the profile",
+     "1-9 walk to the current view's links, Q quits (saving) and starts again from the profile; seed@VIEW=N seeds "
+     "the random generator whenever that view is made",
      OpenQuestMode},
     {"menu", "PLAYER...",
      "the main-menu scene on the menu quest for those players (the last current, each with cur_view = hall); F ends "

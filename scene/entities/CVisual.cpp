@@ -243,12 +243,6 @@ void CVisual::ResetAnimator()
     animator->AddModelBack(new CSpriteAnimModel(animator.get(), "entity", true, false));
 }
 
-void CVisual::AttachHighlight(CHighlight* glow)
-{
-    if (auto* sprite = animator && glow ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
-        sprite->SetHighlight(glow);
-}
-
 // ---- hit tests ----
 
 bool CVisual::GetBox(TRect& box) const
@@ -310,6 +304,14 @@ bool CVisual::HitTestAlpha(const TPoint& point, int minAlpha)
     TTexture* texture = TexelUnder(point, box, u, v);
     // A sheet that is not there reads as alpha 1, as a texture that is not loaded does.
     return minAlpha < (texture ? texture->GetAlphaAt(u, v) : 1);
+}
+
+bool CVisual::AttachHighlight(CHighlight* glow)
+{
+    auto* sprite = animator && glow ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
+    if (sprite)
+        sprite->SetHighlight(glow);
+    return sprite;
 }
 
 bool CVisual::HitTestSprite(const TPoint& point)

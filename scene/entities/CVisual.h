@@ -30,9 +30,10 @@ public:
     void Save(TXmlNode& element) override;
     // A new animator holding one sprite model "entity"; attributes are not pushed.
     virtual void ResetAnimator();
-    // The glow drawn over the sprite model "entity" (nothing without one). The
-    // sprite holds it weakly: its owner deletes the glow before the visual.
-    void AttachHighlight(CHighlight* glow);
+    // The glow drawn over the sprite model "entity" (not owned): the sprite
+    // holds it weakly, so its owner deletes the glow before the visual. False
+    // (nothing attached) without that model or without a glow.
+    bool AttachHighlight(CHighlight* glow);
     // Appends a dynamic object "anim" read from the element's script, speed,
     // interpol and trans (an animator is made first when there is none).
     void AddDynamicModel(TXmlNode& element);

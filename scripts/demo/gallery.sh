@@ -57,6 +57,29 @@ pack_view() {  # source-folder view
     "$build/tools/sheetpack" "$1" "$folder" > /dev/null
 }
 export -f pack_view
+# For the puzzle generators: the usual script of a gallery puzzle view (it
+# starts the puzzle unless it is solved, and tells the gallery once it is).
+puzzle_script() {
+    cat <<'XML'
+  <SCRIPT><![CDATA[function OnOpen()
+  if GetViewValue(myId, 'is_done') ~= 'true' then
+    InitMiniGame(myId)
+  end
+  return 'true'
+end
+function OnInit()
+  return 'true'
+end
+function OnReady()
+  RunGlobalView('gallery', 'ShowSolved')
+  return 'true'
+end
+function OnClose()
+  return 'true'
+end]]></SCRIPT>
+XML
+}
+export -f puzzle_script
 dst=$out/quests/quest_start
 src=$work/gallery
 puzzles=$root/scripts/demo/puzzles

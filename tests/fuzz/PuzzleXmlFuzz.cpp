@@ -7,7 +7,9 @@
 // and releases over its entities and the corners, updates, is skipped and
 // finished through its burst, fast-forwards its ending, closes, and is saved
 // and made again from the save through the factory: damaged definitions must
-// never crash, hang or loop without end.
+// never crash, hang or loop without end. The two puzzles that are views of
+// their own kind (the clock and the vault) are started through their
+// "is_init" value, as the quest's scripts start them, and have no skip.
 //
 // Any Lua error ends the program by design, so the text of every SCRIPT is
 // replaced by one of a few sound puzzle scripts chosen by that text. The data
@@ -69,7 +71,7 @@ bool PlainName(const std::string& name)
     return true;
 }
 
-void Frames(CQuest& quest, CMiniGame& game, int count, float dt = 0.1f)
+void Frames(CQuest& quest, CView& game, int count, float dt = 0.1f)
 {
     for (int frame = 0; frame < count; ++frame) {
         quest.Update(dt);
@@ -80,7 +82,7 @@ void Frames(CQuest& quest, CMiniGame& game, int count, float dt = 0.1f)
 }
 
 // Presses, drags and releases over the entities and a few fixed points.
-void Mouse(CMiniGame& game)
+void Mouse(CView& game)
 {
     const std::vector<TPoint> points = MouseTargets(game, 24);
     for (size_t i = 0; i < points.size(); ++i) {
@@ -89,7 +91,8 @@ void Mouse(CMiniGame& game)
         game.OnMouseMove(p.x, p.y);
         game.OnMouseDown(p.x, p.y);
         game.Update(0.02f);
-        game.OnMouseMove((p.x + next.x) / 2, (p.y + next.y) / 2);
+        // The halfway point in 64 bits: entities may stand at the ends of the int range.
+        game.OnMouseMove(static_cast<int>((int64_t{p.x} + next.x) / 2), static_cast<int>((int64_t{p.y} + next.y) / 2));
         game.OnMouseMove(next.x, next.y);
         game.OnMouseUp(next.x, next.y);
         game.Update(0.05f);
@@ -108,26 +111,33 @@ void SkipAndFinish(CQuest& quest, CMiniGame& game)
     Frames(quest, game, 2);
 }
 
-void Exercise(CQuest& quest, CMiniGame& game)
+void Exercise(CQuest& quest, CView& view)
 {
-    game.Init();
-    game.OnOpen();
-    Frames(quest, game, 4);
-    Mouse(game);
-    Frames(quest, game, 4, 0.25f);
-    Mouse(game);
-    SkipAndFinish(quest, game);
-    game.OnClose();
+    auto* game = SafeCast<CMiniGame>(&view);
+    if (game)
+        game->Init();
+    else
+        view.SetValue("is_init", "true");
+    view.OnOpen();
+    Frames(quest, view, 4);
+    Mouse(view);
+    Frames(quest, view, 4, 0.25f);
+    Mouse(view);
+    if (game)
+        SkipAndFinish(quest, *game);
+    else
+        Frames(quest, view, 20, 0.1f);
+    view.OnClose();
 }
 
 // Saves the puzzle, makes it again from the save through the factory, opens and saves that.
-void SaveAndRebuild(CQuest& quest, CMiniGame& game)
+void SaveAndRebuild(CQuest& quest, CView& game)
 {
     TXmlNode saved(game.GetKind());
     game.Save(saved);
     saved.Flush();
     saved.RestartChildren();
-    auto* again = SafeCast<CMiniGame>(quest.CreateView(saved));
+    CView* again = quest.CreateView(saved);
     if (!again)
         return;
     again->OnOpen();
@@ -157,7 +167,7 @@ void RunInput(const uint8_t* data, size_t size)
     }
     for (const std::string& name : names) {
         TXmlNode* definition = quest.FindViewDef(name);
-        auto* game = definition ? SafeCast<CMiniGame>(quest.CreateView(*definition)) : nullptr;
+        CView* game = definition ? quest.CreateView(*definition) : nullptr;
         if (!game)
             continue;
         quest.SetCurrentView(game);

@@ -10,12 +10,15 @@
 #include "engine/audio/IPlayList.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TProfileStore.h"
+#include "animation/CSpriteAnimModel.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CHogView.h"
 
@@ -133,6 +136,29 @@ TEST(CQuest, AnEntityCaughtIntoTheHandGoesBackToItsViewWithItsPictureAndOnPush)
     rig.quest->PutObj("e", "room", "");
     EXPECT_EQ(e->GetVisual()->GetVector("entity.pos"), TVec2(325, 325));
     EXPECT_EQ(rig.room->GetEntities().size(), 1u);
+}
+
+TEST(CQuest, AnEntityCaughtFromTheSceneRidesWithTheApplyCursorAsItsOwnPicture)
+{
+    TGlobalsRig rig;
+    rig.WriteAsset("cursors/apply.xml", R"(<ANIMATOR><MODEL type="vector" id="pos.h" x="0" y="0"/>)"
+                                        R"(<MODEL type="sprite" id="item" x="8" y="8"/><ANIMATION name="default"/></ANIMATOR>)");
+    rig.WriteAsset("cursors/plain.xml", R"(<ANIMATOR><ANIMATION name="default"/></ANIMATOR>)");
+    CreateCursorManager();
+    CursorManager->RegisterCursor("cursors/plain.xml", "default");
+    CursorManager->RegisterCursor("cursors/apply.xml", "apply");
+    CursorManager->SetCursorMode("default");
+    // No inventory item was taken before: the caught entity alone gives the cursor its picture.
+    rig.quest->CatchObj("e");
+    EXPECT_EQ(CursorMode, "apply");
+    auto* item = SafeCast<CSpriteAnimModel>(CursorAnimator->GetModel("item"));
+    ASSERT_NE(item, nullptr);
+    const TTextureRef* picture = rig.E()->GetVisual()->GetEntityTexture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(item->GetTexture().GetRaw(), nullptr);
+    EXPECT_EQ(item->GetTexture().GetRaw(), picture->GetTexture().GetRaw());
+    rig.quest->PushFromHand();
+    DestroyCursorManager();
 }
 
 TEST(CQuest, PutObjIntoAViewNotLoadedEmptiesTheHandWithoutDeletingTheItem)

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "engine/util/TRandom.h"
 #include "engine/window/TWindowManager.h"
+#include "scene/effects/CViewEffect.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CBlocker.h"
 #include "views/effects/CHintEffect.h"
-#include "views/effects/CViewEffect.h"
 
 // The room (see TRoomRig): "lower" covers (100..199, 100..199) at level 1,
 // "upper" (150..249, 100..199) at level 2 with its left half transparent,
@@ -135,6 +137,19 @@ TEST(CView, TheReleaseIsHandledOnlyInABaseView)
         CView* view = rig.LoadRoom("", std::string("type=\"") + type + "\"");
         EXPECT_EQ(view->OnMouseUp(10, 10), std::string(type) == "base") << type;
     }
+}
+
+TEST(CView, PointsAtTheEndsOfTheIntRangeReachTheViewWithoutOverflow)
+{
+    // A close-up lies at (240, 21): its points are moved by that much on the way to the screen.
+    TRoomRig rig;
+    CView* view = rig.LoadRoom(Entity("a", "lower", kPickTrue), "type=\"child\"");
+    for (const TPoint& p : {TPoint(INT_MAX, INT_MAX), TPoint(INT_MIN, INT_MIN), TPoint(INT_MAX, INT_MIN)}) {
+        EXPECT_TRUE(view->OnMouseMove(p.x, p.y));
+        EXPECT_TRUE(view->OnMouseDown(p.x, p.y));
+        view->Update(0);
+    }
+    EXPECT_EQ(view->GetHoveredEntity(), nullptr);
 }
 
 TEST(CView, TheUpperEntityUnderTheMouseSetsTheCursor)

@@ -9,13 +9,13 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleEmitter.h"
 #include "scene/particles/CParticleGizmo.h"
 #include "scene/particles/CParticleSystem.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
 CHintEffect::SSeams CHintEffect::seams;
@@ -125,7 +125,7 @@ CHintEffect::CHintEffect(CBaseEntity* entity) : target(entity)
         screen.y += view->GetAbsRect().top;
         // Hints are searched in probe mode, where opening a view is only noted:
         // the sparkle's view must really open.
-        CQuest* quest = view->GetQuest();
+        IQuest* quest = view->GetQuest();
         if (quest && view != quest->GetCurrentView() && view != quest->GetPopupView()) {
             const bool probe = quest->probeMode;
             quest->probeMode = false;
@@ -154,10 +154,11 @@ CHintEffect::CHintEffect(CBaseEntity* entity) : target(entity)
 
 CHintEffect::~CHintEffect() { delete animator; }
 
-void CHintEffect::LoadFile()
+void CHintEffect::LoadFile(const char* file)
 {
+    delete animator;
     animator = new CAnimator();
-    animator->Load(kFile, false);
+    animator->Load(file, false);
     animator->SetAnimation("done");
     for (int i = 0; i < 3; ++i)
         parts[i] = SafeCast<CParticleSystem>(animator->GetModel("part" + std::to_string(i + 1)));
@@ -187,7 +188,8 @@ void CHintEffect::SetCurve(const TVec2& targetPoint)
 void CHintEffect::SetUpParts()
 {
     if (!parts[0] || !parts[1] || !parts[2]) {
-        LogErrorOnce("%s: particle systems part1, part2 and part3 are needed: the sparkle ends at once", kFile);
+        LogErrorOnce("%s: particle systems part1, part2 and part3 are needed: the sparkle ends at once",
+                     animator ? animator->GetFileName().c_str() : kFile);
         SetDone();
         return;
     }

@@ -4,8 +4,8 @@
 
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
+#include "scene/effects/CBaseEffect.h"
 #include "scene/entities/CBaseEntity.h"
-#include "views/effects/CBaseEffect.h"
 
 class CAnimator;
 class CParticleSystem;
@@ -62,6 +62,11 @@ public:
 protected:
     // For kinds that load their own file and reuse the update.
     CHintEffect();
+    // The animator of that effects file playing "done", and its parts part1..part3.
+    void LoadFile(const char* file = kFile);
+    // The trail's sources at the curve's start with their scale at 0, the
+    // burst's source and destination at its end with its emission held at 0.
+    void SetUpParts();
 
     std::string text;
     CAnimator* animator = nullptr;
@@ -72,10 +77,8 @@ protected:
     float burstEmission = kDefaultBurst;
 
 private:
-    void LoadFile();
     // P0..P3 for the target (the flask point and viewport read now).
     void SetCurve(const TVec2& targetPoint);
-    void SetUpParts();
     TVec2 PanelTarget() const;
 
     TVec2 panelPoint;
