@@ -87,7 +87,12 @@ public:
     explicit CFloatHandle(const std::string& name);
 
     // The caller guarantees that p outlives the handle or is retargeted first.
-    virtual void SetTarget(float* p) { target = p; }
+    // Another target is another value: it counts as a change.
+    virtual void SetTarget(float* p)
+    {
+        target = p;
+        MarkChanged();
+    }
     // A write through the target counts for the handle whose value the target
     // lies in as well (a vector's component: the vector).
     virtual void Set(float v)
@@ -109,19 +114,15 @@ protected:
     CHandle* whole = nullptr;
 };
 
-// A two-component vector whose components are also the float children "x" and "y".
-class CVectorHandle : public CHandle {
-    QM_CLASS(CVectorHandle, CHandle)
+// The value of a vector handle: two components, each also the float child
+// "x" or "y" of the handle that holds them (writing one counts for the whole).
+class CVectorValue {
 public:
-    explicit CVectorHandle(const std::string& name);
-    ~CVectorHandle() override;
+    explicit CVectorValue(CHandle& whole);
+    CVectorValue(const CVectorValue&) = delete;
+    CVectorValue& operator=(const CVectorValue&) = delete;
 
-    virtual void Set(const TVec2& v) { Write(v.x, v.y, true, true); }
-    virtual TVec2 Get() const { return vector; }
-    virtual void SetX(float v) { Write(v, vector.y, true, false); }
-    virtual void SetY(float v) { Write(vector.x, v, false, true); }
-
-protected:
+    TVec2 Get() const { return vector; }
     // Stores the components asked for; counts the change when one differs.
     void Write(float vx, float vy, bool toX, bool toY)
     {
@@ -136,12 +137,30 @@ protected:
             vector.y = vy;
             y.MarkChanged();
         }
-        MarkChanged();
+        whole.MarkChanged();
     }
 
+private:
+    CHandle& whole;
     CFloatHandle x;
     CFloatHandle y;
     TVec2 vector;
+};
+
+// A two-component vector whose components are also the float children "x" and "y".
+class CVectorHandle : public CHandle {
+    QM_CLASS(CVectorHandle, CHandle)
+public:
+    explicit CVectorHandle(const std::string& name);
+    ~CVectorHandle() override;
+
+    virtual void Set(const TVec2& v) { components.Write(v.x, v.y, true, true); }
+    virtual TVec2 Get() const { return components.Get(); }
+    virtual void SetX(float v) { components.Write(v, 0, true, false); }
+    virtual void SetY(float v) { components.Write(0, v, false, true); }
+
+protected:
+    CVectorValue components;
 };
 
 // A float handle that sets both components of a vector at once (scale). It is
@@ -152,32 +171,13 @@ public:
     explicit CFloatVectorHandle(const std::string& name);
     ~CFloatVectorHandle() override;
 
-    void Set(float v) override { Write(v, v, true, true); }
-    float Get() const override { return vector.x; }
-    virtual void SetVector(const TVec2& v) { Write(v.x, v.y, true, true); }
-    virtual TVec2 GetVector() const { return vector; }
-    virtual void SetX(float v) { Write(v, vector.y, true, false); }
-    virtual void SetY(float v) { Write(vector.x, v, false, true); }
+    void Set(float v) override { components.Write(v, v, true, true); }
+    float Get() const override { return components.Get().x; }
+    virtual void SetVector(const TVec2& v) { components.Write(v.x, v.y, true, true); }
+    virtual TVec2 GetVector() const { return components.Get(); }
+    virtual void SetX(float v) { components.Write(v, 0, true, false); }
+    virtual void SetY(float v) { components.Write(0, v, false, true); }
 
 protected:
-    // Stores the components asked for; counts the change when one differs.
-    void Write(float vx, float vy, bool toX, bool toY)
-    {
-        const bool inX = toX && !SameBits(vector.x, vx), inY = toY && !SameBits(vector.y, vy);
-        if (!inX && !inY)
-            return;
-        if (inX) {
-            vector.x = vx;
-            x.MarkChanged();
-        }
-        if (inY) {
-            vector.y = vy;
-            y.MarkChanged();
-        }
-        MarkChanged();
-    }
-
-    CFloatHandle x;
-    CFloatHandle y;
-    TVec2 vector;
+    CVectorValue components;
 };

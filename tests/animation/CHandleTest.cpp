@@ -90,9 +90,11 @@ TEST(CHandle, DestroyedHandleNullsItsWatchers)
 // Every setter counts a change of the handle's value: a vector's component
 // written through its target pointer counts for the vector too, the vector
 // written whole or by axis counts for the components it changed, and writing
-// the value a handle holds already changes nothing.
+// the value a handle holds already changes nothing; a handle given another
+// target holds another value.
 TEST(CHandle, EveryWriteCountsForTheHandlesWhoseValueItChanges)
 {
+    float elsewhere = 7;
     CVectorHandle v("pos");
     CFloatVectorHandle s("scale");
     CFloatHandle f("trans");
@@ -120,6 +122,7 @@ TEST(CHandle, EveryWriteCountsForTheHandlesWhoseValueItChanges)
         {"f.Set to its own value", [&] { f.Set(0.5f); }, {0, 0, 0, 0, 0, 0, 0}},
         {"v.Set changing x alone", [&] { v.Set(TVec2(9, 4)); }, {1, 1, 0, 0, 0, 0, 0}},
         {"s.Set to its own value", [&] { s.Set(6); s.Set(6); }, {0, 0, 0, 1, 1, 0, 0}},
+        {"f given another target", [&] { f.SetTarget(&elsewhere); }, {0, 0, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         std::vector<unsigned> before;
