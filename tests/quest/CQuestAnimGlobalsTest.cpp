@@ -384,3 +384,21 @@ TEST(CQuestAnimGlobals, MoveLiftSendsTheCabinToAStageItHasOutsideProbeModeOnly)
     EXPECT_EQ(stages->GetValue("cur_stage"), "3");
     EXPECT_EQ(rig.Hooks("OnComplete"), std::vector<std::string>{"hook OnComplete stages 3 -> true"});
 }
+
+TEST(CQuestAnimGlobals, ToDiaryFliesTheEntityOutOfItsViewToTheJournalOutsideProbeModeOnly)
+{
+    THogRig rig;
+    rig.Load(R"(<ENTITY id="note" defModel="cup"/>)");
+    CView* view = rig.quest->GetCurrentView();
+    rig.quest->probeMode = true;
+    rig.quest->ToDiary("note", "page3");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(view->FindEntity("note")->GetValue("pick"), "");
+    rig.quest->ToDiary("note", "page3");
+    // Taken once: a second click on the flying note finds nothing to pick.
+    EXPECT_EQ(view->FindEntity("note")->GetValue("pick"), "false");
+    rig.Run(1.0f);
+    EXPECT_EQ(view->FindEntity("note"), nullptr);
+    // The journal's side (the page added to the book) is CDiaryMover's, tested with the HUD bar.
+    EXPECT_EQ(rig.Count("event diary page page3"), 1);
+}
