@@ -14,7 +14,7 @@
 #include "engine/util/TRandom.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 
 namespace {
@@ -290,7 +290,7 @@ bool CMiniMicroscopeBacteriaEntity::OnClick(int x, int y)
     for (auto& bacterium : bacteria) {
         if (!bacterium->HitTest(point))
             continue;
-        if (CQuest* quest = game->GetQuest())
+        if (IQuest* quest = game->GetQuest())
             quest->PlaySound(kCatchSound);
         LogEvent("view", "%s: caught %s", game->GetName().c_str(), bacterium->kind.c_str());
         bacterium->Catch();
@@ -395,7 +395,7 @@ void CMiniMicroscopeCollectorEntity::CheckFull()
 
 // ---- the view ----
 
-CMiniMicroscopeView::CMiniMicroscopeView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniMicroscopeView::CMiniMicroscopeView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIMICROSCOPEVIEW";
     CMiniGame::Load(element);
@@ -414,7 +414,7 @@ CMiniMicroscopeView::CMiniMicroscopeView(TXmlNode& element, CQuest* quest) : CMi
 
 CMiniMicroscopeView::~CMiniMicroscopeView() = default;
 
-CView* CreateMiniMicroscopeView(TXmlNode& element, CQuest* quest) { return new CMiniMicroscopeView(element, quest); }
+CView* CreateMiniMicroscopeView(TXmlNode& element, IQuest* quest) { return new CMiniMicroscopeView(element, quest); }
 
 void CMiniMicroscopeView::CreateEntity(TXmlNode& element)
 {

@@ -151,7 +151,7 @@ private:
 // It has no class id of its own.
 class CMiniMicroscopeView : public CMiniGame {
 public:
-    CMiniMicroscopeView(TXmlNode& element, CQuest* quest);
+    CMiniMicroscopeView(TXmlNode& element, IQuest* quest);
     ~CMiniMicroscopeView() override;
 
     // Makes the slide ("BACK"), the spawners ("BACTERY") and the collectors ("COLLECTOR").

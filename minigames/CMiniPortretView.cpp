@@ -13,7 +13,7 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 
 namespace {
@@ -68,7 +68,7 @@ bool CMiniPortretDrawEntity::TryPaint(const TPoint& point)
     if (!brush || !brush->current || brush->current->color != color)
         return true;
     game->painting = 1;
-    if (CQuest* quest = game->GetQuest())
+    if (IQuest* quest = game->GetQuest())
         quest->PlaySound(kPaintSound);
     LogEvent("view", "%s: %s painted %s", game->GetName().c_str(), id.c_str(), color.c_str());
     coverAlpha = 1;
@@ -266,7 +266,7 @@ bool CMiniPortretKistEntity::FollowCursor(const TPoint& point)
 
 // ---- the view ----
 
-CMiniPortretView::CMiniPortretView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniPortretView::CMiniPortretView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIPORTRET";
     CMiniGame::Load(element);
@@ -291,7 +291,7 @@ CMiniPortretView::CMiniPortretView(TXmlNode& element, CQuest* quest) : CMiniGame
 
 CMiniPortretView::~CMiniPortretView() = default;
 
-CView* CreateMiniPortretView(TXmlNode& element, CQuest* quest) { return new CMiniPortretView(element, quest); }
+CView* CreateMiniPortretView(TXmlNode& element, IQuest* quest) { return new CMiniPortretView(element, quest); }
 
 void CMiniPortretView::CreateEntity(TXmlNode& element)
 {

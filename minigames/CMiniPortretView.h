@@ -114,7 +114,7 @@ public:
 class CMiniPortretView : public CMiniGame {
     QM_CLASS(CMiniPortretView, CMiniGame)
 public:
-    CMiniPortretView(TXmlNode& element, CQuest* quest);
+    CMiniPortretView(TXmlNode& element, IQuest* quest);
     ~CMiniPortretView() override;
 
     // Makes the regions ("DRAW"), the palette ("PALITRA") and the brush ("KIST").

@@ -14,7 +14,7 @@
 #include "engine/util/TRandom.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 
 namespace {
@@ -52,7 +52,7 @@ bool CRadioSwitchEntity::OnClick(int x, int y)
         return true;
     std::swap(visual, otherVisual);
     const double r = EngineRand();
-    if (CQuest* quest = game->GetQuest())
+    if (IQuest* quest = game->GetQuest())
         quest->PlaySound(r / kRandMax > 0.5 ? kClickSound1 : kClickSound2);
     if (arrow)
         arrow->AddValue(move);
@@ -142,7 +142,7 @@ void CRadioVertArrowEntity::Update(float dt)
         if (rested) {
             LogEvent("view", "%s: the arrow rests on %d", game->GetName().c_str(), value);
             if (value == destValue) {
-                CQuest* quest = game->GetQuest();
+                IQuest* quest = game->GetQuest();
                 if (CBaseEntity* lamp = quest ? quest->FindEntity(kLamp) : nullptr)
                     lamp->SetValue("draw", "true");
                 game->FinishWhenWon(true);
@@ -199,7 +199,7 @@ void CRadioSensorEntity::Update(float dt)
 
 // ---- the view ----
 
-CMiniRadioView::CMiniRadioView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniRadioView::CMiniRadioView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIRADIOVIEW";
     CMiniGame::Load(element);
@@ -209,7 +209,7 @@ CMiniRadioView::CMiniRadioView(TXmlNode& element, CQuest* quest) : CMiniGame(ele
 
 CMiniRadioView::~CMiniRadioView() = default;
 
-CView* CreateMiniRadioView(TXmlNode& element, CQuest* quest) { return new CMiniRadioView(element, quest); }
+CView* CreateMiniRadioView(TXmlNode& element, IQuest* quest) { return new CMiniRadioView(element, quest); }
 
 void CMiniRadioView::CreateEntity(TXmlNode& element)
 {

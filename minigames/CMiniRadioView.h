@@ -93,7 +93,7 @@ public:
 class CMiniRadioView : public CMiniGame {
     QM_CLASS(CMiniRadioView, CMiniGame)
 public:
-    CMiniRadioView(TXmlNode& element, CQuest* quest);
+    CMiniRadioView(TXmlNode& element, IQuest* quest);
     ~CMiniRadioView() override;
 
     // Makes the switches ("SWITCHER"), the arrow ("VARROW") and the needle ("SENSOR").
