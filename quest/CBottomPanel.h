@@ -64,6 +64,11 @@ public:
     // Hover of the buttons and the cursor over the arrow; false (moves pass on).
     bool OnMouseMove(int x, int y);
     void Update(float dt);
+    // Updates run at once for a scene that gets none while covered (ShowProf
+    // over a dialog): the bar's animations and the guide's entrance. The
+    // guide's talk waits for the scene, so that the player sees the phrase
+    // for its whole time instead of the guide coming and going unseen.
+    void RunAhead(int steps, float dt);
     // Models, then the remark line.
     void Draw();
 
@@ -111,7 +116,10 @@ private:
     static int AvailableWidth();
     void LayOutWidth();
     void UpdateArrowRect();
-    void UpdateGuide(float dt);
+    // One update of the bar; running ahead, the guide only while it comes in.
+    void Advance(float dt, bool runningAhead);
+    // The guide's update, while it is on screen; running ahead, only while it comes in.
+    void UpdateGuide(float dt, bool runningAhead = false);
     void SetModelVisible(const std::string& model, bool visible);
     bool DiaryHeldByWindow() const;
 

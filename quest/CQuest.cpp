@@ -3,14 +3,11 @@
 #include "quest/CHiddenPanel.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/app/IMainWindow.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/audio/CMusicPlayer.h"
-#include "engine/data/ProfileFiles.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
@@ -115,8 +112,7 @@ CQuest::CQuest()
     eventManager->SetHandler(&CQuest::OnEvent);
     CreateHudBar();
     // A marker file "fps.txt" in the player's data folder asks for the frame-rate meter.
-    if (std::ifstream(std::filesystem::path(ProfileDataFolder()) / "fps.txt").is_open())
-        fpsMeter = std::make_unique<CFpsMeter>();
+    fpsMeter = CreateFpsMeterWhenAsked();
     // The star hint's first period: 30 to 49 whole seconds from now.
     starHintPeriod = static_cast<int>((EngineRand() % 10000) * 0.002 + 30);
     lastStarHintTime = GetTimeMs();

@@ -279,10 +279,10 @@ void CQuest::ShowProf(const std::string& phrase, const std::string& item, const 
         return;
     hudBar->ShowProfessor(phrase, item, text);
     // Covered by another window the scene gets no updates: the bar's
-    // animations, the guide's entrance among them, are run ahead now.
+    // animations and the guide's entrance are run ahead now (its phrase is
+    // said once the scene is back on top).
     if (!IsTopWindow(this))
-        for (int i = 0; i < kCoveredHudSteps; ++i)
-            hudBar->Update(kCoveredHudStep);
+        hudBar->RunAhead(kCoveredHudSteps, kCoveredHudStep);
 }
 
 void CQuest::AddProfFrase(const std::string& phrase)

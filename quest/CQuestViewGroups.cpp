@@ -23,7 +23,7 @@ std::string Joined(const std::vector<CView*>& views)
 {
     std::string text;
     for (const CView* view : views)
-        text += (text.empty() ? "" : " ") + view->GetName();
+        text.append(text.empty() ? "" : " ").append(view->GetName());
     return text;
 }
 } // namespace

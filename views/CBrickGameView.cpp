@@ -60,7 +60,7 @@ void CBrickGameView::Load(TXmlNode& element)
     if (EventLogEnabled()) {
         std::string arrangement;
         for (const std::string& slot : slotIds)
-            arrangement += " " + (BrickSlots[slot] ? BrickSlots[slot]->GetId() : std::string("-"));
+            arrangement.append(" ").append(BrickSlots[slot] ? BrickSlots[slot]->GetId() : std::string("-"));
         LogEvent("view", "%s bricks%s", GetName().c_str(), arrangement.c_str());
     }
     SortEntities();

@@ -343,7 +343,7 @@ bool Chasha::DropWeight(Gira& weight, int x, int y, bool weightView)
         quest->PutObj(weight.GetId(), weightView ? "weight" : "weight_new", "");
     }
     if (left)
-        Place(weight, "chasha1", "_" + weight.GetId() + "_place_left", *left);
+        Place(weight, "chasha1", std::string("_").append(weight.GetId()).append("_place_left"), *left);
     return true;
 }
 

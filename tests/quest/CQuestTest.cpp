@@ -58,6 +58,8 @@ public:
     bool Create(const std::string&, bool, const SDisplayMode&, bool) override { return true; }
     void Show() override {}
     bool SetFullscreen(bool, const SDisplayMode&, bool) override { return true; }
+    void GetDrawableSize(int& width, int& height) override { width = 1280, height = 768; }
+    bool CloseRequested() override { return false; }
     void PostQuit() override {}
     void PostClose() override { ++closes; }
     int closes = 0;

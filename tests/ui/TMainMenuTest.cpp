@@ -85,15 +85,12 @@ TEST_F(TMainMenuTest, WithoutAPlayerTheNameEntryReopensWhileTheMenuIsOnTop)
     env().Frames(4);
     EXPECT_EQ(env().Top<CEnterName>(), entry) << "one entry while its fader is on top";
 
-    // Cancelled, it comes back as soon as its fader has gone.
+    // Without a player there is nothing to cancel to: the button shows greyed
+    // out and a click on it leaves the entry as it is.
     env().ClickLayer(*entry, "_cancel");
-    TSafePointer<TWindow*> first(entry);
-    for (int i = 0; i < 10 && first.GetRaw(); ++i)
-        env().Frames(1);
-    auto* again = env().Top<CEnterName>();
-    ASSERT_NE(again, nullptr);
+    env().Frames(10);
+    EXPECT_EQ(env().Top<CEnterName>(), entry);
 
-    env().Frames(4);
     env().Type("Ada");
     env().Key(kVkReturn);
     env().Frames(10);

@@ -89,8 +89,14 @@ void TMainMenu::Update(float dt)
     // As long as no player exists, the name entry comes back whenever the menu is on top.
     TWindow* scene = GetParent();
     if (WindowManager && scene && WindowManager->TopWindow() == scene && !WindowManager->GetTopFader() &&
-        player == kNoPlayer)
-        OpenInMenuFader<CEnterName>(std::string(), new EnterCallBack<TMainMenu>(this, &TMainMenu::OnNameEntered));
+        player == kNoPlayer) {
+        auto* entry =
+            OpenInMenuFader<CEnterName>(std::string(), new EnterCallBack<TMainMenu>(this, &TMainMenu::OnNameEntered));
+        // Without a player there is nothing to go back to: cancel is shown greyed
+        // out, as the entry would only come back at once.
+        if (IButton* cancel = entry->FindButton("no"))
+            cancel->Disable();
+    }
     if (player != kNoPlayer && playerText && playerText->text != player)
         playerText->SetText(player);
     if (playPending) {
