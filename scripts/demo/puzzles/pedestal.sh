@@ -89,23 +89,10 @@ XML
 <PUZZLE slot="pedestal" view="pedestal">
 <MINIPEDESTALVIEW name="pedestal" type="child" back="back" randomize="3" sound="sound/pedestal_turn">
   <LINKS><VIEW name="gallery"/></LINKS>
-  <SCRIPT><![CDATA[function OnOpen()
-  if GetViewValue(myId, 'is_done') ~= 'true' then
-    InitMiniGame(myId)
-  end
-  return 'true'
-end
-function OnInit()
-  return 'true'
-end
-function OnReady()
-  SetViewValue(myId, 'randomize', '0')
-  RunGlobalView('gallery', 'ShowSolved')
-  return 'true'
-end
-function OnClose()
-  return 'true'
-end]]></SCRIPT>
+XML
+    # The gallery's usual script; once solved the ring is built unscrambled.
+    puzzle_script | sed "s/^  RunGlobalView('gallery', 'ShowSolved')$/  SetViewValue(myId, 'randomize', '0')\n&/"
+    cat <<'XML'
   <ENTITY id="lightsky" defModel="lightsky" animator="effects/pedestal_sky.xml" pick="false"/>
   <ENTITY id="kamen_on" defModel="kamen_on" animator="effects/pedestal_stone.xml" draw="false" pick="false">
     <SCRIPT><![CDATA[function OnComplete(animation)
