@@ -14,7 +14,7 @@
 #include "engine/util/TMath.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 
 namespace {
@@ -139,7 +139,7 @@ void CFallEffect::OnFinish()
 
 // ---- view ----
 
-CMiniMadgong::CMiniMadgong(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniMadgong::CMiniMadgong(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINI_MADGONG";
     count = StringToInt(element.GetAttribute("count"));
@@ -156,7 +156,7 @@ CMiniMadgong::CMiniMadgong(TXmlNode& element, CQuest* quest) : CMiniGame(element
 
 CMiniMadgong::~CMiniMadgong() = default;
 
-CView* CreateMiniMadgong(TXmlNode& element, CQuest* quest) { return new CMiniMadgong(element, quest); }
+CView* CreateMiniMadgong(TXmlNode& element, IQuest* quest) { return new CMiniMadgong(element, quest); }
 
 void CMiniMadgong::BuildStones()
 {

@@ -4,7 +4,7 @@
 #include "engine/util/TSafePointer.h"
 #include "scene/entities/CEntity.h"
 #include "views/CMiniGame.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CMiniMadgong;
 
@@ -57,7 +57,7 @@ private:
 class CMiniMadgong : public CMiniGame {
     QM_CLASS(CMiniMadgong, CMiniGame)
 public:
-    CMiniMadgong(TXmlNode& element, CQuest* quest);
+    CMiniMadgong(TXmlNode& element, IQuest* quest);
     ~CMiniMadgong() override;
 
     // ---- puzzle ----

@@ -13,7 +13,7 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 
 namespace {
@@ -136,7 +136,7 @@ void CPedestalGemEntity::Unhover()
 
 // ---- view ----
 
-CMiniPedestalView::CMiniPedestalView(TXmlNode& element, CQuest* quest)
+CMiniPedestalView::CMiniPedestalView(TXmlNode& element, IQuest* quest)
     : CMiniGame(element, quest), soundName(element.GetAttribute("sound"))
 {
     kind = "MINIPEDESTALVIEW";
@@ -147,7 +147,7 @@ CMiniPedestalView::CMiniPedestalView(TXmlNode& element, CQuest* quest)
 
 CMiniPedestalView::~CMiniPedestalView() = default;
 
-CView* CreateMiniPedestalView(TXmlNode& element, CQuest* quest) { return new CMiniPedestalView(element, quest); }
+CView* CreateMiniPedestalView(TXmlNode& element, IQuest* quest) { return new CMiniPedestalView(element, quest); }
 
 void CMiniPedestalView::Load(TXmlNode& element)
 {

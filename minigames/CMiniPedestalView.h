@@ -71,7 +71,7 @@ private:
 class CMiniPedestalView : public CMiniGame {
     QM_CLASS(CMiniPedestalView, CMiniGame)
 public:
-    CMiniPedestalView(TXmlNode& element, CQuest* quest);
+    CMiniPedestalView(TXmlNode& element, IQuest* quest);
     ~CMiniPedestalView() override;
 
     // ---- view ----

@@ -11,7 +11,7 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 
 namespace {
@@ -116,7 +116,7 @@ void CMiniRostkiBankaEntity::Update(float dt)
 
 // ---- view ----
 
-CMiniRostkiView::CMiniRostkiView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniRostkiView::CMiniRostkiView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIGAMEROSTKIVIEW";
     CMiniGame::Load(element);
@@ -153,7 +153,7 @@ CMiniRostkiView::CMiniRostkiView(TXmlNode& element, CQuest* quest) : CMiniGame(e
 
 CMiniRostkiView::~CMiniRostkiView() = default;
 
-CView* CreateMiniRostkiView(TXmlNode& element, CQuest* quest) { return new CMiniRostkiView(element, quest); }
+CView* CreateMiniRostkiView(TXmlNode& element, IQuest* quest) { return new CMiniRostkiView(element, quest); }
 
 void CMiniRostkiView::AddToSlide(const std::string& id)
 {

@@ -57,7 +57,7 @@ private:
 class CMiniRostkiView : public CMiniGame {
     QM_CLASS(CMiniRostkiView, CMiniGame)
 public:
-    CMiniRostkiView(TXmlNode& element, CQuest* quest);
+    CMiniRostkiView(TXmlNode& element, IQuest* quest);
     ~CMiniRostkiView() override;
 
     // ---- view ----

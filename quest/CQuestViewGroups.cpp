@@ -132,10 +132,12 @@ void CQuest::StoreUnloadedView(CView* view)
     it->second = std::move(saved);
 }
 
-void CQuest::SetCurrentView(CView* view)
+void CQuest::SetCurrentView(IView* shown)
 {
     if (currentPanel)
         RemoveChild(currentPanel);
+    // Every view of the scene is a CView.
+    CView* view = SafeCast<CView>(shown);
     currentView = view;
     if (view) {
         const std::string name = view->GetName();

@@ -17,6 +17,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "views/effects/CEntityMover.h"

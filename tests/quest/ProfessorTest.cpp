@@ -12,13 +12,13 @@
 #include "quest/CEventManager.h"
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
-#include "scene/dynamic/CDynMeshObject.h"
 #include "scene/SceneModels.h"
+#include "scene/dynamic/CDynMeshObject.h"
 #include "scene/dynamic/CDynamicObject.h"
-#include "tests/ui/MenuTestEnv.h"
+#include "screens/menus/CConfirmMenu.h"
+#include "screens/menus/Diary.h"
+#include "tests/screens/MenuTestEnv.h"
 #include "ui/TQuestEvent.h"
-#include "ui/menus/CConfirmMenu.h"
-#include "ui/menus/Diary.h"
 #include "views/effects/CCharacterEffect.h"
 
 namespace {

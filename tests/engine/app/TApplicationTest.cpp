@@ -9,14 +9,14 @@
 #include "engine/app/IFrameRenderer.h"
 #include "engine/app/IGameFlow.h"
 #include "engine/app/IMainWindow.h"
-#include "engine/data/TProfileStore.h"
-#include "engine/window/TCursorManager.h"
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
 #include "engine/app/TDisplay.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/data/TProfileStore.h"
 #include "engine/util/TLock.h"
 #include "engine/util/Time.h"
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "tests/support/TestSupport.h"
@@ -91,6 +91,8 @@ class TFakeFlow : public IGameFlow {
 public:
     TClassId FaderClassId() override { return nullptr; }
     void CreateStartWindows() override { WindowManager->Show(new TLogWindow(log)); }
+    TWindow* CreateGameScene(const std::string&) override { return nullptr; }
+    TWindow* CreateMenuScene() override { return nullptr; }
     bool DeferCloseRequest() override { return scriptRunning; }
     bool BlocksFullscreenSwitch() override { return false; }
     void OnFullscreenSwitched() override {}
