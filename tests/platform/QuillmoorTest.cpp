@@ -254,7 +254,10 @@ TEST(Quillmoor, ACloseRequestWhileStartingEndsTheProgramAtOnce)
     ASSERT_GT(pid, 0);
     const std::string search = "xdotool search --pid " + std::to_string(pid) + " --name 'Quillmoor: Sablemere' >/dev/null 2>&1";
     bool windowMade = false;
-    for (int i = 0; i < 1200 && !windowMade && ResidentKb(pid) > 0; ++i) {
+    // Up to two minutes of wall time for the window, however slow each look is
+    // on a loaded machine.
+    const auto windowDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!windowMade && ResidentKb(pid) > 0 && std::chrono::steady_clock::now() < windowDeadline) {
         windowMade = std::system(search.c_str()) == 0;
         if (!windowMade)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
