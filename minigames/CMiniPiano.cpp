@@ -72,6 +72,17 @@ void SetMusicBase(float b)
     LogEvent("view", "piano: music base volume %.1f", b);
 }
 
+// The glow of a key or the button: it lights as the mouse comes over the
+// piece (when it may light) and fades as the mouse leaves. Answers hit.
+bool HoverGlow(CHighlight& glow, bool& hovered, bool hit, bool mayLight)
+{
+    if (hit && !hovered && mayLight)
+        glow.SetLit(true);
+    else if (!hit && hovered)
+        glow.SetLit(false);
+    hovered = hit;
+    return hit;
+}
 } // namespace
 
 void AttachPianoEndSync(TSoundInstance* note)
@@ -116,16 +127,7 @@ bool CMiniPianoKey::OnHover(int, int, int x, int y)
     if (!piano->IsInit())
         return false;
     hover = HitTest(TPoint(x, y));
-    if (hover) {
-        if (!hovered && !pressed && !piano->IsDemo())
-            highlight->SetLit(true);
-        hovered = true;
-        return true;
-    }
-    if (hovered)
-        highlight->SetLit(false);
-    hovered = false;
-    return false;
+    return HoverGlow(*highlight, hovered, hover, !pressed && !piano->IsDemo());
 }
 
 void CMiniPianoKey::Update(float dt)
@@ -256,16 +258,7 @@ bool CMiniPianoNotes::OnHover(int, int, int x, int y)
     if (!piano->IsInit())
         return false;
     hover = HitTest(TPoint(x, y));
-    if (hover) {
-        if (!hovered && !piano->IsDemo())
-            highlight->SetLit(true);
-        hovered = true;
-        return true;
-    }
-    if (hovered)
-        highlight->SetLit(false);
-    hovered = false;
-    return false;
+    return HoverGlow(*highlight, hovered, hover, !piano->IsDemo());
 }
 
 void CMiniPianoNotes::Update(float dt)
