@@ -236,7 +236,7 @@ void CLianComplexEntity::SetVineAlpha(float alpha)
 
 // ---- view ----
 
-CLianGameView::CLianGameView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CLianGameView::CLianGameView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "LIANGAMEVIEW";
     budSound = element.GetAttribute("sound");
@@ -254,7 +254,7 @@ CLianGameView::CLianGameView(TXmlNode& element, CQuest* quest) : CMiniGame(eleme
 
 CLianGameView::~CLianGameView() = default;
 
-CView* CreateLianGameView(TXmlNode& element, CQuest* quest) { return new CLianGameView(element, quest); }
+CView* CreateLianGameView(TXmlNode& element, IQuest* quest) { return new CLianGameView(element, quest); }
 
 void CLianGameView::CreateEntity(TXmlNode& element)
 {

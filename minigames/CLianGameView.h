@@ -114,7 +114,7 @@ private:
 class CLianGameView : public CMiniGame {
     QM_CLASS(CLianGameView, CMiniGame)
 public:
-    CLianGameView(TXmlNode& element, CQuest* quest);
+    CLianGameView(TXmlNode& element, IQuest* quest);
     ~CLianGameView() override;
 
     // ---- view ----

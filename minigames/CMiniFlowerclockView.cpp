@@ -15,8 +15,8 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/effects/CScriptEffect.h"
 
 namespace {
@@ -142,7 +142,7 @@ void CMiniFlowerclockCvetEntity::Arrive()
     view->SetBusy(false);
     view->CheckFlowers();
     if (IsAtHome()) {
-        if (CQuest* quest = view->GetQuest())
+        if (IQuest* quest = view->GetQuest())
             quest->PlaySound(kHomeSound);
         if (visual)
             view->AddEffect(NewTextureSparkle(kHomeEffect, *visual, false), true);
@@ -183,7 +183,7 @@ void CMiniFlowerclockStvorEntity::Update(float dt)
 
 // ---- view ----
 
-CMiniFlowerclockView::CMiniFlowerclockView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniFlowerclockView::CMiniFlowerclockView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIFLOWERCLOCKVIEW";
     // The game needs no start from the script.
@@ -380,4 +380,4 @@ void CMiniFlowerclockView::LogArrangement(const char* when)
     LogEvent("view", "%s %s:%s", GetName().c_str(), when, places.c_str());
 }
 
-CView* CreateMiniFlowerclockView(TXmlNode& element, CQuest* quest) { return new CMiniFlowerclockView(element, quest); }
+CView* CreateMiniFlowerclockView(TXmlNode& element, IQuest* quest) { return new CMiniFlowerclockView(element, quest); }

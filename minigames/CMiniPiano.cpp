@@ -20,7 +20,7 @@
 #include "engine/window/TWindowManager.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 #include "views/effects/CLianFlowerEffect.h"
 #include "views/effects/CScriptEffect.h"
@@ -281,7 +281,7 @@ void CMiniPiano::SoundCallBack::OnEvent(void* note)
 
 // ---- view ----
 
-CMiniPiano::CMiniPiano(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniPiano::CMiniPiano(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIPIANO";
     if (GetName() != kViewName)
@@ -300,7 +300,7 @@ CMiniPiano::CMiniPiano(TXmlNode& element, CQuest* quest) : CMiniGame(element, qu
 
 CMiniPiano::~CMiniPiano() = default;
 
-CView* CreateMiniPiano(TXmlNode& element, CQuest* quest) { return new CMiniPiano(element, quest); }
+CView* CreateMiniPiano(TXmlNode& element, IQuest* quest) { return new CMiniPiano(element, quest); }
 
 void CMiniPiano::MakeKeys()
 {

@@ -115,7 +115,7 @@ public:
         void OnEvent(void* note) override;
     };
 
-    CMiniPiano(TXmlNode& element, CQuest* quest);
+    CMiniPiano(TXmlNode& element, IQuest* quest);
     ~CMiniPiano() override;
 
     // ---- view ----

@@ -2,12 +2,12 @@
 
 #include "animation/CHighlight.h"
 #include "engine/assets/TLayeredImage.h"
-#include "quest/CQuest.h"
+#include "scene/effects/EffectAnimation.h"
+#include "scene/entities/CBaseEntity.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleGizmo.h"
 #include "views/effects/CScriptEffect.h"
-#include "views/effects/EffectAnimation.h"
 
 void AdoptPuzzleEntity(CView& view, CEntity& entity, TXmlNode* element)
 {

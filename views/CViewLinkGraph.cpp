@@ -2,13 +2,13 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CBaseEntity.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
-std::function<bool(CQuest*, const std::string&)> ViewActivationTest;
+std::function<bool(IQuest*, const std::string&)> ViewActivationTest;
 
-bool IsQuestViewActivated(CQuest* quest, const std::string& view)
+bool IsQuestViewActivated(IQuest* quest, const std::string& view)
 {
     return quest && ViewActivationTest && ViewActivationTest(quest, view);
 }
@@ -43,7 +43,7 @@ TXmlNode* CloseUpOf(TXmlNode& link)
 }
 
 // Off: "active" is "false" and the quest did not activate it.
-bool SwitchedOff(CQuest* quest, TXmlNode& element)
+bool SwitchedOff(IQuest* quest, TXmlNode& element)
 {
     return !IsQuestViewActivated(quest, element.GetAttribute("name")) && element.GetAttribute("active") == "false";
 }
@@ -98,7 +98,7 @@ bool ViewAcceptsItem(const std::string& item, TXmlNode* element)
     return AcceptsItem(item, element, path);
 }
 
-CViewLinkNode::CViewLinkNode(CQuest* quest_, TXmlNode* element_, const std::string& name, CViewLinkNode* root_)
+CViewLinkNode::CViewLinkNode(IQuest* quest_, TXmlNode* element_, const std::string& name, CViewLinkNode* root_)
     : element(element_), LinkName(name), root(root_ ? root_ : this), quest(quest_)
 {
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class CQuest;
+class IQuest;
 class TXmlNode;
 
 // A node of the tree of views reachable from the view on screen, built for
@@ -17,7 +17,7 @@ class CViewLinkNode {
 public:
     // element: the view's definition as the quest keeps it (not owned); root
     // null makes the node its own root.
-    CViewLinkNode(CQuest* quest, TXmlNode* element, const std::string& name, CViewLinkNode* root);
+    CViewLinkNode(IQuest* quest, TXmlNode* element, const std::string& name, CViewLinkNode* root);
     ~CViewLinkNode();
     CViewLinkNode(const CViewLinkNode&) = delete;
     CViewLinkNode& operator=(const CViewLinkNode&) = delete;
@@ -49,7 +49,7 @@ private:
     std::string LinkName;
     std::vector<std::unique_ptr<CViewLinkNode>> children;
     CViewLinkNode* root;
-    CQuest* quest;
+    IQuest* quest;
 };
 
 // A started, unsolved puzzle view by its definition: never for the tags
@@ -61,5 +61,5 @@ bool ViewAcceptsItem(const std::string& item, TXmlNode* element);
 
 // Whether the quest's scripts activated the view (Activise). The quest keeps
 // that list; until it does, this hook answers (false when unset).
-extern std::function<bool(CQuest* quest, const std::string& view)> ViewActivationTest;
-bool IsQuestViewActivated(CQuest* quest, const std::string& view);
+extern std::function<bool(IQuest* quest, const std::string& view)> ViewActivationTest;
+bool IsQuestViewActivated(IQuest* quest, const std::string& view);

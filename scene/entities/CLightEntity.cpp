@@ -2,8 +2,8 @@
 
 #include "animation/CHighlight.h"
 #include "engine/util/EventLog.h"
+#include "scene/effects/CBaseEffect.h"
 #include "scene/entities/CVisual.h"
-#include "views/effects/CBaseEffect.h"
 
 std::function<CBaseEffect*(CBaseEntity*)> ShineMarkMaker;
 

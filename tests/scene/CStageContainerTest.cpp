@@ -3,6 +3,7 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/data/TXmlNode.h"
 #include "tests/scene/LiftTestSupport.h"
+#include "tests/scene/SceneRigs.h"
 
 namespace {
 // The view "lift" as a plain view around the container.

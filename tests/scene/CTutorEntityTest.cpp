@@ -5,6 +5,7 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/text/TFontManager.h"
 #include "scene/entities/CTutorEntity.h"
+#include "tests/scene/SceneRigs.h"
 #include "tests/views/ViewTestSupport.h"
 
 // The room (see TRoomRig): "lower" covers (100..199, 100..199), "hotspot" (300..349, 300..349).

@@ -2,6 +2,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "tests/scene/LiftTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CLift.h"
 

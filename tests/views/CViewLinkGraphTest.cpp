@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CViewLinkGraph.h"
 
@@ -16,7 +17,7 @@ struct TGraphRig : TRoomRig {
         root.RestartChildren();
         while (root.NextChild(&element))
             quest->AddViewDef(element->GetAttribute("name"), *element);
-        ViewActivationTest = [this](CQuest*, const std::string& view) {
+        ViewActivationTest = [this](IQuest*, const std::string& view) {
             return std::find(activations.begin(), activations.end(), view) != activations.end();
         };
     }

@@ -9,13 +9,13 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleEmitter.h"
 #include "scene/particles/CParticleGizmo.h"
 #include "scene/particles/CParticleSystem.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
 CHintEffect::SSeams CHintEffect::seams;
@@ -125,7 +125,7 @@ CHintEffect::CHintEffect(CBaseEntity* entity) : target(entity)
         screen.y += view->GetAbsRect().top;
         // Hints are searched in probe mode, where opening a view is only noted:
         // the sparkle's view must really open.
-        CQuest* quest = view->GetQuest();
+        IQuest* quest = view->GetQuest();
         if (quest && view != quest->GetCurrentView() && view != quest->GetPopupView()) {
             const bool probe = quest->probeMode;
             quest->probeMode = false;

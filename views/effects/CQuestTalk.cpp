@@ -6,8 +6,8 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
+#include "scene/effects/EffectAnimation.h"
 #include "ui/dialogs/CreateLayerModels.h"
-#include "views/effects/EffectAnimation.h"
 
 CQuestTalk* CurrentQuestTalk = nullptr;
 
