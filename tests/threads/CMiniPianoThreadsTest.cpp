@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -33,17 +34,22 @@ struct TPianoOnDevice : TDemoPuzzleRig {
         audio.Free();
     }
 
-    // Frames of the main thread (end notices delivered first, as the frame
-    // tick does) until the condition holds; false after ten seconds.
+    // Frames of the main thread on the wall clock, as the frame tick runs
+    // them (end notices delivered first, dt capped at 0.1 s), until the
+    // condition holds; false after thirty seconds.
     template <class F>
     bool RunUntil(CMiniPiano& piano, F done)
     {
-        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        using clock = std::chrono::steady_clock;
+        const auto give_up = clock::now() + 30s;
+        auto last = clock::now();
         while (!done()) {
-            if (std::chrono::steady_clock::now() > give_up)
+            const auto now = clock::now();
+            if (now > give_up)
                 return false;
             DeliverAudioNotices();
-            piano.Update(0.02f);
+            piano.Update(std::min(0.1f, std::chrono::duration<float>(now - last).count()));
+            last = now;
             std::this_thread::sleep_for(2ms);
         }
         return true;

@@ -64,7 +64,7 @@ png -size 70x70 xc:none -fill none -stroke '#c02020' -strokewidth 7 -draw 'circl
     n=1
     for row in 0 1; do
         for col in 0 1 2; do
-            echo "note$n $(( 212 + col * 130 )) $(( 66 + row * 96 ))"
+            echo "note$n $(( 212 + col * 130 )) $(( 74 + row * 94 ))"
             n=$(( n + 1 ))
         done
     done
