@@ -22,6 +22,7 @@
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CActivePanel.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CEventManager.h"
 #include "quest/CHiddenPanel.h"
@@ -438,7 +439,8 @@ CBaseEntity* CQuest::FindEntityInView(const std::string& id, IView*& view)
     if (shotView)
         if (CBaseEntity* e = shotView->FindEntity(id))
             return e;
-    return nullptr;
+    // An item in the strip (or the panel's task area) answers with no view.
+    return GetCurrentItem(id);
 }
 
 CEntity* CQuest::FindViewEntity(const std::string& id)
@@ -546,6 +548,40 @@ ICollectPanel* CQuest::GetCurrentStrip()
 }
 
 CQuestPanel* CQuest::GetInventoryPanel() const { return SafeCast<CQuestPanel>(inventoryPanel); }
+
+TPoint CQuest::GetPanelOrigin(TWindow* panel) const
+{
+    if (auto* shown = SafeCast<IPanel>(panel))
+        return TPoint(shown->GetShownRect().left, shown->GetShownRect().top);
+    return panel ? TPoint(panel->GetRect().left, panel->GetRect().top) : TPoint();
+}
+
+void CQuest::StampPanelActivity()
+{
+    if (CQuestPanel* inventory = GetInventoryPanel())
+        inventory->StampActivity();
+}
+
+bool CQuest::IsInventoryItem(const std::string& id)
+{
+    auto* panel = SafeCast<IPanel>(inventoryPanel);
+    ICollectPanel* strip = panel ? panel->GetCollectPanel() : nullptr;
+    return strip && strip->GetItem(id);
+}
+
+bool CQuest::GetInventoryItemPoint(const std::string& id, TVec2& out)
+{
+    auto* panel = SafeCast<IPanel>(GetCurrentPanel());
+    auto* strip = panel ? SafeCast<CActivePanel>(panel->GetCollectPanel()) : nullptr;
+    CBaseEntity* item = strip ? strip->GetItem(id) : nullptr;
+    if (!item || item == handItem.get())
+        return false;
+    // The place's point in the panel, moved to where the panel stands when shown.
+    const TVec2 place = strip->GetItemScreenPos(id);
+    const TRect& shown = panel->GetShownRect();
+    out = TVec2(place.x + static_cast<float>(shown.left), place.y + static_cast<float>(shown.top));
+    return true;
+}
 
 CBaseEntity* CQuest::GetCurrentItem(const std::string& id)
 {
