@@ -377,6 +377,18 @@ public:
     ICollectPanel* GetCurrentStrip();
     // The current panel's item of that name (the held item while its place is empty), or null.
     CBaseEntity* GetCurrentItem(const std::string& id);
+    // Whether the inventory strip keeps a place for the item (a held item
+    // taken from the strip, not one caught from the scene).
+    bool IsInventoryItem(const std::string& id);
+    // The point a panel keeps as the origin of its content: where it stands
+    // when shown (a point given in its coordinates follows it as it slides).
+    TPoint GetPanelOrigin(TWindow* panel) const;
+    // The inventory panel counts this moment as activity: it does not hide yet.
+    void StampPanelActivity();
+    // The screen point of the inventory strip's place of an item that is not
+    // the held one (the strip scrolls to show it); false when the current
+    // panel is no inventory strip or holds no such item.
+    bool GetInventoryItemPoint(const std::string& id, TVec2& out);
     // Null for the main-menu scene until it makes one.
     CEventManager* GetEventManager() const { return eventManager.get(); }
     // The frame-rate meter, null unless "fps.txt" asked for it.
