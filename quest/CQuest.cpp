@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "animation/CSpriteAnimModel.h"
 #include "engine/app/IMainWindow.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
@@ -24,6 +25,7 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CActivePanel.h"
 #include "quest/CBottomPanel.h"
+#include "quest/CEntityPlace.h"
 #include "quest/CEventManager.h"
 #include "quest/CHiddenPanel.h"
 #include "quest/CQuestPanel.h"
@@ -33,6 +35,7 @@
 #include "quest/Professor.h"
 #include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
+#include "scene/entities/CLightEntity.h"
 #include "scene/entities/CVisual.h"
 #include "ui/CVideoSwitcher.h"
 #include "ui/TQuestEvent.h"
@@ -42,6 +45,7 @@
 #include "ui/menus/CGetItem.h"
 #include "ui/menus/CQuestMenu.h"
 #include "ui/menus/MenuFader.h"
+#include "views/effects/CStarHint.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 #include "views/effects/CFpsMeter.h"
@@ -114,6 +118,8 @@ CQuest::CQuest()
     moverPanels = std::make_unique<TSceneMoverPanels>(*this);
     MoverPanels = moverPanels.get();
     eventManager->SetHandler(&CQuest::OnEvent);
+    // A light that takes an item shines with the game's mark.
+    ShineMarkMaker = [](CBaseEntity* light) -> CBaseEffect* { return new CStarMark(light); };
     CreateHudBar();
     // A marker file "fps.txt" in the player's data folder asks for the frame-rate meter.
     if (std::ifstream(std::filesystem::path(ProfileDataFolder()) / "fps.txt").is_open())
@@ -155,6 +161,8 @@ void CQuest::CreateHudBar()
 
 CQuest::~CQuest()
 {
+    if (CurrentQuest == this)
+        ShineMarkMaker = nullptr;
     // An item window still open would lose its item: it is posted again for the next scene.
     for (TWindow* child : GetChildren())
         if (auto* fader = SafeCast<TDialogFader>(child))
@@ -548,6 +556,48 @@ ICollectPanel* CQuest::GetCurrentStrip()
 }
 
 CQuestPanel* CQuest::GetInventoryPanel() const { return SafeCast<CQuestPanel>(inventoryPanel); }
+
+CSpriteAnimModel* CQuest::GetHudModel(const std::string& name) const
+{
+    return hudBar ? SafeCast<CSpriteAnimModel>(hudBar->GetModel(name)) : nullptr;
+}
+
+void CQuest::SlideInCurrentPanel()
+{
+    if (auto* panel = SafeCast<IPanel>(GetCurrentPanel()))
+        panel->SlideIn();
+}
+
+bool CQuest::GetPanelPlacePoint(const std::string& name, TVec2& out)
+{
+    auto* panel = SafeCast<IPanel>(GetCurrentPanel());
+    ICollectPanel* area = panel ? panel->GetCollectPanel() : nullptr;
+    auto* place = area ? SafeCast<CEntityPlace>(area->FindPlace(name)) : nullptr;
+    if (!place)
+        return false;
+    const TVec2 size = place->GetSize();
+    const TPoint scroll = area->GetScrollOffset();
+    TPoint p(place->GetPosition().x - scroll.x + TruncToInt(size.x / 2),
+             place->GetPosition().y - scroll.y + TruncToInt(size.y / 2));
+    panel->ViewToScreen(p);
+    out = TVec2(static_cast<float>(p.x + panel->GetAbsRect().left), static_cast<float>(p.y + panel->GetAbsRect().top));
+    return true;
+}
+
+void CQuest::GetPanelItemNames(std::vector<std::string>& names)
+{
+    if (ICollectPanel* area = GetCurrentStrip())
+        area->GetItemNames(names);
+}
+
+bool CQuest::GetContentAreaSize(TVec2& out)
+{
+    ICollectPanel* area = GetCurrentStrip();
+    if (!area)
+        return false;
+    out = TVec2(static_cast<float>(area->GetRect().Width()), static_cast<float>(area->GetRect().Height()));
+    return true;
+}
 
 TPoint CQuest::GetPanelOrigin(TWindow* panel) const
 {

@@ -20,6 +20,7 @@
 
 class CBaseEntity;
 class CBottomPanel;
+class CSpriteAnimModel;
 class CEntity;
 class CEventManager;
 class CHiddenPanel;
@@ -380,6 +381,19 @@ public:
     // Whether the inventory strip keeps a place for the item (a held item
     // taken from the strip, not one caught from the scene).
     bool IsInventoryItem(const std::string& id);
+    // The HUD bar's sprite model of that name, null without one.
+    CSpriteAnimModel* GetHudModel(const std::string& name) const;
+    // The current panel slides in.
+    void SlideInCurrentPanel();
+    // The screen point of the centre of a place of the current panel's collect
+    // area, as the strip shows it now (scrolled, the panel where it stands);
+    // false when there is no such place.
+    bool GetPanelPlacePoint(const std::string& name, TVec2& out);
+    // Appends the names of the items of the current panel's collect area.
+    void GetPanelItemNames(std::vector<std::string>& names);
+    // The size of the current panel's collect area (the HUD content area);
+    // false when there is none.
+    bool GetContentAreaSize(TVec2& out);
     // The point a panel keeps as the origin of its content: where it stands
     // when shown (a point given in its coordinates follows it as it slides).
     TPoint GetPanelOrigin(TWindow* panel) const;

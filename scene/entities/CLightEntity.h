@@ -33,5 +33,5 @@ private:
 };
 
 // Makes the shine mark a light starts on itself after a successful item
-// application; the hint-mark effects install it. Without one no mark is made.
+// application; the game scene installs it. Without one no mark is made.
 extern std::function<CBaseEffect*(CBaseEntity*)> ShineMarkMaker;

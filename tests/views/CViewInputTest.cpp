@@ -133,6 +133,17 @@ TEST(CView, AnItemTakenFromTheInventoryStaysInTheHandAfterAWrongApply)
     EXPECT_EQ(rig.quest->GetHandItem(), key);
 }
 
+TEST(CView, ALightThatTakesTheHeldItemShinesWithTheGamesMark)
+{
+    TRoomRig rig;
+    CView* view = rig.LoadRoom(R"(<ENLIGHT id="lamp" defModel="lower" active="true">)"
+                               R"(<SCRIPT content="function Apply(id) return 'true' end"/></ENLIGHT>)");
+    Hold(rig, view, "key");
+    view->OnMouseDown(150, 150);
+    EXPECT_TRUE(rig.Logged("effect shine mark on lamp"));
+    EXPECT_EQ(view->FindEntity("lamp")->GetEffects().Count(), 1);
+}
+
 TEST(CView, TheThreeWrongApplyRemarksAllComeUp)
 {
     TRoomRig rig;

@@ -6,6 +6,7 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
+#include "quest/CQuest.h"
 #include "ui/dialogs/CreateLayerModels.h"
 #include "views/effects/EffectAnimation.h"
 
@@ -18,7 +19,13 @@ const char* const kTextModel = "_$text";
 
 bool MiniHintAreaSize(TLayeredImage* hintLayers, float& w, float& h)
 {
-    // The panels' collect areas join here once the quest's panels exist.
+    // The HUD content area: the collect area of the quest's current panel.
+    if (TVec2 area; CurrentQuest && CurrentQuest->GetContentAreaSize(area)) {
+        w = area.x;
+        h = area.y;
+        return true;
+    }
+    // A scene without panels: the box the panel's own folder lays out.
     const TLayerItem* box = hintLayers ? hintLayers->FindLayer(kTextModel) : nullptr;
     if (!box)
         return false;
