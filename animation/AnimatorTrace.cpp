@@ -24,7 +24,7 @@ void AppendValues(CAnimator& animator, const std::vector<std::string>& paths, st
 {
     out += " ";
     for (const std::string& path : paths)
-        out += " " + FormatHandle(animator, path);
+        out.append(" ").append(FormatHandle(animator, path));
     out += "\n";
 }
 } // namespace

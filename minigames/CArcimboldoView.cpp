@@ -14,8 +14,8 @@
 #include "engine/util/TRandom.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 // The arm's fixed moves: the swing to the end of the row, where it reaches
@@ -289,7 +289,7 @@ void CArchiArrowEntity::Deliver(float dt)
 
 // ---- the view ----
 
-CArcimboldoView::CArcimboldoView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CArcimboldoView::CArcimboldoView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "ARCIMBOLDOVIEW";
     CArcimboldoView::Load(element);
@@ -300,7 +300,7 @@ CArcimboldoView::CArcimboldoView(TXmlNode& element, CQuest* quest) : CMiniGame(e
 
 CArcimboldoView::~CArcimboldoView() = default;
 
-CView* CreateArcimboldoView(TXmlNode& element, CQuest* quest) { return new CArcimboldoView(element, quest); }
+CView* CreateArcimboldoView(TXmlNode& element, IQuest* quest) { return new CArcimboldoView(element, quest); }
 
 void CArcimboldoView::CreateEntity(TXmlNode& element)
 {

@@ -103,7 +103,7 @@ private:
 // its own: its kind tells it apart.
 class CArcimboldoView : public CMiniGame {
 public:
-    CArcimboldoView(TXmlNode& element, CQuest* quest);
+    CArcimboldoView(TXmlNode& element, IQuest* quest);
     ~CArcimboldoView() override;
 
     // Makes the tiles ("LETTER") and the arm ("ARROW").

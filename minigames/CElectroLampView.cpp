@@ -274,7 +274,7 @@ void CElectroButtonEntity::Update(float dt)
 
 // ---- view ----
 
-CElectroLampView::CElectroLampView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CElectroLampView::CElectroLampView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "ELELAMPGAMEVIEW";
     sound = element.GetAttribute("sound");
@@ -285,7 +285,7 @@ CElectroLampView::CElectroLampView(TXmlNode& element, CQuest* quest) : CMiniGame
 
 CElectroLampView::~CElectroLampView() = default;
 
-CView* CreateElectroLampView(TXmlNode& element, CQuest* quest) { return new CElectroLampView(element, quest); }
+CView* CreateElectroLampView(TXmlNode& element, IQuest* quest) { return new CElectroLampView(element, quest); }
 
 void CElectroLampView::Init()
 {

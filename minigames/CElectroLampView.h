@@ -123,7 +123,7 @@ private:
 class CElectroLampView : public CMiniGame {
     QM_CLASS(CElectroLampView, CMiniGame)
 public:
-    CElectroLampView(TXmlNode& element, CQuest* quest);
+    CElectroLampView(TXmlNode& element, IQuest* quest);
     ~CElectroLampView() override;
 
     // ---- puzzle ----

@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CLianGameView.
 #include "minigames/MiniGames.h"
 
-CView* CreateLianGameView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("LIANGAMEVIEW", element, quest); }
+CView* CreateLianGameView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("LIANGAMEVIEW", element, quest); }

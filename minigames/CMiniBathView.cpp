@@ -220,7 +220,7 @@ void CMiniBathRotatorEntity::SetHover(bool over)
 
 // ---- CMiniBathView ----
 
-CMiniBathView::CMiniBathView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniBathView::CMiniBathView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIBATHVIEW";
     CMiniGame::Load(element);
@@ -244,7 +244,7 @@ CMiniBathView::CMiniBathView(TXmlNode& element, CQuest* quest) : CMiniGame(eleme
 
 CMiniBathView::~CMiniBathView() = default;
 
-CView* CreateMiniBathView(TXmlNode& element, CQuest* quest) { return new CMiniBathView(element, quest); }
+CView* CreateMiniBathView(TXmlNode& element, IQuest* quest) { return new CMiniBathView(element, quest); }
 
 // ---- view ----
 

@@ -79,7 +79,7 @@ private:
 class CMiniBathView : public CMiniGame {
     QM_CLASS(CMiniBathView, CMiniGame)
 public:
-    CMiniBathView(TXmlNode& element, CQuest* quest);
+    CMiniBathView(TXmlNode& element, IQuest* quest);
     ~CMiniBathView() override;
 
     // ---- view ----

@@ -12,8 +12,8 @@
 #include "engine/window/TCursorManager.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/CMiniGame.h"
 
 namespace {
@@ -93,7 +93,7 @@ bool CClockArrowEntity::OnClick(int x, int y)
     }
     dragging = true;
     state = kDragged;
-    if (CQuest* quest = owner ? owner->GetQuest() : nullptr)
+    if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
         quest->PlaySound(kDragSound);
     return true;
 }
@@ -107,7 +107,7 @@ bool CClockArrowEntity::OnMouseUp(int, int)
     state = kReleased;
     if (dragging) {
         dragging = false;
-        if (CQuest* quest = owner ? owner->GetQuest() : nullptr)
+        if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
             quest->PlaySound(kReleaseSound);
     }
     return true;
@@ -154,7 +154,7 @@ void CClockArrowEntity::Update(float dt)
 
 // ---- the view ----
 
-CMiniClockView::CMiniClockView(TXmlNode& element, CQuest* quest)
+CMiniClockView::CMiniClockView(TXmlNode& element, IQuest* quest)
     : CView(element, quest), miniState(std::make_unique<TXmlNode>())
 {
     kind = "MINICLOCKVIEW";
@@ -167,7 +167,7 @@ CMiniClockView::CMiniClockView(TXmlNode& element, CQuest* quest)
 
 CMiniClockView::~CMiniClockView() = default;
 
-CView* CreateMiniClockView(TXmlNode& element, CQuest* quest) { return new CMiniClockView(element, quest); }
+CView* CreateMiniClockView(TXmlNode& element, IQuest* quest) { return new CMiniClockView(element, quest); }
 
 void CMiniClockView::Load(TXmlNode& element)
 {

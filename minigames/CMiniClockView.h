@@ -60,7 +60,7 @@ private:
 class CMiniClockView : public CView {
     QM_CLASS(CMiniClockView, CView)
 public:
-    CMiniClockView(TXmlNode& element, CQuest* quest);
+    CMiniClockView(TXmlNode& element, IQuest* quest);
     ~CMiniClockView() override;
 
     bool OnMouseUp(int x, int y) override;

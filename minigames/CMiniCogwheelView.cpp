@@ -146,7 +146,7 @@ void CCogwheelWheelEntity::Update(float dt)
 
 // ---- CMiniCogwheelView ----
 
-CMiniCogwheelView::CMiniCogwheelView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniCogwheelView::CMiniCogwheelView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINICOGWHEEL";
     CMiniCogwheelView::Load(element);
@@ -154,7 +154,7 @@ CMiniCogwheelView::CMiniCogwheelView(TXmlNode& element, CQuest* quest) : CMiniGa
 
 CMiniCogwheelView::~CMiniCogwheelView() = default;
 
-CView* CreateMiniCogwheelView(TXmlNode& element, CQuest* quest) { return new CMiniCogwheelView(element, quest); }
+CView* CreateMiniCogwheelView(TXmlNode& element, IQuest* quest) { return new CMiniCogwheelView(element, quest); }
 
 // ---- view ----
 

@@ -71,7 +71,7 @@ public:
 class CMiniCogwheelView : public CMiniGame {
     QM_CLASS(CMiniCogwheelView, CMiniGame)
 public:
-    CMiniCogwheelView(TXmlNode& element, CQuest* quest);
+    CMiniCogwheelView(TXmlNode& element, IQuest* quest);
     ~CMiniCogwheelView() override;
 
     // ---- view ----

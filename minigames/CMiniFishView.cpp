@@ -12,8 +12,8 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CScriptEffect.h"
 
@@ -111,7 +111,7 @@ bool CFishButton::OnClick(int x, int y)
 {
     if (!ViewStarted() || !HitTest(TPoint(x, y)) || pieces.empty())
         return false;
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (quest)
         quest->PlaySound(kClickSound);
     CFishPart* target = pieces[static_cast<size_t>(FishTargetIndex(FishEffectCount, static_cast<int>(pieces.size())))].get();
@@ -272,7 +272,7 @@ void CFishEffect::OnFinish()
 
 // ---- view ----
 
-CMiniFishView::CMiniFishView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniFishView::CMiniFishView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIFISHVIEW";
     CMiniGame::Load(element);
@@ -408,4 +408,4 @@ bool CMiniFishView::OnSkip()
     return false;
 }
 
-CView* CreateMiniFishView(TXmlNode& element, CQuest* quest) { return new CMiniFishView(element, quest); }
+CView* CreateMiniFishView(TXmlNode& element, IQuest* quest) { return new CMiniFishView(element, quest); }

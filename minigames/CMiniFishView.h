@@ -114,7 +114,7 @@ SFishColour FishSparkColour(const std::string& pieceId);
 // It answers the class test as CMiniGame.
 class CMiniFishView : public CMiniGame {
 public:
-    CMiniFishView(TXmlNode& element, CQuest* quest);
+    CMiniFishView(TXmlNode& element, IQuest* quest);
 
     bool OnMouseDown(int x, int y) override;
     // The view's update, then the win test.

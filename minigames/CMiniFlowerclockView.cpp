@@ -15,11 +15,11 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
+#include "scene/effects/EffectAnimation.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleGizmo.h"
+#include "ui/IQuest.h"
 #include "views/effects/CScriptEffect.h"
-#include "views/effects/EffectAnimation.h"
 
 namespace {
 const char* const kSlideSound = "rock_slide";
@@ -144,7 +144,7 @@ void CMiniFlowerclockCvetEntity::Arrive()
     view->SetBusy(false);
     view->CheckFlowers();
     if (IsAtHome()) {
-        if (CQuest* quest = view->GetQuest())
+        if (IQuest* quest = view->GetQuest())
             quest->PlaySound(kHomeSound);
         auto* effect = new CScriptEffect(kHomeEffect, "start");
         if (auto* source = SafeCast<CParticleGizmoTexture>(effect->GetHandle("part1.src")))
@@ -191,7 +191,7 @@ void CMiniFlowerclockStvorEntity::Update(float dt)
 
 // ---- view ----
 
-CMiniFlowerclockView::CMiniFlowerclockView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniFlowerclockView::CMiniFlowerclockView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIFLOWERCLOCKVIEW";
     // The game needs no start from the script.
@@ -388,4 +388,4 @@ void CMiniFlowerclockView::LogArrangement(const char* when)
     LogEvent("view", "%s %s:%s", GetName().c_str(), when, places.c_str());
 }
 
-CView* CreateMiniFlowerclockView(TXmlNode& element, CQuest* quest) { return new CMiniFlowerclockView(element, quest); }
+CView* CreateMiniFlowerclockView(TXmlNode& element, IQuest* quest) { return new CMiniFlowerclockView(element, quest); }

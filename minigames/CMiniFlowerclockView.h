@@ -93,7 +93,7 @@ private:
 // It answers the class test as CMiniGame.
 class CMiniFlowerclockView : public CMiniGame {
 public:
-    CMiniFlowerclockView(TXmlNode& element, CQuest* quest);
+    CMiniFlowerclockView(TXmlNode& element, IQuest* quest);
 
     void CreateEntity(TXmlNode& element) override;
     bool OnMouseDown(int x, int y) override;

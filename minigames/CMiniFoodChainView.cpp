@@ -10,8 +10,8 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 const char* const kSwapSound = "vitraj";
@@ -211,7 +211,7 @@ void CMiniFoodChainArrowEntity::Draw()
 
 // ---- view ----
 
-CMiniFoodChainView::CMiniFoodChainView(TXmlNode& element, CQuest* quest)
+CMiniFoodChainView::CMiniFoodChainView(TXmlNode& element, IQuest* quest)
     : CMiniGame(element, quest), slideCurve{{0, 0}, {0, 0}, {kSlideX, kSlideY}, {kSlideX, kSlideY}}
 {
     kind = "MINIFOODCHAIN";
@@ -478,4 +478,4 @@ bool CMiniFoodChainView::PlayEnding(bool fastForward)
     return true;
 }
 
-CView* CreateMiniFoodChainView(TXmlNode& element, CQuest* quest) { return new CMiniFoodChainView(element, quest); }
+CView* CreateMiniFoodChainView(TXmlNode& element, IQuest* quest) { return new CMiniFoodChainView(element, quest); }

@@ -121,7 +121,7 @@ struct FoodChainSlideRecord {
 // answers the class test as CMiniGame.
 class CMiniFoodChainView : public CMiniGame {
 public:
-    CMiniFoodChainView(TXmlNode& element, CQuest* quest);
+    CMiniFoodChainView(TXmlNode& element, IQuest* quest);
 
     void CreateEntity(TXmlNode& element) override;
     void Init() override;

@@ -10,8 +10,8 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 const char* const kMoveSound = "sound/15_hall_new/kamen_mini_move";
@@ -97,7 +97,7 @@ void CMiniGemEntity::CheckDestination()
 
 // ---- view ----
 
-CMiniGemsView::CMiniGemsView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniGemsView::CMiniGemsView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIGEMSVIEW";
     CMiniGemsView::Load(element);
@@ -115,7 +115,7 @@ CMiniGemsView::CMiniGemsView(TXmlNode& element, CQuest* quest) : CMiniGame(eleme
 
 CMiniGemsView::~CMiniGemsView() = default;
 
-CView* CreateMiniGemsView(TXmlNode& element, CQuest* quest) { return new CMiniGemsView(element, quest); }
+CView* CreateMiniGemsView(TXmlNode& element, IQuest* quest) { return new CMiniGemsView(element, quest); }
 
 void CMiniGemsView::Load(TXmlNode& element)
 {

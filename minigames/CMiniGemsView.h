@@ -80,7 +80,7 @@ private:
 class CMiniGemsView : public CMiniGame {
     QM_CLASS(CMiniGemsView, CMiniGame)
 public:
-    CMiniGemsView(TXmlNode& element, CQuest* quest);
+    CMiniGemsView(TXmlNode& element, IQuest* quest);
     ~CMiniGemsView() override;
 
     // ---- view ----

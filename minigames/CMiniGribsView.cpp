@@ -12,8 +12,8 @@
 #include "engine/window/TCursorManager.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 const char* const kLightAnimator = "effects/showandhide.xml";
@@ -112,7 +112,7 @@ void CMiniGribPlace::SetGrib(CMiniGrib* standing)
 
 // ---- view ----
 
-CMiniGribsView::CMiniGribsView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniGribsView::CMiniGribsView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIGRIBS";
     CMiniGame::Load(element);
@@ -122,7 +122,7 @@ CMiniGribsView::CMiniGribsView(TXmlNode& element, CQuest* quest) : CMiniGame(ele
 
 CMiniGribsView::~CMiniGribsView() = default;
 
-CView* CreateMiniGribsView(TXmlNode& element, CQuest* quest) { return new CMiniGribsView(element, quest); }
+CView* CreateMiniGribsView(TXmlNode& element, IQuest* quest) { return new CMiniGribsView(element, quest); }
 
 void CMiniGribsView::LinkPlaces()
 {

@@ -75,7 +75,7 @@ private:
 class CMiniGribsView : public CMiniGame {
     QM_CLASS(CMiniGribsView, CMiniGame)
 public:
-    CMiniGribsView(TXmlNode& element, CQuest* quest);
+    CMiniGribsView(TXmlNode& element, IQuest* quest);
     ~CMiniGribsView() override;
 
     // ---- view ----

@@ -12,8 +12,8 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 const char* const kGemSuffix = "_gem";
@@ -66,7 +66,7 @@ bool CMiniKartinaRotatorEntity::OnClick(int x, int y)
 {
     if (game->IsDone() || !visual || !visual->HitTestSprite(TPoint(x, y)))
         return false;
-    if (CQuest* quest = owner ? owner->GetQuest() : nullptr)
+    if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
         quest->PlaySound(kTurnSound);
     Turn(kTurnSpeed);
     game->TurnLinked(type, std::fabs(kHalfTurn * 16 / 3.14159265f));
@@ -135,7 +135,7 @@ void CMiniKartinaRotatorEntity::Draw()
 
 // ---- the view ----
 
-CMiniKartinaView::CMiniKartinaView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniKartinaView::CMiniKartinaView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIKARTINAVIEW";
     CMiniKartinaView::Load(element);
@@ -148,7 +148,7 @@ CMiniKartinaView::CMiniKartinaView(TXmlNode& element, CQuest* quest) : CMiniGame
 
 CMiniKartinaView::~CMiniKartinaView() = default;
 
-CView* CreateMiniKartinaView(TXmlNode& element, CQuest* quest) { return new CMiniKartinaView(element, quest); }
+CView* CreateMiniKartinaView(TXmlNode& element, IQuest* quest) { return new CMiniKartinaView(element, quest); }
 
 void CMiniKartinaView::Load(TXmlNode& element)
 {

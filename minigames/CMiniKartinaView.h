@@ -60,7 +60,7 @@ private:
 // skip finishes it without arranging it. It has no class id of its own.
 class CMiniKartinaView : public CMiniGame {
 public:
-    CMiniKartinaView(TXmlNode& element, CQuest* quest);
+    CMiniKartinaView(TXmlNode& element, IQuest* quest);
     ~CMiniKartinaView() override;
 
     // Makes the pieces ("ROTATOR").

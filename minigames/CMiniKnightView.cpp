@@ -15,8 +15,8 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 const char* const kShownKnight = "knight_white_1";
@@ -167,7 +167,7 @@ void CKnightGameEntity::Update(float dt)
                 visual->level = kLandedLevel;
             if (game)
                 game->Landed();
-            if (CQuest* quest = owner ? owner->GetQuest() : nullptr)
+            if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
                 quest->PlaySound(kLandSound);
         }
         TVec2 at;
@@ -180,7 +180,7 @@ void CKnightGameEntity::Update(float dt)
 
 // ---- view ----
 
-CMiniKnightView::CMiniKnightView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniKnightView::CMiniKnightView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIKNIGHTVIEW";
     CMiniGame::Load(element);
@@ -200,7 +200,7 @@ CMiniKnightView::CMiniKnightView(TXmlNode& element, CQuest* quest) : CMiniGame(e
 
 CMiniKnightView::~CMiniKnightView() = default;
 
-CView* CreateMiniKnightView(TXmlNode& element, CQuest* quest) { return new CMiniKnightView(element, quest); }
+CView* CreateMiniKnightView(TXmlNode& element, IQuest* quest) { return new CMiniKnightView(element, quest); }
 
 void CMiniKnightView::CheckCellKnights()
 {

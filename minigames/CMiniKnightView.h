@@ -87,7 +87,7 @@ class CMiniKnightView : public CMiniGame {
 public:
     enum EState { kIdle = 0, kSelected = 1, kJumping = 3 };
 
-    CMiniKnightView(TXmlNode& element, CQuest* quest);
+    CMiniKnightView(TXmlNode& element, IQuest* quest);
     ~CMiniKnightView() override;
 
     // ---- view ----

@@ -126,7 +126,7 @@ bool CLianOwlEntity::HitPixel(int x, int y) { return visual && visual->HitTestPi
 
 // ---- view ----
 
-CMiniLianOwlView::CMiniLianOwlView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniLianOwlView::CMiniLianOwlView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "LIANOWLGAMEVIEW";
     // Playable from its construction.
@@ -145,7 +145,7 @@ CMiniLianOwlView::CMiniLianOwlView(TXmlNode& element, CQuest* quest) : CMiniGame
 
 CMiniLianOwlView::~CMiniLianOwlView() = default;
 
-CView* CreateMiniLianOwlView(TXmlNode& element, CQuest* quest) { return new CMiniLianOwlView(element, quest); }
+CView* CreateMiniLianOwlView(TXmlNode& element, IQuest* quest) { return new CMiniLianOwlView(element, quest); }
 
 void CMiniLianOwlView::Load(TXmlNode& element)
 {

@@ -66,7 +66,7 @@ private:
 class CMiniLianOwlView : public CMiniGame {
     QM_CLASS(CMiniLianOwlView, CMiniGame)
 public:
-    CMiniLianOwlView(TXmlNode& element, CQuest* quest);
+    CMiniLianOwlView(TXmlNode& element, IQuest* quest);
     ~CMiniLianOwlView() override;
 
     // ---- view ----

@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CMiniMachineView.
 #include "minigames/MiniGames.h"
 
-CView* CreateMiniMachineView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIMACHINEVIEW", element, quest); }
+CView* CreateMiniMachineView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIMACHINEVIEW", element, quest); }

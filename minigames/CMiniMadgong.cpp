@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CMiniMadgong.
 #include "minigames/MiniGames.h"
 
-CView* CreateMiniMadgong(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINI_MADGONG", element, quest); }
+CView* CreateMiniMadgong(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINI_MADGONG", element, quest); }

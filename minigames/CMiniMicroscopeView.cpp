@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CMiniMicroscopeView.
 #include "minigames/MiniGames.h"
 
-CView* CreateMiniMicroscopeView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIMICROSCOPEVIEW", element, quest); }
+CView* CreateMiniMicroscopeView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIMICROSCOPEVIEW", element, quest); }

@@ -164,7 +164,7 @@ void CMorzeRulerEntity::Update(float dt)
 
 // ---- view ----
 
-CMiniMorzeView::CMiniMorzeView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniMorzeView::CMiniMorzeView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIMORZEVIEW";
     CMiniGame::Load(element);
@@ -179,7 +179,7 @@ CMiniMorzeView::CMiniMorzeView(TXmlNode& element, CQuest* quest) : CMiniGame(ele
 
 CMiniMorzeView::~CMiniMorzeView() = default;
 
-CView* CreateMiniMorzeView(TXmlNode& element, CQuest* quest) { return new CMiniMorzeView(element, quest); }
+CView* CreateMiniMorzeView(TXmlNode& element, IQuest* quest) { return new CMiniMorzeView(element, quest); }
 
 void CMiniMorzeView::CreateEntity(TXmlNode& element)
 {

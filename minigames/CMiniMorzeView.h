@@ -96,7 +96,7 @@ private:
 class CMiniMorzeView : public CMiniGame {
     QM_CLASS(CMiniMorzeView, CMiniGame)
 public:
-    CMiniMorzeView(TXmlNode& element, CQuest* quest);
+    CMiniMorzeView(TXmlNode& element, IQuest* quest);
     ~CMiniMorzeView() override;
 
     // ---- view ----

@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CMiniPedestalView.
 #include "minigames/MiniGames.h"
 
-CView* CreateMiniPedestalView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIPEDESTALVIEW", element, quest); }
+CView* CreateMiniPedestalView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIPEDESTALVIEW", element, quest); }

@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CMiniPiano.
 #include "minigames/MiniGames.h"
 
-CView* CreateMiniPiano(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIPIANO", element, quest); }
+CView* CreateMiniPiano(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIPIANO", element, quest); }

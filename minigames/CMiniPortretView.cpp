@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CMiniPortretView.
 #include "minigames/MiniGames.h"
 
-CView* CreateMiniPortretView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIPORTRET", element, quest); }
+CView* CreateMiniPortretView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIPORTRET", element, quest); }

@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CMiniRadioView.
 #include "minigames/MiniGames.h"
 
-CView* CreateMiniRadioView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIRADIOVIEW", element, quest); }
+CView* CreateMiniRadioView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIRADIOVIEW", element, quest); }

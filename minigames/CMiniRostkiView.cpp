@@ -2,4 +2,4 @@
 // puzzle view stands in until this file holds CMiniRostkiView.
 #include "minigames/MiniGames.h"
 
-CView* CreateMiniRostkiView(TXmlNode& element, CQuest* quest) { return MakePuzzleStandIn("MINIGAMEROSTKIVIEW", element, quest); }
+CView* CreateMiniRostkiView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIGAMEROSTKIVIEW", element, quest); }

@@ -185,7 +185,7 @@ void CMiniSpyGlassSliderEntity::Place()
 
 // ---- CMiniSpyGlassView ----
 
-CMiniSpyGlassView::CMiniSpyGlassView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniSpyGlassView::CMiniSpyGlassView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINISPYGLASSVIEW";
     CMiniGame::Load(element);
@@ -200,7 +200,7 @@ CMiniSpyGlassView::CMiniSpyGlassView(TXmlNode& element, CQuest* quest) : CMiniGa
 
 CMiniSpyGlassView::~CMiniSpyGlassView() { EndDrag(); }
 
-CView* CreateMiniSpyGlassView(TXmlNode& element, CQuest* quest) { return new CMiniSpyGlassView(element, quest); }
+CView* CreateMiniSpyGlassView(TXmlNode& element, IQuest* quest) { return new CMiniSpyGlassView(element, quest); }
 
 // ---- view ----
 

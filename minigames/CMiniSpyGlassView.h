@@ -92,7 +92,7 @@ private:
 class CMiniSpyGlassView : public CMiniGame {
     QM_CLASS(CMiniSpyGlassView, CMiniGame)
 public:
-    CMiniSpyGlassView(TXmlNode& element, CQuest* quest);
+    CMiniSpyGlassView(TXmlNode& element, IQuest* quest);
     // Lets a held pointer go.
     ~CMiniSpyGlassView() override;
 

@@ -13,8 +13,8 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
 namespace {
 const char* const kDest = "dest";
@@ -97,7 +97,7 @@ void CMiniTower::SetHovered(bool on)
 bool CMiniTower::Lift()
 {
     CMiniTower* below = prev.GetRaw();
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (!quest)
         return false;
     if (below)
@@ -118,7 +118,7 @@ void CMiniTower::PutOn(CMiniTower& target)
 {
     target.next = this;
     prev = &target;
-    if (CQuest* quest = owner ? owner->GetQuest() : nullptr)
+    if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
         quest->PutObj(id, owner->GetName(), "");
     PositionOn(target);
     if (game)
@@ -195,7 +195,7 @@ bool CMiniTowerResponder::OnClick(int x, int y)
 
 // ---- view ----
 
-CMiniTowersView::CMiniTowersView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniTowersView::CMiniTowersView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINITOWERSVIEW";
     CMiniGame::Load(element);
@@ -216,7 +216,7 @@ CMiniTowersView::CMiniTowersView(TXmlNode& element, CQuest* quest) : CMiniGame(e
 
 CMiniTowersView::~CMiniTowersView() = default;
 
-CView* CreateMiniTowersView(TXmlNode& element, CQuest* quest) { return new CMiniTowersView(element, quest); }
+CView* CreateMiniTowersView(TXmlNode& element, IQuest* quest) { return new CMiniTowersView(element, quest); }
 
 void CMiniTowersView::CheckBaseOrders()
 {

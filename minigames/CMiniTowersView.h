@@ -90,7 +90,7 @@ private:
 class CMiniTowersView : public CMiniGame {
     QM_CLASS(CMiniTowersView, CMiniGame)
 public:
-    CMiniTowersView(TXmlNode& element, CQuest* quest);
+    CMiniTowersView(TXmlNode& element, IQuest* quest);
     ~CMiniTowersView() override;
 
     // ---- view ----

@@ -12,8 +12,8 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/CMiniGame.h"
 
 namespace {
@@ -169,7 +169,7 @@ void CMiniVaultLockEntity::Update(float dt)
 
 // ---- the view ----
 
-CMiniVaultView::CMiniVaultView(TXmlNode& element, CQuest* quest)
+CMiniVaultView::CMiniVaultView(TXmlNode& element, IQuest* quest)
     : CView(element, quest), miniState(std::make_unique<TXmlNode>())
 {
     kind = "MINIVAULTVIEW";
@@ -182,7 +182,7 @@ CMiniVaultView::CMiniVaultView(TXmlNode& element, CQuest* quest)
 
 CMiniVaultView::~CMiniVaultView() = default;
 
-CView* CreateMiniVaultView(TXmlNode& element, CQuest* quest) { return new CMiniVaultView(element, quest); }
+CView* CreateMiniVaultView(TXmlNode& element, IQuest* quest) { return new CMiniVaultView(element, quest); }
 
 void CMiniVaultView::Load(TXmlNode& element)
 {

@@ -88,7 +88,7 @@ private:
 class CMiniVaultView : public CView {
     QM_CLASS(CMiniVaultView, CView)
 public:
-    CMiniVaultView(TXmlNode& element, CQuest* quest);
+    CMiniVaultView(TXmlNode& element, IQuest* quest);
     ~CMiniVaultView() override;
 
     bool OnMouseDown(int x, int y) override;

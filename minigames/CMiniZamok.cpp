@@ -104,7 +104,7 @@ TVec2 CMiniZamokLetter::GetShown()
 
 // ---- view ----
 
-CMiniZamok::CMiniZamok(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMiniZamok::CMiniZamok(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIZAMOK";
     CMiniGame::Load(element);
@@ -115,7 +115,7 @@ CMiniZamok::CMiniZamok(TXmlNode& element, CQuest* quest) : CMiniGame(element, qu
     LogEvent("view", "%s: %zu wheels %s", GetName().c_str(), letters.size(), DoneFlag ? "show the code" : "at rest");
 }
 
-CView* CreateMiniZamok(TXmlNode& element, CQuest* quest) { return new CMiniZamok(element, quest); }
+CView* CreateMiniZamok(TXmlNode& element, IQuest* quest) { return new CMiniZamok(element, quest); }
 
 void CMiniZamok::CreateEntity(TXmlNode& element)
 {

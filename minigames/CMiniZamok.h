@@ -60,7 +60,7 @@ private:
 class CMiniZamok : public CMiniGame {
     QM_CLASS(CMiniZamok, CMiniGame)
 public:
-    CMiniZamok(TXmlNode& element, CQuest* quest);
+    CMiniZamok(TXmlNode& element, IQuest* quest);
 
     // ---- view ----
     // Makes the ZAMOKBUTTON and ZAMOKLETTER elements.

@@ -237,7 +237,7 @@ void CMinigameDverRotatorEntity::Update(float dt)
 
 // ---- CMinigameDverView ----
 
-CMinigameDverView::CMinigameDverView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CMinigameDverView::CMinigameDverView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINIGAMEDVERVIEW";
     sound = GetValue("sound");
@@ -246,7 +246,7 @@ CMinigameDverView::CMinigameDverView(TXmlNode& element, CQuest* quest) : CMiniGa
 
 CMinigameDverView::~CMinigameDverView() = default;
 
-CView* CreateMinigameDverView(TXmlNode& element, CQuest* quest) { return new CMinigameDverView(element, quest); }
+CView* CreateMinigameDverView(TXmlNode& element, IQuest* quest) { return new CMinigameDverView(element, quest); }
 
 // ---- view ----
 

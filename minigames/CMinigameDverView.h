@@ -93,7 +93,7 @@ private:
 class CMinigameDverView : public CMiniGame {
     QM_CLASS(CMinigameDverView, CMiniGame)
 public:
-    CMinigameDverView(TXmlNode& element, CQuest* quest);
+    CMinigameDverView(TXmlNode& element, IQuest* quest);
     ~CMinigameDverView() override;
 
     // ---- view ----

@@ -2,7 +2,7 @@
 
 #include "animation/CHighlight.h"
 #include "engine/assets/TLayeredImage.h"
-#include "quest/CQuest.h"
+#include "scene/entities/CBaseEntity.h"
 #include "scene/entities/CEntity.h"
 
 void AdoptPuzzleEntity(CView& view, CEntity& entity, TXmlNode* element)

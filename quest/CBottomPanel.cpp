@@ -23,10 +23,10 @@
 #include "quest/IPanel.h"
 #include "quest/Professor.h"
 #include "quest/QuestSupport.h"
+#include "screens/menus/CPunishment.h"
+#include "screens/menus/Diary.h"
 #include "ui/dialogs/CreateLayerModels.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "ui/menus/CPunishment.h"
-#include "ui/menus/Diary.h"
 #include "views/CHogView.h"
 #include "views/CView.h"
 #include "views/effects/CMiniFinish.h"
@@ -405,9 +405,9 @@ void CBottomPanel::UpdateArrowRect()
                                  : TRect(s.left + 50, s.top, s.right - 50, s.bottom - 45);
 }
 
-void CBottomPanel::UpdateGuide(float dt)
+void CBottomPanel::UpdateGuide(float dt, bool runningAhead)
 {
-    if (GuideShown())
+    if (GuideShown() && (!runningAhead || guide->IsComingIn()))
         guide->Update(dt);
     // The window tree's own update of the guide may be the one that ended the
     // appearance: either way the guide leaves the scene, or it would keep
@@ -416,7 +416,15 @@ void CBottomPanel::UpdateGuide(float dt)
         scene->RemoveChild(guide.get());
 }
 
-void CBottomPanel::Update(float dt)
+void CBottomPanel::Update(float dt) { Advance(dt, false); }
+
+void CBottomPanel::RunAhead(int steps, float dt)
+{
+    for (int i = 0; i < steps; ++i)
+        Advance(dt, true);
+}
+
+void CBottomPanel::Advance(float dt, bool runningAhead)
 {
     if (auto* light = SafeCast<CVectorHandle>(lightShift)) {
         IPanel* panel = scene ? AsPanel(scene->GetCurrentPanel()) : nullptr;
@@ -435,7 +443,7 @@ void CBottomPanel::Update(float dt)
     LayOutWidth();
     if (talk)
         talk->Update(dt);
-    UpdateGuide(dt);
+    UpdateGuide(dt, runningAhead);
     UpdateArrowRect();
 }
 

@@ -5,6 +5,7 @@
 
 #include "animation/CAnimator.h"
 #include "engine/util/TMath.h"
+#include "ui/IQuest.h"
 #include "ui/dialogs/IButton.h"
 
 class CHandle;
@@ -22,7 +23,7 @@ class TLayeredImage;
 // remark line, the guide, the journal and the miss-click penalty. The scene
 // draws its animator in its overlay, updates it and passes it the mouse
 // (canvas points); the panels pass theirs too.
-class CBottomPanel : public CAnimator {
+class CBottomPanel : public CAnimator, public IHudBar {
 public:
     // Models from the layers of folder ("dialogs/panel/") and the animator
     // "effects/panel.xml"; the journal gets the player's saved pages.
@@ -42,14 +43,14 @@ public:
     void SetCaption(const std::string& model, const std::string& key, bool bold, bool italic,
                     const std::string& style);
     // While a puzzle is open: the small flask and the caption "skip".
-    void SetMiniGameMode(bool on);
+    void SetMiniGameMode(bool on) override;
     // Both fill values of the flask in use are exactly 1.
     bool IsFlaskFull();
     // After a hint: the sound "hint", the flask empties and refills in 1 s
     // (quick, or the developer player), 60 s (mode "relax") or 120 s.
-    void StartRefill(bool quick);
+    void StartRefill(bool quick) override;
     // Where hint sparkles start: the top-left corner of "retort" plus (38, 0).
-    TVec2 GetFlaskPoint();
+    TVec2 GetFlaskPoint() override;
     TVec2 GetLightPos();
 
     // The guide and the remark line.
@@ -58,12 +59,17 @@ public:
     bool Say(const std::string& text);
 
     // Canvas points. True when the bar (or the guide over it) took the press.
-    bool OnMouseDown(int x, int y);
+    bool OnMouseDown(int x, int y) override;
     // Always true.
-    bool OnMouseUp(int x, int y);
+    bool OnMouseUp(int x, int y) override;
     // Hover of the buttons and the cursor over the arrow; false (moves pass on).
-    bool OnMouseMove(int x, int y);
+    bool OnMouseMove(int x, int y) override;
     void Update(float dt);
+    // Updates run at once for a scene that gets none while covered (ShowProf
+    // over a dialog): the bar's animations and the guide's entrance. The
+    // guide's talk waits for the scene, so that the player sees the phrase
+    // for its whole time instead of the guide coming and going unseen.
+    void RunAhead(int steps, float dt);
     // Models, then the remark line.
     void Draw();
 
@@ -111,7 +117,10 @@ private:
     static int AvailableWidth();
     void LayOutWidth();
     void UpdateArrowRect();
-    void UpdateGuide(float dt);
+    // One update of the bar; running ahead, the guide only while it comes in.
+    void Advance(float dt, bool runningAhead);
+    // The guide's update, while it is on screen; running ahead, only while it comes in.
+    void UpdateGuide(float dt, bool runningAhead = false);
     void SetModelVisible(const std::string& model, bool visible);
     bool DiaryHeldByWindow() const;
 

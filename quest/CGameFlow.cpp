@@ -4,15 +4,15 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
-#include "ui/menus/Logo.h"
-#include "ui/TVideoWindow.h"
+#include "screens/TVideoWindow.h"
+#include "screens/menus/Logo.h"
 #include "ui/dialogs/TWindowFader.h"
 
 namespace {
 // The game scene saves its progress as it is deleted.
 void DeleteGameScene()
 {
-    CQuest* quest = CurrentQuest;
+    IQuest* quest = CurrentQuest;
     if (!quest)
         return;
     if (WindowManager)
@@ -26,18 +26,31 @@ TClassId CGameFlow::FaderClassId() { return TWindowFader::ClassId(); }
 void CGameFlow::CreateStartWindows()
 {
     // The menu at the bottom, the logo playing over it.
+    WindowManager->Show(CreateMenuScene());
+    WindowManager->Show(new Logo());
+}
+
+TWindow* CGameFlow::CreateGameScene(const std::string& questName)
+{
+    auto* quest = new CQuest();
+    quest->Load(questName);
+    return quest;
+}
+
+TWindow* CGameFlow::CreateMenuScene()
+{
     auto* menu = new Menu();
     menu->Load("menu");
-    WindowManager->Show(menu);
-    WindowManager->Show(new Logo());
+    return menu;
 }
 
 bool CGameFlow::DeferCloseRequest()
 {
     // The scene never closes inside a script call: its Update sends the request again.
-    if (!CurrentQuest || ScriptCallDepth == 0)
+    auto* quest = SafeCast<CQuest>(CurrentQuest);
+    if (!quest || ScriptCallDepth == 0)
         return false;
-    CurrentQuest->quitRequest = true;
+    quest->quitRequest = true;
     return true;
 }
 

@@ -8,6 +8,8 @@ class CGameFlow : public IGameFlow {
 public:
     TClassId FaderClassId() override;
     void CreateStartWindows() override;
+    TWindow* CreateGameScene(const std::string& questName) override;
+    TWindow* CreateMenuScene() override;
     bool DeferCloseRequest() override;
     bool BlocksFullscreenSwitch() override;
     void OnFullscreenSwitched() override;

@@ -10,8 +10,8 @@
 #include "quest/CActivePanel.h"
 #include "quest/CHogContent.h"
 #include "quest/CQuest.h"
+#include "scene/IView.h"
 #include "scene/entities/CEntity.h"
-#include "views/IView.h"
 
 namespace {
 // Room for one tool place at the right end of the panel.

@@ -2,12 +2,32 @@
 
 #include "animation/CAnimator.h"
 #include "engine/data/TXmlNode.h"
+#include "quest/CHiddenPanel.h"
 #include "quest/CHiddenTask.h"
+#include "quest/CQuest.h"
 #include "quest/CTextTask.h"
 
 CHogContent::CHogContent(IPanel* panel) : CStaticPanel(panel) {}
 
 CHogContent::~CHogContent() = default;
+
+TWindow* CHogContent::ShowOnPanel()
+{
+    // The hidden-object panel the scene has when the view opens.
+    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    CHiddenPanel* panel = quest ? quest->GetHiddenPanel() : nullptr;
+    if (panel)
+        panel->SetTaskContent(this);
+    return panel;
+}
+
+void CHogContent::LeavePanel(TWindow* window)
+{
+    // Only ever the window ShowOnPanel answered: the hidden-object panel.
+    auto* panel = static_cast<CHiddenPanel*>(window);
+    if (panel && panel->GetTaskContent() == this)
+        panel->SetTaskContent(nullptr);
+}
 
 std::unique_ptr<IPanelTask> CHogContent::CreateTask(TXmlNode& element)
 {

@@ -3,15 +3,12 @@
 #include "quest/CHiddenPanel.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/app/IMainWindow.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/audio/CMusicPlayer.h"
-#include "engine/data/ProfileFiles.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
@@ -28,6 +25,7 @@
 #include "quest/CEntityPlace.h"
 #include "quest/CEventManager.h"
 #include "quest/CHiddenPanel.h"
+#include "quest/CHogContent.h"
 #include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "quest/IPanel.h"
@@ -35,25 +33,21 @@
 #include "quest/Professor.h"
 #include "quest/QuestSupport.h"
 #include "scene/entities/CEntity.h"
-#include "scene/entities/CLightEntity.h"
 #include "scene/entities/CVisual.h"
-#include "ui/CVideoSwitcher.h"
+#include "screens/CVideoSwitcher.h"
+#include "screens/TVideoWindow.h"
+#include "screens/TViewFader.h"
+#include "screens/menus/CGetItem.h"
+#include "screens/menus/CQuestMenu.h"
+#include "screens/menus/MenuFader.h"
 #include "ui/TQuestEvent.h"
-#include "ui/dialogs/TViewFader.h"
-#include "ui/TVideoWindow.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "ui/menus/CGetItem.h"
-#include "ui/menus/CQuestMenu.h"
-#include "ui/menus/MenuFader.h"
-#include "views/effects/CStarHint.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 #include "views/effects/CFpsMeter.h"
 #include "views/effects/CMiniHint.h"
 #include "views/effects/CSoundEffect.h"
 
-CQuest* CurrentQuest = nullptr;
-bool TransientEntityMode = false;
 
 namespace {
 // What the item flights ask of the game scene's panels: the inventory strip
@@ -118,12 +112,9 @@ CQuest::CQuest()
     moverPanels = std::make_unique<TSceneMoverPanels>(*this);
     MoverPanels = moverPanels.get();
     eventManager->SetHandler(&CQuest::OnEvent);
-    // A light that takes an item shines with the game's mark.
-    ShineMarkMaker = [](CBaseEntity* light) -> CBaseEffect* { return new CStarMark(light); };
     CreateHudBar();
     // A marker file "fps.txt" in the player's data folder asks for the frame-rate meter.
-    if (std::ifstream(std::filesystem::path(ProfileDataFolder()) / "fps.txt").is_open())
-        fpsMeter = std::make_unique<CFpsMeter>();
+    fpsMeter = CreateFpsMeterWhenAsked();
     // The star hint's first period: 30 to 49 whole seconds from now.
     starHintPeriod = static_cast<int>((EngineRand() % 10000) * 0.002 + 30);
     lastStarHintTime = GetTimeMs();
@@ -161,8 +152,6 @@ void CQuest::CreateHudBar()
 
 CQuest::~CQuest()
 {
-    if (CurrentQuest == this)
-        ShineMarkMaker = nullptr;
     // An item window still open would lose its item: it is posted again for the next scene.
     for (TWindow* child : GetChildren())
         if (auto* fader = SafeCast<TDialogFader>(child))
@@ -497,6 +486,42 @@ std::string CQuest::RunGlobal(const std::string& function, const std::string& fi
     return result;
 }
 
+// ---- services of the lower floors ----
+
+std::unique_ptr<IHogTasks> CQuest::CreateHogTasks() { return std::make_unique<CHogContent>(hiddenPanel); }
+
+void CQuest::ReceiveItem(std::unique_ptr<CEntity> entity)
+{
+    auto* panel = SafeCast<IPanel>(GetCurrentPanel());
+    ICollectPanel* strip = panel ? panel->GetCollectPanel() : nullptr;
+    if (!strip) {
+        LogError("item window: no inventory takes the item \"%s\"", entity->GetId().c_str());
+        return;
+    }
+    CEntity* item = entity.get();
+    // The item window gives the flight its "scale_effect", so the flight starts at
+    // the window's icon and the picked-size test (width, height) is not used.
+    AddEffect(new CEntityMover(std::move(entity), this, 0, 0));
+    strip->AddItem(item);
+    panel->SlideIn();
+}
+
+void CQuest::SetScriptEntity(CBaseEntity* entity) { scriptEntity = entity; }
+
+bool CQuest::PostEvent(const TQuestEvent& event, int queue)
+{
+    if (!eventManager)
+        return false;
+    eventManager->Post(event, queue);
+    return true;
+}
+
+void CQuest::ProcessEvents(int queue)
+{
+    if (eventManager)
+        eventManager->Process(queue);
+}
+
 // ---- entities and views ----
 
 CView* CQuest::FindLoadedView(const std::string& name)
@@ -504,7 +529,7 @@ CView* CQuest::FindLoadedView(const std::string& name)
     for (CView* view : loadedViews)
         if (view->GetName() == name)
             return view;
-    return shotView && shotView->GetName() == name ? shotView : nullptr;
+    return shotView && shotView->GetName() == name ? SafeCast<CView>(shotView) : nullptr;
 }
 
 TXmlNode* CQuest::FindViewDef(const std::string& name)
@@ -532,7 +557,7 @@ void CQuest::AddLoadedView(CView* view)
         shotView = nullptr;
 }
 
-void CQuest::ForgetView(CView* view)
+void CQuest::ForgetView(IView* view)
 {
     loadedViews.erase(std::remove(loadedViews.begin(), loadedViews.end(), view), loadedViews.end());
     if (currentView == view)

@@ -9,17 +9,19 @@
 #include <utility>
 #include <vector>
 
-#include "engine/script/ILuaManager.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/ICallBack.h"
 #include "engine/util/TLock.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
-#include "engine/window/TWindow.h"
-#include "quest/TMScript.h"
-#include "views/effects/CBaseEffect.h"
+#include "quest/CBottomPanel.h"
+#include "scene/effects/CBaseEffect.h"
+#include "ui/IQuest.h"
+#include "views/CView.h"
 
 class CBaseEntity;
 class CBottomPanel;
+class CHogContent;
 class CSpriteAnimModel;
 class CEntity;
 class CEventManager;
@@ -27,9 +29,7 @@ class CHiddenPanel;
 class CQuestPanel;
 class ICollectPanel;
 class IMoverPanels;
-class CView;
 class CVisual;
-class IView;
 class TAssetMap;
 class TDialogFader;
 class TLayeredImage;
@@ -52,11 +52,11 @@ public:
 // interface (69 Lua globals, ScriptGlobals.cpp) that every script of the game
 // calls, and the probe mode with its records, through which the engine asks
 // scripts what a click would do without doing it. Other subsystems reach it
-// through CurrentQuest. The game scene makes its HUD bar (the main-menu scene
+// through its services (IQuest) in CurrentQuest. The game scene makes its HUD bar (the main-menu scene
 // has none); the two panels come with their own parts: until the scene makes
 // them they are null and every use skips them.
-class CQuest : public TWindow, public ILuaManager {
-    QM_CLASS(CQuest, TWindow)
+class CQuest : public IQuest {
+    QM_CLASS(CQuest, IQuest)
 public:
     // The game scene: becomes CurrentQuest, makes its asset map and event
     // manager and starts the first star-hint period (30 to 49 s).
@@ -91,20 +91,32 @@ public:
     // with work; else the remark "boring". Scripts run in probe mode.
     void ShowHint();
 
+    // ---- services of the lower floors ----
+    // False: the main-menu scene answers true and draws its dialog.
+    bool IsMenuScene() const override { return false; }
+    void DrawMainMenu() override {}
+    // A task area (CHogContent) for the scene's hidden-object panel.
+    std::unique_ptr<IHogTasks> CreateHogTasks() override;
+    // The item flies into the strip of the current panel, which keeps a place
+    // for it, and the panel slides in; no strip: one line on standard error.
+    void ReceiveItem(std::unique_ptr<CEntity> entity) override;
+    bool PostEvent(const TQuestEvent& event, int queue) override;
+    void ProcessEvents(int queue) override;
+
     // ---- scene slots ----
     // Loads the quest of that name ("start" from the main menu): the loop
     // sounds, the quest's files, the start view's group, the saved progress,
     // the music, the opening events and the hint points, in that order.
     virtual void Load(const std::string& questName);
     // A picture of the scene by name ("icon" is the icon sheet); null when none.
-    virtual TLayeredImage* FindAsset(const std::string& name);
-    virtual TWindow* GetCurrentPanel() { return currentPanel; }
+    TLayeredImage* FindAsset(const std::string& name) override;
+    TWindow* GetCurrentPanel() override { return currentPanel; }
     // The handler of the event manager's queues.
     virtual void OnEvent(const TQuestEvent& event);
     // First hit of: the held item, the current view, the loaded views, the
     // entities flying to the inventory, the view under construction, the
     // current panel's items.
-    virtual CBaseEntity* FindEntity(const std::string& id);
+    CBaseEntity* FindEntity(const std::string& id) override;
     // The same search without the flying entities, also telling the view that
     // holds the entity (null for the hand, the view under construction and the panels).
     virtual CBaseEntity* FindEntityInView(const std::string& id, IView*& view);
@@ -117,7 +129,7 @@ public:
     // ---- script interface (the bodies tell which parts are still seams) ----
     void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override;
     // Runs a Lua text once in a fresh one-state pool with the script functions registered.
-    void RunScriptText(const std::string& text);
+    void RunScriptText(const std::string& text) override;
     // Makes the text the quest's script (one Lua state) with the functions registered.
     void SetScriptText(const std::string& text);
     IScript* GetScript() const { return script.get(); }
@@ -125,16 +137,16 @@ public:
     std::function<void(const SScriptGlobal& global, const std::string* args, const std::string& result)> scriptTrace;
 
     // Values and entities.
-    void SetValue(const std::string& id, const std::string& key, const std::string& value);
+    void SetValue(const std::string& id, const std::string& key, const std::string& value) override;
     std::string GetValue(const std::string& id, const std::string& key);
     void SetViewValue(const std::string& view, const std::string& key, const std::string& value);
     // A loaded view's property, else the value the saved progress kept for a deleted view; "" otherwise.
     std::string GetViewValue(const std::string& view, const std::string& key);
     // "true" when an entity of that id is a CEntity whose value "del" is not "true".
-    std::string Exist(const std::string& id);
+    std::string Exist(const std::string& id) override;
     std::string GetHandName();
     // The current task of the hidden-object view shown, "" in any other view.
-    std::string GetCurHog();
+    std::string GetCurHog() override;
     // The sprite's pivot from two numbers; the picture keeps its place on the screen.
     void SetCenter(const std::string& id, const std::string& x, const std::string& y);
     void SetText(const std::string& id, const std::string& text);
@@ -150,24 +162,24 @@ public:
     // The hand and the probes.
     // Notes in probe taken that the click would take the entity; outside
     // probe mode the entity flies into the inventory strip with its icon.
-    virtual void PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel);
+    void PickObj(const std::string& id, const std::string& fromEntity, const std::string& fromModel) override;
     // The entity goes straight into the hand (out of its view) under the cursor "apply".
-    void CatchObj(const std::string& id);
+    void CatchObj(const std::string& id) override;
     // The entity goes into a loaded view (at a layer's centre when one is named); the hand empties.
-    void PutObj(const std::string& id, const std::string& view, const std::string& layer);
+    void PutObj(const std::string& id, const std::string& view, const std::string& layer) override;
     void ToDiary(const std::string& id, const std::string& second);
     void AddItem(const std::string& id);
     void AddHogTool(const std::string& id);
     void AddHogTask(const std::string& task);
-    void Collect(const std::string& name);
+    void Collect(const std::string& name) override;
 
     // Models, animations and effects.
-    void SetModel(const std::string& id, const std::string& model);
+    void SetModel(const std::string& id, const std::string& model) override;
     void SetModelRender(const std::string& first, const std::string& second, const std::string& target);
     void SetAnimator(const std::string& id, const std::string& file);
     void SetAnimation(const std::string& id, const std::string& animation);
     // A shine of that kind over the entity ("shine_point", "shine_dno", "shine_leaf").
-    void SetEffect(const std::string& id, const std::string& kind);
+    void SetEffect(const std::string& id, const std::string& kind) override;
     void ShowAnimItem(const std::string& id, const std::string& object, const std::string& flag);
     void CloseAnimation(const std::string& id);
     void SetViewEffect(const std::string& view, const std::string& first, const std::string& second);
@@ -183,14 +195,14 @@ public:
     void OnMiniFinish(const std::string& view);
 
     // Views, scripts, films and timing.
-    void OpenView(const std::string& view, const std::string& layer);
+    void OpenView(const std::string& view, const std::string& layer) override;
     void OpenViewShot(const std::string& view);
     void CloseView(const std::string& view);
     void InitMiniGame(const std::string& view);
     void AcquireItem(const std::string& item, const std::string& second);
     // Calls a global function of the quest's script when its text holds
     // "function <name>("; "false" in probe mode or without it. Empty arguments are not passed.
-    std::string RunGlobal(const std::string& function, const std::string& first, const std::string& second);
+    std::string RunGlobal(const std::string& function, const std::string& first, const std::string& second) override;
     // "true" when the loaded view's script function answered "true", else "false".
     std::string RunGlobalView(const std::string& view, const std::string& function, const std::string& first,
                               const std::string& second);
@@ -199,7 +211,7 @@ public:
     // Runs the text after that many seconds (a text that is no number: at once).
     void DelayAction(const std::string& seconds, const std::string& text);
     // Queues a text to run when that view is next created (nothing in probe mode).
-    void PushMessage(const std::string& view, const std::string& text);
+    void PushMessage(const std::string& view, const std::string& text) override;
     // A loaded view whose "active" is "false" becomes active; another name waits for its view.
     void Activise(const std::string& view);
     void DeleteView(const std::string& view);
@@ -208,7 +220,7 @@ public:
     // Plays a sound of the scene once: not in probe mode nor while another
     // window is on top; "pick_hog" becomes "bug" or "leaf" in the view "hog"
     // by its current task.
-    void PlaySound(const std::string& name);
+    void PlaySound(const std::string& name) override;
     void SetMusic(const std::string& list);
     void SoundEvent(const std::string& name, const std::string& flag);
     void AddLoopSound(const std::string& list, const std::string& sound, const std::string& play,
@@ -216,7 +228,7 @@ public:
     void StopLoopSound(const std::string& list, const std::string& sound);
     void ShowProf(const std::string& phrase, const std::string& item, const std::string& text);
     void AddProfFrase(const std::string& phrase);
-    void AddPage(const std::string& page, const std::string& open);
+    void AddPage(const std::string& page, const std::string& open) override;
     void ShowDiary();
     void ClearDiary();
     void ShowTutorConfirm();
@@ -228,13 +240,13 @@ public:
     const std::vector<std::pair<std::string, std::string>>& GetPendingMessages() const { return pendingMessages; }
     // For every view the factory makes: a waiting activation is applied and forgotten.
     void ApplyPendingActivation(const std::string& view);
-    bool IsViewActivated(const std::string& view) const;
+    bool IsViewActivated(const std::string& view) const override;
 
     // ---- entities and views ----
     // The loaded view of that name, else the view under construction when it has that name.
-    CView* FindLoadedView(const std::string& name);
+    CView* FindLoadedView(const std::string& name) override;
     // The quest's current element of a view (its saved state once it has one).
-    TXmlNode* FindViewDef(const std::string& name);
+    TXmlNode* FindViewDef(const std::string& name) override;
     // Takes a copy of a view's element as its definition; a name defined already keeps the first.
     void AddViewDef(const std::string& name, TXmlNode& element);
     // Registers a picture under a name (not owned: the asset manager's layer cache keeps it).
@@ -242,13 +254,13 @@ public:
     // The scene holds the view from now on and deletes it unless a window took it as a child.
     void AddLoadedView(CView* view);
     // A view being deleted leaves the loaded views, the current view and the view under construction.
-    void ForgetView(CView* view);
+    void ForgetView(IView* view) override;
     // Makes the view (or none) the scene's main view: the player's "cur_view"
     // and the default "curView", the view's music, its OnOpen, then the view
     // and above it the panel it uses (the hidden-object panel for a
     // hidden-object view) as child windows.
-    void SetCurrentView(CView* view);
-    CView* GetCurrentView() const { return currentView; }
+    void SetCurrentView(IView* view) override;
+    CView* GetCurrentView() const override { return currentView; }
     const std::vector<CView*>& GetLoadedViews() const { return loadedViews; }
     // Whether a child window of the scene is a fader (close-up popups left out
     // with ignorePopups).
@@ -256,9 +268,9 @@ public:
     // Gives a visual the picture of a layer named "sheet!layer" of a loaded
     // view, or of the icon sheet (a name without '!' names sheet and layer alike).
     void SetVisualIcon(CVisual* visual, const std::string& pictureName, const std::string& attributeName,
-                       bool fromView);
+                       bool fromView) override;
     // The centre of a hint layer of the quest's hint list; (0, 0) when there is none.
-    TVec2 GetHintPoint(const std::string& name) const;
+    TVec2 GetHintPoint(const std::string& name) const override;
     void SetHintPoint(const std::string& name, TVec2 point) { hintPoints[name] = point; }
     // Views the scripts deleted (kept by the saved progress).
     std::set<std::string>& GetDeletedViews() { return deletedViews; }
@@ -297,7 +309,7 @@ public:
     // the texts queued for it and applies a waiting activation. Null for a
     // tag outside the table (its picture and texts are still loaded and run).
     // Virtual so that a scene driving the game for a test can watch the views made.
-    virtual CView* CreateView(TXmlNode& definition);
+    CView* CreateView(TXmlNode& definition) override;
     // The view's picture from "quests/quest_<quest>/<view>/", registered under
     // the view's name; a picture registered under the name already is used as it is.
     TLayeredImage* LoadViewLayers(TXmlNode& definition);
@@ -307,34 +319,35 @@ public:
     // entities and hears "OnLoad". LoadViewGroup writes the player's progress
     // first when views were loaded; SwitchViewGroup stores the state of every
     // view it unloads in its definition (a deleted view is dropped for good).
-    void LoadViewGroup(const std::string& name);
-    void SwitchViewGroup(const std::string& name);
+    void LoadViewGroup(const std::string& name) override;
+    void SwitchViewGroup(const std::string& name) override;
     // The current view's music again after a video.
-    void RestoreMusic();
+    void RestoreMusic() override;
     // The cursor for an entity under the mouse: its value "cursor_over", else
     // what a probe of its "Pick" says a click would do ("lupa", "away",
     // "hand", "six"); "" for the default cursor.
-    std::string ChooseCursor(CBaseEntity* entity);
+    std::string ChooseCursor(CBaseEntity* entity) override;
+    void SetScriptEntity(CBaseEntity* entity) override;
     // Right after a probe: whether the action it recorded still leads
     // somewhere (the view it would open still has something for the player).
-    bool IsProbeUseful();
+    bool IsProbeUseful() override;
     // Gives the held item back: into its inventory place, else into its view,
     // on its layer, where its script hears "OnPush".
-    void PushFromHand();
+    void PushFromHand() override;
     // The remark line says the text of the key: the first call since the
     // talk flag was cleared (once per click), never in probe mode.
-    void QuestTalk(const std::string& key, const std::string& second);
+    void QuestTalk(const std::string& key, const std::string& second) override;
     // ---- popups and dialogs (CQuestViewGlobals.cpp) ----
     // The view shown by the topmost close-up popup that shows one, null when none.
-    CView* GetPopupView() const;
+    CView* GetPopupView() const override;
     // Whether some close-up popup of the scene shows the view.
-    bool IsViewInPopup(const CView* view) const;
+    bool IsViewInPopup(const IView* view) const override;
     // Closes every close-up popup, the topmost first.
-    void ClosePopups();
+    void ClosePopups() override;
     // The topmost dialog fader among the scene's children, null when none.
     TDialogFader* FindDialogFader() const;
     // Whether the topmost popup has handed its view back (it is hiding); false without a popup.
-    bool IsPopupEmpty() const;
+    bool IsPopupEmpty() const override;
     // A location switch's first care: the oldest dialog fader among the
     // scene's children is asked to close and updated by 0.5 s until it has
     // hidden, for at most kDialogCloseUpdates updates; then it is closed at once.
@@ -342,18 +355,18 @@ public:
     static constexpr int kDialogCloseUpdates = 10;
 
     // ---- the hand ----
-    CBaseEntity* GetHandItem() const { return handItem.get(); }
+    CBaseEntity* GetHandItem() const override { return handItem.get(); }
     // The hand owns the entity from now on, under the cursor "apply" at the
     // mouse. An item held before goes back to its strip place; when it has
     // none, PushFromHand gives it back and the entity is not taken: it is
     // handed back to the caller (null when taken).
-    std::unique_ptr<CBaseEntity> TakeIntoHand(std::unique_ptr<CBaseEntity> entity);
+    std::unique_ptr<CBaseEntity> TakeIntoHand(std::unique_ptr<CBaseEntity> entity) override;
     // The hand forgets its item and hands it to the caller, who places or
     // deletes it; the cursor goes back to "default".
-    [[nodiscard]] std::unique_ptr<CBaseEntity> ClearHand();
+    [[nodiscard]] std::unique_ptr<CBaseEntity> ClearHand() override;
 
     // ---- effects ----
-    void AddEffect(CBaseEffect* effect) { effects.Add(effect); }
+    void AddEffect(CBaseEffect* effect) override { effects.Add(effect); }
     // Cuts every effect short (OnFinish, then delete); movers are only marked done.
     void FinishEffects();
     TEffectList& GetEffects() { return effects; }
@@ -364,50 +377,50 @@ public:
     CHiddenPanel* GetHiddenPanel() const { return hiddenPanel; }
     // The canvas point of the hidden-object task that collects the item;
     // false when the panel has no task area or no task answers to it.
-    bool GetHogTaskPoint(const std::string& name, TVec2& out);
+    bool GetHogTaskPoint(const std::string& name, TVec2& out) override;
 
     // ---- parts of the scene ----
     // Tests: other windows in place of the scene's panels (the current panel
     // becomes inventory). A replaced hidden-object panel that no window holds
     // is deleted; the scene deletes the given ones no window holds.
     void SetPanels(TWindow* inventory, CHiddenPanel* hidden);
-    CBottomPanel* GetHudBar() const { return hudBar.get(); }
+    CBottomPanel* GetHudBar() const override { return hudBar.get(); }
     // Null for the main-menu scene.
     CQuestPanel* GetInventoryPanel() const;
     // The collect area of the current panel (the inventory strip or the task area), or null.
     ICollectPanel* GetCurrentStrip();
     // The current panel's item of that name (the held item while its place is empty), or null.
-    CBaseEntity* GetCurrentItem(const std::string& id);
+    CBaseEntity* GetCurrentItem(const std::string& id) override;
     // Whether the inventory strip keeps a place for the item (a held item
     // taken from the strip, not one caught from the scene).
-    bool IsInventoryItem(const std::string& id);
+    bool IsInventoryItem(const std::string& id) override;
     // The HUD bar's sprite model of that name, null without one.
-    CSpriteAnimModel* GetHudModel(const std::string& name) const;
+    CSpriteAnimModel* GetHudModel(const std::string& name) const override;
     // The current panel slides in.
-    void SlideInCurrentPanel();
+    void SlideInCurrentPanel() override;
     // The screen point of the centre of a place of the current panel's collect
     // area, as the strip shows it now (scrolled, the panel where it stands);
     // false when there is no such place.
-    bool GetPanelPlacePoint(const std::string& name, TVec2& out);
+    bool GetPanelPlacePoint(const std::string& name, TVec2& out) override;
     // Appends the names of the items of the current panel's collect area.
-    void GetPanelItemNames(std::vector<std::string>& names);
+    void GetPanelItemNames(std::vector<std::string>& names) override;
     // The size of the current panel's collect area (the HUD content area);
     // false when there is none.
-    bool GetContentAreaSize(TVec2& out);
+    bool GetContentAreaSize(TVec2& out) override;
     // The point a panel keeps as the origin of its content: where it stands
     // when shown (a point given in its coordinates follows it as it slides).
-    TPoint GetPanelOrigin(TWindow* panel) const;
+    TPoint GetPanelOrigin(TWindow* panel) const override;
     // The inventory panel counts this moment as activity: it does not hide yet.
-    void StampPanelActivity();
+    void StampPanelActivity() override;
     // The screen point of the inventory strip's place of an item that is not
     // the held one (the strip scrolls to show it); false when the current
     // panel is no inventory strip or holds no such item.
-    bool GetInventoryItemPoint(const std::string& id, TVec2& out);
+    bool GetInventoryItemPoint(const std::string& id, TVec2& out) override;
     // Null for the main-menu scene until it makes one.
     CEventManager* GetEventManager() const { return eventManager.get(); }
     // The frame-rate meter, null unless "fps.txt" asked for it.
     CBaseEffect* GetFpsMeter() const { return fpsMeter.get(); }
-    TAssetMap* GetAssetMap() const { return assets.get(); }
+    TAssetMap* GetAssetMap() const override { return assets.get(); }
     TXmlNode* GetDescription() const { return description.get(); }
     const std::string& GetQuestName() const { return questName; }
     TLock& GetSceneLock() { return sceneLock; }
@@ -419,21 +432,8 @@ public:
     bool quitRequest = false;
     // True while OpenView or OpenViewShot finish the scene's effects.
     bool switching = false;
-    // While set, script functions that change the game do nothing or only note
-    // what they would do in the probe records below.
-    bool probeMode = false;
-    // The view a location switch would open, a deleted view OpenView was asked
-    // for, and "true" once the click would take the entity or catch it into the hand.
-    std::string probeLocation;
-    std::string probePopup;
-    std::string probeTaken;
-    std::string probeCaught;
-    // While not empty QuestTalk says nothing.
-    std::string talkFlag;
     // The entity whose script runs (set by the entity's CallScript).
     TSafePointer<CBaseEntity*> scriptEntity;
-    // The view under construction; searched by FindEntity after the loaded views.
-    CView* shotView = nullptr;
 
 protected:
     // The main-menu scene's constructor: a window only; it never becomes
@@ -538,7 +538,3 @@ private:
     std::vector<const CView*> probedViews;
 };
 
-// The game scene being played, or null.
-extern CQuest* CurrentQuest;
-// While set, new entities are not persistent (they are left out of saves).
-extern bool TransientEntityMode;

@@ -7,11 +7,11 @@
 #include "engine/render/TTexture.h"
 #include "engine/util/EventLog.h"
 #include "quest/CQuest.h"
+#include "scene/IView.h"
 #include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CHogItem.h"
 #include "scene/entities/CTextEntity.h"
 #include "scene/entities/CVisual.h"
-#include "views/IView.h"
 
 namespace {
 // The animated entity of that id, null outside the game (probe mode) or for any other kind.

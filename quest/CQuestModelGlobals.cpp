@@ -7,12 +7,12 @@
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/assets/TTextureRef.h"
-#include "engine/render/IRenderDevice.h"
-#include "engine/render/TRender.h"
-#include "engine/render/TTexture.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IPlayList.h"
 #include "engine/data/TProfileStore.h"
+#include "engine/render/IRenderDevice.h"
+#include "engine/render/TRender.h"
+#include "engine/render/TTexture.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/window/TWindowManager.h"
@@ -25,10 +25,10 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CHogItem.h"
 #include "scene/entities/CVisual.h"
+#include "screens/menus/CConfirmMenu.h"
+#include "screens/menus/Diary.h"
+#include "screens/menus/MenuFader.h"
 #include "ui/dialogs/IActionCallBack.h"
-#include "ui/menus/CConfirmMenu.h"
-#include "ui/menus/Diary.h"
-#include "ui/menus/MenuFader.h"
 #include "views/CMiniGame.h"
 #include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
@@ -279,10 +279,10 @@ void CQuest::ShowProf(const std::string& phrase, const std::string& item, const 
         return;
     hudBar->ShowProfessor(phrase, item, text);
     // Covered by another window the scene gets no updates: the bar's
-    // animations, the guide's entrance among them, are run ahead now.
+    // animations and the guide's entrance are run ahead now (its phrase is
+    // said once the scene is back on top).
     if (!IsTopWindow(this))
-        for (int i = 0; i < kCoveredHudSteps; ++i)
-            hudBar->Update(kCoveredHudStep);
+        hudBar->RunAhead(kCoveredHudSteps, kCoveredHudStep);
 }
 
 void CQuest::AddProfFrase(const std::string& phrase)

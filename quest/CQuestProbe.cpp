@@ -5,11 +5,11 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
 #include "engine/script/TLuaStatePool.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
-#include "quest/TMScript.h"
 #include "views/CView.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include "quest/CEventManager.h"
 #include "quest/CQuest.h"
 #include "quest/QuestSupport.h"
+#include "screens/CViewSwitcher.h"
+#include "screens/TVideoWindow.h"
+#include "screens/TViewFader.h"
+#include "screens/menus/CGetItem.h"
+#include "screens/menus/Diary.h"
 #include "ui/TQuestEvent.h"
-#include "ui/TVideoWindow.h"
-#include "ui/dialogs/CViewSwitcher.h"
-#include "ui/dialogs/TViewFader.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "ui/menus/Diary.h"
-#include "ui/menus/CGetItem.h"
 #include "views/CMiniGame.h"
 #include "views/CView.h"
 #include "views/effects/CDelay.h"
@@ -133,7 +133,7 @@ void CQuest::PrepareLocationSwitch()
 
 CView* CQuest::GetPopupView() const { return SafeCast<CView>(FindPopupView(*this)); }
 
-bool CQuest::IsViewInPopup(const CView* view) const
+bool CQuest::IsViewInPopup(const IView* view) const
 {
     if (!view)
         return false;

@@ -23,7 +23,7 @@ std::string Joined(const std::vector<CView*>& views)
 {
     std::string text;
     for (const CView* view : views)
-        text += (text.empty() ? "" : " ") + view->GetName();
+        text.append(text.empty() ? "" : " ").append(view->GetName());
     return text;
 }
 } // namespace
@@ -132,10 +132,12 @@ void CQuest::StoreUnloadedView(CView* view)
     it->second = std::move(saved);
 }
 
-void CQuest::SetCurrentView(CView* view)
+void CQuest::SetCurrentView(IView* shown)
 {
     if (currentPanel)
         RemoveChild(currentPanel);
+    // Every view of the scene is a CView.
+    CView* view = SafeCast<CView>(shown);
     currentView = view;
     if (view) {
         const std::string name = view->GetName();

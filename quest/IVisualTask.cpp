@@ -72,15 +72,15 @@ void IVisualTask::Hide()
         animator->SetAnimation("hide");
 }
 
-CQuest* IVisualTask::ScriptQuest() const
+IQuest* IVisualTask::ScriptQuest() const
 {
-    CQuest* quest = ownerArea ? ownerArea->GetQuest() : nullptr;
+    IQuest* quest = ownerArea ? ownerArea->GetQuest() : nullptr;
     return quest ? quest : CurrentQuest;
 }
 
 void IVisualTask::CreateScript()
 {
-    script = std::make_unique<TMScript<CQuest>>(ScriptQuest(), scriptText.c_str(), 1);
+    script = std::make_unique<TMScript<IQuest>>(ScriptQuest(), scriptText.c_str(), 1);
 }
 
 std::string IVisualTask::CallOnCheck(const std::string* arg)

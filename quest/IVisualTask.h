@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
+#include "engine/script/TMScript.h"
 #include "quest/IPanelTask.h"
-#include "quest/TMScript.h"
 
-class CQuest;
+class IQuest;
 class CStaticPanel;
 class TXmlNode;
 
@@ -49,7 +49,7 @@ public:
 
 protected:
     // The quest whose functions the task's script may call (the scene's, else CurrentQuest).
-    CQuest* ScriptQuest() const;
+    IQuest* ScriptQuest() const;
     // Makes the script object on the stored script text.
     void CreateScript();
     // The script's answer to OnCheck(arg); "" without a script defining OnCheck.
@@ -62,7 +62,7 @@ protected:
     float height = 0;
     // Declared before the script: the script's text pointer goes into it.
     std::string scriptText;
-    std::unique_ptr<TMScript<CQuest>> script;
+    std::unique_ptr<TMScript<IQuest>> script;
     std::set<std::string> names;
     std::unique_ptr<TXmlNode> description;
 };

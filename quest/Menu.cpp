@@ -8,9 +8,9 @@
 #include "quest/CEventManager.h"
 #include "quest/QuestFiles.h"
 #include "scene/entities/CBaseEntity.h"
+#include "screens/menus/TMainMenu.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TDialog.h"
-#include "ui/menus/TMainMenu.h"
 #include "views/CView.h"
 
 namespace {
@@ -90,8 +90,3 @@ void Menu::DrawMainMenu() { mainMenu->animator.Render(); }
 
 void Menu::SendAuthorCommand() { mainMenu->OnCommand("author"); }
 
-void Menu::PostEvent(const TQuestEvent& event, int queue)
-{
-    if (CEventManager* events = GetEventManager())
-        events->Post(event, queue);
-}

@@ -28,12 +28,11 @@ public:
     // other events (an item received, a film) are not the menu's.
     void OnEvent(const TQuestEvent& event) override;
 
+    bool IsMenuScene() const override { return true; }
     // Renders the main-menu dialog's animator (the shadow entity's draw).
-    void DrawMainMenu();
+    void DrawMainMenu() override;
     // The dialog's command "author", as the "credits" event sends it.
     void SendAuthorCommand();
-    // A copy of the event into a queue of the scene's event manager.
-    void PostEvent(const TQuestEvent& event, int queue);
     TMainMenu* GetMainMenu() const { return mainMenu; }
 
 private:

@@ -46,6 +46,8 @@ public:
 
     // True while the guide is not on screen.
     bool IsDone() const { return done; }
+    // On its way in: shown, its entrance playing or just ended, no phrase said yet.
+    bool IsComingIn() const { return !done && stage == "show" && phrase.empty(); }
     const std::deque<std::string>& GetPhrases() const { return phrases; }
     const std::string& GetItem() const { return item; }
     // The phrase in the bubble ("" while the bubble is idle).

@@ -15,14 +15,14 @@
 
 namespace {
 template <class T>
-CView* Make(TXmlNode& definition, CQuest* quest)
+CView* Make(TXmlNode& definition, IQuest* quest)
 {
     return new T(definition, quest);
 }
 
 // One of the twenty-eight puzzle rows (minigames/MiniGames.h).
-constexpr SViewMaker Puzzle(const char* tag, CView* (*make)(TXmlNode&, CQuest*)) { return {tag, make, true}; }
-constexpr SViewMaker View(const char* tag, CView* (*make)(TXmlNode&, CQuest*)) { return {tag, make, false}; }
+constexpr SViewMaker Puzzle(const char* tag, CView* (*make)(TXmlNode&, IQuest*)) { return {tag, make, true}; }
+constexpr SViewMaker View(const char* tag, CView* (*make)(TXmlNode&, IQuest*)) { return {tag, make, false}; }
 
 // Searched in this order; the first row of a name wins.
 constexpr SViewMaker kViewMakers[] = {
@@ -78,7 +78,7 @@ const SViewMaker* ViewMakers() { return kViewMakers; }
 
 int ViewMakerCount() { return static_cast<int>(std::size(kViewMakers)); }
 
-CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, CQuest* quest)
+CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, IQuest* quest)
 {
     return row.make(definition, quest);
 }

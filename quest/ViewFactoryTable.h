@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-class CQuest;
+class IQuest;
 class CView;
 class TXmlNode;
 
@@ -10,7 +10,7 @@ class TXmlNode;
 // its view; puzzle marks the twenty-eight puzzle views of minigames/.
 struct SViewMaker {
     const char* tag;
-    CView* (*make)(TXmlNode& definition, CQuest* quest);
+    CView* (*make)(TXmlNode& definition, IQuest* quest);
     bool puzzle;
 };
 
@@ -20,7 +20,7 @@ const SViewMaker* FindViewMaker(const std::string& tag);
 const SViewMaker* ViewMakers();
 int ViewMakerCount();
 // Builds the view of a row.
-CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, CQuest* quest);
+CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, IQuest* quest);
 
 // A view's group: its name, then the names of the "VIEW" elements of the first
 // "LINKS" of its definition (a null definition: the name alone).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it, and runs the game or the tests.
-#   scripts/setup.sh run    install, build (release) and run the game on data/
+#   scripts/setup.sh run    install, build the game alone (release) and run it on data/
 #   scripts/setup.sh test   install, build (sanitizers on) and run every test
 #   scripts/setup.sh deps   install the Debian packages only
 #   scripts/setup.sh build  install and build the release tree only
@@ -22,10 +22,14 @@ install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-configure_build() {  # dir, cmake options...
+configure_build() {  # dir, cmake options... [-- build targets...]
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    for t in "$@"; do targets+=(--target "$t"); done
+    cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
+    cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
 headless() {  # runs a command with a virtual X display when none is there
@@ -40,7 +44,8 @@ case "${1:-}" in
         configure_build build/release -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF ;;
     run)
         install_deps
-        configure_build build/release -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF
+        # Only the game: the tools and benchmarks of the tree wait for "build".
+        configure_build build/release -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -- quillmoor
         shift
         exec build/release/quillmoor "$@" ;;
     test)

@@ -5,18 +5,18 @@
 #include <cmath>
 
 #include "animation/CSpriteAnimModel.h"
-#include "engine/render/TSprite.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/render/TSprite.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CBrickGameEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 
-CBrickGameView::CBrickGameView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CBrickGameView::CBrickGameView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "BRICKGAMEVIEW";
     pickName = GetValue("sound_get");
@@ -31,7 +31,7 @@ CBrickGameView::CBrickGameView(TXmlNode& element, CQuest* quest) : CMiniGame(ele
 
 CBrickGameView::~CBrickGameView() = default;
 
-CView* CreateBrickGameView(TXmlNode& element, CQuest* quest) { return new CBrickGameView(element, quest); }
+CView* CreateBrickGameView(TXmlNode& element, IQuest* quest) { return new CBrickGameView(element, quest); }
 
 // ---- view ----
 
@@ -60,7 +60,7 @@ void CBrickGameView::Load(TXmlNode& element)
     if (EventLogEnabled()) {
         std::string arrangement;
         for (const std::string& slot : slotIds)
-            arrangement += " " + (BrickSlots[slot] ? BrickSlots[slot]->GetId() : std::string("-"));
+            arrangement.append(" ").append(BrickSlots[slot] ? BrickSlots[slot]->GetId() : std::string("-"));
         LogEvent("view", "%s bricks%s", GetName().c_str(), arrangement.c_str());
     }
     SortEntities();

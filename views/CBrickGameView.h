@@ -21,7 +21,7 @@ class TSoundInstance;
 class CBrickGameView : public CMiniGame {
     QM_CLASS(CBrickGameView, CMiniGame)
 public:
-    CBrickGameView(TXmlNode& element, CQuest* quest);
+    CBrickGameView(TXmlNode& element, IQuest* quest);
     ~CBrickGameView() override;
 
     // ---- view ----
@@ -88,4 +88,4 @@ private:
 };
 
 // The view factory's maker for the tag "BRICKGAMEVIEW".
-CView* CreateBrickGameView(TXmlNode& element, CQuest* quest);
+CView* CreateBrickGameView(TXmlNode& element, IQuest* quest);

@@ -24,7 +24,7 @@ constexpr const char* kFlask = "frogs_kolba";
 TPoint PosOf(CEntity& entity) { return entity.GetVisual() ? entity.GetVisual()->GetPos() : TPoint(); }
 } // namespace
 
-CFrogsView::CFrogsView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CFrogsView::CFrogsView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "FROGS";
     Scramble();
@@ -33,7 +33,7 @@ CFrogsView::CFrogsView(TXmlNode& element, CQuest* quest) : CMiniGame(element, qu
 
 CFrogsView::~CFrogsView() = default;
 
-CView* CreateFrogsView(TXmlNode& element, CQuest* quest) { return new CFrogsView(element, quest); }
+CView* CreateFrogsView(TXmlNode& element, IQuest* quest) { return new CFrogsView(element, quest); }
 
 bool CFrogsView::OnRightMouseDown(int, int) { return true; }
 

@@ -10,7 +10,7 @@ class CEntity;
 class CFrogsView : public CMiniGame {
     QM_CLASS(CFrogsView, CMiniGame)
 public:
-    CFrogsView(TXmlNode& element, CQuest* quest);
+    CFrogsView(TXmlNode& element, IQuest* quest);
     ~CFrogsView() override;
 
     // Does nothing: the held frog stays in the hand.
@@ -27,4 +27,4 @@ private:
 };
 
 // The view factory's maker for the tag "FROGS".
-CView* CreateFrogsView(TXmlNode& element, CQuest* quest);
+CView* CreateFrogsView(TXmlNode& element, IQuest* quest);

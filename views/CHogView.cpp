@@ -4,10 +4,8 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TInputEvent.h"
-#include "quest/CHiddenPanel.h"
-#include "quest/CHogContent.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
+#include "ui/IQuest.h"
 #include "views/effects/CEntityMover.h"
 
 SHogHud HogHud;
@@ -44,14 +42,16 @@ bool IsDeveloperPlayer()
     return store && store->GetCurrentUser() == store->GetString(kDeveloperNameKey, kDeveloperNameDefault, "default");
 }
 
-CHogView* CurrentHogView(CQuest& quest) { return SafeCast<CHogView>(quest.GetCurrentView()); }
+CHogView* CurrentHogView(IQuest& quest) { return SafeCast<CHogView>(quest.GetCurrentView()); }
 } // namespace
 
-CHogView::CHogView(TXmlNode& element, CQuest* owner) : CView(element, owner)
+CHogView::CHogView(TXmlNode& element, IQuest* owner) : CView(element, owner)
 {
     kind = "HOG";
-    taskContent = std::make_unique<CHogContent>(owner ? owner->GetHiddenPanel() : nullptr);
-    taskContent->SetRect(kTaskLeft, kTaskTop, kTaskRight, kTaskBottom);
+    if (owner) {
+        taskContent = owner->CreateHogTasks();
+        taskContent->SetRect(kTaskLeft, kTaskTop, kTaskRight, kTaskBottom);
+    }
     TXmlNode* child = nullptr;
     element.RestartChildren();
     while (element.NextChild(&child))
@@ -68,10 +68,8 @@ CHogView::~CHogView() { DetachTaskContent(); }
 
 void CHogView::DetachTaskContent()
 {
-    // Only ever the scene's hidden-object panel (OnOpen).
-    auto* panel = static_cast<CHiddenPanel*>(attachedPanel.GetRaw());
-    if (panel && panel->GetTaskContent() == taskContent.get())
-        panel->SetTaskContent(nullptr);
+    if (TWindow* panel = attachedPanel.GetRaw())
+        taskContent->LeavePanel(panel);
     attachedPanel = nullptr;
 }
 
@@ -87,9 +85,9 @@ void CHogView::SetTask(const std::string& task)
                 TXmlNode* part = nullptr;
                 child->RestartChildren();
                 while (child->NextChild(&part))
-                    if (part->IsName("HEAP") || part->IsName("TEXT"))
+                    if (taskContent && (part->IsName("HEAP") || part->IsName("TEXT")))
                         taskContent->AddTask(*part);
-            } else if (child->IsName("HEAP") || child->IsName("TEXT")) {
+            } else if (taskContent && (child->IsName("HEAP") || child->IsName("TEXT"))) {
                 taskContent->AddTask(*child);
             }
         }
@@ -119,7 +117,7 @@ void CHogView::ShowByTask()
 void CHogView::Update(float dt)
 {
     CView::Update(dt);
-    if (!taskContent->HasTasks() && !GetValue("curTask").empty())
+    if (taskContent && !taskContent->HasTasks() && !GetValue("curTask").empty())
         CompleteTask();
 }
 
@@ -200,11 +198,8 @@ void CHogView::OnOpen()
         CView::OnOpen();
     // The scene's hidden-object panel: SetCurrentView makes it the current
     // panel only after the view has opened.
-    CHiddenPanel* panel = quest ? quest->GetHiddenPanel() : nullptr;
-    if (!panel)
-        return;
-    panel->SetTaskContent(taskContent.get());
-    attachedPanel = panel;
+    if (taskContent)
+        attachedPanel = taskContent->ShowOnPanel();
 }
 
 void CHogView::OnClose()
@@ -227,7 +222,8 @@ void CHogView::Save(TXmlNode& element)
             if (child->IsName("GROUP")) {
                 TXmlNode* group = out->AddChild("GROUP");
                 if (isCurrent) {
-                    taskContent->Save(*group);
+                    if (taskContent)
+                        taskContent->Save(*group);
                     group->AddAttribute("name", current);
                     written = true;
                 } else {
@@ -235,7 +231,8 @@ void CHogView::Save(TXmlNode& element)
                 }
             } else if (child->IsName("HEAP")) {
                 if (isCurrent) {
-                    taskContent->Save(*out);
+                    if (taskContent)
+                        taskContent->Save(*out);
                     written = true;
                 } else {
                     CopyElement(*child, *out->AddChild("HEAP"));
@@ -243,24 +240,22 @@ void CHogView::Save(TXmlNode& element)
             }
         }
     }
-    if (!written)
+    if (!written && taskContent)
         taskContent->Save(*out);
 }
 
 // ---- what the quest asks of hidden-object scenes ----
 
-std::string CurrentHogTask(CQuest& quest)
+std::string CurrentHogTask(IQuest& quest)
 {
     CHogView* view = CurrentHogView(quest);
     return view ? view->GetValue("curTask") : std::string();
 }
 
-void AddHogTask(CQuest& quest, const std::string& task)
+void AddHogTask(IQuest& quest, const std::string& task)
 {
     if (CHogView* view = CurrentHogView(quest))
         view->SetTask(task);
 }
 
-void CollectHogItem(CQuest& quest, const std::string& id) { quest.Collect(id); }
 
-bool HogTaskPoint(CQuest& quest, const std::string& id, TVec2& out) { return quest.GetHogTaskPoint(id, out); }

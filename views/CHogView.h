@@ -4,10 +4,9 @@
 #include <string>
 
 #include "engine/util/TSafePointer.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
-class CHogContent;
-class CQuest;
 class TXmlNode;
 
 // What the hidden-object click asks of the HUD bar: whether the bar takes a
@@ -38,7 +37,7 @@ class CHogView : public CView {
     QM_CLASS(CHogView, CView)
 public:
     // A saved view (with "curTask") rebuilds its task area from its TASKS at once.
-    CHogView(TXmlNode& element, CQuest* quest);
+    CHogView(TXmlNode& element, IQuest* quest);
     ~CHogView() override;
 
     // The view's update; then, when the task area has nothing left while a
@@ -58,7 +57,8 @@ public:
     // Feeds the task area with the task's HEAP and TEXT elements, makes it the
     // current task and shows or hides the entities by their value "hog".
     void SetTask(const std::string& task);
-    CHogContent* GetTaskContent() const { return taskContent.get(); }
+    // Null for a view made without a quest.
+    IHogTasks* GetTaskContent() const { return taskContent.get(); }
     TXmlNode* GetTaskDefs() const { return taskDefs.get(); }
 
 private:
@@ -72,17 +72,13 @@ private:
     void DetachTaskContent();
 
     std::unique_ptr<TXmlNode> taskDefs;
-    std::unique_ptr<CHogContent> taskContent;
+    std::unique_ptr<IHogTasks> taskContent;
     // The hidden-object panel the task area is attached to.
     TSafePointer<TWindow*> attachedPanel;
     bool completing = false;  // inside OnHogComplete
 };
 
 // The task of the current view when it is a hidden-object view, else "".
-std::string CurrentHogTask(CQuest& quest);
+std::string CurrentHogTask(IQuest& quest);
 // The current view's SetTask when it is a hidden-object view.
-void AddHogTask(CQuest& quest, const std::string& task);
-// The quest's Collect: the hidden-object panel counts the item (nothing in probe mode).
-void CollectHogItem(CQuest& quest, const std::string& id);
-// The quest's GetHogTaskPoint: false without an attached task area or a task for the item.
-bool HogTaskPoint(CQuest& quest, const std::string& id, TVec2& out);
+void AddHogTask(IQuest& quest, const std::string& task);

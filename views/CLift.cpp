@@ -2,16 +2,16 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/window/TCursorManager.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CStageContainer.h"
+#include "ui/IQuest.h"
 
 namespace {
 const char* const kPanelView = "lift_knopki";
 const char* const kButtons[] = {"stage1", "stage2", "stage3", "stage4"};
 } // namespace
 
-CLift::CLift(TXmlNode& element, CQuest* quest) : CView(element, quest)
+CLift::CLift(TXmlNode& element, IQuest* quest) : CView(element, quest)
 {
     kind = "LIFT";
     Stages = SafeCast<CStageContainer>(FindEntity("stages"));
@@ -58,7 +58,7 @@ void CLift::SetPanelValue(const std::string& key, const std::string& value)
 {
     if (!quest || quest->probeMode)
         return;
-    if (CView* panel = quest->FindLoadedView(kPanelView))
+    if (IView* panel = quest->FindLoadedView(kPanelView))
         panel->SetValue(key, value);
 }
 

@@ -12,7 +12,7 @@ class CStageContainer;
 class CLift : public CView {
     QM_CLASS(CLift, CView)
 public:
-    CLift(TXmlNode& element, CQuest* quest);
+    CLift(TXmlNode& element, IQuest* quest);
     ~CLift() override;
 
     bool OnMouseDown(int x, int y) override;

@@ -6,20 +6,19 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
-#include "quest/CBottomPanel.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CBaseEntity.h"
+#include "ui/IQuest.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 
 void SetHudMiniGameMode(bool on)
 {
     LogEvent("view", "hud puzzle mode %s", on ? "on" : "off");
-    if (CBottomPanel* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr)
+    if (IHudBar* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr)
         bar->SetMiniGameMode(on);
 }
 
-void InitMiniGameView(CQuest& quest, const std::string& view)
+void InitMiniGameView(IQuest& quest, const std::string& view)
 {
     if (quest.probeMode)
         return;
@@ -27,7 +26,7 @@ void InitMiniGameView(CQuest& quest, const std::string& view)
         game->Init();
 }
 
-void FinishMiniGameView(CQuest& quest, const std::string& view)
+void FinishMiniGameView(IQuest& quest, const std::string& view)
 {
     if (quest.probeMode)
         return;
@@ -35,7 +34,7 @@ void FinishMiniGameView(CQuest& quest, const std::string& view)
         game->CompleteFinish();
 }
 
-CMiniGame::CMiniGame(TXmlNode& element, CQuest* owner)
+CMiniGame::CMiniGame(TXmlNode& element, IQuest* owner)
     : CView(element, owner), MiniState(std::make_unique<TXmlNode>())
 {
     // The event log names the burst's list by its view.

@@ -24,7 +24,7 @@ class TXmlNode;
 class CMiniGame : public CView {
     QM_CLASS(CMiniGame, CView)
 public:
-    CMiniGame(TXmlNode& element, CQuest* quest);
+    CMiniGame(TXmlNode& element, IQuest* quest);
     ~CMiniGame() override;
 
     // ---- view ----
@@ -126,6 +126,6 @@ void SetHudMiniGameMode(bool on);
 // What the scene's script functions InitMiniGame(view) and OnMiniFinish(view)
 // do: nothing in probe mode; for the loaded view of that name when it is a
 // puzzle, CMiniGame::Init and CMiniGame::CompleteFinish.
-void InitMiniGameView(CQuest& quest, const std::string& view);
-void FinishMiniGameView(CQuest& quest, const std::string& view);
+void InitMiniGameView(IQuest& quest, const std::string& view);
+void FinishMiniGameView(IQuest& quest, const std::string& view);
 

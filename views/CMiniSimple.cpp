@@ -1,6 +1,6 @@
 #include "views/CMiniSimple.h"
 
-CMiniSimple::CMiniSimple(TXmlNode& element, CQuest* owner) : CMiniGame(element, owner)
+CMiniSimple::CMiniSimple(TXmlNode& element, IQuest* owner) : CMiniGame(element, owner)
 {
     kind = "MINI";
     if (InitFlag)

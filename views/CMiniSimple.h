@@ -10,7 +10,7 @@ public:
     // A started puzzle advances 5 s at once, so that it shows its started
     // state; a solved one calls Finish (which starts the burst again when the
     // player's profile has no record of it).
-    CMiniSimple(TXmlNode& element, CQuest* quest);
+    CMiniSimple(TXmlNode& element, IQuest* quest);
 
     // The base's start, then the script's "OnInit".
     void Init() override;

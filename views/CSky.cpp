@@ -9,7 +9,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/util/Log.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 namespace {
 constexpr const char* kSkyFolder = "sky/";

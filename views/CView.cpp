@@ -6,11 +6,11 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "quest/CQuest.h"
-#include "quest/TMScript.h"
 #include "scene/entities/CEntity.h"
+#include "ui/IQuest.h"
 #include "views/CBlocker.h"
 
 namespace {
@@ -31,7 +31,7 @@ void CopyElementInto(TXmlNode& from, TXmlNode& into)
 }
 } // namespace
 
-CView::CView(TXmlNode& element, CQuest* owner)
+CView::CView(TXmlNode& element, IQuest* owner)
 {
     quest = owner;
     // Scripts that the entities run while they are made find this view through the quest.
@@ -110,7 +110,7 @@ void CView::ReadScript(TXmlNode& scriptElement)
     // A saved view's text starts with its prefix already: it is not put in front twice.
     const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";", content = scriptElement.GetContent();
     scriptText = content.rfind(prefix, 0) == 0 ? content : prefix + content;
-    script = std::make_unique<TMScript<CQuest>>(quest, scriptText.c_str(), 2);
+    script = std::make_unique<TMScript<IQuest>>(quest, scriptText.c_str(), 2);
 }
 
 void CView::ReadAnimator(TXmlNode& animatorElement)
@@ -187,13 +187,6 @@ void CView::DeleteEntity(CBaseEntity* entity)
         return;
     }
     RemoveEntity(entity);
-}
-
-std::unique_ptr<CBaseEntity> CView::ReleaseEntity(CBaseEntity* entity)
-{
-    if (entity && quest && entity == quest->GetHandItem())
-        return quest->ClearHand();
-    return DetachEntity(entity);
 }
 
 std::vector<TSafePointer<CBaseEntity*>> CView::EntitySnapshot(bool topFirst) const

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/util/TSafePointer.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 class CEntity;
 class CSpriteAnimModel;
@@ -29,7 +29,7 @@ struct SViewPath {
 class CView : public IView {
     QM_CLASS(CView, IView)
 public:
-    CView(TXmlNode& element, CQuest* quest);
+    CView(TXmlNode& element, IQuest* quest);
     // Tells the quest the view is gone.
     ~CView() override;
 
@@ -76,9 +76,6 @@ public:
 
     // Deletes the held item (clearing the hand) or removes the entity from the view.
     void DeleteEntity(CBaseEntity* entity);
-    // Clears the hand of the held item, or detaches the entity from the view
-    // for the caller to take over (null when it is not in the view).
-    [[nodiscard]] std::unique_ptr<CBaseEntity> ReleaseEntity(CBaseEntity* entity);
     // The idle sparkle on something the player could take.
     void ShowStarHint();
     // False when the entity's box lies inside the box of a blocker drawn above it.
@@ -101,19 +98,14 @@ public:
     // sub-level the whole part of the number in "sub_level". False (nothing
     // changed) when "level" is empty or names no layer.
     bool ApplyLayerLevel(CVisual& visual, TXmlNode& element);
-    // "base", "child" or another type.
-    const std::string& GetType() const { return type; }
     const std::vector<std::string>& GetLinkedViews() const { return linkedViews; }
     const std::vector<std::string>& GetApplyIds() const { return applyIds; }
     const std::vector<SViewPath>& GetPaths() const { return paths; }
     // The model "background" of the view animator; null without a background.
     CSpriteAnimModel* GetBackgroundModel() const { return background; }
     CBaseEntity* GetHoveredEntity() const { return hoveredEntity.GetRaw(); }
-    // Forgets the hovered entity (its hover flag cleared).
-    void ForgetHover() { DropHover(); }
-    // Forgets the hovered entity and offers the mouse where it is again, so
-    // that cursor and glow follow a picture that changed under it.
-    void RefreshHover();
+    void ForgetHover() override { DropHover(); }
+    void RefreshHover() override;
     // The quest is deleting itself: the view no longer reports to it.
     void ForgetQuest() { quest = nullptr; }
 
@@ -136,7 +128,6 @@ protected:
     // run while walking may remove entities or change the list.
     std::vector<TSafePointer<CBaseEntity*>> EntitySnapshot(bool topFirst) const;
 
-    std::string type;
     std::string kind = "VIEW";
     std::vector<std::string> linkedViews;
     std::vector<std::string> applyIds;

@@ -4,11 +4,9 @@
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
-#include "quest/Menu.h"
-#include "quest/TMScript.h"
 #include "scene/entities/CAnimVisual.h"
 #include "scene/entities/CBugVisual.h"
 #include "scene/entities/CButtonEntity.h"
@@ -25,6 +23,7 @@
 #include "scene/entities/CTextEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/CBlocker.h"
 #include "views/CShadowEntity.h"
 #include "views/CSky.h"
@@ -185,15 +184,14 @@ CVisual* CView::MakeSkyEntity(TXmlNode& element, const std::string&)
 
 CVisual* CView::MakeShadowEntity(TXmlNode& element, const std::string&)
 {
-    if (!SafeCast<Menu>(quest))
+    if (!quest || !quest->IsMenuScene())
         return nullptr;
     const TLayerItem* layer = RequiredLayer(element.GetAttribute("layer"), "SHADOW");
     if (!layer)
         return nullptr;
     // The main-menu dialog is drawn between the layers below and above this one.
-    auto* menu = SafeCast<Menu>(quest);
     entities.emplace_back(
-        new CShadowEntity<Menu>(element.GetAttribute("id"), &Menu::DrawMainMenu, menu, layer->index));
+        new CShadowEntity<IQuest>(element.GetAttribute("id"), &IQuest::DrawMainMenu, quest, layer->index));
     return nullptr;
 }
 
@@ -337,7 +335,7 @@ void CView::GiveScript(CEntity& entity, const std::string& source)
     if (text.find("myId=") == std::string::npos)
         text = "myId=" + LuaQuoted(entity.GetId()) + ";myView=" + LuaQuoted(GetName()) + ";" + text;
     auto owned = std::make_unique<std::string>(std::move(text));
-    auto holder = std::make_unique<TMScript<CQuest>>(quest, owned->c_str(), 1);
+    auto holder = std::make_unique<TMScript<IQuest>>(quest, owned->c_str(), 1);
     entity.SetScript(std::move(owned), std::move(holder));
 }
 

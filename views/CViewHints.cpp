@@ -10,23 +10,22 @@
 #include "engine/render/TRender.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/TMath.h"
-#include "quest/CBottomPanel.h"
-#include "quest/CQuest.h"
+#include "scene/effects/CStarHint.h"
 #include "scene/entities/CAnimVisual.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/CBlocker.h"
 #include "views/CView.h"
 #include "views/effects/CCameraDizzyEffect.h"
 #include "views/effects/CHintEffect.h"
-#include "views/effects/CStarHint.h"
 
 namespace {
 // The probe mode is one flag of the quest, set around each search.
 class TProbeMode {
 public:
-    explicit TProbeMode(CQuest* quest) : quest(quest)
+    explicit TProbeMode(IQuest* quest) : quest(quest)
     {
         if (quest)
             quest->probeMode = true;
@@ -40,7 +39,7 @@ public:
     TProbeMode& operator=(const TProbeMode&) = delete;
 
 private:
-    CQuest* quest;
+    IQuest* quest;
 };
 
 bool DefinesApply(const CEntity& entity) { return entity.FindInScript("function Apply") > 0; }
@@ -157,7 +156,7 @@ std::vector<CEntity*> CView::ApplyCandidates(const std::string& itemId)
 void CView::RefillFlask(bool quick)
 {
     LogEvent("hint", "flask refills%s", quick ? " quickly" : "");
-    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr)
+    if (IHudBar* bar = quest ? quest->GetHudBar() : nullptr)
         bar->StartRefill(quick);
 }
 

@@ -5,15 +5,14 @@
 #include "engine/util/TMath.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CBottomPanel.h"
-#include "quest/CQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
+#include "scene/effects/CViewEffect.h"
 #include "scene/entities/CAnimEntity.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/CBlocker.h"
 #include "views/CView.h"
-#include "views/effects/CViewEffect.h"
 
 namespace {
 // The cursor mode shown, "" without a cursor manager.
@@ -55,7 +54,7 @@ bool CView::OnMouseDown(int x, int y)
         return true;
     clickedThisFrame = true;
     // The HUD bar takes its presses first.
-    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr) {
+    if (IHudBar* bar = quest ? quest->GetHudBar() : nullptr) {
         const TPoint screen = ScreenPoint(x, y);
         if (bar->OnMouseDown(screen.x, screen.y))
             return true;
@@ -100,7 +99,7 @@ void CView::SayWrongApply(const std::string& target)
 
 bool CView::OnMouseUp(int x, int y)
 {
-    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr) {
+    if (IHudBar* bar = quest ? quest->GetHudBar() : nullptr) {
         const TPoint screen = ScreenPoint(x, y);
         bar->OnMouseUp(screen.x, screen.y);
     }
@@ -113,7 +112,7 @@ bool CView::OnMouseMove(int x, int y)
     // The HUD bar gets the move first, then the button of the close-up popup
     // that shows this view: over it the cursor is the plain one.
     const TPoint screen = ScreenPoint(x, y);
-    if (CBottomPanel* bar = quest ? quest->GetHudBar() : nullptr)
+    if (IHudBar* bar = quest ? quest->GetHudBar() : nullptr)
         bar->OnMouseMove(screen.x, screen.y);
     if (TWindow* popup = GetParent(); popup && quest && quest->IsViewInPopup(this) &&
                                       popup->OnMouseMove(screen.x, screen.y)) {
@@ -125,7 +124,7 @@ bool CView::OnMouseMove(int x, int y)
         visual->SetPos(screen.x, screen.y);
     if (IsSceneHidden())
         return true;
-    CView* popup = quest ? quest->GetPopupView() : nullptr;
+    IView* popup = quest ? quest->GetPopupView() : nullptr;
     bool found = false;
     for (const auto& entity : EntitySnapshot(true)) {
         if (!entity || !entity->active)
@@ -180,7 +179,7 @@ bool CView::HoverLost()
     const TPoint s = ScreenPoint(MousePos.x, MousePos.y);
     if (!HitTest(s.x, s.y))
         return true;
-    if (CView* popup = quest ? quest->GetPopupView() : nullptr; popup && popup != this)
+    if (IView* popup = quest ? quest->GetPopupView() : nullptr; popup && popup != this)
         return true;
     if (CursorManager && CursorManager->IsCursorMode("arrow_down"))
         return true;
@@ -207,7 +206,7 @@ void CView::RefreshHover()
 void CView::OnClose()
 {
     if (type == "child") {
-        CView* main = quest ? quest->GetCurrentView() : nullptr;
+        IView* main = quest ? quest->GetCurrentView() : nullptr;
         if (CMusicPlayer* music = MusicPlayer(); music && main)
             music->SetEvents(main->GetName() + "_events");
         // A close-up that closes leaves no animation half played.
@@ -222,7 +221,7 @@ void CView::OnClose()
     }
     IView::OnClose();
     // The location under a closing close-up takes the hover again.
-    if (CView* main = quest ? quest->GetCurrentView() : nullptr)
+    if (IView* main = quest ? quest->GetCurrentView() : nullptr)
         main->OnMouseMove(MousePos.x, MousePos.y);
     localEffects.FinishAll();
 }

@@ -2,13 +2,13 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CBaseEntity.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
 namespace {
 // Whether the quest's scripts activated the view (Activise) before it was loaded.
-bool IsQuestViewActivated(CQuest* quest, const std::string& view) { return quest && quest->IsViewActivated(view); }
+bool IsQuestViewActivated(IQuest* quest, const std::string& view) { return quest && quest->IsViewActivated(view); }
 
 // Calls f on every child of every "LINKS" child of the element, in order;
 // stops when f answers true and answers the same.
@@ -39,7 +39,7 @@ TXmlNode* CloseUpOf(TXmlNode& link)
 }
 
 // Off: "active" is "false" and the quest did not activate it.
-bool SwitchedOff(CQuest* quest, TXmlNode& element)
+bool SwitchedOff(IQuest* quest, TXmlNode& element)
 {
     return !IsQuestViewActivated(quest, element.GetAttribute("name")) && element.GetAttribute("active") == "false";
 }
@@ -94,7 +94,7 @@ bool ViewAcceptsItem(const std::string& item, TXmlNode* element)
     return AcceptsItem(item, element, path);
 }
 
-CViewLinkNode::CViewLinkNode(CQuest* quest_, TXmlNode* element_, const std::string& name, CViewLinkNode* root_)
+CViewLinkNode::CViewLinkNode(IQuest* quest_, TXmlNode* element_, const std::string& name, CViewLinkNode* root_)
     : element(element_), LinkName(name), root(root_ ? root_ : this), quest(quest_)
 {
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-class CQuest;
+class IQuest;
 class TXmlNode;
 
 // A node of the tree of views reachable from the view on screen, built for
@@ -16,7 +16,7 @@ class CViewLinkNode {
 public:
     // element: the view's definition as the quest keeps it (not owned); root
     // null makes the node its own root.
-    CViewLinkNode(CQuest* quest, TXmlNode* element, const std::string& name, CViewLinkNode* root);
+    CViewLinkNode(IQuest* quest, TXmlNode* element, const std::string& name, CViewLinkNode* root);
     ~CViewLinkNode();
     CViewLinkNode(const CViewLinkNode&) = delete;
     CViewLinkNode& operator=(const CViewLinkNode&) = delete;
@@ -48,7 +48,7 @@ private:
     std::string LinkName;
     std::vector<std::unique_ptr<CViewLinkNode>> children;
     CViewLinkNode* root;
-    CQuest* quest;
+    IQuest* quest;
 };
 
 // A started, unsolved puzzle view by its definition: never for the tags

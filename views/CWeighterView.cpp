@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "animation/CSpriteAnimModel.h"
-#include "engine/render/TSprite.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/render/TSprite.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
 #include "views/effects/CEntityMover.h"
 
 namespace {
@@ -44,7 +44,7 @@ float HalfWidth(CVisual* visual)
 
 // ---- CWeighterView ----
 
-CWeighterView::CWeighterView(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest)
+CWeighterView::CWeighterView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     // The player sees the beam and the pans settled.
     for (int i = 0; i < kSettleUpdates; ++i)
@@ -54,7 +54,7 @@ CWeighterView::CWeighterView(TXmlNode& element, CQuest* quest) : CMiniGame(eleme
 
 CWeighterView::~CWeighterView() = default;
 
-CView* CreateWeighterView(TXmlNode& element, CQuest* quest) { return new CWeighterView(element, quest); }
+CView* CreateWeighterView(TXmlNode& element, IQuest* quest) { return new CWeighterView(element, quest); }
 
 // ---- Weigher ----
 
@@ -139,7 +139,7 @@ void Weigher::PlacePans()
 
 void Weigher::Balance()
 {
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (quest)
         quest->PushFromHand();
     auto* left = static_cast<Chasha*>(Pan1.GetRaw());
@@ -204,7 +204,7 @@ void Chasha::SetValue(const std::string& key, const std::string& value)
     CBaseEntity::SetValue(key, value);
     if (key != "allow" || value != "true" || !visual)
         return;
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (quest && owner && quest->GetPopupView() == owner) {
         BindVisualToLayer("weight!chasha1", "chasha1", owner->GetPicture(), visual.get());
         Update(0);
@@ -296,7 +296,7 @@ bool Chasha::OnClick(int x, int y)
 
 bool Chasha::DropTube(Gira& tube, int x, int y, bool weightView)
 {
-    CQuest* quest = owner->GetQuest();
+    IQuest* quest = owner->GetQuest();
     if (quest)
         quest->PlaySound("probirka");
     Chasha* right = Pan("chasha2");
@@ -337,13 +337,13 @@ bool Chasha::DropWeight(Gira& weight, int x, int y, bool weightView)
         if (Chasha* right = Pan("chasha2"))
             right->StartSwing(kDropSwing, true);
     }
-    CQuest* quest = owner->GetQuest();
+    IQuest* quest = owner->GetQuest();
     if (quest) {
         quest->PlaySound("girka");
         quest->PutObj(weight.GetId(), weightView ? "weight" : "weight_new", "");
     }
     if (left)
-        Place(weight, "chasha1", "_" + weight.GetId() + "_place_left", *left);
+        Place(weight, "chasha1", std::string("_").append(weight.GetId()).append("_place_left"), *left);
     return true;
 }
 
@@ -392,7 +392,7 @@ bool Gira::OnClick(int x, int y)
     bool answer = true;
     if (OnPan) {
         // Back to its place in the scene; its pan lets it go at the next update.
-        if (CQuest* quest = owner ? owner->GetQuest() : nullptr)
+        if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
             quest->SetModel(id, owner->GetName() + "!" + id);
         if (auto* left = SafeCast<Chasha>(owner->FindEntity("chasha1")))
             left->StartSwing(kTakeSwing, false);

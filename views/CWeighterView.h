@@ -16,14 +16,14 @@ class Gira;
 class CWeighterView : public CMiniGame {
     QM_CLASS(CWeighterView, CMiniGame)
 public:
-    CWeighterView(TXmlNode& element, CQuest* quest);
+    CWeighterView(TXmlNode& element, IQuest* quest);
     ~CWeighterView() override;
 
     static constexpr int kSettleUpdates = 500;
 };
 
 // The view factory's maker for the tag "WEIGHTER".
-CView* CreateWeighterView(TXmlNode& element, CQuest* quest);
+CView* CreateWeighterView(TXmlNode& element, IQuest* quest);
 
 // The beam ("WEIGHER"): tilts towards the heavier pan, carries the pans with
 // its ends, and when it rests level with something on the left pan marks the

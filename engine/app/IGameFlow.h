@@ -1,12 +1,14 @@
 #pragma once
+#include <string>
+
 #include "engine/util/TClassId.h"
 
 class TWindow;
 
-// What the application shell needs of the game above the engine: the game
-// scene, the main menu, the logo, faders and the video window. The program
-// installs the game's implementation in GameFlow; without one the shell runs
-// an empty window tree.
+// What the application shell and the screens below the quest need of the game
+// above them: the game scene, the main menu, the logo, faders and the video
+// window. The program installs the game's implementation in GameFlow; without
+// one the shell runs an empty window tree and no scene can be started.
 class IGameFlow {
 public:
     virtual ~IGameFlow() = default;
@@ -14,6 +16,11 @@ public:
     virtual TClassId FaderClassId() = 0;
     // Creates and shows the windows of a fresh start: the logo and the main menu.
     virtual void CreateStartWindows() = 0;
+    // A new game scene with the quest of that name loaded ("start" for the
+    // main menu's "play"), not yet shown.
+    virtual TWindow* CreateGameScene(const std::string& questName) = 0;
+    // A new main-menu scene with the menu quest loaded, not yet shown.
+    virtual TWindow* CreateMenuScene() = 0;
     // A close request while a script call runs: the game scene remembers it and
     // sends it again once the script returns. True when the request was deferred.
     virtual bool DeferCloseRequest() = 0;

@@ -18,6 +18,14 @@ public:
     virtual void Show() = 0;
     // Switches between windowed and full screen; false when the machine refused.
     virtual bool SetFullscreen(bool fullscreen, const SDisplayMode& mode, bool desktopMode) = 0;
+    // The size in pixels of the window's drawing surface as it stands now. A
+    // window manager may apply a size or a switch some time after it was
+    // asked for: the machine layer reports every later change of this size
+    // (OnScreenResized).
+    virtual void GetDrawableSize(int& width, int& height) = 0;
+    // Looks at the machine's queue without taking anything from it: true when
+    // a close request (the close button, a termination signal) waits.
+    virtual bool CloseRequested() = 0;
     // Queues the quit message that ends the message loop.
     virtual void PostQuit() = 0;
     // Queues a close request, as the window's close button does.

@@ -1,6 +1,6 @@
 #include "engine/app/TAppParams.h"
 
-#include <cstdlib>
+#include "engine/data/ProfileFiles.h"
 
 TAppParams* AppParams = nullptr;
 
@@ -18,14 +18,4 @@ std::string GetParam(const std::string& key)
     return it == AppParams->params.end() ? "" : it->second;
 }
 
-std::string AppDataFolder()
-{
-    std::string home;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        home = xdg;
-    else if (const char* user = std::getenv("HOME"); user && *user)
-        home = std::string(user) + "/.local/share";
-    else
-        home = ".";
-    return home + "/Quillmoor.Sablemere";
-}
+std::string AppDataFolder() { return ProfileDataFolder(); }

@@ -20,6 +20,7 @@ void SetParam(const std::string& key, const std::string& value);
 // The value, "" when absent or while AppParams does not exist.
 std::string GetParam(const std::string& key);
 
-// The player data folder: "$XDG_DATA_HOME/Quillmoor.Sablemere", falling back to
-// "~/.local/share" for the data home. No trailing slash.
+// The player data folder, the profiles' own (ProfileDataFolder):
+// "$XDG_DATA_HOME/Quillmoor.Sablemere", falling back to "~/.local/share" for
+// the data home. No trailing slash.
 std::string AppDataFolder();

@@ -164,12 +164,17 @@ bool CreateMainWindow()
         ReportStartupFailure("app: the main window or its drawing context could not be created");
         return false;
     }
-    if (FrameRenderer)
-        FrameRenderer->OnDisplayChanged();
-    RegisterResources();
+    OnScreenResized();
+    if (!RegisterResources()) {
+        // The request stays queued: the message loop takes it first.
+        LogError("app: closed while starting");
+        return true;
+    }
     MainWindow->Show();
     return true;
 }
+
+bool StartupCancelled() { return MainWindow && MainWindow->CloseRequested(); }
 
 void RunFrameStep()
 {
@@ -264,13 +269,24 @@ void SwitchFullscreen(bool fullscreen)
     Display.fullscreen = fullscreen;
     if (ProfileStore())
         ProfileStore()->SetInt("fullscreen", fullscreen ? 1 : 0);
-    Display.UpdateViewport();
     if (MainWindow && !MainWindow->SetFullscreen(fullscreen, Display.fullscreenMode, Display.UsesBlackBars()))
         LogError("app: the switch to %s failed", fullscreen ? "full screen" : "a window");
-    if (FrameRenderer)
-        FrameRenderer->OnDisplayChanged();
+    // The size the window has now; a window manager that applies the switch
+    // later reports the final size as a resize.
+    OnScreenResized();
     if (GameFlow)
         GameFlow->OnFullscreenSwitched();
+}
+
+void OnScreenResized()
+{
+    TLockGuard guard(GlobalLock());
+    int width = 0, height = 0;
+    if (MainWindow)
+        MainWindow->GetDrawableSize(width, height);
+    Display.SetScreenSize(width, height);
+    if (FrameRenderer)
+        FrameRenderer->OnDisplayChanged();
 }
 
 void QuitApplication()

@@ -29,6 +29,11 @@ void AppInit();
 // the terminal) when the window or its context cannot be made.
 bool CreateMainWindow();
 
+// True when the player asked to close the program while it starts (the
+// close button, a termination signal): the start then skips what is left and
+// the message loop, taking the request, ends the program at once.
+bool StartupCancelled();
+
 // Takes the global lock and runs one frame tick while the window manager exists.
 void RunFrameStep();
 // One frame: dt from the clock (at most 0.1 s), the updates, then the drawing
@@ -48,8 +53,13 @@ bool IsAppInactive();
 void ToggleFullscreen();
 // A maximised window: switches to full screen when windowed.
 void SwitchToFullscreen();
-// Applies the mode: the setting, the canvas mapping, the machine window.
+// Applies the mode: the setting, the machine window, then the canvas mapping
+// for the size the window has now.
 void SwitchFullscreen(bool fullscreen);
+// The window's drawing surface may have a new size (it was created or switched,
+// or the window manager resized it): its size is read again and feeds both the
+// canvas mapping of input and the device's viewport and projection.
+void OnScreenResized();
 
 // The orderly end: saves what the top window and the game scene must save,
 // releases the engine and posts the quit message.

@@ -12,7 +12,6 @@ void TDisplay::ChooseDisplayMode(const SDisplayMode& desktop, const std::vector<
     if (fullscreenMode.height <= 1)
         fullscreenMode = desktop;
     fullscreenSize = TVec2(static_cast<float>(fullscreenMode.width), static_cast<float>(fullscreenMode.height));
-    windowedSize = TVec2(kCanvasWidth, kCanvasHeight);
     UpdateViewport();
 }
 
@@ -25,11 +24,19 @@ EScreenMode TDisplay::GetScreenMode() const
 
 void TDisplay::UpdateViewport()
 {
-    mapping = ComputeCanvasMapping(GetScreenMode(), fullscreenSize.x, fullscreenSize.y);
+    const TVec2 screen = GetDisplaySize();
+    mapping = ComputeCanvasMapping(GetScreenMode(), screen.x, screen.y);
     if (WindowManager) {
         WindowManager->SetCanvasMapping(mapping);
         WindowManager->UpdateRects();
     }
+}
+
+void TDisplay::SetScreenSize(int width, int height)
+{
+    if (width > 0 && height > 0)
+        (fullscreen ? fullscreenSize : windowedSize) = TVec2(static_cast<float>(width), static_cast<float>(height));
+    UpdateViewport();
 }
 
 TVec2 TDisplay::GetDisplaySize() const { return fullscreen ? fullscreenSize : windowedSize; }

@@ -16,8 +16,13 @@ public:
     // Recomputes the canvas mapping for the current mode and hands it to the
     // window manager, which recomputes every window's rectangle.
     void UpdateViewport();
+    // The drawing surface's size as measured (pixels): it becomes the size of
+    // the current mode (full screen or windowed) and the viewport follows.
+    // A size of 0 (nothing measured) keeps the size the mode had.
+    void SetScreenSize(int width, int height);
 
-    // The full-screen size when full screen, else the windowed 1280 × 768.
+    // The screen the game draws on: the full-screen size when full screen,
+    // else the window's (1280 × 768 unless the window was resized).
     TVec2 GetDisplaySize() const;
     TVec2 GetDesktopSize() const;
     bool DesktopFitsCanvas() const { return ::DesktopFitsCanvas(desktopMode); }
@@ -32,7 +37,9 @@ public:
 
     SDisplayMode desktopMode{kCanvasWidth, kCanvasHeight, 32};
     SDisplayMode fullscreenMode{kCanvasWidth, kCanvasHeight, 32};
+    // The chosen mode's size until the drawing surface is measured in full screen.
     TVec2 fullscreenSize{kCanvasWidth, kCanvasHeight};
+    // The window's client size: the canvas's own unless resized from outside.
     TVec2 windowedSize{kCanvasWidth, kCanvasHeight};
 
 private:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/app/IGameFlow.h"
+#include "engine/app/TApplication.h"
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/render/TTexture.h"
@@ -110,7 +111,7 @@ void RegisterTextStyles()
 }
 } // namespace
 
-void RegisterResources()
+bool RegisterResources()
 {
     if (CursorManager) {
         for (const SCursorRow& row : kCursors)
@@ -118,8 +119,11 @@ void RegisterResources()
         CursorManager->SetCursorMode("default");
     }
     if (TAssetManager* assets = AssetManager()) {
-        for (const char* folder : kPreloadedFolders)
+        for (const char* folder : kPreloadedFolders) {
+            if (StartupCancelled())
+                return false;
             assets->GetLayers(folder);
+        }
         // Kept by the asset manager's named cache; the game fetches it as "buffer".
         assets->CreateTexture(1024, 768, kRenderTargetKind, "buffer");
     }
@@ -129,8 +133,11 @@ void RegisterResources()
     }
     if (CursorManager)
         CursorManager->SetCursorMode("default");
+    if (StartupCancelled())
+        return false;
     if (GameFlow)
         GameFlow->CreateStartWindows();
+    return !StartupCancelled();
 }
 
 bool HasGameData()

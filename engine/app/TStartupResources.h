@@ -5,8 +5,9 @@
 // software cursors, the preloaded picture folders, the render target
 // "buffer", the named text styles, then the main-menu scene with the logo
 // playing over it. No step checks a result: missing files fall back where
-// they are used.
-void RegisterResources();
+// they are used. Between resources it asks whether the player closed the
+// program meanwhile (StartupCancelled) and then stops at once; false then.
+bool RegisterResources();
 
 // True when the working folder holds a data folder ("assets/").
 bool HasGameData();

@@ -16,12 +16,6 @@ namespace {
 constexpr int kIdleAfterMs = 1000;
 } // namespace
 
-SSoundLevels& SoundLevels()
-{
-    static SSoundLevels levels;
-    return levels;
-}
-
 bool TSound::Open(const std::string& path)
 {
     name = path;

@@ -5,19 +5,11 @@
 
 #include "engine/assets/TAsset.h"
 #include "engine/audio/IAudioDevice.h"
+#include "engine/data/SSoundLevels.h"
 #include "engine/util/TSafePointer.h"
 
 class ICallBack;
 class TSoundInstance;
-
-// The current player's sound settings as the profile store caches them: every
-// volume that reaches the device is scaled by them.
-struct SSoundLevels {
-    bool mute = false;
-    float sound = 1.0f;  // effects, ambient loops
-    float music = 1.0f;  // music tracks and loop sounds
-};
-SSoundLevels& SoundLevels();
 
 // One OGG file shared by name through an asset map. It owns no stream: every
 // playback is a TSoundInstance of its own, which its holder deletes.

@@ -294,14 +294,12 @@ bool ReadSectionRecords(const uint8_t* bytes, size_t size, TProfileSection& sect
 
 std::string ProfileDataFolder()
 {
-    std::string base;
+    std::string base(".");
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
+        base.assign(xdg);
     else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        base = ".";
-    return base + "/Quillmoor.Sablemere";
+        base.assign(home).append("/.local/share");
+    return base.append("/Quillmoor.Sablemere");
 }
 
 void CreateProfileDataFolder()

@@ -1,6 +1,6 @@
 #include "engine/data/TProfileStore.h"
 
-#include "engine/audio/TSound.h"
+#include "engine/data/SSoundLevels.h"
 
 #include "engine/data/ProfileFiles.h"
 #include "engine/data/SBinary.h"

@@ -135,9 +135,9 @@ void TRender::Reset(bool toggle)
     // Text renderings look at this while the device is re-created for full screen.
     modeSwitching = newFullscreen;
     fullscreen = newFullscreen;
-    int w = fullscreen ? TruncToInt(displaySize.x) : 1280;
-    int h = fullscreen ? TruncToInt(displaySize.y) : 768;
-    device->Reset(w, h, fullscreen);
+    // The screen as the display measured it, in either mode: the viewport
+    // and the canvas projection come from the same size.
+    device->Reset(TruncToInt(displaySize.x), TruncToInt(displaySize.y), fullscreen);
     modeSwitching = false;
     ApplyDefaultStates();
 }

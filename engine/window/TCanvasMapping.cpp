@@ -1,13 +1,35 @@
 #include "engine/window/TCanvasMapping.h"
 
+#include <algorithm>
+
 namespace {
 int Trunc(float v) { return TruncToInt(v); }
+
+// The whole canvas as large as the screen holds it, centred.
+TCanvasMapping FitCanvas(float w, float h)
+{
+    TCanvasMapping m;
+    const float s = std::min(w / kCanvasWidth, h / kCanvasHeight);
+    m.scaleX = m.scaleY = s;
+    const int left = Trunc((w - kCanvasWidth * s) / 2), top = Trunc((h - kCanvasHeight * s) / 2);
+    m.viewport = TRect(left, top, left + Trunc(kCanvasWidth * s), top + Trunc(kCanvasHeight * s));
+    return m;
+}
 } // namespace
 
 TCanvasMapping ComputeCanvasMapping(EScreenMode mode, float screenWidth, float screenHeight)
 {
     TCanvasMapping m;
     const float w = screenWidth, h = screenHeight;
+    if (w <= 0 || h <= 0)
+        return m;
+    const bool holdsCanvas = w >= kCanvasWidth && h >= kCanvasHeight;
+    // A window resized from outside, or a full screen smaller than the
+    // desktop's mode (a window manager's panels): the canvas fits in.
+    if (mode == EScreenMode::Windowed && (w != kCanvasWidth || h != kCanvasHeight))
+        return FitCanvas(w, h);
+    if (mode == EScreenMode::BlackBars && !holdsCanvas)
+        return FitCanvas(w, h);
     if (mode == EScreenMode::Cropped) {
         // Fit the height; a positive d is the canvas width that does not fit.
         const float s = h / kCanvasHeight;

@@ -20,12 +20,12 @@ struct TCanvasMapping {
 
 // How the canvas is put on the screen.
 enum class EScreenMode {
-    Windowed,   // the client area is the canvas, pixel for pixel
+    Windowed,   // the client area is the canvas, pixel for pixel (scaled to fit a resized window)
     Cropped,    // full screen, scaled to the screen's height; the sides are cut or left black
-    BlackBars,  // full screen at the desktop size, canvas unscaled and centred
+    BlackBars,  // full screen at the desktop size, canvas unscaled and centred (scaled down to fit a smaller screen)
 };
 
-// The mapping for a screen (the full-screen mode's size; ignored when windowed).
+// The mapping for a screen of that size in pixels (the drawing surface as it is).
 TCanvasMapping ComputeCanvasMapping(EScreenMode mode, float screenWidth, float screenHeight);
 
 // A screen pixel as a canvas point, each coordinate truncated toward zero. Points

@@ -53,7 +53,7 @@ std::string CommandLine(int argc, char** argv)
 {
     std::string cmd;
     for (int i = 1; i < argc; ++i)
-        cmd += (i > 1 ? " " : "") + std::string(argv[i]);
+        cmd.append(i > 1 ? " " : "").append(argv[i]);
     return cmd;
 }
 

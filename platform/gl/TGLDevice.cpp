@@ -206,10 +206,12 @@ bool TGLDevice::Present()
 bool TGLDevice::Reset(int width, int height, bool)
 {
     Flush();
-    screenWidth = width;
-    screenHeight = height;
-    if (window)
-        SDL_GL_GetDrawableSize(window, &screenWidth, &screenHeight);
+    // The size the engine measured and maps the canvas for; asking the
+    // window here could see a later size than the mapping did.
+    if (width > 0 && height > 0) {
+        screenWidth = width;
+        screenHeight = height;
+    }
     ApplyTarget();
     return true;
 }
@@ -425,10 +427,14 @@ void TGLDevice::ApplyTarget()
     sentBlend = -1;
     int w = t ? t->width : screenWidth, h = t ? t->height : screenHeight;
     gl.Viewport(0, 0, w, h);
-    // Slightly less than half a pixel, so that no edge on a whole coordinate
-    // falls exactly on a pixel centre and the result does not depend on the
-    // rasteriser's tie rule.
-    const float shift = 1.0f - 2.0f / 256;
+    // Pixel centres lie on whole coordinates: everything moves by slightly
+    // less than half a pixel, so that no edge on a whole coordinate falls
+    // exactly on a pixel centre and the result does not depend on the
+    // rasteriser's tie rule. Less by 1/32 of a pixel: a full-canvas clip
+    // starts at 0.01 (an edge on 0 cannot clip), and the centres of the
+    // canvas's first column and row must lie inside it even when the canvas
+    // is scaled up.
+    const float shift = 1.0f - 2.0f / 32;
     pixel[0] = shift / w;
     pixel[1] = shift / h;
     pixel[2] = t ? -1.0f : 1.0f;

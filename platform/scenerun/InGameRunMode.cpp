@@ -16,10 +16,10 @@
 #include "platform/scenerun/SceneRunModes.h"
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
+#include "screens/menus/CGetItem.h"
+#include "screens/menus/CPunishment.h"
+#include "screens/menus/Diary.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "ui/menus/CGetItem.h"
-#include "ui/menus/CPunishment.h"
-#include "ui/menus/Diary.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "engine/window/TWindowManager.h"
 #include "platform/scenerun/SceneRunModes.h"
 #include "quest/CQuest.h"
-#include "ui/CVideoSwitcher.h"
-#include "ui/TVideoWindow.h"
-#include "ui/dialogs/CViewSwitcher.h"
-#include "ui/dialogs/TViewFader.h"
+#include "screens/CVideoSwitcher.h"
+#include "screens/CViewSwitcher.h"
+#include "screens/TVideoWindow.h"
+#include "screens/TViewFader.h"
 #include "views/CView.h"
 
 namespace {

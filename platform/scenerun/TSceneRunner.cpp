@@ -82,7 +82,7 @@ bool TSceneRunner::Start()
         LogError("scenerun: the window or its drawing context could not be made");
         return false;
     }
-    renderer->OnDisplayChanged();
+    OnScreenResized();
     pointerHold = std::make_unique<TSdlPointerHold>();
     pointerHold->Attach(window->GetSdlWindow());
     PointerHold = pointerHold.get();

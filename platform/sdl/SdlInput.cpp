@@ -187,6 +187,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, std::vector<SAppMessage>& ou
     case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({EAppMessage::Activate, {}}); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({EAppMessage::Deactivate, {}}); break;
     case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({EAppMessage::Maximize, {}}); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({EAppMessage::Resized, {}}); break;
     case SDL_WINDOWEVENT_LEAVE: out.push_back({EAppMessage::Input, MouseEvent(kInputMouseLeave, 0, 0)}); break;
     default: break;
     }
@@ -291,6 +292,8 @@ void DeliverAppMessage(const SAppMessage& message)
         if (!inactive)
             SwitchToFullscreen();
         break;
+    // Followed even while inactive: what is drawn next must fit the new size.
+    case EAppMessage::Resized: OnScreenResized(); break;
     case EAppMessage::Input:
         if (!inactive)
             HandleInputEvent(message.event);

@@ -12,6 +12,7 @@ enum class EAppMessage {
     Activate,    // the application became active
     Deactivate,  // the application lost activation
     Maximize,    // the window was maximised: switch to full screen
+    Resized,     // the window's drawing surface changed its size
 };
 
 struct SAppMessage {

@@ -132,6 +132,13 @@ bool TSdlMainWindow::SetFullscreen(bool fullscreen, const SDisplayMode& mode, bo
     return true;
 }
 
+void TSdlMainWindow::GetDrawableSize(int& width, int& height)
+{
+    width = height = 0;
+    if (window)
+        SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
 int TSdlMainWindow::GetRefreshRate() const
 {
     SDL_DisplayMode mode;
@@ -146,6 +153,20 @@ int TSdlMainWindow::GetRefreshRate() const
 bool TSdlMainWindow::IsFullscreen() const
 {
     return window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+bool TSdlMainWindow::CloseRequested()
+{
+    // Pumping turns a caught termination signal into SDL_QUIT; the events stay queued.
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+        return true;
+    const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i)
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE)
+            return true;
+    return false;
 }
 
 void TSdlMainWindow::PostQuit()

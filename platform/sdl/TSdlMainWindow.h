@@ -24,6 +24,8 @@ public:
     bool Create(const std::string& title, bool fullscreen, const SDisplayMode& mode, bool desktopMode) override;
     void Show() override;
     bool SetFullscreen(bool fullscreen, const SDisplayMode& mode, bool desktopMode) override;
+    void GetDrawableSize(int& width, int& height) override;
+    bool CloseRequested() override;
     void PostQuit() override;
     void PostClose() override;
 

@@ -3,11 +3,11 @@
 #include "animation/CHighlight.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
+#include "scene/IView.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CAnimVisual.h"
 #include "scene/entities/CTutorEntity.h"
-#include "views/IView.h"
+#include "ui/IQuest.h"
 
 CAnimEntity::CAnimEntity(const std::string& entityId, IView* owner, CVisual* visual)
     : CEntity(entityId, owner, visual)

@@ -10,7 +10,7 @@
 class CAnimVisual;
 class CDynamicObject;
 class CHighlight;
-class CQuest;
+class IQuest;
 class TTexture;
 
 // An entity that plays named animations of its visual (mesh-animated dynamic
@@ -79,7 +79,7 @@ protected:
     void SaveAttached(TXmlNode& element);
     void SetHighlight(std::unique_ptr<CHighlight> light);
 
-    CQuest* quest = nullptr;
+    IQuest* quest = nullptr;
     bool playing = false;
     bool hovered = false;
     TRect bounds;

@@ -1,10 +1,10 @@
 #include "scene/entities/CArrow.h"
 
 #include "engine/data/TXmlNode.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
-#include "quest/TMScript.h"
-#include "views/IView.h"
+#include "scene/IView.h"
+#include "ui/IQuest.h"
 
 namespace {
 bool InArea(const TRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
@@ -56,8 +56,8 @@ CArrow::CArrow(TXmlNode& element, IView* owner_) : owner(owner_), source(std::ma
     // The destination is quoted as a Lua string: a view name cannot run code of its own.
     auto text = std::make_unique<std::string>("function Pick() OpenView(" + LuaQuoted(GetValue("dest")) +
                                               ",'');return 'false';end;");
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
-    script = std::make_unique<TMScript<CQuest>>(quest, text->c_str(), 1);
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
+    script = std::make_unique<TMScript<IQuest>>(quest, text->c_str(), 1);
     scriptText = std::move(text);
 }
 

@@ -3,9 +3,10 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/script/IScript.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 
 std::string LastApplyTarget;
+bool TransientEntityMode = false;
 
 CBaseEntity::CBaseEntity() : persistent(!TransientEntityMode), effects(std::string()) {}
 

@@ -6,7 +6,7 @@
 #include "engine/util/TClassId.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CVisual;
 class IScript;
@@ -102,3 +102,6 @@ private:
 // The id of the entity whose script last received "Apply"; the view clears it
 // before offering a click and reads it afterwards.
 extern std::string LastApplyTarget;
+// While set, new entities are not persistent (they are left out of saves);
+// the quest sets it while it reads the puzzle part of a view description.
+extern bool TransientEntityMode;

@@ -9,8 +9,8 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
+#include "scene/IView.h"
 #include "scene/entities/CEntity.h"
-#include "views/IView.h"
 
 namespace {
 // Canvas units a second at the size of the first path layer.

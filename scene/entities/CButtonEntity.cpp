@@ -3,9 +3,9 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/window/TWindowManager.h"
+#include "scene/IView.h"
 #include "scene/entities/CVisual.h"
 #include "ui/dialogs/IButton.h"
-#include "views/IView.h"
 
 CButtonEntity::CButtonEntity(TXmlNode& element, IView* owner_, CVisual* visual_) : CEntity(element, owner_, visual_)
 {

@@ -10,11 +10,11 @@
 #include "engine/render/TRender.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CQuest.h"
+#include "scene/IView.h"
 #include "scene/dynamic/CDynamicObject.h"
+#include "scene/effects/CLightenEffect.h"
 #include "scene/entities/CAnimVisual.h"
-#include "views/CView.h"
-#include "views/effects/CLightenEffect.h"
+#include "ui/IQuest.h"
 
 namespace {
 // The shared render texture's size (as the dynamic objects' snapshots use it).
@@ -282,11 +282,11 @@ void CComplexAnimEntity::FinishLayeredState()
 
 void CComplexAnimEntity::RefreshOwnerHover()
 {
-    auto* view = dynamic_cast<CView*>(owner);
+    IView* view = owner;
     if (!view)
         return;
     // Only the view the player looks at, with nothing over it, hovers again.
-    CQuest* scene = view->GetQuest();
+    IQuest* scene = view->GetQuest();
     const bool covered = scene && (scene->GetPopupView() || (WindowManager && WindowManager->TopWindow() != scene));
     if (covered)
         view->ForgetHover();

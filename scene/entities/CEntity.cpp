@@ -6,11 +6,11 @@
 #include "engine/script/IScript.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "quest/CQuest.h"
+#include "scene/IView.h"
+#include "scene/effects/CLightenEffect.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
-#include "views/IView.h"
-#include "views/effects/CLightenEffect.h"
+#include "ui/IQuest.h"
 
 namespace {
 // The player's game mode ("default" when no profile store or no value).
@@ -116,9 +116,9 @@ bool CEntity::CallScript(const std::string& name, const std::string& first, cons
         CurrentQuest->probePopup.clear();
         CurrentQuest->probeTaken.clear();
         CurrentQuest->probeCaught.clear();
-        CurrentQuest->scriptEntity = this;
+        CurrentQuest->SetScriptEntity(this);
     }
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (!scriptText) {
         // An object without a script is picked up by a click and by an applied item alike.
         if (name == "Pick" || (name == "Apply" && GetValue("pick") != "false")) {

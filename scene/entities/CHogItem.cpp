@@ -5,12 +5,11 @@
 #include "animation/CHogSpriteModel.h"
 #include "engine/assets/TTextureRef.h"
 #include "engine/data/TXmlNode.h"
-#include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
+#include "scene/IView.h"
+#include "scene/effects/CHogFlyEffect.h"
 #include "scene/entities/CVisual.h"
-#include "views/CHogView.h"
-#include "views/IView.h"
-#include "views/effects/CHogFlyEffect.h"
+#include "ui/IQuest.h"
 
 CHogItem::CHogItem(TXmlNode& element, IView* view, CVisual* itemVisual) : CEntity(element, view, itemVisual)
 {
@@ -48,14 +47,14 @@ void CHogItem::SetScript(std::unique_ptr<std::string> text, std::unique_ptr<IScr
     if (!tool.empty())
         SetValue("pick", "false");
     auto source = std::make_unique<std::string>(tool.empty() ? PickScript(id) : ToolScript(id, tool));
-    auto script = std::make_unique<TMScript<CQuest>>(owner ? owner->GetQuest() : nullptr, source->c_str(), 1);
+    auto script = std::make_unique<TMScript<IQuest>>(owner ? owner->GetQuest() : nullptr, source->c_str(), 1);
     CEntity::SetScript(std::move(source), std::move(script));
 }
 
 bool CHogItem::CallScript(const std::string& name, const std::string& first, const std::string& second)
 {
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
-    const std::string current = quest ? CurrentHogTask(*quest) : std::string();
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
+    const std::string current = quest ? quest->GetCurHog() : std::string();
     if (GetValue("hog") != current || GetValue("go") == "true")
         return false;
     return CEntity::CallScript(name, first, second);
@@ -103,8 +102,8 @@ void CHogItem::Update(float dt)
     sprite->GetScreenTopLeft(start);
     // Without a task to fly to, the trail dies where it starts.
     TVec2 end = start;
-    if (CQuest* quest = owner ? owner->GetQuest() : nullptr)
-        HogTaskPoint(*quest, id, end);
+    if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
+        quest->GetHogTaskPoint(id, end);
     if (owner)
         owner->AddEffect(new CHogFlyEffect(this, start.x, start.y, end.x, end.y), false);
 }

@@ -7,7 +7,7 @@
 #include "engine/render/TSprite.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 namespace {
 constexpr const char* kButterflyName = "butter";

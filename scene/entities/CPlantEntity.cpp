@@ -3,8 +3,8 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TTexture.h"
 #include "engine/window/TWindowManager.h"
+#include "scene/IView.h"
 #include "scene/entities/CVisual.h"
-#include "views/IView.h"
 
 CPlantEntity::CPlantEntity(TXmlNode& element, IView* owner_, CVisual* visual_)
     : CEntity(element, owner_, visual_), sways(element.GetAttribute("id").find('*') != std::string::npos)

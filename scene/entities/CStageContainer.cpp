@@ -9,13 +9,13 @@
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
-#include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "scene/IView.h"
 #include "scene/entities/CEntity.h"
-#include "views/CView.h"
+#include "ui/IQuest.h"
 
 namespace {
 // Takes an entity out of the view for the container: the held item leaves the
@@ -24,9 +24,7 @@ std::unique_ptr<CBaseEntity> TakeFromView(IView* view, CBaseEntity* entity)
 {
     if (!view || !entity)
         return nullptr;
-    if (auto* v = SafeCast<CView>(view))
-        return v->ReleaseEntity(entity);
-    return view->DetachEntity(entity);
+    return view->ReleaseEntity(entity);
 }
 
 int HalfHeight(const TLayerItem& layer) { return (layer.bottom - layer.top) / 2; }
@@ -93,7 +91,7 @@ void CStageContainer::ReadScript(TXmlNode& element, IView* view)
         text = "myId=" + LuaQuoted(id) + ";myView=" + LuaQuoted(view ? view->GetName() : "") + ";" + text;
     script.reset();
     scriptText = std::make_unique<std::string>(std::move(text));
-    script = std::make_unique<TMScript<CQuest>>(view ? view->GetQuest() : nullptr, scriptText->c_str(), 1);
+    script = std::make_unique<TMScript<IQuest>>(view ? view->GetQuest() : nullptr, scriptText->c_str(), 1);
 }
 
 void CStageContainer::ReadStage(TXmlNode& element, int& offset)
@@ -294,7 +292,7 @@ void CStageContainer::Draw()
 
 bool CStageContainer::HasAction(CBaseEntity& entity, const std::vector<std::string>& items)
 {
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (!quest)
         return false;
     if (entity.GetValue("pick") != "false" && entity.CallScript("Pick", "", "") && quest->IsProbeUseful())
@@ -309,7 +307,7 @@ bool CStageContainer::HasAction(CBaseEntity& entity, const std::vector<std::stri
 
 std::string CStageContainer::FindActionStage()
 {
-    CQuest* quest = owner ? owner->GetQuest() : nullptr;
+    IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (!quest || GetValue("cur_stage").empty())
         return std::string();
     const bool wasProbing = quest->probeMode;

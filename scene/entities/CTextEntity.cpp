@@ -13,7 +13,7 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/window/TWindow.h"
-#include "views/IView.h"
+#include "scene/IView.h"
 
 namespace {
 // The registered style of that name ("default" for an unknown one).

@@ -4,20 +4,20 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/script/TLuaStatePool.h"
-#include "engine/data/TProfileStore.h"
+#include "engine/script/TMScript.h"
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TCursorManager.h"
-#include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "scene/IView.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
-#include "views/CView.h"
+#include "ui/IQuest.h"
 
 CTutorWindow* CurrentTutorWindow = nullptr;
 
@@ -159,7 +159,7 @@ void CTutorArrow::PlayAnimation(const std::string& name)
     // An arrow in a close-up jumps ahead unless the close-up is the open
     // popup and still shows (a popup that has handed its view back is closing).
     CBaseEntity* entity = CurrentQuest && !attachId.empty() ? CurrentQuest->FindEntity(attachId) : nullptr;
-    auto* view = entity ? dynamic_cast<CView*>(entity->GetOwner()) : nullptr;
+    IView* view = entity ? entity->GetOwner() : nullptr;
     if (view && view->GetType() == "child" && (view != CurrentQuest->GetPopupView() || CurrentQuest->IsPopupEmpty()))
         Update(1.0f);
 }
@@ -335,7 +335,7 @@ CTutorEntity::CTutorEntity(TXmlNode& element, IView* view) : owner(view)
             text = "myId=" + LuaQuoted(id) + ";myView=" + LuaQuoted(view ? view->GetName() : std::string()) + ";" +
                    text;
         scriptText = std::make_unique<std::string>(text);
-        script = std::make_unique<TMScript<CQuest>>(view ? view->GetQuest() : CurrentQuest, scriptText->c_str(), 1);
+        script = std::make_unique<TMScript<IQuest>>(view ? view->GetQuest() : CurrentQuest, scriptText->c_str(), 1);
     }
 }
 

@@ -6,9 +6,9 @@
 #include "animation/CAnimator.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
+#include "scene/effects/CBaseEffect.h"
 #include "scene/entities/CBaseEntity.h"
 #include "ui/dialogs/TDialog.h"
-#include "views/effects/CBaseEffect.h"
 
 class CSpriteAnimModel;
 class CText;

@@ -152,28 +152,44 @@ cat > "$out/effects/story_text.xml" <<XML
 </ANIMATOR>
 XML
 
-# --- Two cut-scenes of three seconds at 320 x 192, 24 frames a second: a
-# sunrise over hills (cut_a) and a boat crossing a lake (cut_b).
+# --- Two cut-scenes of three seconds at 984 x 592, 24 frames a second: a
+# sunrise over hills (cut_a) and a boat crossing a lake (cut_b). The video
+# window shows a film at 1.3 times its size: at this size it fills the screen.
 y4m() {  # file kind
     python3 - "$@" <<'PY'
 import sys
 path, kind = sys.argv[1], sys.argv[2]
-w, h, n = 320, 192, 72
+w, h, n = 984, 592, 72
+# Each row is a mask of what lies where (0 sky, 1 ground or water, 2 sun or
+# boat), turned into luma values with one table per row and frame.
+if kind == "a":
+    hill = [430 + ((col % 246) - 123) ** 2 // 185 for col in range(w)]
+    base = [bytes(1 if row > hill[col] else 0 for col in range(w)) for row in range(h)]
+else:
+    base = [bytes([1 if row > 308 else 0]) * w for row in range(h)]
 with open(path, "wb") as f:
     f.write(f"YUV4MPEG2 W{w} H{h} F24:1 Ip A1:1 C420jpeg\n".encode())
     for i in range(n):
         f.write(b"FRAME\n")
-        y = bytearray(w * h)
+        y = bytearray()
         for row in range(h):
-            for col in range(w):
-                if kind == "a":
-                    sun = (col - 160) ** 2 + (row - (150 - i)) ** 2 < 400
-                    hill = row > 140 + (col % 80 - 40) ** 2 // 60
-                    y[row * w + col] = 40 if hill else (235 if sun else 90 + i)
-                else:
-                    boat = abs(row - 110) < 8 and abs(col - 4 * i - 20) < 24
-                    water = row > 100
-                    y[row * w + col] = 20 if boat else (70 + (row + i) % 20 if water else 170)
+            mask = bytearray(base[row])
+            if kind == "a":
+                # The sun, rising: a disc of radius 62 behind the hills.
+                dy = row - (462 - 3 * i)
+                if abs(dy) < 62:
+                    half = int((62 * 62 - dy * dy) ** 0.5)
+                    for col in range(max(0, 492 - half), min(w, 492 + half)):
+                        if mask[col] == 0:
+                            mask[col] = 2
+                table = bytes([90 + i, 40, 235]) + bytes(253)
+            else:
+                # The boat: a dark hull crossing from the left.
+                if abs(row - 338) < 24:
+                    left, right = max(0, 12 * i - 12), min(w, 12 * i + 132)
+                    mask[left:right] = b"\x02" * max(0, right - left)
+                table = bytes([170, 70 + (row // 3 + i) % 20, 20]) + bytes(253)
+            y += mask.translate(table)
         cb, cr = (100, 150) if kind == "a" else (160, 110)
         f.write(bytes(y) + bytes([cb]) * (w * h // 4) + bytes([cr]) * (w * h // 4))
 PY

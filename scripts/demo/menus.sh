@@ -156,9 +156,9 @@ png -size 400x44 xc:none -fill '#e8d07040' -stroke '#fff0a0' -strokewidth 2 -dra
 dialog dialogs/mode/ 560 360 <<'TXT'
 _$caption 400 224 480 60
 _check1 432 300 32 32
-_$check1_text1 476 296 340 40
+_$check1_text1 476 304 340 40
 _check2 432 350 32 32
-_$check2_text1 476 346 340 40
+_$check2_text1 476 354 340 40
 _expert 420 294 400 44
 _relax 420 344 400 44
 _ok 420 484 160 48

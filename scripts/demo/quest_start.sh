@@ -3,8 +3,10 @@
 # (data/assets/quests/quest_start/). One location, the hall, with its guide's
 # welcome, a key to take and a chest to open with it; the chest's close-up
 # holds a medal for the inventory and a note for the journal; a door leads to
-# the attic, a hidden-object scene of three things; a picture on the wall is
-# the brick puzzle and the other door leads to the balance scale. Once the
+# the attic, a hidden-object scene of three things named on its task lines; a
+# picture on the wall is the brick puzzle and the other door opens the balance
+# scale, a close-up puzzle like the bricks (the HUD offers "skip" and shows its
+# rules). The chest shows whether it is locked, open or emptied. Once the
 # attic and both puzzles are done, the hall plays the cut-scene "video/cut_a"
 # (with its subtitles); back in the hall the game says it is over. What is
 # done stays shut with a remark (the emptied chest, the whole picture, the
@@ -14,8 +16,9 @@
 # definitions; start2.xml, the puzzle gallery behind the hall's arch, comes
 # from scripts/demo/gallery.sh), hint.xml (hint points, also the porch's of the hint demo),
 # icons2/ (the item icons, added to the preloaded icons/), a picture folder per
-# view and the chest's sound. The puzzles reuse the pictures of
-# scripts/demo/puzzle_views.sh, which runs before this script; the balance
+# view and the chest's sound. The brick puzzle reuses the pictures of
+# scripts/demo/puzzle_views.sh, which runs before this script; the balance is
+# an 800 x 600 close-up of its own laid out with that demo's pieces, and its
 # view is named "weight", the name the balance's pans move their weights to.
 # Run by scripts/make-demo-data.sh (root, build, out, work and png come from there).
 set -euo pipefail
@@ -45,7 +48,17 @@ png -size 200x150 xc:none -fill '#8a6a30' -draw 'rectangle 0,0 199,149' \
     -fill '#3a78c8' -draw 'rectangle 14,14 185,135' -fill '#f0c860' -draw 'circle 140,50 140,30' \
     -fill '#4f7a30' -draw 'ellipse 80,135 90,40 0,360' "$d/frame.png"
 png -size 240x160 xc:none -fill '#7a4a20' -stroke '#3a2010' -strokewidth 4 -draw 'roundrectangle 2,40 237,157 10,10' \
-    -draw 'roundrectangle 2,2 237,50 20,20' -fill '#d0a030' -stroke none -draw 'rectangle 108,44 132,80' "$d/chest.png"
+    -draw 'roundrectangle 2,2 237,50 20,20' -fill '#d0a030' -stroke none -draw 'rectangle 108,44 132,80' \
+    -fill '#3a2010' -draw 'rectangle 116,56 124,72' "$d/chest.png"
+# Open: the lid stands up behind a dark red inside; with the medal's glint and
+# the note's corner while it holds them, bare once emptied.
+png -size 240x210 xc:none -fill '#6a3a18' -stroke '#3a2010' -strokewidth 4 -draw 'polygon 12,4 228,4 236,64 4,64' \
+    -fill '#2a1008' -draw 'rectangle 10,60 230,100' -fill '#7a4a20' -draw 'roundrectangle 2,90 237,207 10,10' \
+    -fill '#d0a030' -stroke none -draw 'rectangle 108,94 132,118' "$work/chest_bare.png"
+png "$work/chest_bare.png" "$d/chest_empty.png"
+png "$work/chest_bare.png" -fill '#c03a3a' -draw 'polygon 70,58 90,58 86,70 74,70' -fill '#e8c040' -stroke '#6a5010' \
+    -strokewidth 2 -draw 'circle 80,82 80,71' -fill '#f4ecd8' -stroke '#8a7a5a' -draw 'polygon 140,70 190,64 192,92 142,96' \
+    "$d/chest_open.png"
 # The arch to the puzzle gallery (scripts/demo/gallery.sh): warm light and gilded frames beyond it.
 png -size 160x250 xc:none -fill '#8a8070' -stroke '#4a4438' -strokewidth 4 \
     -draw 'path "M 2,248 L 2,80 A 78,78 0 0 1 158,80 L 158,248 Z"' -stroke none \
@@ -56,13 +69,17 @@ png -size 160x250 xc:none -fill '#8a8070' -stroke '#4a4438' -strokewidth 4 \
     -font DejaVu-Serif-Bold -pointsize 13 -fill '#3a2410' -gravity north -annotate +0+50 'Gallery' "$d/arch_gallery.png"
 png -size 100x44 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 20,22 20,4' \
     -draw 'rectangle 38,18 96,26' -draw 'rectangle 76,26 84,40' "$d/key.png"
+# The key lies on the floor by the attic door, clear of the remark panel over
+# the middle of the floor; the walls keep room for further doors.
 cat > "$d/layers.txt" <<'TXT'
 back 0 0
 door_attic 100 220
 door_scale 1020 220
 frame 540 140
 chest 520 400
-key 900 560
+chest_open 520 350
+chest_empty 520 350
+key 170 580
 arch_gallery 320 270
 TXT
 pack hall
@@ -91,19 +108,50 @@ png -size 90x80 xc:none -fill '#f4ecd8' -stroke '#3b2a1a' -strokewidth 3 -draw '
     -fill none -draw 'ellipse 70,40 16,18 -90,90' "$d/cup.png"
 png -size 80x90 xc:none -fill '#d0a030' -stroke '#5a4010' -strokewidth 3 \
     -draw 'path "M 10,74 C 10,20 70,20 70,74 Z"' -draw 'circle 40,82 40,74' "$d/bell.png"
-png -size 140x50 xc:none -fill '#e0e8f0' -stroke '#7a8a9a' -strokewidth 2 -draw 'ellipse 70,25 66,16 0,360' \
-    -draw 'line 4,25 136,25' "$d/feather.png"
-printf 'back 0 0\ncup 220 330\nbell 960 290\nfeather 560 540\n' > "$d/layers.txt"
+# A quill: a curved shaft and a soft vane along it, with a few barbs.
+png -size 150x64 xc:none -fill '#eef2f6' -stroke '#8a96a4' -strokewidth 2 \
+    -draw 'path "M 26,52 C 44,24 92,6 144,4 C 130,20 110,28 92,34 L 98,38 C 74,48 52,54 26,52 Z"' \
+    -stroke '#aab4c0' -strokewidth 1 -draw 'line 52,44 66,28' -draw 'line 74,40 90,22' -draw 'line 98,32 112,14' \
+    -stroke '#6a5a4a' -strokewidth 2 -fill none -draw 'path "M 4,62 C 40,44 94,16 144,4"' "$d/feather.png"
+printf 'back 0 0\ncup 220 330\nbell 960 290\nfeather 560 536\n' > "$d/layers.txt"
 pack attic
 
-# --- The puzzles: the brick picture and the balance of the puzzle demo.
-for view in bricks weight; do
-    from=$out/demo/puzzles/$view
-    [ -f "$from/layers.xml" ] || { echo "quest_start.sh: $from is missing (scripts/demo/puzzle_views.sh)" >&2; exit 1; }
-    rm -rf "${dst:?}/$view"
-    mkdir -p "$dst/$view"
-    cp "$from"/batch.xml "$from"/layers.xml "$from"/*.png "$dst/$view/"
+# --- The brick picture of the puzzle demo.
+from=$out/demo/puzzles/bricks
+[ -f "$from/layers.xml" ] || { echo "quest_start.sh: $from is missing (scripts/demo/puzzle_views.sh)" >&2; exit 1; }
+rm -rf "${dst:?}/bricks"
+mkdir -p "$dst/bricks"
+cp "$from"/batch.xml "$from"/layers.xml "$from"/*.png "$dst/bricks/"
+
+# --- The balance as an 800 x 600 close-up: the beam (400 wide) on its stand,
+# the pans under its ends, the weights of 1, 2 and 5 and the test tube on a
+# shelf below. The places where the pans hold a weight ("_wN_place_left") and
+# the tube ("prob_place", the tube as it stands on the right pan) lie over the pans.
+d=$src/weight
+mkdir -p "$d"
+png -size 800x600 xc:'#30343e' -fill '#3a3f4a' -draw 'rectangle 24,24 775,575' -fill '#4a4236' \
+    -draw 'rectangle 24,460 775,575' -stroke '#2a2620' -strokewidth 3 -draw 'line 24,460 775,460' -stroke none \
+    -fill '#5a4a30' -draw 'rectangle 390,120 410,400' -draw 'rectangle 320,390 480,420' "$d/back.png"
+# The beam, the pans, the weights, the tube and the places on the pans are the
+# pieces of the puzzle demo's balance (scripts/demo/puzzle_views.sh).
+for piece in beam chasha1 chasha2 w1 w2 w5 prob prob_place _w1_place_left _w2_place_left _w5_place_left; do
+    cp "$work/pv/weight/$piece.png" "$d/"
 done
+cat > "$d/layers.txt" <<'TXT'
+back 0 0
+beam 200 100
+chasha1 120 140
+chasha2 520 140
+_w1_place_left 155 115
+_w2_place_left 195 112
+_w5_place_left 230 108
+prob_place 588 90
+w1 140 490
+w2 240 482
+w5 350 472
+prob 620 470
+TXT
+pack weight
 
 # --- Item icons: the inventory's pictures of the key and the medal, and the
 # placeholder "ph" of items without one.
@@ -153,6 +201,20 @@ cat > "$dst/start.xml" <<'XML'
   end
   return 'false'
 end
+function ChestLook()
+  -- The chest shows what it is: locked (its first picture), open with
+  -- something inside, or open and empty.
+  if GetValue('chest', 'open') ~= 'true' then
+    return 'true'
+  end
+  if GetViewValue('hall', 'spare_key') == 'true' and GetViewValue('hall', 'medal_taken') == 'true'
+      and GetViewValue('hall', 'note_taken') == 'true' then
+    SetModel('chest', 'hall!chest_empty')
+  else
+    SetModel('chest', 'hall!chest_open')
+  end
+  return 'true'
+end
 function OnCloseVideo(name, arg)
   if name == 'end' then
     QuestTalk('demo_the_end', '')
@@ -174,6 +236,7 @@ end]]></SCRIPT>
     ShowProf('demo_prof_hall', '', '')
     QuestTalk('demo_welcome', '')
   end
+  RunGlobal('ChestLook')
   CheckEnd()
   return 'true'
 end
@@ -197,7 +260,7 @@ end]]></SCRIPT>
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
-  <ENTITY id="weight" defModel="door_scale" cursor_over="away">
+  <ENTITY id="weight" defModel="door_scale" cursor_over="lupa">
     <SCRIPT><![CDATA[function Pick()
   -- Balanced, the scale is nothing more to do: its weights could still be
   -- taken, and the hint's way search would lead back to them.
@@ -233,6 +296,7 @@ end]]></SCRIPT>
     DeleteObj('key')
     PlaySound('chest_open')
     AddPage('key', 'false')
+    RunGlobal('ChestLook')
     return 'true'
   end
   return 'false'
@@ -272,6 +336,7 @@ end]]></SCRIPT>
     <SCRIPT><![CDATA[function Pick()
   PickObj(myId)
   SetViewValue('hall', 'medal_taken', 'true')
+  RunGlobal('ChestLook')
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
@@ -280,6 +345,7 @@ end]]></SCRIPT>
   AddPage('garden', 'true')
   DeleteObj(myId)
   SetViewValue('hall', 'note_taken', 'true')
+  RunGlobal('ChestLook')
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
@@ -298,7 +364,10 @@ function OnHogComplete(task)
 end]]></SCRIPT>
   <TASKS>
     <GROUP name="attic3">
-      <HEAP name="attic3" count="3"/>
+      <!-- One line a thing, side by side across the task area. -->
+      <TEXT id="cup" label="demo_find_cup" x="260" y="72"><TARGET id="cup"/></TEXT>
+      <TEXT id="bell" label="demo_find_bell" x="460" y="72"><TARGET id="bell"/></TEXT>
+      <TEXT id="feather" label="demo_find_feather" x="660" y="72"><TARGET id="feather"/></TEXT>
     </GROUP>
   </TASKS>
   <HOG id="cup" hog="attic3" effect="hide" defModel="cup"/>
@@ -331,7 +400,7 @@ end]]></SCRIPT>
   <BRICK id="b5"/>
   <BRICK id="b6"/>
 </BRICKGAMEVIEW>
-<WEIGHTER name="weight" type="base" back="back" arrow="hall">
+<WEIGHTER name="weight" type="child" back="back">
   <LINKS><VIEW name="hall"/></LINKS>
   <SCRIPT><![CDATA[function OnOpen()
   if GetViewValue(myId, 'is_done') ~= 'true' then
@@ -356,7 +425,8 @@ function OnInit()
 end
 function OnReady()
   SetViewValue('hall', 'weight_done', 'true')
-  OpenView('hall', '')
+  CloseView(myId)
+  RunGlobalView('hall', 'CheckEnd')
   return 'true'
 end]]></SCRIPT>
   <CHASHA id="chasha1" defModel="chasha1" allow="true" pick="false"/>

@@ -58,12 +58,12 @@ cat > "$out/effects/checkbox.xml" <<'XML'
 <ANIMATOR>
   <MODEL type="sprite" id="box" texture="effects/checkbox/box.png"/>
   <MODEL type="sprite" id="check" texture="effects/checkbox/tick.png" trans="0"/>
-  <MODEL type="text" id="text" width="176" height="30"/>
+  <MODEL type="text" id="text" width="200" height="30"/>
   <MODEL type="v2_sh_comm_handle" id="box_pos" shift_x="14" shift_y="14">
     <HNDLE name="box.pos"/>
     <HNDLE name="check.pos"/>
   </MODEL>
-  <MODEL type="v2_sh_comm_handle" id="text_pos" shift_x="126" shift_y="14"><HNDLE name="text.pos"/></MODEL>
+  <MODEL type="v2_sh_comm_handle" id="text_pos" shift_x="138" shift_y="14"><HNDLE name="text.pos"/></MODEL>
   <MODEL type="v2_comm_handle" id="pos">
     <HNDLE name="box_pos.h"/>
     <HNDLE name="text_pos.h"/>
@@ -149,11 +149,12 @@ arrow() {  # file points fill
 arrow "$d/left.png" '4,20 26,4 26,13 56,13 56,27 26,27 26,36' '#c8a860'
 arrow "$d/left_move.png" '4,20 26,4 26,13 56,13 56,27 26,27 26,36' '#f0d890'
 arrow "$d/left_down.png" '4,20 26,4 26,13 56,13 56,27 26,27 26,36' '#a08040'
-arrow "$d/left_gray.png" '4,20 26,4 26,13 56,13 56,27 26,27 26,36' '#8a8a8a'
+# A turn that cannot be made shows no arrow: the disabled ("_gray") pictures are empty.
+png -size 60x40 xc:none "$d/left_gray.png"
 arrow "$d/right.png" '56,20 34,4 34,13 4,13 4,27 34,27 34,36' '#c8a860'
 arrow "$d/right_move.png" '56,20 34,4 34,13 4,13 4,27 34,27 34,36' '#f0d890'
 arrow "$d/right_down.png" '56,20 34,4 34,13 4,13 4,27 34,27 34,36' '#a08040'
-arrow "$d/right_gray.png" '56,20 34,4 34,13 4,13 4,27 34,27 34,36' '#8a8a8a'
+png -size 60x40 xc:none "$d/right_gray.png"
 cat > "$d/layers.txt" <<'TXT'
 book 200 94
 _left 250 604 60 40

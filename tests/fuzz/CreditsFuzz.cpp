@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/text/CText.h"
+#include "screens/menus/CCredits.h"
 #include "tests/fuzz/SettingsFuzz.h"
-#include "ui/menus/CCredits.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;

@@ -14,8 +14,8 @@
 
 #include "engine/data/TXmlNode.h"
 #include "quest/CQuestProgress.h"
+#include "screens/menus/Diary.h"
 #include "tests/fuzz/SettingsFuzz.h"
-#include "ui/menus/Diary.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/data/TXmlNode.h"
+#include "screens/menus/Diary.h"
 #include "tests/fuzz/SettingsFuzz.h"
-#include "ui/menus/Diary.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;

@@ -162,7 +162,7 @@ void Exercise(CQuest& quest, CHogView& view, const std::vector<std::string>& tas
 // of CASH in the reserve), then counted, thinned out and played down.
 void LoadTasks(CHogView& view, TXmlNode& definition)
 {
-    CHogContent& content = *view.GetTaskContent();
+    auto& content = static_cast<CHogContent&>(*view.GetTaskContent());
     TXmlNode* child = nullptr;
     definition.RestartChildren();
     while (definition.NextChild(&child)) {

@@ -27,11 +27,11 @@
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/headless/THeadlessDevice.h"
+#include "screens/menus/CChoosePlayer.h"
+#include "screens/menus/CConfirmMenu.h"
+#include "screens/menus/CEnterName.h"
+#include "screens/menus/MenuFader.h"
 #include "ui/dialogs/TWindowFader.h"
-#include "ui/menus/CChoosePlayer.h"
-#include "ui/menus/CConfirmMenu.h"
-#include "ui/menus/CEnterName.h"
-#include "ui/menus/MenuFader.h"
 
 namespace {
 std::filesystem::path gProfiles;

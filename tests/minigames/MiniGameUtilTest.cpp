@@ -10,6 +10,7 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "scene/entities/CVisual.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 
 namespace {

@@ -229,3 +229,55 @@ TEST(Quillmoor, IdleMenuKeepsMemoryFlatAndClosesAtOnce)
     EXPECT_LT(closing, 3.0) << "processor seconds from the close request to the end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+
+// A close request while the program starts (here a termination signal, once
+// its window exists but before the start routine has shown it) ends the
+// program within a moment: the start looks for the request between its
+// resources and skips the rest, instead of loading the menu first. Measured
+// in processor time after the request, which a loaded machine does not stretch.
+TEST(Quillmoor, ACloseRequestWhileStartingEndsTheProgramAtOnce)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (the test command runs under xvfb-run)";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (scripts/packages.txt lists it)";
+    TSandbox sandbox;
+    const std::string cmd = "cd '" + sandbox.Dir().Str() + "' && exec env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
+                            sandbox.Dir().Str() + "/xdg' '" + Program() + "' 2>'" + sandbox.Dir().Str() +
+                            "/terminal.txt'";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const std::string search = "xdotool search --pid " + std::to_string(pid) + " --name 'Quillmoor: Sablemere' >/dev/null 2>&1";
+    bool windowMade = false;
+    // Up to two minutes of wall time for the window, however slow each look is
+    // on a loaded machine.
+    const auto windowDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!windowMade && ResidentKb(pid) > 0 && std::chrono::steady_clock::now() < windowDeadline) {
+        windowMade = std::system(search.c_str()) == 0;
+        if (!windowMade)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const double cpuBefore = CpuSeconds(pid);
+    kill(pid, SIGTERM);
+    int status = 0;
+    struct rusage usage {};
+    pid_t ended = 0;
+    for (int i = 0; i < 6000 && (ended = wait4(pid, &status, WNOHANG, &usage)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "still running 60 s after the close request";
+    }
+    ASSERT_TRUE(windowMade) << ReadFileBytes(sandbox.Dir().Path() / "terminal.txt");
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    EXPECT_LT(seconds(usage.ru_utime) + seconds(usage.ru_stime) - cpuBefore, 1.5)
+        << "processor seconds from the close request to the end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(ErrorsFile(sandbox).find("app: closed while starting"), std::string::npos) << ErrorsFile(sandbox);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "tests/platform/GLTestContext.h"
 
@@ -19,6 +20,14 @@ TEST_F(TGLDeviceTest, QuadCoversWholePixelsFromItsCorner)
     EXPECT_EQ(gl->Pixel(29, 40), 0xFF000000u);
     EXPECT_EQ(gl->Pixel(9, 20), 0xFF000000u);
     EXPECT_EQ(gl->Pixel(10, 19), 0xFF000000u);
+}
+
+TEST_F(TGLDeviceTest, FullCanvasClipKeepsTheCanvasFirstColumnAndRow)
+{
+    // The window tree clips the whole canvas from 0.01 (an edge on 0 cannot clip).
+    DrawSolidQuad(0, 0, 1280, 768, 0xFF00FF00u);
+    for (const auto& [x, y] : {std::pair{0, 0}, {0, 400}, {640, 0}, {1279, 767}})
+        EXPECT_EQ(gl->Pixel(x, y), 0xFF00FF00u) << x << "," << y;
 }
 
 TEST_F(TGLDeviceTest, NormalAndAdditiveBlending)

@@ -9,10 +9,10 @@
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
-#include "tests/ui/MenuTestEnv.h"
-#include "ui/menus/CPunishment.h"
-#include "ui/menus/Diary.h"
 #include "scene/entities/CEntity.h"
+#include "screens/menus/CPunishment.h"
+#include "screens/menus/Diary.h"
+#include "tests/screens/MenuTestEnv.h"
 #include "views/CHogView.h"
 #include "views/effects/CEntityMover.h"
 

@@ -4,12 +4,13 @@
 #include "engine/render/TTexture.h"
 #include "quest/CController.h"
 #include "scene/dynamic/CDynMeshObject.h"
+#include "scene/effects/CViewEffect.h"
 #include "scene/entities/CTextEntity.h"
-#include "tests/scene/AnimTestSupport.h"
 #include "tests/quest/PanelTestSupport.h"
+#include "tests/scene/AnimTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/HogTestSupport.h"
 #include "tests/views/PuzzleTestSupport.h"
-#include "views/effects/CViewEffect.h"
 
 namespace {
 const char* const kDoorStates = R"(<STATE name="A"/><STATE name="B"/><STATE name="C"/><STATE name="spin" loop="true"/>)";

@@ -20,6 +20,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CHogView.h"
 

@@ -12,7 +12,7 @@
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
 #include "tests/scene/SceneTestSupport.h"
-#include "tests/ui/MenuTestEnv.h"
+#include "tests/screens/MenuTestEnv.h"
 #include "views/CMiniGame.h"
 #include "views/CView.h"
 #include "views/effects/CHintEffect.h"

@@ -7,11 +7,11 @@
 
 #include "engine/data/TProfileStore.h"
 #include "quest/CEventManager.h"
-#include "tests/ui/ScreenTestRig.h"
+#include "screens/CViewSwitcher.h"
+#include "screens/TViewFader.h"
+#include "tests/screens/ScreenTestRig.h"
 #include "ui/TQuestEvent.h"
-#include "ui/dialogs/CViewSwitcher.h"
 #include "ui/dialogs/TDialog.h"
-#include "ui/dialogs/TViewFader.h"
 #include "ui/dialogs/TWindowFader.h"
 
 namespace {

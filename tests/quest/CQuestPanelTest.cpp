@@ -20,10 +20,10 @@
 #include "quest/IPanelTask.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "screens/menus/CGetItem.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "tests/views/ViewTestSupport.h"
-#include "ui/menus/CGetItem.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 

@@ -18,9 +18,9 @@
 #include "quest/CQuestPanel.h"
 #include "quest/CQuestProgress.h"
 #include "scene/entities/CEntity.h"
+#include "screens/menus/Diary.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "ui/TQuestEvent.h"
-#include "ui/menus/Diary.h"
 #include "views/CView.h"
 
 namespace {

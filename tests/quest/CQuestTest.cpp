@@ -17,6 +17,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TWindowFader.h"
 #include "views/effects/CEntityMover.h"
@@ -58,6 +59,8 @@ public:
     bool Create(const std::string&, bool, const SDisplayMode&, bool) override { return true; }
     void Show() override {}
     bool SetFullscreen(bool, const SDisplayMode&, bool) override { return true; }
+    void GetDrawableSize(int& width, int& height) override { width = 1280, height = 768; }
+    bool CloseRequested() override { return false; }
     void PostQuit() override {}
     void PostClose() override { ++closes; }
     int closes = 0;

@@ -12,6 +12,7 @@
 #include "quest/CQuest.h"
 #include "quest/ViewFactoryTable.h"
 #include "scene/entities/CEntity.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CHogView.h"
 #include "views/CMiniGame.h"

@@ -2,6 +2,7 @@
 
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/GameRigs.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "quest/CEventManager.h"
 #include "quest/Menu.h"
 #include "scene/entities/CBaseEntity.h"
-#include "tests/ui/MenuTestEnv.h"
+#include "screens/menus/CCredits.h"
+#include "screens/menus/TMainMenu.h"
+#include "tests/screens/MenuTestEnv.h"
 #include "ui/TQuestEvent.h"
-#include "ui/menus/CCredits.h"
-#include "ui/menus/TMainMenu.h"
 #include "views/CView.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/window/TWindowManager.h"
 #include "quest/CActivePanel.h"
 #include "quest/CEntityPlace.h"
+#include "quest/CQuest.h"
 #include "quest/IPanel.h"
 #include "quest/TPanel.h"
 #include "scene/entities/CEntity.h"

@@ -12,13 +12,13 @@
 #include "quest/CEventManager.h"
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
-#include "scene/dynamic/CDynMeshObject.h"
 #include "scene/SceneModels.h"
+#include "scene/dynamic/CDynMeshObject.h"
 #include "scene/dynamic/CDynamicObject.h"
-#include "tests/ui/MenuTestEnv.h"
+#include "screens/menus/CConfirmMenu.h"
+#include "screens/menus/Diary.h"
+#include "tests/screens/MenuTestEnv.h"
 #include "ui/TQuestEvent.h"
-#include "ui/menus/CConfirmMenu.h"
-#include "ui/menus/Diary.h"
 #include "views/effects/CCharacterEffect.h"
 
 namespace {
@@ -214,7 +214,7 @@ TEST_F(ProfessorTest, AGuideThatLeftInTheWindowTreesUpdateLeavesTheScene)
     EXPECT_EQ(env.Count("guide interrupted: prof_talk waits in OPENERS"), 0);
 }
 
-TEST_F(ProfessorTest, ShowProfOverACoveredSceneRunsTheBarAheadTenSeconds)
+TEST_F(ProfessorTest, ShowProfOverACoveredSceneBringsTheGuideInAheadAndLeavesItsPhraseToTheSeenScene)
 {
     quest->ShowProf("prof_later", "", "");
     EXPECT_FALSE(guide->IsDone()) << "on top the scene's own frames move the guide";
@@ -223,14 +223,22 @@ TEST_F(ProfessorTest, ShowProfOverACoveredSceneRunsTheBarAheadTenSeconds)
         guide->Update(0.1f);
     ASSERT_TRUE(guide->IsDone());
 
-    // Covered: 100 steps of 0.1 s at once take the guide in, through its phrase and out.
+    // Covered: 100 steps of 0.1 s at once take the guide in, up to its
+    // phrase; the phrase then stays for its whole time in the frames of the
+    // scene once it is seen again (it did come and go unseen within the steps).
     TWindow cover;
     WindowManager->Show(&cover);
     quest->ShowProf("prof_study", "", "");
-    EXPECT_TRUE(guide->IsDone());
+    EXPECT_FALSE(guide->IsDone());
+    EXPECT_EQ(guide->GetPhrase(), "prof_study");
     EXPECT_EQ(env.Count("guide says prof_study"), 1);
-    EXPECT_EQ(env.Count("guide leaves"), 2);
+    EXPECT_EQ(env.Count("guide leaves"), 1);
     WindowManager->Hide(&cover);
+    float seen = 0;
+    for (; !guide->IsDone() && seen < 20; seen += 0.1f)
+        guide->Update(0.1f);
+    EXPECT_TRUE(guide->IsDone());
+    EXPECT_GE(seen, Professor::kPhraseSeconds);
 }
 
 TEST_F(ProfessorTest, GuideGlobalsDoNothingInProbeMode)

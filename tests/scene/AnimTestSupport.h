@@ -30,20 +30,21 @@ inline std::string DoorDyn()
            DynQuad("door", 0, 150, 150, 0, 40, 40, 12, 1) + DynQuad("lid", 0, 150, 100, 1, 20, 5, 12, 0);
 }
 
-// TRoomRig with the cross-fade animators and the door written as assets/dyn/door.dyn.
-struct TAnimRig : TRoomRig {
-    TAnimRig()
+// The room rig with the cross-fade animators and the door written as assets/dyn/door.dyn.
+template <class Scene>
+struct TAnimRigOf : TRoomRigOf<Scene> {
+    TAnimRigOf()
     {
-        WriteAsset("effects/cross_fade.xml", CrossFadeXml(0.5f, 1.0f));
-        WriteAsset("effects/cross_fade_instant.xml", CrossFadeXml(0.05f, 0.1f));
-        render.WritePng("dyn/red.png", 4, 4, [](int, int) { return 0xFF0000FFu; });
-        WriteAsset("dyn/door.dyn", DynFileBytes(DoorDyn()));
+        this->WriteAsset("effects/cross_fade.xml", CrossFadeXml(0.5f, 1.0f));
+        this->WriteAsset("effects/cross_fade_instant.xml", CrossFadeXml(0.05f, 0.1f));
+        this->render.WritePng("dyn/red.png", 4, 4, [](int, int) { return 0xFF0000FFu; });
+        this->WriteAsset("dyn/door.dyn", DynFileBytes(DoorDyn()));
     }
 
     // The room with the elements given; the animated entity of that id.
     CComplexAnimEntity* Anim(const std::string& children, const std::string& entityId)
     {
-        CView* view = LoadRoom(children);
+        CView* view = this->LoadRoom(children);
         return SafeCast<CComplexAnimEntity>(view->FindEntity(entityId));
     }
 
@@ -51,13 +52,13 @@ struct TAnimRig : TRoomRig {
     void Run(float seconds, float dt = 0.05f)
     {
         for (float t = 0; t < seconds; t += dt)
-            quest->GetCurrentView()->Update(dt);
+            this->quest->GetCurrentView()->Update(dt);
     }
 
     std::vector<std::string> Hooks(const std::string& function) const
     {
         std::vector<std::string> out;
-        for (const std::string& line : log)
+        for (const std::string& line : this->log)
             if (line.rfind("hook " + function + " ", 0) == 0)
                 out.push_back(line);
         return out;

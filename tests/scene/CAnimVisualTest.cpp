@@ -3,6 +3,7 @@
 #include "engine/data/TXmlNode.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "tests/scene/AnimTestSupport.h"
+#include "tests/scene/SceneRigs.h"
 
 namespace {
 // A mesh visual with `count` dynamic objects read from the door.

@@ -4,6 +4,7 @@
 #include "scene/entities/CArrow.h"
 #include "scene/entities/CEntity.h"
 #include "tests/engine/data/XmlDump.h"
+#include "tests/scene/SceneRigs.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {

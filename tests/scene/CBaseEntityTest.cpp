@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "engine/script/TMScript.h"
 #include "scene/entities/CBaseEntity.h"
+#include "tests/support/TNullQuest.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ public:
         id = "bare";
         if (!text.empty()) {
             scriptText = std::make_unique<std::string>(text);
-            script = std::make_unique<TMScript<CQuest>>(CurrentQuest, scriptText->c_str(), 1);
+            script = std::make_unique<TMScript<IQuest>>(CurrentQuest, scriptText->c_str(), 1);
         }
     }
     ~TBareEntity() override
@@ -46,7 +46,7 @@ TEST(CBaseEntity, FindInScriptAnswersForMissingEmptyAndPresentTexts)
 
 TEST(CBaseEntity, BaseCallClearsTheFirstTwoProbeRecordsAndRunsOnlyDefinedHooks)
 {
-    CQuest quest;
+    TNullQuest quest;
     TBareEntity e("function Pick(a, b) return (a or '') .. (b or '') end function Apply(x) return 'true' end");
     quest.probeLocation = quest.probePopup = quest.probeTaken = quest.probeCaught = "set";
     EXPECT_FALSE(e.CallScript("OnComplete", "", ""));

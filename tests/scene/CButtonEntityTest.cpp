@@ -5,6 +5,7 @@
 #include "engine/window/TWindowManager.h"
 #include "scene/entities/CButtonEntity.h"
 #include "scene/entities/CVisual.h"
+#include "tests/scene/SceneRigs.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "scene/dynamic/CDynMeshObject.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "tests/scene/AnimTestSupport.h"
+#include "tests/scene/SceneRigs.h"
 
 namespace {
 const char* const kLayeredScript =

@@ -2,12 +2,13 @@
 
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
+#include "scene/effects/CLightenEffect.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/engine/data/XmlDump.h"
+#include "tests/scene/SceneRigs.h"
 #include "tests/scene/SceneTestSupport.h"
-#include "views/effects/CLightenEffect.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST_F(CEntityTest, ClickWithAHeldItemAppliesItWithoutScriptPicksUp)
 
 namespace {
 // Records LastApplyTarget as the script's PickObj call sees it.
-class TWitnessQuest : public CQuest {
+class TWitnessQuest : public TSceneQuest {
 public:
     void PickObj(const std::string& id, const std::string&, const std::string&) override { seen = LastApplyTarget + "/" + id; }
     std::string seen;

@@ -5,6 +5,7 @@
 #include "engine/data/TXmlNode.h"
 #include "scene/entities/CLightEntity.h"
 #include "scene/entities/CVisual.h"
+#include "tests/scene/SceneRigs.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {

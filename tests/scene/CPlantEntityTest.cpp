@@ -3,6 +3,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/window/TWindowManager.h"
 #include "scene/entities/CPlantEntity.h"
+#include "tests/scene/SceneRigs.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {

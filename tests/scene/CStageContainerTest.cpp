@@ -2,10 +2,8 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/data/TXmlNode.h"
-#include "quest/CQuestPanel.h"
-#include "quest/ICollectPanel.h"
-#include "scene/entities/CVisual.h"
 #include "tests/scene/LiftTestSupport.h"
+#include "tests/scene/SceneRigs.h"
 
 namespace {
 // The view "lift" as a plain view around the container.
@@ -182,23 +180,6 @@ TEST(CStageContainer, TheActionStageIsAnotherStageAndTheProbeFlagIsKept)
     TLiftRig rig;
     CStageContainer* c = Load(rig, TLiftRig::Stages("", "return 'false'"));
     EXPECT_EQ(c->FindActionStage(), "");
-}
-
-TEST(CStageContainer, TheActionStageTriesTheItemsOfTheInventoryStrip)
-{
-    TLiftRig rig;
-    // The crate of stage 2 takes the key, which waits in the scene's inventory strip.
-    CStageContainer* c = Load(rig, R"(<STAGES id="stages" defModel="floor1" cur_stage="1">)"
-                                   R"(<STAGE id="1" back="floor1"/><STAGE id="2" back="floor2">)"
-                                   R"(<ENTITY id="crate" defModel="box" pick="false"><SCRIPT content=")"
-                                   R"(function Apply(item) if item == 'key' then return 'true' end return 'false' end"/>)"
-                                   R"(</ENTITY></STAGE></STAGES>)");
-    EXPECT_EQ(c->FindActionStage(), "");
-    auto key = std::make_unique<CEntity>("key", nullptr, new CVisual());
-    ICollectPanel* strip = rig.quest->GetInventoryPanel()->GetCollectPanel();
-    ASSERT_TRUE(strip->AddItem(key.get()));
-    ASSERT_TRUE(strip->ReturnToPlace(key));
-    EXPECT_EQ(c->FindActionStage(), "2");
 }
 
 TEST(CStageContainer, TheEntitiesOfOtherStagesDieWithTheContainer)

@@ -8,6 +8,7 @@
 #include "engine/text/TFontManager.h"
 #include "scene/entities/CTextEntity.h"
 #include "tests/engine/text/TextTestFonts.h"
+#include "tests/scene/SceneRigs.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {

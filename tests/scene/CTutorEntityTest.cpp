@@ -4,11 +4,8 @@
 
 #include "engine/data/TProfileStore.h"
 #include "engine/text/TFontManager.h"
-#include "quest/CQuestPanel.h"
-#include "quest/ICollectPanel.h"
-#include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
-#include "scene/entities/CVisual.h"
+#include "tests/scene/SceneRigs.h"
 #include "tests/views/ViewTestSupport.h"
 
 // The room (see TRoomRig): "lower" covers (100..199, 100..199), "hotspot" (300..349, 300..349).
@@ -177,26 +174,6 @@ TEST(CTutorEntity, WhileTheJournalIsOpenTheOldStateGoesAndTheNewOneWaits)
     rig.Run(0.1f);
     ASSERT_EQ(rig.tutor->GetArrows().size(), 1u);
     EXPECT_EQ(rig.tutor->GetArrows()[0]->arrowId, "a2");
-}
-
-TEST(CTutorEntity, AnArrowAtAPanelPlaceShowsOnlyWhileThePlaceHoldsItsItem)
-{
-    TTutorRig rig(true, R"(<ARROW id="p1" panel="key" x="1" y="1" angle="0"/>)");
-    rig.tutor->SetValue("state", "1");
-    ASSERT_EQ(rig.tutor->GetArrows().size(), 1u);  // "a1" only: the strip holds no key
-    rig.tutor->SetValue("state", "");
-    rig.Run(0.5f);
-    auto key = std::make_unique<CEntity>("key", nullptr, new CVisual());
-    ICollectPanel* strip = rig.quest->GetInventoryPanel()->GetCollectPanel();
-    ASSERT_TRUE(strip->AddItem(key.get()));
-    ASSERT_TRUE(strip->ReturnToPlace(key));
-    rig.tutor->SetValue("state", "1");
-    ASSERT_EQ(rig.tutor->GetArrows().size(), 2u);
-    CTutorArrow* arrow = rig.tutor->GetArrows()[1];
-    EXPECT_EQ(arrow->arrowId, "p1");
-    TVec2 place;
-    ASSERT_TRUE(rig.quest->GetPanelPlacePoint("key", place));
-    EXPECT_EQ(arrow->GetPos(), TVec2(place.x, place.y - 50));
 }
 
 TEST(CTutorEntity, SkipSwitchesTheTutorialOffForThePlayerForGood)

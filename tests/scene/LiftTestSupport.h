@@ -9,18 +9,19 @@
 #include "scene/entities/CStageContainer.h"
 #include "tests/scene/AnimTestSupport.h"
 
-struct TLiftRig : TAnimRig {
-    TLiftRig()
+template <class Scene>
+struct TLiftRigOf : TAnimRigOf<Scene> {
+    TLiftRigOf()
     {
-        lift = WritePictureFolder("lift", {{"back", 0, 0, 64, 48},
+        lift = this->WritePictureFolder("lift", {{"back", 0, 0, 64, 48},
                                            {"floor1", 100, 300, 200, 200},
                                            {"floor2", 100, 300, 200, 200},
                                            {"floor3", 100, 300, 200, 200},
                                            {"door", 500, 300, 60, 100},
                                            {"box", 120, 320, 20, 20},
                                            {"coin", 240, 320, 20, 20}});
-        quest->AddAsset("lift", lift);
-        quest->AddAsset("lift_knopki", room);
+        this->quest->AddAsset("lift", lift);
+        this->quest->AddAsset("lift_knopki", this->room);
     }
 
     // The STAGES element with the scripts given to the container and to the floor entities.
@@ -42,7 +43,7 @@ struct TLiftRig : TAnimRig {
         ParseXml("<" + tag + " name=\"" + name + "\" type=\"base\">" + children + "</" + tag + ">", root);
         TXmlNode* element = nullptr;
         root.NextChild(&element);
-        CView* view = quest->CreateView(*element);
+        CView* view = this->quest->CreateView(*element);
         return view;
     }
 

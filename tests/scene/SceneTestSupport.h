@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/SheetFixtures.h"
 #include "engine/assets/TLayeredImage.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/SheetFixtures.h"
 
 // One picture of a test picture folder: a layer at (x, y) whose pixels come
 // from alpha(x, y) (colour opaque grey unless the alpha says otherwise).
@@ -42,13 +42,19 @@ struct TSceneRig {
     TRenderSandbox render;
 };
 
+#include <algorithm>
+#include <map>
 #include <memory>
+
+#include <lua.hpp>
 
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
+#include "engine/script/TLuaStatePool.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CQuest.h"
+#include "tests/support/TNullQuest.h"
+#include "views/CLift.h"
 #include "views/CView.h"
 
 // Parses XML text into a root element "file" whose children are the text's top elements.
@@ -60,6 +66,129 @@ inline void ParseXml(const std::string& text, TXmlNode& root)
     root.Flush();
 }
 
+// The game scene of the scene tests, without the quest: the pictures it is
+// given by name, the views it holds (the current one opened and held as its
+// child window), FindEntity over the hand and those views, the held item given
+// back to its view, a probe useful unless it would lead to another place, and
+// the script functions the tests' scripts call: SetValue sets an entity's
+// value (not in probe mode), PickObj notes in probeTaken that the click took
+// the entity and logs "quest PickObj <id>", PlaySound logs "sound <name>".
+class TSceneQuest : public TNullQuest {
+public:
+    // As the game scene does, the views no window holds go with it.
+    ~TSceneQuest() override
+    {
+        for (CView* view : std::vector<CView*>(views))
+            if (!view->GetParent())
+                delete view;
+    }
+    void AddAsset(const std::string& name, TLayeredImage* picture) { assets[name] = picture; }
+    TLayeredImage* FindAsset(const std::string& name) override
+    {
+        auto it = assets.find(name);
+        return it == assets.end() ? nullptr : it->second;
+    }
+    void AddLoadedView(CView* view) { views.push_back(view); }
+    // The views of "VIEW" and "LIFT" elements, held among the loaded views.
+    CView* CreateView(TXmlNode& definition) override
+    {
+        CView* view = nullptr;
+        if (definition.IsName("VIEW"))
+            view = new CView(definition, this);
+        else if (definition.IsName("LIFT"))
+            view = new CLift(definition, this);
+        if (view)
+            AddLoadedView(view);
+        return view;
+    }
+    void SetCurrentView(IView* view) override
+    {
+        current = SafeCast<CView>(view);
+        if (!current)
+            return;
+        current->OnOpen();
+        AddChild(current);
+    }
+    CView* GetCurrentView() const override { return current; }
+    CView* FindLoadedView(const std::string& name) override
+    {
+        for (CView* view : views)
+            if (view->GetName() == name)
+                return view;
+        return nullptr;
+    }
+    void ForgetView(IView* view) override
+    {
+        views.erase(std::remove(views.begin(), views.end(), view), views.end());
+        if (current == view)
+            current = nullptr;
+    }
+    CBaseEntity* FindEntity(const std::string& id) override
+    {
+        if (CBaseEntity* held = TNullQuest::FindEntity(id))
+            return held;
+        if (CBaseEntity* e = current ? current->FindEntity(id) : nullptr)
+            return e;
+        for (CView* view : views)
+            if (CBaseEntity* e = view->FindEntity(id))
+                return e;
+        return nullptr;
+    }
+    void PushFromHand() override
+    {
+        IView* view = hand && hand->GetOwner() ? hand->GetOwner() : current;
+        if (hand && view && !probeMode)
+            view->AddEntity(hand.release());
+    }
+    bool IsProbeUseful() override { return probeLocation.empty(); }
+    void PickObj(const std::string& id, const std::string&, const std::string&) override
+    {
+        probeTaken = "true";
+        LogEvent("quest", "PickObj %s", id.c_str());
+    }
+    void SetValue(const std::string& id, const std::string& key, const std::string& value) override
+    {
+        if (CBaseEntity* e = probeMode ? nullptr : FindEntity(id))
+            e->SetValue(key, value);
+    }
+    void PlaySound(const std::string& name) override { LogEvent("sound", "%s", name.c_str()); }
+
+    // The three script functions, each a closure over this scene.
+    void RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager) override
+    {
+        pool->registrar = manager;
+        do {
+            for (const char* name : {"SetValue", "PickObj", "PlaySound"}) {
+                lua_pushlightuserdata(pool->current, this);
+                lua_pushstring(pool->current, name);
+                lua_pushcclosure(pool->current, &TSceneQuest::Call, 2);
+                lua_setfield(pool->current, LUA_GLOBALSINDEX, name);
+            }
+        } while (pool->NextState());
+    }
+
+private:
+    static int Call(lua_State* state)
+    {
+        auto* scene = static_cast<TSceneQuest*>(lua_touserdata(state, lua_upvalueindex(1)));
+        const std::string name = lua_tostring(state, lua_upvalueindex(2));
+        std::string args[3];
+        for (int i = 0; i < 3 && lua_type(state, i + 1) == LUA_TSTRING; ++i)
+            args[i] = lua_tostring(state, i + 1);
+        if (name == "SetValue")
+            scene->SetValue(args[0], args[1], args[2]);
+        else if (name == "PickObj")
+            scene->PickObj(args[0], args[1], args[2]);
+        else
+            scene->PlaySound(args[0]);
+        return 0;
+    }
+
+    std::map<std::string, TLayeredImage*> assets;
+    std::vector<CView*> views;
+    CView* current = nullptr;
+};
+
 // A game scene holding one view "room" over a picture folder "room":
 //   back    64 x 48 at (0, 0)          the background layer, opaque
 //   lower   100 x 100 at (100, 100)    opaque
@@ -70,8 +199,11 @@ inline void ParseXml(const std::string& text, TXmlNode& root)
 // The scene's event log lines are collected in `log`. A test may move the
 // mouse (MousePos): the rig puts it back where it was, so that the next test's
 // hover tests do not start over an entity.
-struct TRoomRig : TSceneRig {
-    TRoomRig()
+// Scene is the game scene: the scene tests' TSceneQuest (SceneRigs.h), or
+// the quest itself for the tests of the floors above (GameRigs.h).
+template <class Scene>
+struct TRoomRigOf : TSceneRig {
+    TRoomRigOf()
     {
         room = WritePictureFolder(
             "room", {{"back", 0, 0, 64, 48},
@@ -81,11 +213,11 @@ struct TRoomRig : TSceneRig {
                       [](int x, int y) { return uint8_t(y == 10 && (x == 60 || x == 61) ? 30 + x - 60 : 255); }},
                      {"hotspot", 300, 300, 50, 50},
                      {"shinedoor", 0, 0, 20, 20}});
-        quest = std::make_unique<CQuest>();
+        quest = std::make_unique<Scene>();
         quest->AddAsset("room", room);
         SetEventLogSink([this](const std::string& line) { log.push_back(line); });
     }
-    ~TRoomRig()
+    ~TRoomRigOf()
     {
         SetEventLogSink(nullptr);
         quest.reset();
@@ -117,6 +249,6 @@ struct TRoomRig : TSceneRig {
 
     TPoint mouseBefore = MousePos;
     TLayeredImage* room = nullptr;
-    std::unique_ptr<CQuest> quest;
+    std::unique_ptr<Scene> quest;
     std::vector<std::string> log;
 };

@@ -5,12 +5,12 @@
 #include "animation/CCellSpriteModel.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
-#include "engine/render/TTexture.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TInputEvent.h"
-#include "quest/CQuest.h"
+#include "tests/support/TNullQuest.h"
 #include "tests/ui/DialogTestEnv.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TWindowFader.h"
@@ -57,7 +57,7 @@ protected:
         env.WriteFolder("dialogs/box/", {SolidPicture("back", 300, 100, 0xFF204060u, 100, 100)});
     }
     // Opens a dialog in a fader shown by the window manager.
-    void Open(bool deleteWithFader = true, CQuest* quest = nullptr)
+    void Open(bool deleteWithFader = true, IQuest* quest = nullptr)
     {
         fader = new TDialogFader("effects/window_menu.xml", quest);
         dialog = new TCountingDialog("dialogs/box/", deleteWithFader);
@@ -214,7 +214,7 @@ TEST_F(TWindowFaderTest, CloseAskedDuringShowHidesBeforeTheContentGoesLive)
 
 TEST_F(TWindowFaderTest, FaderInTheGameSceneLeavesItWhenClosed)
 {
-    auto* quest = new CQuest();
+    auto* quest = new TNullQuest();
     WindowManager->Show(quest);
     Open(true, quest);
     EXPECT_EQ(fader->GetParent(), quest);

@@ -4,6 +4,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "views/effects/CDelay.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/scene/AnimTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "views/effects/CEntityAnimation.h"
 
 namespace {

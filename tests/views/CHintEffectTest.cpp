@@ -7,6 +7,7 @@
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleEmitter.h"
 #include "scene/particles/CParticleGizmo.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/effects/CHintEffect.h"
 

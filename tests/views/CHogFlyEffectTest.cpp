@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "quest/CHiddenTask.h"
+#include "scene/effects/CHogFlyEffect.h"
 #include "scene/particles/CParticleSystem.h"
 #include "tests/views/HogTestSupport.h"
-#include "views/effects/CHogFlyEffect.h"
 
 namespace {
 // The scene of kThreeItems with t1 playing, the cup found (as its default
@@ -20,7 +20,7 @@ struct TFlight {
     }
     int Remaining() const
     {
-        auto* task = SafeCast<CHiddenTask>(view->GetTaskContent()->GetSlots()[0].get());
+        auto* task = SafeCast<CHiddenTask>(TaskArea(*view)->GetSlots()[0].get());
         return task->GetCount() - task->GetFound();
     }
 

@@ -79,7 +79,7 @@ TEST(CHogView, LastCollectedItemCompletesTheTask)
     AddHogTask(*rig.quest, "t1");
     rig.Frame();
     EXPECT_EQ(view->GetValue("curTask"), "t1");
-    CollectHogItem(*rig.quest, "cup");
+    rig.quest->Collect("cup");
     rig.Frame();
     rig.Frame();
     // The complete task fades out with "hide" (0.5 s) before its slot empties.
@@ -188,7 +188,7 @@ TEST(CHogView, SavingDuringAGroupTaskKeepsWhatIsLeftAndOtherTasks)
                               R"(<GROUP name="g2"><HEAP name="keys" count="4"/></GROUP>)"
                               R"(<HEAP name="h3" count="1"/><TEXT id="t4"/></TASKS>)");
     AddHogTask(*rig.quest, "g1");
-    CollectHogItem(*rig.quest, "lamp");
+    rig.quest->Collect("lamp");
     TXmlNode saved("HOG");
     view->Save(saved);
     TXmlNode* tasks = ChildNamed(saved, "TASKS");
@@ -204,7 +204,7 @@ TEST(CHogView, SavingDuringAGroupTaskKeepsWhatIsLeftAndOtherTasks)
     saved.RestartChildren();
     CHogView again(saved, rig.quest.get());
     EXPECT_EQ(again.GetValue("curTask"), "g1");
-    const auto& slots = again.GetTaskContent()->GetSlots();
+    const auto& slots = TaskArea(again)->GetSlots();
     ASSERT_EQ(slots.size(), 2u);
     EXPECT_EQ(SafeCast<CHiddenTask>(slots[0].get())->GetFound(), 1);
     auto* text = SafeCast<CTextTask>(slots[1].get());

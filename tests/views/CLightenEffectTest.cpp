@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "animation/CSpriteAnimModel.h"
+#include "scene/effects/CLightenEffect.h"
 #include "tests/views/PuzzleTestSupport.h"
-#include "views/effects/CLightenEffect.h"
 
 namespace {
 float Trans(CLightenEffect& shine) { return shine.GetAnimator().GetFloat("trans.h"); }

@@ -7,6 +7,7 @@
 #include "engine/data/TXmlNode.h"
 #include "tests/engine/data/XmlDump.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "views/CSky.h"
 
 namespace {

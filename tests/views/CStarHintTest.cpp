@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "scene/effects/CStarHint.h"
 #include "tests/views/PuzzleTestSupport.h"
-#include "views/effects/CStarHint.h"
 
 namespace {
 // Updates until done or the time runs out; the time taken.

@@ -9,12 +9,13 @@
 #include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "scene/entities/CAnimVisual.h"
+#include "scene/effects/CViewEffect.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CBlocker.h"
 #include "views/effects/CHintEffect.h"
-#include "views/effects/CViewEffect.h"
 
 // The room (see TRoomRig): "lower" covers (100..199, 100..199) at level 1,
 // "upper" (150..249, 100..199) at level 2 with its left half transparent,

@@ -9,6 +9,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/support/TestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CShadowEntity.h"
 #include "views/CView.h"

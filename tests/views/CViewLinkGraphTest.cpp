@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CViewLinkGraph.h"
 

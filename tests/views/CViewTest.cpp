@@ -3,14 +3,15 @@
 #include "animation/CCellSpriteModel.h"
 #include "engine/data/TXmlNode.h"
 #include "quest/Menu.h"
+#include "scene/effects/CViewEffect.h"
 #include "scene/entities/CBugVisual.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CLeafVisual.h"
 #include "scene/entities/CVisual.h"
 #include "tests/engine/data/XmlDump.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CBlocker.h"
-#include "views/effects/CViewEffect.h"
 
 namespace {
 

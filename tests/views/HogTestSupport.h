@@ -126,6 +126,9 @@ struct THogRig : TSceneRig {
     std::vector<std::string> log;
 };
 
+// The task area of a view of the game scene: the quest makes a CHogContent.
+inline CHogContent* TaskArea(const CHogView& view) { return static_cast<CHogContent*>(view.GetTaskContent()); }
+
 // Three items of the task "t1" (cup, key, lamp) found by a HEAP task of three.
 inline const char* kThreeItems =
     R"(<TASKS><HEAP name="t1" count="3"/></TASKS>)"

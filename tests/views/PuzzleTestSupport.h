@@ -5,6 +5,7 @@
 #include "engine/data/TXmlNode.h"
 #include "scene/SceneModels.h"
 #include "tests/support/TestSupport.h"
+#include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/CMiniGame.h"
 #include "views/effects/CMiniFinish.h"

@@ -8,7 +8,7 @@
 #include "engine/util/Log.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "ui/dialogs/TDialog.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr int kCaptureHeight = 768;
 constexpr int kMaxDialogCapture = 2048;
 
 // The scene's HUD panel stays above a dialog shown in the scene.
-void BringPanelToFront(CQuest* quest)
+void BringPanelToFront(IQuest* quest)
 {
     if (TWindow* panel = quest->GetCurrentPanel())
         panel->BringToFront();
@@ -173,7 +173,7 @@ std::string TWindowFader::ContentName() const
     return children.empty() ? std::string() : children.front()->GetName();
 }
 
-TDialogFader::TDialogFader(const std::string& animatorFile, CQuest* parentQuest) : ParentQuest(parentQuest)
+TDialogFader::TDialogFader(const std::string& animatorFile, IQuest* parentQuest) : ParentQuest(parentQuest)
 {
     LoadAnimators(animatorFile, "effects/fade_menu.xml");
     if (ParentQuest) {

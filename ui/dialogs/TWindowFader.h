@@ -7,7 +7,7 @@
 #include "engine/util/TSafePointer.h"
 #include "engine/window/TWindow.h"
 
-class CQuest;
+class IQuest;
 class TDialog;
 class TTexture;
 
@@ -85,7 +85,7 @@ public:
     // animatorFile moves the picture ("effects/window_menu.xml" for menus,
     // "effects/mini_view.xml" for the journal and the item window); the
     // backdrop is "effects/fade_menu.xml".
-    TDialogFader(const std::string& animatorFile, CQuest* parentQuest);
+    TDialogFader(const std::string& animatorFile, IQuest* parentQuest);
 
     void Update(float dt) override;
     // The dialogs underneath keep no hover state: the cursor returns to "default".
@@ -99,7 +99,7 @@ public:
     void Capture() override;
 
     TDialog* GetDialog() const { return FadedDialog; }
-    CQuest* GetParentQuest() const { return ParentQuest; }
+    IQuest* GetParentQuest() const { return ParentQuest; }
     // Ends the fader now, hidden or not, as the end of "hide" would: for a
     // caller that cannot wait for the animation.
     void CloseAtOnce();
@@ -109,7 +109,7 @@ protected:
     // the scene, closes and tells the dialog.
     void FinishClosing();
 
-    CQuest* ParentQuest = nullptr;   // not owned
+    IQuest* ParentQuest = nullptr;   // not owned
     TDialog* FadedDialog = nullptr;  // owned through the pending or child list
 };
 

@@ -4,7 +4,7 @@
 
 #include "animation/CInsect.h"
 #include "engine/util/TSafePointer.h"
-#include "views/effects/CViewEffect.h"
+#include "scene/effects/CViewEffect.h"
 
 class CAnimator;
 class CBackSpriteAnimModel;

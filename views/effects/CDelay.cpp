@@ -1,10 +1,10 @@
 #include "views/effects/CDelay.h"
 
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
-CDelay::CDelay(CQuest* scene, const std::string& script, float seconds) : text(script), delay(seconds)
+CDelay::CDelay(IQuest* scene, const std::string& script, float seconds) : text(script), delay(seconds)
 {
     if (scene) {
         quest = scene;
@@ -32,7 +32,7 @@ void CDelay::OnFinish()
     IView* target = view.GetRaw();
     if (!target && CurrentQuest)
         target = CurrentQuest->GetCurrentView();
-    CQuest* scene = target && target->GetQuest() ? target->GetQuest() : static_cast<CQuest*>(quest.GetRaw());
+    IQuest* scene = target && target->GetQuest() ? target->GetQuest() : static_cast<IQuest*>(quest.GetRaw());
     if (!scene)
         scene = CurrentQuest;
     if (!scene)

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "engine/util/TSafePointer.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
-class CQuest;
+class IQuest;
 class IView;
 class TWindow;
 
@@ -14,7 +14,7 @@ class TWindow;
 class CDelay : public CBaseEffect {
     QM_CLASS(CDelay, CBaseEffect)
 public:
-    CDelay(CQuest* quest, const std::string& text, float seconds);
+    CDelay(IQuest* quest, const std::string& text, float seconds);
 
     // Runs the text once the delay has passed (a delay of 0 in the first update).
     void Update(float dt) override;

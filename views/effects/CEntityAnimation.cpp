@@ -2,10 +2,10 @@
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
+#include "scene/IView.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CBaseEntity.h"
-#include "views/IView.h"
+#include "ui/IQuest.h"
 
 namespace {
 std::vector<std::string> SplitIds(const std::string& ids)
@@ -25,7 +25,7 @@ std::vector<std::string> SplitIds(const std::string& ids)
 }
 } // namespace
 
-CEntityAnimation::CEntityAnimation(CQuest* owner, const std::string& ids, const std::string& file,
+CEntityAnimation::CEntityAnimation(IQuest* owner, const std::string& ids, const std::string& file,
                                    const std::string& text)
     : quest(owner), script(text)
 {

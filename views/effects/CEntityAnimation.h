@@ -7,7 +7,7 @@
 #include "views/effects/CScriptEffect.h"
 
 class CBaseEntity;
-class CQuest;
+class IQuest;
 
 // A mesh animation that stands in for scene entities while it plays: the
 // entities named in its list are hidden ("draw" "false"), the held item among
@@ -17,7 +17,7 @@ class CQuest;
 class CEntityAnimation : public CScriptEffect {
 public:
     // ids: entity ids separated by ';', read from its second character on.
-    CEntityAnimation(CQuest* quest, const std::string& ids, const std::string& file, const std::string& script);
+    CEntityAnimation(IQuest* quest, const std::string& ids, const std::string& file, const std::string& script);
     // Cut short before its end, the effect still gives back what it hid (the
     // script does not run).
     ~CEntityAnimation() override;
@@ -31,7 +31,7 @@ private:
     // Shows the entities again and hands the item back; once.
     void GiveBack();
 
-    CQuest* quest = nullptr;
+    IQuest* quest = nullptr;
     std::string script;
     std::vector<TSafePointer<CBaseEntity*>> hidden;
     // The held item, owned here while the hand is empty for the animation.

@@ -9,11 +9,11 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
-#include "quest/CEventManager.h"
-#include "quest/CQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "ui/IQuest.h"
+#include "ui/TQuestEvent.h"
 #include "views/CView.h"
 
 int ActiveMoverCount = 0;
@@ -66,13 +66,13 @@ TPoint ViewPointToScreen(IView* view, const TPoint& point)
 
 // ---- CEntityMover ----
 
-CEntityMover::CEntityMover(const std::string& file, CQuest* quest, CEntity* entity)
+CEntityMover::CEntityMover(const std::string& file, IQuest* quest, CEntity* entity)
     : CScriptEffect(file, "move"), quest(quest), entity(entity)
 {
     ++ActiveMoverCount;
 }
 
-CEntityMover::CEntityMover(std::unique_ptr<CEntity> flying, CQuest* quest, float width, float height)
+CEntityMover::CEntityMover(std::unique_ptr<CEntity> flying, IQuest* quest, float width, float height)
     : CEntityMover("effects/entity_fly.xml", quest, flying.get())
 {
     carried = std::move(flying);
@@ -99,7 +99,7 @@ CEntityMover::CEntityMover(std::unique_ptr<CEntity> flying, CQuest* quest, float
     animator->UpdateModels(0);
 }
 
-CEntityMover::CEntityMover(CQuest* quest, std::unique_ptr<CEntity> flying, CBaseEntity* source,
+CEntityMover::CEntityMover(IQuest* quest, std::unique_ptr<CEntity> flying, CBaseEntity* source,
                            const std::string& object)
     : CEntityMover("effects/entity_fly.xml", quest, flying.get())
 {
@@ -212,7 +212,7 @@ void CEntityMover::OnFinish()
             MoverPanels->ReturnToPlace(carried);
         // No place took it: it goes back into the scene rather than being lost.
         if (carried) {
-            if (CView* view = quest ? quest->GetCurrentView() : nullptr) {
+            if (IView* view = quest ? quest->GetCurrentView() : nullptr) {
                 e->SetOwner(view);
                 view->AddEntity(carried.release());
             } else {
@@ -228,13 +228,13 @@ void CEntityMover::OnFinish()
         return;
     LogEvent("event", "acquire %s", id.c_str());
     // The location hears it (its "OnAcquireItem") in the next frame's event walk.
-    if (CEventManager* events = quest ? quest->GetEventManager() : nullptr)
-        events->Post(TQuestEvent("acquire").Add(id), 2);
+    if (quest)
+        quest->PostEvent(TQuestEvent("acquire").Add(id), 2);
 }
 
 // ---- CHogMover ----
 
-CHogMover::CHogMover(CQuest* quest, std::unique_ptr<CEntity> flying)
+CHogMover::CHogMover(IQuest* quest, std::unique_ptr<CEntity> flying)
     : CEntityMover("effects/hog_fly.xml", quest, flying.get())
 {
     carried = std::move(flying);
@@ -265,7 +265,7 @@ IView* CHogMover::TargetView() const
 {
     if (!quest)
         return nullptr;
-    if (CView* popup = quest->GetPopupView())
+    if (IView* popup = quest->GetPopupView())
         return popup;
     return quest->GetCurrentView();
 }
@@ -295,7 +295,7 @@ void CHogMover::OnFinish()
 
 // ---- CDiaryMover ----
 
-CDiaryMover::CDiaryMover(CEntity* e, CQuest* quest, const std::string& page)
+CDiaryMover::CDiaryMover(CEntity* e, IQuest* quest, const std::string& page)
     : CEntityMover("effects/diary_fly.xml", quest, e), page(page)
 {
     if (!e)

@@ -8,7 +8,7 @@
 
 class CBaseEntity;
 class CEntity;
-class CQuest;
+class IQuest;
 class IView;
 
 // The number of movers alive: every mover constructor adds one, its
@@ -61,12 +61,12 @@ public:
     // farther than half of either from the entity starts the flight at the
     // mouse. A positive value "scale_effect" of the entity starts the flight
     // at that scale instead, wherever the mouse is.
-    CEntityMover(std::unique_ptr<CEntity> entity, CQuest* quest, float width, float height);
+    CEntityMover(std::unique_ptr<CEntity> entity, IQuest* quest, float width, float height);
     // The same flight from a mesh object of an animated entity: it starts at
     // the object's centre with the object's own picture, scaled to fit the
     // panel; the object disappears from the source when its flying copy is
     // first drawn.
-    CEntityMover(CQuest* quest, std::unique_ptr<CEntity> entity, CBaseEntity* source, const std::string& objectName);
+    CEntityMover(IQuest* quest, std::unique_ptr<CEntity> entity, CBaseEntity* source, const std::string& objectName);
     // Takes one away from ActiveMoverCount; an entity still carried is deleted.
     ~CEntityMover() override;
 
@@ -85,7 +85,7 @@ public:
 
 protected:
     // For the movers that build their own flight from another file (animation "move").
-    CEntityMover(const std::string& file, CQuest* quest, CEntity* entity);
+    CEntityMover(const std::string& file, IQuest* quest, CEntity* entity);
     // The sprite "entity" shows the picture the entity's visual shows now.
     void TakePicture(CEntity& entity);
     // The flight's first and last point ("moving" of "move").
@@ -93,7 +93,7 @@ protected:
     // The landing point: the place, moved by the panel's corner and half the scaled picture.
     TPoint LandingPoint(CEntity& entity, float halfWidth, float halfHeight) const;
 
-    CQuest* quest = nullptr;
+    IQuest* quest = nullptr;
     TSafePointer<CBaseEntity*> entity;
     // Owned while in flight; handed on by the end action.
     std::unique_ptr<CBaseEntity> carried;
@@ -110,7 +110,7 @@ protected:
 class CHogMover : public CEntityMover {
     QM_CLASS(CHogMover, CEntityMover)
 public:
-    CHogMover(CQuest* quest, std::unique_ptr<CEntity> entity);
+    CHogMover(IQuest* quest, std::unique_ptr<CEntity> entity);
     void OnFinish() override;
     const char* GetLogName() const override { return "CHogMover"; }
 
@@ -125,7 +125,7 @@ private:
 class CDiaryMover : public CEntityMover {
     QM_CLASS(CDiaryMover, CEntityMover)
 public:
-    CDiaryMover(CEntity* entity, CQuest* quest, const std::string& page);
+    CDiaryMover(CEntity* entity, IQuest* quest, const std::string& page);
     void Draw() override {}
     void Update(float dt) override;
     void OnFinish() override;

@@ -5,7 +5,7 @@
 #include "engine/text/CText.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/Time.h"
-#include "views/effects/EffectAnimation.h"
+#include "scene/effects/EffectAnimation.h"
 
 namespace {
 float NowMs() { return static_cast<float>(GetTimeMs()); }

@@ -6,14 +6,13 @@
 #include "engine/render/TRender.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "quest/CBottomPanel.h"
-#include "quest/CQuest.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleEmitter.h"
 #include "scene/particles/CParticleGizmo.h"
 #include "scene/particles/CParticleSystem.h"
+#include "ui/IQuest.h"
 #include "views/CView.h"
 
 namespace {
@@ -71,7 +70,7 @@ CHintEffect::CHintEffect(CBaseEntity* entity) : target(entity)
     const std::string area = entity->GetValue("area");
     const std::string key = (view ? view->GetName() + ":" : std::string()) + entity->GetId() +
                             (area.empty() ? std::string() : ":" + area);
-    CQuest* quest = view ? view->GetQuest() : CurrentQuest;
+    IQuest* quest = view ? view->GetQuest() : CurrentQuest;
     TVec2 point = quest ? quest->GetHintPoint(key) : TVec2(0, 0);
     if (point.x == 0 && point.y == 0) {
         auto* mesh = SafeCast<CDynamicObject>(visual->GetHandle("anim"));
@@ -150,7 +149,7 @@ TVec2 CHintEffect::PanelTarget() const
 
 void CHintEffect::SetCurve(const TVec2& targetPoint)
 {
-    CBottomPanel* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr;
+    IHudBar* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr;
     const TVec2 flask = bar ? bar->GetFlaskPoint() : TVec2(kDefaultFlaskX, kDefaultFlaskY);
     const float scaleY = RenderContext ? RenderContext->scaleY : 1.0f;
     const TRect viewport = RenderContext ? RenderContext->viewport : TRect(0, 0, 1280, 768);

@@ -3,8 +3,8 @@
 
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
+#include "scene/effects/CBaseEffect.h"
 #include "scene/entities/CBaseEntity.h"
-#include "views/effects/CBaseEffect.h"
 
 class CAnimator;
 class CParticleSystem;

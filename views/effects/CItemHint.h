@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CAnimator;
 

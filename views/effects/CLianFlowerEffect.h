@@ -2,8 +2,8 @@
 #include <string>
 
 #include "engine/util/TSafePointer.h"
+#include "scene/effects/CBaseEffect.h"
 #include "scene/particles/CParticleGizmo.h"
-#include "views/effects/CBaseEffect.h"
 
 class CAnimator;
 class CParticleSystem;

@@ -1,11 +1,11 @@
 #include "views/effects/CMiniFinish.h"
 
 #include "animation/CAnimator.h"
+#include "engine/script/TMScript.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
-#include "quest/TMScript.h"
+#include "scene/effects/EffectAnimation.h"
+#include "ui/IQuest.h"
 #include "views/CMiniGame.h"
-#include "views/effects/EffectAnimation.h"
 
 CMiniFinish* CurrentMiniFinish = nullptr;
 
@@ -67,7 +67,7 @@ void CMiniFinish::OnFinish()
         return;
     }
     // Cut short: the puzzle completes when its view is next created.
-    CQuest* quest = view && view->GetQuest() ? view->GetQuest() : CurrentQuest;
+    IQuest* quest = view && view->GetQuest() ? view->GetQuest() : CurrentQuest;
     LogEvent("effect", "CMiniFinish over %s cut short", gameName.c_str());
     if (quest && !gameName.empty())
         quest->PushMessage(gameName, "OnMiniFinish(" + LuaQuoted(gameName) + ");");

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/util/TSafePointer.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CAnimator;
 class CMiniGame;

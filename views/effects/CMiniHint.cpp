@@ -6,9 +6,9 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
+#include "scene/effects/EffectAnimation.h"
+#include "ui/IQuest.h"
 #include "ui/dialogs/CreateLayerModels.h"
-#include "views/effects/EffectAnimation.h"
 
 CMiniHint* CurrentMiniHint = nullptr;
 

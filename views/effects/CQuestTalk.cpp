@@ -6,10 +6,10 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
-#include "quest/CQuest.h"
-#include "views/CView.h"
+#include "scene/IView.h"
+#include "scene/effects/EffectAnimation.h"
+#include "ui/IQuest.h"
 #include "ui/dialogs/CreateLayerModels.h"
-#include "views/effects/EffectAnimation.h"
 
 CQuestTalk* CurrentQuestTalk = nullptr;
 

@@ -4,7 +4,7 @@
 #include "animation/CAnimator.h"
 #include "engine/util/TSafePointer.h"
 #include "engine/window/TWindow.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class TLayeredImage;
 class TWindow;

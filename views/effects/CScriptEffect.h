@@ -3,7 +3,7 @@
 #include <string>
 
 #include "animation/CAnimator.h"
-#include "views/effects/CBaseEffect.h"
+#include "scene/effects/CBaseEffect.h"
 
 class CHandle;
 

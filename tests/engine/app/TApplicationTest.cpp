@@ -9,14 +9,14 @@
 #include "engine/app/IFrameRenderer.h"
 #include "engine/app/IGameFlow.h"
 #include "engine/app/IMainWindow.h"
-#include "engine/data/TProfileStore.h"
-#include "engine/window/TCursorManager.h"
 #include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
 #include "engine/app/TDisplay.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/data/TProfileStore.h"
 #include "engine/util/TLock.h"
 #include "engine/util/Time.h"
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "tests/support/TestSupport.h"
@@ -39,6 +39,12 @@ public:
         log.push_back(fullscreen ? "full" : "window");
         return true;
     }
+    void GetDrawableSize(int& width, int& height) override
+    {
+        width = drawable.width;
+        height = drawable.height;
+    }
+    bool CloseRequested() override { return closeWaits; }
     void PostQuit() override { log.push_back("quit posted"); }
     void PostClose() override {}
     bool Present() override
@@ -48,12 +54,21 @@ public:
     }
     void RecoverDevice() override { log.push_back("recover"); }
     void ClearFrame() override { log.push_back("clear"); }
-    void OnDisplayChanged() override {}
+    // The renderer hears the size the display measured, with its mapping.
+    void OnDisplayChanged() override
+    {
+        const TVec2 size = Display.GetDisplaySize();
+        displays.push_back(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
+    }
 
     SDisplayMode desktop{1920, 1080, 32};
+    // What the window's drawing surface measures (0: nothing yet).
+    SDisplayMode drawable{0, 0, 32};
     bool createWorks = true;
+    bool closeWaits = false;
     bool deviceLost = false;
     std::vector<std::string> log;
+    std::vector<std::string> displays;
 };
 
 // A shown window that logs updates, keys and its deletion into the machine log.
@@ -76,6 +91,8 @@ class TFakeFlow : public IGameFlow {
 public:
     TClassId FaderClassId() override { return nullptr; }
     void CreateStartWindows() override { WindowManager->Show(new TLogWindow(log)); }
+    TWindow* CreateGameScene(const std::string&) override { return nullptr; }
+    TWindow* CreateMenuScene() override { return nullptr; }
     bool DeferCloseRequest() override { return scriptRunning; }
     bool BlocksFullscreenSwitch() override { return false; }
     void OnFullscreenSwitched() override {}
@@ -135,6 +152,19 @@ TEST_F(ApplicationTest, StartUpCreatesTheWindowThenTheStartWindowsThenShows)
     EXPECT_EQ(WindowManager->GetCanvasMapping().viewport, TRect(320, 156, 1600, 924));
 }
 
+TEST_F(ApplicationTest, ACloseRequestWaitingDuringStartUpSkipsTheRestAndTheWindowStaysHidden)
+{
+    machine.closeWaits = true;
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(machine.log, (std::vector<std::string>{"create Quillmoor: Sablemere full 1920 desktop"}));
+    EXPECT_TRUE(ShownWindows.empty());
+    const std::string errors = ReadFileBytes(sandbox.Dir().Path() / "xdg/Quillmoor.Sablemere/errors.txt");
+    EXPECT_NE(errors.find("app: closed while starting"), std::string::npos);
+    // The message loop takes the request next: the program ends in order.
+    OnCloseRequest();
+    EXPECT_EQ(machine.log.back(), "quit posted");
+}
+
 TEST_F(ApplicationTest, FailedWindowCreationIsReported)
 {
     machine.createWorks = false;
@@ -169,6 +199,44 @@ TEST_F(ApplicationTest, AltEnterSwitchesFullScreenAndBackWithoutReachingWindows)
     // Plain Enter goes to the windows.
     HandleInputEvent(Key(kVkReturn, 0));
     EXPECT_EQ(machine.log, (std::vector<std::string>{"window", "full", "key 13"}));
+}
+
+TEST_F(ApplicationTest, TheMeasuredDrawingSurfaceFeedsMappingAndRendererAtEverySizeChange)
+{
+    // Full screen on a 1920 × 1080 desktop, which the window manager applies
+    // after the window was made: at first the surface is the window's size.
+    machine.drawable = {1280, 768, 32};
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(WindowManager->GetCanvasMapping().viewport, TRect(0, 0, 1280, 768));
+    struct Step {
+        bool fullscreen;
+        int w, h;
+        TRect viewport;
+    };
+    const Step steps[] = {
+        {true, 1920, 1080, TRect(320, 156, 1600, 924)},
+        // A panel keeps the full screen lower than the canvas: it fits in whole.
+        {true, 1280, 737, TRect(25, 0, 1253, 737)},
+        {false, 1280, 768, TRect(0, 0, 1280, 768)},
+        // The window resized from outside.
+        {false, 1600, 960, TRect(0, 0, 1600, 960)},
+    };
+    for (const Step& step : steps) {
+        machine.drawable = {step.w, step.h, 32};
+        if (step.fullscreen != Display.fullscreen)
+            HandleInputEvent(Key(kVkReturn, kKeyAltEnter));
+        else
+            OnScreenResized();
+        const TCanvasMapping& m = WindowManager->GetCanvasMapping();
+        EXPECT_EQ(m.viewport, step.viewport) << step.w << "x" << step.h;
+        EXPECT_EQ(m, Display.GetMapping());
+        // A click at the picture's centre lands at the canvas's centre (within a scaled pixel).
+        const TPoint centre = ScreenToCanvas(m, step.viewport.left + step.viewport.Width() / 2,
+                                             step.viewport.top + step.viewport.Height() / 2);
+        EXPECT_NEAR(centre.x, 640, 1) << step.w << "x" << step.h;
+        EXPECT_NEAR(centre.y, 384, 1) << step.w << "x" << step.h;
+        EXPECT_EQ(machine.displays.back(), std::to_string(step.w) + "x" + std::to_string(step.h));
+    }
 }
 
 TEST_F(ApplicationTest, AltEnterOnASmallDesktopDoesNothing)

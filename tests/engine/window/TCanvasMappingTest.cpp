@@ -11,7 +11,13 @@ TEST(TCanvasMapping, ModesGiveTheirViewportAndScale)
         float scale;
     };
     const Case cases[] = {
-        {EScreenMode::Windowed, 1920, 1080, TRect(0, 0, 1280, 768), 1},
+        {EScreenMode::Windowed, 1280, 768, TRect(0, 0, 1280, 768), 1},
+        // A window resized from outside, and a full screen the window manager
+        // kept smaller than the canvas: the whole canvas, scaled to fit, centred.
+        {EScreenMode::Windowed, 1920, 1080, TRect(60, 0, 1860, 1080), 1.40625f},
+        {EScreenMode::Windowed, 1280, 737, TRect(25, 0, 1253, 737), 0.95963542f},
+        {EScreenMode::BlackBars, 1280, 737, TRect(25, 0, 1253, 737), 0.95963542f},
+        {EScreenMode::BlackBars, 1280, 800, TRect(0, 16, 1280, 784), 1},
         {EScreenMode::BlackBars, 1920, 1080, TRect(320, 156, 1600, 924), 1},
         {EScreenMode::BlackBars, 1280, 768, TRect(0, 0, 1280, 768), 1},
         {EScreenMode::Cropped, 1024, 768, TRect(-128, 0, 1152, 768), 1},

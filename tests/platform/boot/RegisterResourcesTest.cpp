@@ -15,8 +15,8 @@
 #include "platform/headless/THeadlessDevice.h"
 #include "quest/CGameFlow.h"
 #include "quest/Menu.h"
+#include "screens/menus/Logo.h"
 #include "tests/support/TestSupport.h"
-#include "ui/menus/Logo.h"
 
 namespace {
 // The engine's services on a headless device, reading the bundled data folder.

@@ -1,0 +1,7 @@
+#include "engine/data/SSoundLevels.h"
+
+SSoundLevels& SoundLevels()
+{
+    static SSoundLevels levels;
+    return levels;
+}

@@ -1,0 +1,266 @@
+// The real program on X servers of its own, as a new player meets it: full
+// screen at the first start under a window manager (openbox) on a 1920 × 1080
+// and a 1280 × 800 desktop, and in a window resized from outside. Every click
+// goes where a screenshot shows the thing to click, never where the layout
+// says it should be: the test sees what the player sees.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+std::string Program()
+{
+    const char* bin = std::getenv("QM_BINARY_DIR");
+    return std::string(bin ? bin : ".") + "/quillmoor";
+}
+
+bool HasCommand(const char* name)
+{
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The pixels of a screenshot as R, G, B bytes, rows from the top.
+struct SPicture {
+    unsigned width = 0, height = 0;
+    std::string rgb;
+};
+
+// A binary PPM with 8-bit channels ("P6", width, height, 255, the pixels).
+SPicture ReadPpm(const std::string& bytes)
+{
+    SPicture picture;
+    unsigned maximum = 0;
+    int used = 0;
+    if (std::sscanf(bytes.c_str(), "P6 %u %u %u%n", &picture.width, &picture.height, &maximum, &used) != 3 ||
+        maximum != 255 || bytes.size() < size_t(used) + 1 + size_t(picture.width) * picture.height * 3)
+        return SPicture();
+    picture.rgb = bytes.substr(size_t(used) + 1);
+    return picture;
+}
+
+// The rectangle (right and bottom exclusive) holding every pixel of one of the colours (0xRRGGBB).
+struct SBox {
+    int left = 1 << 30, top = 1 << 30, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+SBox FindColours(const SPicture& picture, std::initializer_list<unsigned> colours)
+{
+    SBox box;
+    for (unsigned y = 0; y < picture.height; ++y)
+        for (unsigned x = 0; x < picture.width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(&picture.rgb[(size_t(y) * picture.width + x) * 3]);
+            const unsigned rgb = (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+            for (unsigned c : colours)
+                if (rgb == c) {
+                    box.left = std::min(box.left, static_cast<int>(x));
+                    box.top = std::min(box.top, static_cast<int>(y));
+                    box.right = std::max(box.right, static_cast<int>(x) + 1);
+                    box.bottom = std::max(box.bottom, static_cast<int>(y) + 1);
+                }
+        }
+    return box;
+}
+
+// The colours of the demo data that the test looks for: the play button's
+// fill (plain and under the pointer), and the frame of a dialog panel. A
+// fader darkens what lies under a dialog, so the frame colour shows only on
+// the dialog on top.
+constexpr unsigned kPlayFill = 0x3D5C45, kPlayFillHover = 0x52795C, kDialogFrame = 0xE8D070;
+// A dialog's frame is 560 wide; the name entry is 300 high, the game-mode choice 360.
+bool IsDialog(const SBox& frame, double heightPerWidth)
+{
+    return !frame.Empty() && frame.Width() > 300 && std::abs(double(frame.Height()) / frame.Width() - heightPerWidth) < 0.03;
+}
+constexpr double kNameEntry = 293.0 / 553, kModeChoice = 353.0 / 553;
+
+// An X server of its own (with openbox when asked), the program on it with
+// an empty profile folder, and the player's hands: xdotool and screenshots.
+class TDesktop {
+public:
+    TDesktop(const TSandbox& sandbox, int width, int height, bool windowManager) : dir(sandbox.Dir().Str())
+    {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        // The server writes the display number it took on descriptor 3.
+        Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + size + "x24 3>'" + dir + "/display' 2>/dev/null", "xvfb");
+        for (int i = 0; i < 100 && ReadFileBytes(dir + "/display").find('\n') == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string number = ReadFileBytes(dir + "/display");
+        display = ":" + number.substr(0, number.find('\n'));
+        if (windowManager)
+            Spawn("DISPLAY=" + display + " exec openbox >/dev/null 2>&1", "wm");
+        // The program's own errors go to its terminal file; leak reports are
+        // off (the X and D-Bus libraries keep allocations until exit).
+        Spawn("cd '" + dir + "' && DISPLAY=" + display + " exec env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
+                  dir + "/xdg' '" + Program() + "' 2>'" + dir + "/terminal.txt'",
+              "game");
+    }
+    ~TDesktop()
+    {
+        Stop("game", "INT");
+        Stop("wm", "TERM");
+        Stop("xvfb", "TERM");
+    }
+    void StopWindowManager() { Stop("wm", "TERM"); }
+
+    bool Ok() const { return display.size() > 1; }
+    void Do(const std::string& xdotool) const
+    {
+        std::system(("DISPLAY=" + display + " xdotool " + xdotool + " >/dev/null 2>&1").c_str());
+    }
+    SPicture Shot() const
+    {
+        const std::string file = dir + "/screen.ppm";
+        std::system(("MAGICK_THREAD_LIMIT=1 import -display " + display + " -window root -depth 8 'ppm:" + file +
+                     "' 2>/dev/null")
+                        .c_str());
+        return ReadPpm(ReadFileBytes(file));
+    }
+    // Looks at the screen about every half second, for up to a minute and a
+    // half of wall time (a start on a loaded machine is slow), until the test holds.
+    bool WaitFor(const std::function<bool(const SPicture&)>& seen) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (seen(Shot()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return false;
+    }
+    std::string Terminal() const { return ReadFileBytes(dir + "/terminal.txt"); }
+
+private:
+    // Runs the command in the background; its process id (the command
+    // execs in place of its shell) goes into a file, so that exactly that
+    // process is ended.
+    void Spawn(const std::string& command, const std::string& name)
+    {
+        std::system(("(" + command + ") & echo $! >'" + dir + "/" + name + ".pid'").c_str());
+    }
+    void Stop(const std::string& name, const char* signal)
+    {
+        const std::string pid = dir + "/" + name + ".pid";
+        if (ReadFileBytes(pid).empty())
+            return;
+        // Each process is ended once.
+        const std::string stopped = pid + ".stopped";
+        if (!ReadFileBytes(stopped).empty())
+            return;
+        std::system(("echo 1 >'" + stopped + "'").c_str());
+        std::system(("kill -" + std::string(signal) + " $(cat '" + pid + "') 2>/dev/null; n=0; while kill -0 $(cat '" +
+                     pid + "') 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n+1)); done; kill -KILL $(cat '" + pid +
+                     "') 2>/dev/null")
+                        .c_str());
+    }
+
+    std::string dir, display;
+};
+
+// The play button as the screen shows it: the box of its fill colours, about
+// 250 × 60 pixels at scale 1. The dialogs' own buttons share the fill, at
+// 150 × 38 and in pairs, so the width tells them apart.
+SBox FindPlay(const SPicture& picture, double scale)
+{
+    const SBox box = FindColours(picture, {kPlayFill, kPlayFillHover});
+    return !box.Empty() && std::abs(box.Width() - 250 * scale) <= 6 ? box : SBox();
+}
+
+void Click(const TDesktop& desktop, int x, int y)
+{
+    desktop.Do("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// The first start up to the main menu: the name entry comes by itself over
+// the menu; "Ada" is typed and taken. The play button as the screen shows it.
+SBox EnterNameAndFindPlay(const TDesktop& desktop)
+{
+    if (!desktop.WaitFor([](const SPicture& p) { return IsDialog(FindColours(p, {kDialogFrame}), kNameEntry); }))
+        return SBox();
+    desktop.Do("type --delay 80 Ada");
+    desktop.Do("key Return");
+    SBox play;
+    desktop.WaitFor([&](const SPicture& p) { return !(play = FindPlay(p, 1)).Empty(); });
+    return play;
+}
+
+// Clicks the middle of the play button; the game-mode choice must come up.
+// The box of its two buttons ("ok" and cancel) when it did.
+SBox PlayOpensTheModeChoice(const TDesktop& desktop, const SBox& play)
+{
+    Click(desktop, play.left + play.Width() / 2, play.top + play.Height() / 2);
+    SBox buttons;
+    desktop.WaitFor([&](const SPicture& p) {
+        if (!IsDialog(FindColours(p, {kDialogFrame}), kModeChoice))
+            return false;
+        buttons = FindColours(p, {kPlayFill, kPlayFillHover});
+        return !buttons.Empty();
+    });
+    return buttons;
+}
+
+class DesktopStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import"})
+            if (!HasCommand(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/packages.txt lists it)";
+    }
+    TSandbox sandbox;
+};
+} // namespace
+
+TEST_F(DesktopStart, FullScreenOnAWideDesktopUnderAWindowManagerTakesTheClickOnPlay)
+{
+    TDesktop desktop(sandbox, 1920, 1080, true);
+    ASSERT_TRUE(desktop.Ok());
+    const SBox play = EnterNameAndFindPlay(desktop);
+    ASSERT_FALSE(play.Empty()) << desktop.Terminal();
+    // The canvas unscaled in the middle of the screen.
+    EXPECT_NEAR(play.left + play.Width() / 2, 960, 3);
+    EXPECT_NEAR(play.top + play.Height() / 2, 156 + 335, 3);
+    EXPECT_FALSE(PlayOpensTheModeChoice(desktop, play).Empty()) << desktop.Terminal();
+}
+
+TEST_F(DesktopStart, FullScreenOn1280x800ThenAWindowResizedFromOutsideTakeTheClickOnPlay)
+{
+    TDesktop desktop(sandbox, 1280, 800, true);
+    ASSERT_TRUE(desktop.Ok());
+    const SBox play = EnterNameAndFindPlay(desktop);
+    ASSERT_FALSE(play.Empty()) << desktop.Terminal();
+    EXPECT_NEAR(play.top + play.Height() / 2, 16 + 335, 3);
+    const SBox buttons = PlayOpensTheModeChoice(desktop, play);
+    ASSERT_FALSE(buttons.Empty()) << desktop.Terminal();
+    // Cancel, the right one of the two buttons; the menu is back.
+    Click(desktop, buttons.right - buttons.Height() * 2, buttons.top + buttons.Height() / 2);
+    ASSERT_TRUE(desktop.WaitFor([](const SPicture& p) { return !FindPlay(p, 1).Empty(); }));
+
+    // A window: openbox keeps it at the size it asked for, so openbox leaves
+    // the desktop first; then the window is made 1000 × 600 from outside. The
+    // whole canvas shows in it, scaled by 1000 / 1280.
+    desktop.StopWindowManager();
+    // Without a window manager nobody gives the window the keyboard (the
+    // game, inactive, draws nothing new): the test does.
+    desktop.Do("search --name Quillmoor windowfocus");
+    desktop.Do("key alt+Return");
+    const double scale = 1000.0 / 1280;
+    SBox scaled;
+    ASSERT_TRUE(desktop.WaitFor([&](const SPicture& p) {
+        desktop.Do("search --name Quillmoor windowsize 1000 600");
+        return !(scaled = FindPlay(p, scale)).Empty();
+    })) << desktop.Terminal();
+    EXPECT_FALSE(PlayOpensTheModeChoice(desktop, scaled).Empty()) << desktop.Terminal();
+}

@@ -1,0 +1,127 @@
+// The demo data as a whole against what names into it: every sound that the
+// data or the game's code plays has its file, and every text key that the
+// player can meet has a row in the string table. The names are read the way
+// a person would look them up: from the scripts and descriptions of the data
+// and from the literal names at the code's calls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/data/TStringTable.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// The folders of the game's code that name sounds and texts.
+const char* const kCodeFolders[] = {"engine", "animation", "ui", "scene", "views", "quest"};
+
+// Every file under the folder with one of the extensions, and its text.
+std::vector<std::pair<fs::path, std::string>> Files(const fs::path& folder, std::initializer_list<const char*> exts)
+{
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        for (const char* ext : exts)
+            if (entry.is_regular_file() && entry.path().extension() == ext)
+                files.emplace_back(entry.path(), ReadFileBytes(entry.path()));
+    return files;
+}
+
+std::vector<std::pair<fs::path, std::string>> DataFiles()
+{
+    return Files(SourceDir() / "data/assets", {".xml", ".lua"});
+}
+
+std::vector<std::pair<fs::path, std::string>> CodeFiles()
+{
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const char* folder : kCodeFolders)
+        for (auto& file : Files(SourceDir() / folder, {".cpp", ".h"}))
+            files.push_back(std::move(file));
+    return files;
+}
+
+// Adds the first group of every match of the pattern, with where it was found.
+void Collect(const std::string& text, const std::regex& pattern, const fs::path& where,
+             std::set<std::pair<std::string, std::string>>& out)
+{
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        out.emplace((*it)[1].str(), fs::relative(where, SourceDir()).string());
+}
+
+// The file a sound name plays: "sound/" before a bare name, ".ogg" after a name without one.
+fs::path SoundFile(std::string name)
+{
+    if (name.find('/', 1) == std::string::npos)
+        name = "sound/" + name;
+    if (name.find('.') == std::string::npos)
+        name += ".ogg";
+    return SourceDir() / "data/assets" / name;
+}
+} // namespace
+
+TEST(DemoData, EverySoundTheDataOrTheCodePlaysHasItsFile)
+{
+    std::set<std::pair<std::string, std::string>> sounds;
+    // Scripts: PlaySound('name'); descriptions: sound="sound/..." and the like.
+    const std::regex script(R"(PlaySound\(\s*'([^']+)')"), attribute(R"(\b\w*sound\w*="(sound/[^"]+)\")");
+    for (const auto& [path, text] : DataFiles()) {
+        Collect(text, script, path, sounds);
+        Collect(text, attribute, path, sounds);
+    }
+    // Code: the quoted name a call plays, also as the first choice of a
+    // condition ("pick_obj1" when an item has no sound of its own) and in the
+    // default Pick script of a hidden-object item, which is code too.
+    const std::regex playing(R"re(PlaySound\((?:[^"';]*\?\s*)?["']([a-z0-9_/]+)["'])re");
+    for (const auto& [path, text] : CodeFiles())
+        Collect(text, playing, path, sounds);
+    ASSERT_GE(sounds.size(), 10u) << "the patterns no longer find the sounds";
+    for (const auto& [name, where] : sounds)
+        EXPECT_TRUE(fs::exists(SoundFile(name))) << name << " (named in " << where << ") has no file "
+                                                 << SoundFile(name).string();
+}
+
+TEST(DemoData, EveryTextKeyThePlayerCanMeetHasARow)
+{
+    TStringTable table;
+    LoadStringTable(table, (SourceDir() / "data/assets/strings.xml").string());
+    ASSERT_GT(table.Count(), 10u);
+    std::set<std::pair<std::string, std::string>> keys;
+    // Data: remarks and the guide's phrases in scripts, hidden-object task
+    // names and labels, subtitles, and the rules of every puzzle a quest starts.
+    const std::regex said(R"((?:QuestTalk|ShowProf|AddProfFrase)\(\s*'([^']+)')"), heap(R"(<HEAP name="([^"]+)\")"),
+        label(R"(<(?:TEXT|LINE)\b[^>]*\blabel="([^"]+)\")"),
+        puzzle(R"(<(BRICKGAMEVIEW|WEIGHTER|FROGS|MINI\w*)\b[^>]*\bname="([^"]+)\")");
+    for (const auto& [path, text] : DataFiles()) {
+        Collect(text, said, path, keys);
+        Collect(text, heap, path, keys);
+        Collect(text, label, path, keys);
+        // A puzzle whose script starts it (InitMiniGame) shows the rules "<name>hint".
+        for (std::sregex_iterator it(text.begin(), text.end(), puzzle), end; it != end; ++it) {
+            const size_t from = static_cast<size_t>(it->position());
+            const size_t to = text.find("</" + (*it)[1].str() + ">", from);
+            if (text.substr(from, to == std::string::npos ? std::string::npos : to - from).find("InitMiniGame") !=
+                std::string::npos)
+                keys.emplace((*it)[2].str() + "hint", fs::relative(path, SourceDir()).string());
+        }
+    }
+    // Code: the remark it says itself, captions given by key, the questions
+    // and notes of the menus, and the wrong-apply remarks 1 to 3.
+    const std::regex talk(R"(QuestTalk\("([^"]+)\")"), caption(R"(Set(?:Text|Caption)\("[^"]*",\s*"([^"]+)\")"),
+        question(R"re(OpenInMenuFader<\w+>\(std::string\("([^"]+)"\))re");
+    for (const auto& [path, text] : CodeFiles()) {
+        Collect(text, talk, path, keys);
+        Collect(text, caption, path, keys);
+        Collect(text, question, path, keys);
+        if (text.find("\"incorrect_apply\"") != std::string::npos)
+            for (const char* n : {"1", "2", "3"})
+                keys.emplace(std::string("incorrect_apply") + n, fs::relative(path, SourceDir()).string());
+    }
+    ASSERT_GE(keys.size(), 30u) << "the patterns no longer find the keys";
+    for (const auto& [key, where] : keys)
+        EXPECT_FALSE(table.Get(key).empty()) << "\"" << key << "\" (used in " << where << ") has no text";
+}

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "engine/app/IGameFlow.h"
+#include "engine/assets/TLayeredImage.h"
+#include "engine/text/CText.h"
+#include "quest/CGameFlow.h"
+#include "quest/CQuest.h"
+#include "quest/Menu.h"
+#include "screens/menus/CChooseMode.h"
+#include "screens/menus/CChoosePlayer.h"
+#include "screens/menus/CConfirmMenu.h"
+#include "screens/menus/CEnterName.h"
+#include "screens/menus/CInfo.h"
+#include "screens/menus/TMainMenu.h"
+#include "tests/screens/MenuTestEnv.h"
+
+namespace {
+
+class TMainMenuTest : public ::testing::Test {
+protected:
+    // "play" starts the game scene through the program's game flow.
+    void SetUp() override
+    {
+        GameFlow = &flow;
+        Restart();
+    }
+    void TearDown() override { GameFlow = nullptr; }
+    // A fresh sandbox: profile store, window tree and log.
+    void Restart()
+    {
+        envHolder.reset();
+        envHolder = std::make_unique<TMenuTestEnv>();
+        menu = nullptr;
+        mainMenu = nullptr;
+    }
+    // The main-menu scene shown as at start-up.
+    void ShowMenu()
+    {
+        menu = new Menu();
+        menu->Load("menu");
+        WindowManager->Show(menu);
+        mainMenu = menu->GetMainMenu();
+    }
+    void AddPlayer(const std::string& name, const std::string& mode = std::string())
+    {
+        ProfileStore()->AddUser(name);
+        ProfileStore()->SetCurrentUser(name);
+        if (!mode.empty())
+            ProfileStore()->SetString("game_mode_" + name, mode, "default");
+    }
+    bool IsShown(const TWindow* w) const
+    {
+        return std::find(ShownWindows.begin(), ShownWindows.end(), w) != ShownWindows.end();
+    }
+
+    CGameFlow flow;
+    std::unique_ptr<TMenuTestEnv> envHolder;
+    TMenuTestEnv& env() { return *envHolder; }
+    Menu* menu = nullptr;
+    TMainMenu* mainMenu = nullptr;
+};
+
+} // namespace
+
+TEST_F(TMainMenuTest, IsADialogOfTheMenuScene)
+{
+    ShowMenu();
+    EXPECT_TRUE(mainMenu->IsKindOf(TMainMenu::ClassId()));
+    EXPECT_TRUE(mainMenu->IsKindOf(TWindow::ClassId()));
+    EXPECT_EQ(mainMenu->GetParent(), menu);
+    // The folder's layers lie on the canvas: the player area is the layer's rectangle.
+    EXPECT_EQ(mainMenu->GetPlayerArea(), AssetManager()->GetLayers("dialogs/mainmenu/")->FindLayer("_chooseplayer")->GetRect());
+    ASSERT_NE(mainMenu->GetWelcomeText(), nullptr);
+    ASSERT_NE(mainMenu->GetPlayerText(), nullptr);
+    EXPECT_EQ(mainMenu->GetWelcomeText()->text, GetString("change_player"));
+    EXPECT_EQ(mainMenu->GetButtons().size(), 3u);
+}
+
+TEST_F(TMainMenuTest, WithoutAPlayerTheNameEntryReopensWhileTheMenuIsOnTop)
+{
+    ShowMenu();
+    auto* cover = new TWindow();  // the logo, say
+    WindowManager->Show(cover);
+    env().Frames(3);
+    EXPECT_EQ(env().TopDialog(), nullptr) << "not while another window covers the menu";
+
+    WindowManager->Close(cover);
+    env().Frames(1);
+    auto* entry = env().Top<CEnterName>();
+    ASSERT_NE(entry, nullptr);
+    env().Frames(4);
+    EXPECT_EQ(env().Top<CEnterName>(), entry) << "one entry while its fader is on top";
+
+    // Without a player there is nothing to cancel to: the button shows greyed
+    // out and a click on it leaves the entry as it is.
+    env().ClickLayer(*entry, "_cancel");
+    env().Frames(10);
+    EXPECT_EQ(env().Top<CEnterName>(), entry);
+
+    env().Type("Ada");
+    env().Key(kVkReturn);
+    env().Frames(10);
+    EXPECT_EQ(ProfileStore()->GetCurrentUser(), "Ada");
+    EXPECT_EQ(env().TopDialog(), nullptr) << "the entry does not come back once a player exists";
+    EXPECT_EQ(mainMenu->GetPlayerText()->text, "Ada");
+    EXPECT_EQ(ProfileStore()->GetString("users", ""), ";Ada;");
+}
+
+TEST_F(TMainMenuTest, FirstNameMustBeFree)
+{
+    ShowMenu();
+    ProfileStore()->AddUser("Ada");
+    EXPECT_FALSE(mainMenu->OnNameEntered("Ada"));
+    EXPECT_EQ(ProfileStore()->GetCurrentUser(), "default");
+    EXPECT_TRUE(mainMenu->OnNameEntered("Bea"));
+    EXPECT_EQ(ProfileStore()->GetCurrentUser(), "Bea");
+}
+
+TEST_F(TMainMenuTest, PlayWithoutAModeAsksForItAndOkStartsTheGameOnTheNextFrame)
+{
+    struct SCase {
+        std::vector<std::string> buttons;
+        std::string stored;
+    };
+    const SCase cases[] = {
+        {{"_ok"}, "relax"},
+        {{"_expert", "_ok"}, "expert"},
+        {{"_cancel"}, ""},
+    };
+    for (const SCase& c : cases) {
+        Restart();
+        ShowMenu();
+        AddPlayer("Ada");
+        mainMenu->OnCommand("play");
+        auto* mode = env().Top<CChooseMode>();
+        ASSERT_NE(mode, nullptr);
+        env().Frames(4);
+        for (const std::string& button : c.buttons)
+            env().ClickLayer(*mode, button);
+        EXPECT_EQ(ProfileStore()->GetString("game_mode_Ada", "", "default"), c.stored);
+
+        // The dialog fades out, closes, and is deleted at the following update,
+        // which then plays at once.
+        TSafePointer<TWindow*> watch(mode);
+        for (int i = 0; i < 10 && watch.GetRaw(); ++i) {
+            EXPECT_EQ(CurrentQuest, nullptr);
+            env().Frames(1);
+        }
+        ASSERT_EQ(watch.GetRaw(), nullptr);
+        if (c.stored.empty()) {
+            EXPECT_EQ(CurrentQuest, nullptr);
+            EXPECT_TRUE(IsShown(menu));
+            continue;
+        }
+        ASSERT_NE(CurrentQuest, nullptr) << c.stored;
+        EXPECT_EQ(SafeCast<CQuest>(CurrentQuest)->GetQuestName(), "start");
+        EXPECT_EQ(WindowManager->TopWindow(), CurrentQuest);
+        EXPECT_FALSE(IsShown(menu)) << "the game scene replaces the menu scene";
+        EXPECT_FALSE(ProfileStore()->gameStarting);
+    }
+}
+
+TEST_F(TMainMenuTest, PlayWithAModeStartsAtOnceUnlessTheProfileIsDamaged)
+{
+    for (bool damaged : {false, true}) {
+        Restart();
+        ShowMenu();
+        AddPlayer("Ada", "relax");
+        ProfileStore()->SetString("note", "saved", "Ada");
+        ASSERT_TRUE(ProfileStore()->SaveSection("Ada"));
+        if (damaged)
+            std::ofstream(ProfileStore()->FilePath("Ada"), std::ios::binary | std::ios::trunc) << "damaged";
+
+        mainMenu->OnCommand("play");
+        EXPECT_FALSE(ProfileStore()->gameStarting) << "lowered on every way out";
+        if (damaged) {
+            auto* info = env().Top<CInfo>();
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->GetTextKey(), "profileerror");
+            EXPECT_EQ(CurrentQuest, nullptr);
+            EXPECT_TRUE(IsShown(menu));
+        } else {
+            ASSERT_NE(CurrentQuest, nullptr);
+            EXPECT_EQ(SafeCast<CQuest>(CurrentQuest)->GetQuestName(), "start");
+            EXPECT_EQ(WindowManager->TopWindow(), CurrentQuest);
+            EXPECT_FALSE(IsShown(menu));
+        }
+    }
+}
+
+TEST_F(TMainMenuTest, HoverColoursChangeOncePerCrossingOfThePlayerArea)
+{
+    ShowMenu();
+    AddPlayer("Ada", "relax");
+    env().Frames(1);
+    const TRect area = mainMenu->GetPlayerArea();
+    const uint32_t hover = 0xFFD3E8B1u, normal = 0xFFABC089u;
+    CText* texts[] = {mainMenu->GetWelcomeText(), mainMenu->GetPlayerText()};
+    EXPECT_FALSE(mainMenu->OnMouseMove(area.left + 5, area.top + 5)) << "a move is never consumed";
+    for (CText* t : texts)
+        EXPECT_EQ(t->style.color, hover);
+    texts[0]->style.color = 0;  // a second move inside must not colour again
+    mainMenu->OnMouseMove(area.left + 20, area.top + 20);
+    EXPECT_EQ(texts[0]->style.color, 0u);
+
+    mainMenu->OnMouseMove(area.right, area.top + 5);  // the right edge is outside
+    for (CText* t : texts)
+        EXPECT_EQ(t->style.color, normal);
+    texts[1]->style.color = 0;
+    mainMenu->OnMouseMove(area.right + 50, area.top + 5);
+    EXPECT_EQ(texts[1]->style.color, 0u);
+}
+
+TEST_F(TMainMenuTest, APressInThePlayerAreaOpensThePlayerList)
+{
+    ShowMenu();
+    AddPlayer("Ada", "relax");
+    env().Frames(1);
+    const TRect area = mainMenu->GetPlayerArea();
+    env().Click(area.left + 3, area.bottom - 3);
+    ASSERT_NE(env().Top<CChoosePlayer>(), nullptr);
+}
+
+TEST_F(TMainMenuTest, ExitAsksBeforeQuitting)
+{
+    ShowMenu();
+    AddPlayer("Ada", "relax");
+    env().Frames(1);
+    mainMenu->OnCommand("exit");
+    auto* question = env().Top<CConfirmMenu>();
+    ASSERT_NE(question, nullptr);
+    env().Frames(4);
+    EXPECT_FALSE(IsQuitRequested());
+    env().ClickLayer(*question, "_yes");
+    EXPECT_TRUE(IsQuitRequested()) << "released at the next frame step, not under the button";
+}

@@ -1,0 +1,3 @@
+#include "ui/IQuest.h"
+
+IQuest* CurrentQuest = nullptr;
