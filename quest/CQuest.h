@@ -177,7 +177,7 @@ public:
     void SetModel(const std::string& id, const std::string& model) override;
     void SetModelRender(const std::string& first, const std::string& second, const std::string& target);
     void SetAnimator(const std::string& id, const std::string& file);
-    void SetAnimation(const std::string& id, const std::string& animation);
+    void SetAnimation(const std::string& id, const std::string& animation) override;
     // A shine of that kind over the entity ("shine_point", "shine_dno", "shine_leaf").
     void SetEffect(const std::string& id, const std::string& kind) override;
     void ShowAnimItem(const std::string& id, const std::string& object, const std::string& flag);
