@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/CMusicLine.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IPlayList.h"
 #include "engine/audio/TSound.h"
@@ -514,5 +515,26 @@ TEST(CQuest, AddLoopSoundPlaysUnlessToldFalseAndFadesInOnlyWhenToldTrue)
     EXPECT_TRUE(forest->Loop(1)->IsSliding());
     rig.quest->StopLoopSound("forest", "loops/wind");
     EXPECT_EQ(forest->LoopCount(), 1u);
+    DestroyMusicPlayer();
+}
+
+TEST(CQuest, SetMusicPutsAnExistingListOnTheMusicLineOutsideProbeModeOnly)
+{
+    TRoomRig rig;
+    const std::filesystem::path assets = rig.render.sandbox.Dir().Path() / "assets";
+    std::filesystem::create_directories(assets / "tunes");
+    std::filesystem::copy_file(SourceDir() / "tests/data/audio/tone_1s_22k.ogg", assets / "tunes" / "waltz.ogg");
+    rig.WriteAsset("music/main.xml", R"(<PLAYLIST type="music" name="ball"><SOUND name="tunes/waltz"/></PLAYLIST>)");
+    CreateMusicPlayer();
+    IPlayList* ball = MusicPlayer()->FindList("music", "ball");
+    ASSERT_NE(ball, nullptr);
+    rig.quest->probeMode = true;
+    rig.quest->SetMusic("ball");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(MusicPlayer()->line->music, nullptr);
+    rig.quest->SetMusic("nowhere");  // no such list: the line stays as it is
+    EXPECT_EQ(MusicPlayer()->line->music, nullptr);
+    rig.quest->SetMusic("ball");
+    EXPECT_EQ(MusicPlayer()->line->music, ball);
     DestroyMusicPlayer();
 }
