@@ -15,9 +15,7 @@
 #include "engine/util/StringUtil.h"
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
-#include "scene/effects/EffectAnimation.h"
 #include "scene/entities/CVisual.h"
-#include "scene/particles/CParticleGizmo.h"
 #include "ui/IQuest.h"
 #include "views/effects/CScriptEffect.h"
 
@@ -146,14 +144,8 @@ void CMiniFlowerclockCvetEntity::Arrive()
     if (IsAtHome()) {
         if (IQuest* quest = view->GetQuest())
             quest->PlaySound(kHomeSound);
-        auto* effect = new CScriptEffect(kHomeEffect, "start");
-        if (auto* source = SafeCast<CParticleGizmoTexture>(effect->GetHandle("part1.src")))
-            if (const TTextureRef* picture = visual ? visual->GetEntityTexture() : nullptr)
-                source->texture = *picture;
-        const TVec2 at = GetPosition();
-        SetVectorHandle(*effect->GetAnimator(), "part1.src.pos", at.x, at.y);
-        SetVectorHandle(*effect->GetAnimator(), "part1.dest.pos", at.x, at.y);
-        view->AddEffect(effect, true);
+        if (visual)
+            view->AddEffect(NewTextureSparkle(kHomeEffect, *visual, false), true);
     }
     hovered = false;
     highlight->SetLit(false);

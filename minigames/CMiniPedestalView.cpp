@@ -1,5 +1,298 @@
-// The pedestal gem-ring puzzle ("MINIPEDESTALVIEW"): its view is not built yet; the plain
-// puzzle view stands in until this file holds CMiniPedestalView.
-#include "minigames/MiniGames.h"
+// The pedestal gem-ring puzzle: a clicked gem makes its two ring neighbours
+// change places until every gem stands on its own place.
+#include "minigames/CMiniPedestalView.h"
 
-CView* CreateMiniPedestalView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIPEDESTALVIEW", element, quest); }
+#include <cmath>
+#include <cstdio>
+
+#include "animation/CHighlight.h"
+#include "engine/audio/TSound.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "minigames/MiniGameUtil.h"
+#include "minigames/MiniGames.h"
+#include "ui/IQuest.h"
+#include "scene/entities/CVisual.h"
+
+namespace {
+// The glow of a gem on its place or under the mouse.
+constexpr float kGlowLevel = 0.25f;
+constexpr float kGlowFade = 0.5f;
+constexpr float kGlowSpeed = 0.4f;
+// A move lasts a second; neighbours further apart than this go across the seam.
+constexpr float kMoveTime = 1;
+constexpr float kSeam = 3.0f;
+constexpr float kTurn = 6.2831f;
+// The clicked gem draws over the two travelling ones.
+constexpr int kClickedLevel = 9;
+constexpr int kTravelLevel = 1;
+const char* const kStone = "kamen_on";
+const char* const kSky = "lightsky";
+} // namespace
+
+// ---- gem ----
+
+CPedestalGemEntity::CPedestalGemEntity(TXmlNode& element, IView* owner_, CVisual* visual_, CMiniPedestalView* game_)
+    : CMiniGameEntity(element, owner_, visual_), p1(element.GetAttribute("p1")), p2(element.GetAttribute("p2")),
+      game(game_), highlight(std::make_unique<CHighlight>(kGlowLevel, kGlowFade, kGlowFade)),
+      defAngle(StringToFloat(element.GetAttribute("mDefAngle")))
+{
+    kind = "GEM";
+    SetValue("pick", "false");
+    highlight->speed = kGlowSpeed;
+    if (!std::isfinite(defAngle)) {
+        LogError("pedestal view: the gem %s has no angle %s: 0 is used", id.c_str(),
+                 element.GetAttribute("mDefAngle").c_str());
+        defAngle = 0;
+    }
+    if (visual) {
+        visual->AttachHighlight(highlight.get());
+        // The picture stays where its layer put it and turns about the pivot.
+        visual->SetVector("entity.center", kPivotX, kPivotY);
+        const TVec2 p = visual->GetVector("entity.pos"), s = visual->GetVector("size");
+        visual->SetPos(static_cast<int>(p.x - s.x / 2 + kPivotX), static_cast<int>(p.y - s.y / 2 + kPivotY));
+    }
+    SetAngle(defAngle);
+    if (game)
+        sound = game->NewSound(game->GetSoundName());
+}
+
+// The glow goes first: the sprite holds it only weakly.
+CPedestalGemEntity::~CPedestalGemEntity() { highlight.reset(); }
+
+void CPedestalGemEntity::SetAngle(float value)
+{
+    angle = value;
+    if (visual)
+        visual->SetFloat("entity.angle", angle);
+}
+
+bool CPedestalGemEntity::OnClick(int x, int y)
+{
+    if (!game || !game->IsInit() || game->IsDone() || game->GetMovingCount() != 0)
+        return true;
+    if (!visual || !visual->HitTestSprite(TPoint(x, y)))
+        return false;
+    game->StartMove(*this);
+    CMiniGame::RestartSound(sound.get(), game->GetSoundName());
+    return true;
+}
+
+void CPedestalGemEntity::TurnTo(const CPedestalGemEntity& target)
+{
+    moving = 1;
+    moveTime = 0;
+    const float a = target.angle, b = angle;
+    float goal = a;
+    if (std::fabs(a - b) > kSeam)
+        goal = b < a ? a - kTurn : a + kTurn;
+    turn = BezierCurve{TVec2(b, a), TVec2(b, a), TVec2(goal, a), TVec2(goal, a)};
+}
+
+void CPedestalGemEntity::Update(float dt)
+{
+    if (moving) {
+        moveTime += dt;
+        TVec2 at;
+        if (moveTime < kMoveTime) {
+            CubicBezierPoint(at, turn, moveTime);
+            SetAngle(at.x);
+        } else {
+            moveTime = kMoveTime;
+            moving = 0;
+            CubicBezierPoint(at, turn, moveTime);
+            SetAngle(at.y);
+            if (game)
+                game->Arrived();
+            CheckRight();
+            if (game)
+                game->CheckWin();
+        }
+    }
+    CEntity::Update(dt);
+    highlight->Update(dt);
+}
+
+void CPedestalGemEntity::CheckRight()
+{
+    right = std::fabs(angle - defAngle) < kRightTolerance;
+    highlight->SetLit(right);
+}
+
+bool CPedestalGemEntity::Hover(const TPoint& point)
+{
+    if ((game && game->GetMovingCount() != 0) || right)
+        return false;
+    return FollowHover(*highlight, hovered, visual && visual->HitTestSprite(point));
+}
+
+void CPedestalGemEntity::Unhover()
+{
+    if (hovered)
+        FollowHover(*highlight, hovered, false);
+}
+
+// ---- view ----
+
+CMiniPedestalView::CMiniPedestalView(TXmlNode& element, IQuest* quest)
+    : CMiniGame(element, quest), soundName(element.GetAttribute("sound"))
+{
+    kind = "MINIPEDESTALVIEW";
+    CMiniPedestalView::Load(element);
+    if (InitFlag)
+        CMiniPedestalView::Init();
+}
+
+CMiniPedestalView::~CMiniPedestalView() = default;
+
+CView* CreateMiniPedestalView(TXmlNode& element, IQuest* quest) { return new CMiniPedestalView(element, quest); }
+
+void CMiniPedestalView::Load(TXmlNode& element)
+{
+    CMiniGame::Load(element);
+    int times = StringToInt(element.GetAttribute("randomize"));
+    if (times < 0) {
+        LogError("pedestal view %s: randomize %d: the ring is not scrambled", GetName().c_str(), times);
+        times = 0;
+    }
+    TurnAtRandom(gems, times, [this](CPedestalGemEntity& gem) { ShuffleMove(gem); });
+    SortEntities();
+    if (InitFlag)
+        for (auto& [id, gem] : gems)
+            gem->CheckRight();
+    if (EventLogEnabled()) {
+        std::string ring;
+        for (auto& [id, gem] : gems) {
+            char angle[32];
+            std::snprintf(angle, sizeof angle, "%.2f", gem->GetAngle());
+            ring += " " + id + ":" + angle;
+        }
+        LogEvent("view", "%s ring%s", GetName().c_str(), ring.c_str());
+    }
+}
+
+void CMiniPedestalView::CreateEntity(TXmlNode& element)
+{
+    if (!element.IsName("GEM"))
+        return;
+    const std::string id = element.GetAttribute("id");
+    auto* gem = MakePuzzleEntity<CPedestalGemEntity>(*this, element, this);
+    if (!gems.emplace(id, gem).second)
+        LogError("pedestal view %s: a second gem %s is not on the ring", GetName().c_str(), id.c_str());
+}
+
+// ---- input ----
+
+bool CMiniPedestalView::OnMouseUp(int x, int y)
+{
+    CView::OnMouseUp(x, y);
+    return true;
+}
+
+bool CMiniPedestalView::OnMouseMove(int x, int y)
+{
+    CView::OnMouseMove(x, y);
+    if (!InitFlag || DoneFlag)
+        return true;
+    bool taken = false;
+    for (auto& [id, gem] : gems) {
+        if (taken)
+            gem->Unhover();
+        else
+            taken = gem->Hover(TPoint(x, y));
+    }
+    return true;
+}
+
+CPedestalGemEntity* CMiniPedestalView::FindGem(const std::string& id) const { return FindIn(gems, id); }
+
+bool CMiniPedestalView::Relink(CPedestalGemEntity& gem, CPedestalGemEntity*& left, CPedestalGemEntity*& rightGem)
+{
+    left = FindGem(gem.p1);
+    rightGem = FindGem(gem.p2);
+    CPedestalGemEntity* ll = left ? FindGem(left->p1) : nullptr;
+    CPedestalGemEntity* rr = rightGem ? FindGem(rightGem->p2) : nullptr;
+    // A ring of fewer than four gems, or one whose links name nothing or
+    // loop back early, cannot swap: LL, L, gem, R, RR must differ (LL and RR
+    // are one gem on a ring of four).
+    const auto apart = [&](const CPedestalGemEntity* outer) {
+        return outer && outer != left && outer != &gem && outer != rightGem;
+    };
+    if (!left || !rightGem || left == &gem || rightGem == &gem || left == rightGem || !apart(ll) || !apart(rr)) {
+        LogErrorOnce("pedestal view %s: the ring is broken at %s: its neighbours do not move", GetName().c_str(),
+                     gem.GetId().c_str());
+        return false;
+    }
+    gem.p1 = rightGem->GetId();
+    gem.p2 = left->GetId();
+    rightGem->p1 = ll->GetId();
+    rightGem->p2 = gem.GetId();
+    left->p1 = gem.GetId();
+    left->p2 = rr->GetId();
+    ll->p2 = rightGem->GetId();
+    rr->p1 = left->GetId();
+    return true;
+}
+
+void CMiniPedestalView::ShuffleMove(CPedestalGemEntity& gem)
+{
+    CPedestalGemEntity *left = nullptr, *rightGem = nullptr;
+    if (!Relink(gem, left, rightGem))
+        return;
+    const float a = left->GetAngle();
+    left->SetAngle(rightGem->GetAngle());
+    rightGem->SetAngle(a);
+}
+
+void CMiniPedestalView::StartMove(CPedestalGemEntity& gem)
+{
+    CPedestalGemEntity* left = FindGem(gem.p1);
+    CPedestalGemEntity* rightGem = FindGem(gem.p2);
+    if (gem.GetVisual())
+        gem.GetVisual()->level = kClickedLevel;
+    for (CPedestalGemEntity* side : {left, rightGem})
+        if (side && side->GetVisual())
+            side->GetVisual()->level = kTravelLevel;
+    if (!Relink(gem, left, rightGem))
+        return;
+    LogEvent("view", "%s: %s swaps %s and %s", GetName().c_str(), gem.GetId().c_str(), left->GetId().c_str(),
+             rightGem->GetId().c_str());
+    left->TurnTo(*rightGem);
+    rightGem->TurnTo(*left);
+    movingCount = 2;
+    SortEntities();
+}
+
+void CMiniPedestalView::CheckWin()
+{
+    for (auto& [id, gem] : gems)
+        if (!gem->IsRight())
+            return;
+    ShowSolved();
+}
+
+void CMiniPedestalView::ShowSolved()
+{
+    if (!quest)
+        return;
+    quest->SetValue(kStone, "draw", "true");
+    quest->SetAnimation(kStone, "done");
+    quest->SetAnimation(kSky, "light");
+}
+
+// ---- puzzle ----
+
+void CMiniPedestalView::Init()
+{
+    CMiniGame::Init();
+    for (auto& [id, gem] : gems)
+        gem->CheckRight();
+}
+
+bool CMiniPedestalView::OnSkip()
+{
+    ShowSolved();
+    return false;
+}

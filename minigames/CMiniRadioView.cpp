@@ -1,5 +1,229 @@
-// The radio tuning puzzle ("MINIRADIOVIEW"): its view is not built yet; the plain
-// puzzle view stands in until this file holds CMiniRadioView.
-#include "minigames/MiniGames.h"
+// The radio tuning puzzle ("MINIRADIOVIEW"): switches step a tuning value, an
+// arrow glides along the scale to it, a needle swings less the nearer it
+// rests to the station; resting on the station wins.
+#include "minigames/CMiniRadioView.h"
 
-CView* CreateMiniRadioView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIRADIOVIEW", element, quest); }
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/TRandom.h"
+#include "minigames/MiniGameUtil.h"
+#include "minigames/MiniGames.h"
+#include "ui/IQuest.h"
+#include "scene/entities/CVisual.h"
+
+namespace {
+const char* const kOtherSuffix = "_v";
+const char* const kClickSound1 = "radio_1.ogg";
+const char* const kClickSound2 = "radio_2.ogg";
+const char* const kLamp = "lamp";
+// The glide lifts the arrow by this much and swings this far past an end of the scale.
+constexpr float kLift = 30;
+constexpr float kOvershoot = 30;
+} // namespace
+
+// ---- the switch ----
+
+CRadioSwitchEntity::CRadioSwitchEntity(TXmlNode& element, IView* owner_, CVisual* visual_, CVisual* other,
+                                       CMiniRadioView* game_)
+    : CMiniGameEntity(element, owner_, visual_), otherVisual(other), game(game_)
+{
+    kind = "SWITCHER";
+    // "min_max" names no step: like a missing "move" it reads as 0, so such
+    // a switch only flips and clicks.
+    move = StringToInt(element.GetAttribute("move"));
+}
+
+CRadioSwitchEntity::~CRadioSwitchEntity() = default;
+
+bool CRadioSwitchEntity::OnClick(int x, int y)
+{
+    if (game->GetValue("is_init") != "true" || game->IsDone())
+        return false;
+    if (!visual || !visual->HitTestPixel(TPoint(x, y)))
+        return false;
+    CRadioVertArrowEntity* arrow = game->GetArrow();
+    if (arrow && arrow->moving)
+        return true;
+    std::swap(visual, otherVisual);
+    const double r = EngineRand();
+    if (IQuest* quest = game->GetQuest())
+        quest->PlaySound(r / kRandMax > 0.5 ? kClickSound1 : kClickSound2);
+    if (arrow)
+        arrow->AddValue(move);
+    return true;
+}
+
+// ---- the tuning arrow ----
+
+CRadioVertArrowEntity::CRadioVertArrowEntity(TXmlNode& element, IView* owner_, CVisual* visual_,
+                                             CMiniRadioView* game_)
+    : CMiniGameEntity(element, owner_, visual_), game(game_)
+{
+    kind = "VARROW";
+    maxOffset = StringToInt(element.GetAttribute("max_offset"));
+    minValue = StringToInt(element.GetAttribute("min_value"));
+    maxValue = StringToInt(element.GetAttribute("max_value"));
+    duration = StringToFloat(element.GetAttribute("speed"));
+    destValue = StringToInt(element.GetAttribute("dest_value"));
+    const TVec2 at = visual ? visual->GetVector("entity.pos") : TVec2();
+    baseX = currentX = at.x;
+    baseY = at.y;
+    value = minValue;
+    path = {at, at, at, at};
+    if (!(duration > 0))
+        LogError("radio arrow %s: speed %s is no positive time: every glide ends at once", id.c_str(),
+                 element.GetAttribute("speed").c_str());
+    if (maxValue <= minValue)
+        LogError("radio arrow %s: the scale %d .. %d is empty: the arrow stays at its start", id.c_str(), minValue,
+                 maxValue);
+}
+
+CRadioVertArrowEntity::~CRadioVertArrowEntity() = default;
+
+void CRadioVertArrowEntity::AddValue(int step)
+{
+    // In 64 bits: a step from the data may be as large as an int goes.
+    const int64_t wanted = int64_t{value} + step;
+    glideTime = 0;
+    moving = true;
+    const TVec2 start = visual ? visual->GetVector("entity.pos") : TVec2(baseX, baseY);
+    float ratio = 0;
+    float overshoot = 0;
+    if (wanted > maxValue) {
+        value = maxValue;
+        ratio = 1;
+        overshoot = kOvershoot;
+    } else if (wanted < minValue) {
+        value = minValue;
+        overshoot = -kOvershoot;
+    } else {
+        value = static_cast<int>(wanted);
+        // An empty scale (maxValue == minValue) has only its start.
+        if (maxValue > minValue)
+            ratio = static_cast<float>(double(value - minValue) / (double(maxValue) - minValue));
+    }
+    currentX = baseX + ratio * static_cast<float>(maxOffset);
+    path = {start, TVec2(start.x, start.y - kLift), TVec2(currentX + overshoot, baseY - kLift), TVec2(currentX, baseY)};
+    LogEvent("view", "%s: tuning to %d", game->GetName().c_str(), value);
+}
+
+float CRadioVertArrowEntity::DistanceRatio() const
+{
+    const double range = std::max(double(maxValue) - destValue, double(destValue) - minValue);
+    const double distance = std::fabs(double(value) - destValue);
+    if (!(range > 0))
+        return distance == 0 ? 0.0f : 1.0f;
+    return static_cast<float>(distance / range);
+}
+
+void CRadioVertArrowEntity::Update(float dt)
+{
+    if (moving) {
+        glideTime += dt;
+        bool rested = false;
+        if (glideTime > duration) {
+            moving = false;
+            glideTime = duration;
+            rested = true;
+            if (CRadioSensorEntity* sensor = game->GetSensor())
+                sensor->amplitude = sensor->baseAmplitude * DistanceRatio();
+        }
+        TVec2 at;
+        CubicBezierPoint(at, path, duration > 0 ? glideTime / duration : 1.0f);
+        // Only the curve's x: the lift shows in the timing, the arrow stays on its rail.
+        if (visual)
+            visual->SetVector("entity.pos", at.x, baseY);
+        if (rested) {
+            LogEvent("view", "%s: the arrow rests on %d", game->GetName().c_str(), value);
+            if (value == destValue) {
+                IQuest* quest = game->GetQuest();
+                if (CBaseEntity* lamp = quest ? quest->FindEntity(kLamp) : nullptr)
+                    lamp->SetValue("draw", "true");
+                game->FinishWhenWon(true);
+            }
+        }
+    }
+    CEntity::Update(dt);
+}
+
+// ---- the needle ----
+
+CRadioSensorEntity::CRadioSensorEntity(TXmlNode& element, IView* owner_, CVisual* visual_)
+    : CMiniGameEntity(element, owner_, visual_)
+{
+    kind = "SENSOR";
+    if (visual)
+        visual->SetVector("entity.center", static_cast<float>(StringToInt(element.GetAttribute("cent_x"))),
+                          static_cast<float>(StringToInt(element.GetAttribute("cent_y"))));
+    amplitude = baseAmplitude = StringToFloat(element.GetAttribute("amplitude"));
+    speed = StringToFloat(element.GetAttribute("speed"));
+    if (!(speed > 0)) {
+        LogError("radio needle %s: speed %s is no positive number: the needle stands still", id.c_str(),
+                 element.GetAttribute("speed").c_str());
+        speed = 0;
+    }
+    if (!std::isfinite(amplitude)) {
+        LogError("radio needle %s: amplitude %s is no number: 0 taken", id.c_str(),
+                 element.GetAttribute("amplitude").c_str());
+        amplitude = baseAmplitude = 0;
+    }
+}
+
+CRadioSensorEntity::~CRadioSensorEntity() = default;
+
+void CRadioSensorEntity::Update(float dt)
+{
+    if (direction == 1) {
+        angle += dt * speed;
+        if (angle > amplitude) {
+            angle = amplitude;
+            direction = -1;
+        }
+    } else {
+        angle -= dt * speed;
+        if (angle < -amplitude) {
+            angle = -amplitude;
+            direction = 1;
+        }
+    }
+    if (visual)
+        visual->SetFloat("entity.angle", angle);
+    CEntity::Update(dt);
+}
+
+// ---- the view ----
+
+CMiniRadioView::CMiniRadioView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
+{
+    kind = "MINIRADIOVIEW";
+    CMiniGame::Load(element);
+    if (!tuningArrow)
+        LogError("radio view %s: no tuning arrow (VARROW): the switches tune nothing", GetName().c_str());
+}
+
+CMiniRadioView::~CMiniRadioView() = default;
+
+CView* CreateMiniRadioView(TXmlNode& element, IQuest* quest) { return new CMiniRadioView(element, quest); }
+
+void CMiniRadioView::CreateEntity(TXmlNode& element)
+{
+    const std::string id = element.GetAttribute("id");
+    if (element.IsName("SWITCHER"))
+        MakePuzzleEntity<CRadioSwitchEntity>(*this, element, NewLayerVisual(id + kOtherSuffix), this);
+    else if (element.IsName("VARROW"))
+        tuningArrow = MakePuzzleEntity<CRadioVertArrowEntity>(*this, element, this);
+    else if (element.IsName("SENSOR"))
+        sensor = MakePuzzleEntity<CRadioSensorEntity>(*this, element);
+}
+
+bool CMiniRadioView::OnMouseMove(int x, int y)
+{
+    CView::OnMouseMove(x, y);
+    return true;
+}

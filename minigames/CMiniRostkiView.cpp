@@ -1,5 +1,311 @@
-// The sprout-jar shelf puzzle ("MINIGAMEROSTKIVIEW"): its view is not built yet; the plain
-// puzzle view stands in until this file holds CMiniRostkiView.
-#include "minigames/MiniGames.h"
+// The sprout-jar shelf puzzle: exchange the jars two at a time until each
+// stands on its own place; whole rows make their sprouts grow.
+#include "minigames/CMiniRostkiView.h"
 
-CView* CreateMiniRostkiView(TXmlNode& element, IQuest* quest) { return MakePuzzleStandIn("MINIGAMEROSTKIVIEW", element, quest); }
+#include "animation/CHighlight.h"
+#include "animation/CSpriteAnimModel.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/render/TSprite.h"
+#include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
+#include "engine/util/StringUtil.h"
+#include "minigames/MiniGameUtil.h"
+#include "minigames/MiniGames.h"
+#include "ui/IQuest.h"
+#include "scene/entities/CVisual.h"
+
+namespace {
+constexpr float kGlowFade = 0.3f;
+constexpr float kRightGlow = 0.5f;
+constexpr float kHoverGlow = 0.7f;
+constexpr int kRestLevel = 1;
+constexpr int kGlideLevel = 9;
+constexpr int kShuffleSwaps = 50;
+// The rack slides down at 200 units a second for half a second.
+constexpr float kSlideSpeed = 200;
+constexpr float kSlideTime = 0.5f;
+const char* const kSwapSound = "bashni_set";
+const char* const kShow = "show";
+const char* const kHide = "hide";
+} // namespace
+
+// ---- jar ----
+
+CMiniRostkiBankaEntity::CMiniRostkiBankaEntity(TXmlNode& element, IView* owner_, CVisual* visual_,
+                                               CMiniRostkiView* game_)
+    : CMiniGameEntity(element, owner_, visual_), targetX(StringToInt(element.GetAttribute("x"))),
+      targetY(StringToInt(element.GetAttribute("y"))), slotX(targetX), slotY(targetY), game(game_),
+      highlight(std::make_unique<CHighlight>(kRightGlow, kGlowFade, kGlowFade))
+{
+    kind = "BANKA";
+    SetValue("pick", "false");
+    if (visual) {
+        visual->level = kRestLevel;
+        visual->AttachHighlight(highlight.get());
+    }
+}
+
+// The glow goes first: the sprite holds it only weakly.
+CMiniRostkiBankaEntity::~CMiniRostkiBankaEntity() { highlight.reset(); }
+
+void CMiniRostkiBankaEntity::GlowIfRight()
+{
+    if (!IsRight())
+        return;
+    highlight->maxLevel = kRightGlow;
+    highlight->SetLit(true);
+}
+
+bool CMiniRostkiBankaEntity::Hover(const TPoint& point)
+{
+    if (visual && visual->HitTestPixel(point)) {
+        if (!hovered) {
+            hovered = true;
+            highlight->maxLevel = kHoverGlow;
+            highlight->SetLit(true);
+        }
+        return true;
+    }
+    if (hovered && state == 0) {
+        highlight->SetLit(false);
+        hovered = false;
+        GlowIfRight();
+    }
+    return false;
+}
+
+void CMiniRostkiBankaEntity::Select(bool on)
+{
+    state = on ? 1 : 0;
+    highlight->SetLit(on);
+}
+
+void CMiniRostkiBankaEntity::StartGlide(const TVec2& from, const TVec2& to)
+{
+    moveTime = 0;
+    state = 2;
+    highlight->SetLit(false);
+    path = BezierCurve{from, from, to, to};
+}
+
+void CMiniRostkiBankaEntity::Update(float dt)
+{
+    if (state == 2) {
+        moveTime += dt;
+        TVec2 at;
+        if (moveTime >= kGlideTime) {
+            moveTime = kGlideTime;
+            state = 0;
+            if (visual) {
+                visual->level = kRestLevel;
+                visual->SetVector("entity.pos", path.p3.x, path.p3.y);
+            }
+            if (game) {
+                game->Arrived();
+                game->CheckShelves();
+            }
+            GlowIfRight();
+        }
+        CubicBezierPoint(at, path, 2 * moveTime);
+        if (visual)
+            visual->SetVector("entity.pos", at.x, at.y);
+    }
+    CEntity::Update(dt);
+    highlight->Update(dt);
+}
+
+// ---- view ----
+
+CMiniRostkiView::CMiniRostkiView(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
+{
+    kind = "MINIGAMEROSTKIVIEW";
+    CMiniGame::Load(element);
+    for (auto& [id, jar] : jars)
+        slideList.emplace_back(jar);
+    // The rack, the palette and its shadow are ordinary entities whose slid
+    // place is saved with the view: a finished game slides only the jars
+    // again (the rack would otherwise end a second slide lower).
+    if (DoneFlag) {
+        sliding = true;
+        for (int i = 0; i < 10; ++i)
+            CMiniRostkiView::Update(0.5f);
+    } else {
+        AddToSlide("polki");
+        AddToSlide("palitra");
+        AddToSlide("palitra_ten");
+        Shuffle();
+    }
+    for (int row = 1; row <= kRows; ++row)
+        for (int n = 1; n <= kSproutsPerRow; ++n) {
+            CBaseEntity* sprout = FindEntity(SproutId(row, n));
+            CAnimator* animator = sprout && sprout->GetVisual() ? sprout->GetVisual()->GetAnimator() : nullptr;
+            auto* model = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
+            if (model && model->GetSprite())
+                model->GetSprite()->SetBlendMode(1);
+        }
+    if (EventLogEnabled()) {
+        std::string shelf;
+        for (auto& [id, jar] : jars)
+            shelf += " " + id + ":" + std::to_string(jar->slotX) + "," + std::to_string(jar->slotY);
+        LogEvent("view", "%s jars%s", GetName().c_str(), shelf.c_str());
+    }
+}
+
+CMiniRostkiView::~CMiniRostkiView() = default;
+
+CView* CreateMiniRostkiView(TXmlNode& element, IQuest* quest) { return new CMiniRostkiView(element, quest); }
+
+void CMiniRostkiView::AddToSlide(const std::string& id)
+{
+    if (CBaseEntity* entity = FindEntity(id))
+        slideList.emplace_back(entity);
+    else
+        LogError("sprout view %s: no entity %s to slide at the end", GetName().c_str(), id.c_str());
+}
+
+void CMiniRostkiView::CreateEntity(TXmlNode& element)
+{
+    if (!element.IsName("BANKA"))
+        return;
+    const std::string id = element.GetAttribute("id");
+    if (jars.count(id)) {
+        LogError("sprout view %s: a second jar %s is left out", GetName().c_str(), id.c_str());
+        return;
+    }
+    jars[id] = MakePuzzleEntity<CMiniRostkiBankaEntity>(*this, element, this);
+}
+
+void CMiniRostkiView::Shuffle()
+{
+    std::vector<CMiniRostkiBankaEntity*> all;
+    for (auto& [id, jar] : jars)
+        all.push_back(jar);
+    const int n = static_cast<int>(all.size());
+    EngineSrandFromClock();
+    for (int k = 0; k < kShuffleSwaps && n > 0; ++k) {
+        CMiniRostkiBankaEntity* a = all[static_cast<size_t>(RandIndex(n))];
+        CMiniRostkiBankaEntity* b = all[static_cast<size_t>(RandIndex(n))];
+        if (a == b || !a->GetVisual() || !b->GetVisual())
+            continue;
+        const TVec2 pa = a->GetVisual()->GetVector("entity.pos"), pb = b->GetVisual()->GetVector("entity.pos");
+        a->GetVisual()->SetVector("entity.pos", pb.x, pb.y);
+        b->GetVisual()->SetVector("entity.pos", pa.x, pa.y);
+        std::swap(a->slotX, b->slotX);
+        std::swap(a->slotY, b->slotY);
+    }
+    for (CMiniRostkiBankaEntity* jar : all)
+        jar->GlowIfRight();
+}
+
+// ---- input ----
+
+bool CMiniRostkiView::OnMouseDown(int x, int y)
+{
+    CView::OnMouseDown(x, y);
+    if (movingCount != 0 || DoneFlag)
+        return true;
+    // Every jar under the point, the walk does not stop: of two overlapping
+    // jars the first is selected and the second exchanged with it.
+    for (auto& [id, jar] : jars)
+        if (jar->GetVisual() && jar->GetVisual()->HitTestPixel(TPoint(x, y)))
+            Click(*jar);
+    return true;
+}
+
+void CMiniRostkiView::Click(CMiniRostkiBankaEntity& jar)
+{
+    if (!selected) {
+        jar.Select(true);
+        selected = &jar;
+        return;
+    }
+    if (selected == &jar) {
+        jar.Select(false);
+        selected = nullptr;
+        return;
+    }
+    if (movingCount != 0)
+        return;
+    if (quest)
+        quest->PlaySound(kSwapSound);
+    const TVec2 p = selected->GetVisual()->GetVector("entity.pos"), q = jar.GetVisual()->GetVector("entity.pos");
+    selected->StartGlide(p, q);
+    jar.StartGlide(q, p);
+    selected->GetVisual()->level = kGlideLevel;
+    jar.GetVisual()->level = kGlideLevel;
+    std::swap(selected->slotX, jar.slotX);
+    std::swap(selected->slotY, jar.slotY);
+    LogEvent("view", "%s: %s and %s change places", GetName().c_str(), selected->GetId().c_str(), jar.GetId().c_str());
+    selected = nullptr;
+    SortEntities();
+    movingCount = 2;
+}
+
+bool CMiniRostkiView::OnMouseMove(int x, int y)
+{
+    if (movingCount == 0 && !DoneFlag)
+        for (auto& [id, jar] : jars)
+            jar->Hover(TPoint(x, y));
+    CView::OnMouseMove(x, y);
+    return true;
+}
+
+// ---- update ----
+
+void CMiniRostkiView::Update(float dt)
+{
+    CView::Update(dt);
+    if (!sliding)
+        return;
+    slideTime += dt;
+    if (slideTime >= kSlideTime) {
+        slideTime = kSlideTime;
+        sliding = false;
+    }
+    for (const TSafePointer<CBaseEntity*>& entity : slideList)
+        if (entity && entity->GetVisual()) {
+            const TVec2 at = entity->GetVisual()->GetVector("entity.pos");
+            entity->GetVisual()->SetVector("entity.pos", at.x, at.y + dt * kSlideSpeed);
+        }
+    if (!sliding) {
+        LogEvent("view", "%s: the rack has slid down", GetName().c_str());
+        CMiniGame::Finish();
+    }
+}
+
+void CMiniRostkiView::CheckShelves()
+{
+    bool all = true;
+    bool row[kRows + 1] = {false, true, true, true, true};
+    for (auto& [id, jar] : jars) {
+        if (jar->IsRight())
+            continue;
+        all = false;
+        if (jar->targetY >= 1 && jar->targetY <= kRows)
+            row[jar->targetY] = false;
+    }
+    FinishWhenWon(all);
+    for (int r = 1; r <= kRows; ++r)
+        for (int n = 1; n <= kSproutsPerRow; ++n) {
+            CBaseEntity* sprout = FindEntity(SproutId(r, n));
+            if (!sprout || !quest)
+                continue;
+            CAnimator* animator = sprout->GetVisual() ? sprout->GetVisual()->GetAnimator() : nullptr;
+            const bool shown = animator && animator->GetCurrentAnimationName() == kShow;
+            if (row[r] && !shown)
+                quest->SetAnimation(sprout->GetId(), kShow);
+            else if (!row[r] && shown)
+                quest->SetAnimation(sprout->GetId(), kHide);
+        }
+}
+
+// ---- puzzle ----
+
+bool CMiniRostkiView::PlayEnding(bool fastForward)
+{
+    sliding = true;
+    if (fastForward)
+        for (int i = 0; i < 10; ++i)
+            Update(0.5f);
+    return true;
+}

@@ -2,8 +2,12 @@
 
 #include "animation/CHighlight.h"
 #include "engine/assets/TLayeredImage.h"
+#include "scene/effects/EffectAnimation.h"
 #include "scene/entities/CBaseEntity.h"
 #include "scene/entities/CEntity.h"
+#include "scene/entities/CVisual.h"
+#include "scene/particles/CParticleGizmo.h"
+#include "views/effects/CScriptEffect.h"
 
 void AdoptPuzzleEntity(CView& view, CEntity& entity, TXmlNode* element)
 {
@@ -37,4 +41,17 @@ bool FollowHover(CHighlight& glow, bool& hovered, bool over)
         glow.SetLit(over);
     hovered = over;
     return over;
+}
+
+CScriptEffect* NewTextureSparkle(const std::string& file, CVisual& visual, bool waitForParticles)
+{
+    auto* effect = new CScriptEffect(file, "start");
+    if (auto* source = SafeCast<CParticleGizmoTexture>(effect->GetHandle("part1.src")))
+        if (const TTextureRef* picture = visual.GetEntityTexture())
+            source->texture = *picture;
+    const TVec2 at = visual.GetVector("entity.pos");
+    SetVectorHandle(*effect->GetAnimator(), "part1.src.pos", at.x, at.y);
+    SetVectorHandle(*effect->GetAnimator(), "part1.dest.pos", at.x, at.y);
+    effect->waitForParticles = waitForParticles;
+    return effect;
 }

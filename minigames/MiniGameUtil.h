@@ -22,6 +22,8 @@
 
 class CEntity;
 class CHighlight;
+class CScriptEffect;
+class CVisual;
 class TLayeredImage;
 
 // What every puzzle entity gets once made: "pick" = "false" (the generic
@@ -99,3 +101,9 @@ std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& lay
 // piece (over, and not hovered before) and fades as the mouse leaves; hovered
 // keeps the state between calls. Answers over.
 bool FollowHover(CHighlight& glow, bool& hovered, bool over);
+
+// Sparks streaming from a piece's picture: the effects file's animation
+// "start", whose source "part1.src" takes the visual's texture and whose
+// "part1.src.pos" and "part1.dest.pos" both lie at the visual's position.
+// waitForParticles: done only once no particle is left. The caller owns it.
+CScriptEffect* NewTextureSparkle(const std::string& file, CVisual& visual, bool waitForParticles);

@@ -29,7 +29,6 @@
 #include "ui/dialogs/TWindowFader.h"
 #include "views/CHogView.h"
 #include "views/CView.h"
-#include "views/effects/CHintEffect.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
 #include "views/effects/CQuestTalk.h"
@@ -75,17 +74,15 @@ CBottomPanel::CBottomPanel(CQuest* owner, const std::string& folder) : scene(own
     PushModelBack("retort_nice");
     lightShift = GetHandle("light_pos.shift");
     SetFillTime("retort_mini_show", RefillSeconds(false));
-    // What the hidden-object view and the hint sparkles ask of the bar.
+    // What the hidden-object view asks of the bar.
     HogHud.mouseDown = [this](int x, int y) { return OnMouseDown(x, y); };
     HogHud.startPenalty = [this] { StartPenalty(); };
-    CHintEffect::seams.flaskPoint = [this] { return GetFlaskPoint(); };
 }
 
 CBottomPanel::~CBottomPanel()
 {
     HogHud.mouseDown = nullptr;
     HogHud.startPenalty = nullptr;
-    CHintEffect::seams.flaskPoint = nullptr;
     buttons.clear();
     talk.reset();
     // A window that holds one of them deletes it.

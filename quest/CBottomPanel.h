@@ -50,7 +50,7 @@ public:
     // (quick, or the developer player), 60 s (mode "relax") or 120 s.
     void StartRefill(bool quick) override;
     // Where hint sparkles start: the top-left corner of "retort" plus (38, 0).
-    TVec2 GetFlaskPoint();
+    TVec2 GetFlaskPoint() override;
     TVec2 GetLightPos();
 
     // The guide and the remark line.

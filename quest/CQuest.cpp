@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "animation/CSpriteAnimModel.h"
 #include "engine/app/IMainWindow.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
@@ -19,7 +20,9 @@
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CActivePanel.h"
 #include "quest/CBottomPanel.h"
+#include "quest/CEntityPlace.h"
 #include "quest/CEventManager.h"
 #include "quest/CHiddenPanel.h"
 #include "quest/CHogContent.h"
@@ -433,7 +436,8 @@ CBaseEntity* CQuest::FindEntityInView(const std::string& id, IView*& view)
     if (shotView)
         if (CBaseEntity* e = shotView->FindEntity(id))
             return e;
-    return nullptr;
+    // An item in the strip (or the panel's task area) answers with no view.
+    return GetCurrentItem(id);
 }
 
 CEntity* CQuest::FindViewEntity(const std::string& id)
@@ -577,6 +581,82 @@ ICollectPanel* CQuest::GetCurrentStrip()
 }
 
 CQuestPanel* CQuest::GetInventoryPanel() const { return SafeCast<CQuestPanel>(inventoryPanel); }
+
+CSpriteAnimModel* CQuest::GetHudModel(const std::string& name) const
+{
+    return hudBar ? SafeCast<CSpriteAnimModel>(hudBar->GetModel(name)) : nullptr;
+}
+
+void CQuest::SlideInCurrentPanel()
+{
+    if (auto* panel = SafeCast<IPanel>(GetCurrentPanel()))
+        panel->SlideIn();
+}
+
+bool CQuest::GetPanelPlacePoint(const std::string& name, TVec2& out)
+{
+    auto* panel = SafeCast<IPanel>(GetCurrentPanel());
+    ICollectPanel* area = panel ? panel->GetCollectPanel() : nullptr;
+    auto* place = area ? SafeCast<CEntityPlace>(area->FindPlace(name)) : nullptr;
+    if (!place)
+        return false;
+    const TVec2 size = place->GetSize();
+    const TPoint scroll = area->GetScrollOffset();
+    TPoint p(place->GetPosition().x - scroll.x + TruncToInt(size.x / 2),
+             place->GetPosition().y - scroll.y + TruncToInt(size.y / 2));
+    panel->ViewToScreen(p);
+    out = TVec2(static_cast<float>(p.x + panel->GetAbsRect().left), static_cast<float>(p.y + panel->GetAbsRect().top));
+    return true;
+}
+
+void CQuest::GetPanelItemNames(std::vector<std::string>& names)
+{
+    if (ICollectPanel* area = GetCurrentStrip())
+        area->GetItemNames(names);
+}
+
+bool CQuest::GetContentAreaSize(TVec2& out)
+{
+    ICollectPanel* area = GetCurrentStrip();
+    if (!area)
+        return false;
+    out = TVec2(static_cast<float>(area->GetRect().Width()), static_cast<float>(area->GetRect().Height()));
+    return true;
+}
+
+TPoint CQuest::GetPanelOrigin(TWindow* panel) const
+{
+    if (auto* shown = SafeCast<IPanel>(panel))
+        return TPoint(shown->GetShownRect().left, shown->GetShownRect().top);
+    return panel ? TPoint(panel->GetRect().left, panel->GetRect().top) : TPoint();
+}
+
+void CQuest::StampPanelActivity()
+{
+    if (CQuestPanel* inventory = GetInventoryPanel())
+        inventory->StampActivity();
+}
+
+bool CQuest::IsInventoryItem(const std::string& id)
+{
+    auto* panel = SafeCast<IPanel>(inventoryPanel);
+    ICollectPanel* strip = panel ? panel->GetCollectPanel() : nullptr;
+    return strip && strip->GetItem(id);
+}
+
+bool CQuest::GetInventoryItemPoint(const std::string& id, TVec2& out)
+{
+    auto* panel = SafeCast<IPanel>(GetCurrentPanel());
+    auto* strip = panel ? SafeCast<CActivePanel>(panel->GetCollectPanel()) : nullptr;
+    CBaseEntity* item = strip ? strip->GetItem(id) : nullptr;
+    if (!item || item == handItem.get())
+        return false;
+    // The place's point in the panel, moved to where the panel stands when shown.
+    const TVec2 place = strip->GetItemScreenPos(id);
+    const TRect& shown = panel->GetShownRect();
+    out = TVec2(place.x + static_cast<float>(shown.left), place.y + static_cast<float>(shown.top));
+    return true;
+}
 
 CBaseEntity* CQuest::GetCurrentItem(const std::string& id)
 {

@@ -20,7 +20,9 @@
 #include "views/CView.h"
 
 class CBaseEntity;
+class CBottomPanel;
 class CHogContent;
+class CSpriteAnimModel;
 class CEntity;
 class CEventManager;
 class CHiddenPanel;
@@ -175,7 +177,7 @@ public:
     void SetModel(const std::string& id, const std::string& model) override;
     void SetModelRender(const std::string& first, const std::string& second, const std::string& target);
     void SetAnimator(const std::string& id, const std::string& file);
-    void SetAnimation(const std::string& id, const std::string& animation);
+    void SetAnimation(const std::string& id, const std::string& animation) override;
     // A shine of that kind over the entity ("shine_point", "shine_dno", "shine_leaf").
     void SetEffect(const std::string& id, const std::string& kind) override;
     void ShowAnimItem(const std::string& id, const std::string& object, const std::string& flag);
@@ -193,7 +195,7 @@ public:
     void OnMiniFinish(const std::string& view);
 
     // Views, scripts, films and timing.
-    void OpenView(const std::string& view, const std::string& layer);
+    void OpenView(const std::string& view, const std::string& layer) override;
     void OpenViewShot(const std::string& view);
     void CloseView(const std::string& view);
     void InitMiniGame(const std::string& view);
@@ -238,7 +240,7 @@ public:
     const std::vector<std::pair<std::string, std::string>>& GetPendingMessages() const { return pendingMessages; }
     // For every view the factory makes: a waiting activation is applied and forgotten.
     void ApplyPendingActivation(const std::string& view);
-    bool IsViewActivated(const std::string& view) const;
+    bool IsViewActivated(const std::string& view) const override;
 
     // ---- entities and views ----
     // The loaded view of that name, else the view under construction when it has that name.
@@ -268,7 +270,7 @@ public:
     void SetVisualIcon(CVisual* visual, const std::string& pictureName, const std::string& attributeName,
                        bool fromView) override;
     // The centre of a hint layer of the quest's hint list; (0, 0) when there is none.
-    TVec2 GetHintPoint(const std::string& name) const;
+    TVec2 GetHintPoint(const std::string& name) const override;
     void SetHintPoint(const std::string& name, TVec2 point) { hintPoints[name] = point; }
     // Views the scripts deleted (kept by the saved progress).
     std::set<std::string>& GetDeletedViews() { return deletedViews; }
@@ -345,7 +347,7 @@ public:
     // The topmost dialog fader among the scene's children, null when none.
     TDialogFader* FindDialogFader() const;
     // Whether the topmost popup has handed its view back (it is hiding); false without a popup.
-    bool IsPopupEmpty() const;
+    bool IsPopupEmpty() const override;
     // A location switch's first care: the oldest dialog fader among the
     // scene's children is asked to close and updated by 0.5 s until it has
     // hidden, for at most kDialogCloseUpdates updates; then it is closed at once.
@@ -388,7 +390,32 @@ public:
     // The collect area of the current panel (the inventory strip or the task area), or null.
     ICollectPanel* GetCurrentStrip();
     // The current panel's item of that name (the held item while its place is empty), or null.
-    CBaseEntity* GetCurrentItem(const std::string& id);
+    CBaseEntity* GetCurrentItem(const std::string& id) override;
+    // Whether the inventory strip keeps a place for the item (a held item
+    // taken from the strip, not one caught from the scene).
+    bool IsInventoryItem(const std::string& id) override;
+    // The HUD bar's sprite model of that name, null without one.
+    CSpriteAnimModel* GetHudModel(const std::string& name) const override;
+    // The current panel slides in.
+    void SlideInCurrentPanel() override;
+    // The screen point of the centre of a place of the current panel's collect
+    // area, as the strip shows it now (scrolled, the panel where it stands);
+    // false when there is no such place.
+    bool GetPanelPlacePoint(const std::string& name, TVec2& out) override;
+    // Appends the names of the items of the current panel's collect area.
+    void GetPanelItemNames(std::vector<std::string>& names) override;
+    // The size of the current panel's collect area (the HUD content area);
+    // false when there is none.
+    bool GetContentAreaSize(TVec2& out) override;
+    // The point a panel keeps as the origin of its content: where it stands
+    // when shown (a point given in its coordinates follows it as it slides).
+    TPoint GetPanelOrigin(TWindow* panel) const override;
+    // The inventory panel counts this moment as activity: it does not hide yet.
+    void StampPanelActivity() override;
+    // The screen point of the inventory strip's place of an item that is not
+    // the held one (the strip scrolls to show it); false when the current
+    // panel is no inventory strip or holds no such item.
+    bool GetInventoryItemPoint(const std::string& id, TVec2& out) override;
     // Null for the main-menu scene until it makes one.
     CEventManager* GetEventManager() const { return eventManager.get(); }
     // The frame-rate meter, null unless "fps.txt" asked for it.

@@ -260,6 +260,8 @@ bool CQuest::MoveIntoView(CBaseEntity* entity, IView* view)
         moved = std::move(handItem);
     else if (IView* owner = entity->GetOwner())
         moved = owner->DetachEntity(entity);
+    else if (ICollectPanel* strip = GetCurrentStrip(); strip && SafeCast<CEntity>(entity))
+        moved = strip->TakeFromPlace(static_cast<CEntity*>(entity));
     if (!moved)
         return false;
     view->AddEntity(moved.release());
@@ -271,6 +273,7 @@ void CQuest::PutObj(const std::string& id, const std::string& view, const std::s
     if (probeMode)
         return;
     auto* entity = SafeCast<CEntity>(FindEntity(id));
+    TSafePointer<CBaseEntity*> alive(entity);
     CView* target = FindLoadedView(view);
     if (entity && target) {
         TLayeredImage* picture = target->GetPicture();
@@ -293,6 +296,17 @@ void CQuest::PutObj(const std::string& id, const std::string& view, const std::s
     std::unique_ptr<CBaseEntity> left = ClearHand();
     if (left && HoldsView(left->GetOwner()))
         left->GetOwner()->AddEntity(left.release());
+    if (!alive)
+        return;
+    // The strip closes the gap the item leaves (its place holds nothing now),
+    // and the cursor shows what the item would do where it lies.
+    if (ICollectPanel* strip = GetCurrentStrip(); strip && !strip->GetItem(id))
+        strip->RemoveItem(id, nullptr);
+    std::string cursor = ChooseCursor(entity);
+    if (cursor.empty())
+        cursor = "default";
+    if (CursorManager && CursorManager->GetCursorMode() != cursor)
+        CursorManager->SetCursorMode(cursor);
 }
 
 void CQuest::ToDiary(const std::string& id, const std::string& second)

@@ -256,3 +256,5 @@ bool CQuestPanel::OnMouseMove(int x, int y)
     }
     return true;
 }
+
+void CQuestPanel::StampActivity() { lastActivity = static_cast<uint32_t>(GetTimeMs()); }

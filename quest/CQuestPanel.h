@@ -38,6 +38,8 @@ public:
     void Notify(const std::string&) override {}
 
     TPoint GetShownPos() const { return shownPos; }
+    // Activity now: the auto-hide waits its delay again from this moment.
+    void StampActivity();
     CActivePanel* GetStrip() const;
     TClipper* GetClip() const { return clip.get(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/script/ILuaManager.h"
 #include "engine/util/TMath.h"
@@ -9,6 +10,7 @@
 class CBaseEffect;
 class CBaseEntity;
 class CEntity;
+class CSpriteAnimModel;
 class CVisual;
 class IView;
 class TAssetMap;
@@ -28,6 +30,8 @@ public:
     virtual void SetMiniGameMode(bool on) = 0;
     // After a hint the flask empties and refills (quickly when quick).
     virtual void StartRefill(bool quick) = 0;
+    // Where the hint sparkles rise from.
+    virtual TVec2 GetFlaskPoint() = 0;
 };
 
 // The task area of a hidden-object view as the view sees it: made by the
@@ -150,6 +154,9 @@ public:
     virtual void RestoreMusic() = 0;
     // The script functions of the same names.
     virtual void SetValue(const std::string& id, const std::string& key, const std::string& value) = 0;
+    // An animation entity plays and starts the animation; any other entity's
+    // visual plays it and the entity keeps its name as the value "animation".
+    virtual void SetAnimation(const std::string& id, const std::string& animation) = 0;
     virtual std::string Exist(const std::string& id) = 0;
     virtual void SetModel(const std::string& id, const std::string& model) = 0;
     virtual void PutObj(const std::string& id, const std::string& view, const std::string& layer) = 0;
@@ -164,6 +171,40 @@ public:
     virtual void Collect(const std::string& name) = 0;
     // The canvas point of the task that collects the item; false without one.
     virtual bool GetHogTaskPoint(const std::string& name, TVec2& out) = 0;
+
+    // ---- panels, hints and popups ----
+    // The current panel's item of that name (the held item while its place is empty), or null.
+    virtual CBaseEntity* GetCurrentItem(const std::string& id) = 0;
+    // Whether the inventory strip keeps a place for the item (a held item
+    // taken from the strip, not one caught from the scene).
+    virtual bool IsInventoryItem(const std::string& id) = 0;
+    // The screen point of the inventory strip's place of an item that is not
+    // the held one (the strip scrolls to show it); false when the current
+    // panel is no inventory strip or holds no such item.
+    virtual bool GetInventoryItemPoint(const std::string& id, TVec2& out) = 0;
+    // The screen point of the centre of a place of the current panel's collect
+    // area as the strip shows it now; false when there is no such place.
+    virtual bool GetPanelPlacePoint(const std::string& name, TVec2& out) = 0;
+    // Appends the names of the items of the current panel's collect area.
+    virtual void GetPanelItemNames(std::vector<std::string>& names) = 0;
+    // The size of the current panel's collect area (the HUD content area); false without one.
+    virtual bool GetContentAreaSize(TVec2& out) = 0;
+    // The point a panel keeps as the origin of its content: where it stands when shown.
+    virtual TPoint GetPanelOrigin(TWindow* panel) const = 0;
+    // The inventory panel counts this moment as activity: it does not hide yet.
+    virtual void StampPanelActivity() = 0;
+    // The current panel slides in.
+    virtual void SlideInCurrentPanel() = 0;
+    // The HUD bar's sprite model of that name, null without one.
+    virtual CSpriteAnimModel* GetHudModel(const std::string& name) const = 0;
+    // The centre of a hint layer of the quest's hint table; (0, 0) when there is none.
+    virtual TVec2 GetHintPoint(const std::string& name) const = 0;
+    // Opens a view as a close-up or a location switch (only noted in probe mode).
+    virtual void OpenView(const std::string& view, const std::string& layer) = 0;
+    // Whether the scripts activated the view before it was loaded.
+    virtual bool IsViewActivated(const std::string& view) const = 0;
+    // Whether the topmost popup has handed its view back (it is closing); false without a popup.
+    virtual bool IsPopupEmpty() const = 0;
 
     // While set, script functions that change the game do nothing or only note
     // what they would do in the probe records below.

@@ -178,8 +178,6 @@ private:
     bool HoverLost();
     // The remark for an item applied where it does not fit.
     void SayWrongApply(const std::string& target);
-    // True when the quest's inventory strip holds an item of that id.
-    bool InInventory(const std::string& id) const;
 
     // ---- hints and probes (CViewHints.cpp) ----
     std::vector<CBaseEntity*> CollectBlockers() const;

@@ -62,20 +62,6 @@ const char* const kLianScript =
     "end; ";
 
 namespace {
-// An entity of a kind whose own class is not built yet: a plain entity that
-// keeps its tag, so that a save writes it under that tag again and a later
-// load makes the real kind.
-class CTaggedEntity : public CEntity {
-public:
-    // standIn: the tag has a class of its own to come (said once per tag).
-    CTaggedEntity(TXmlNode& element, IView* owner, CVisual* visual, bool standIn = true)
-        : CEntity(element, owner, visual)
-    {
-        kind = element.GetName();
-        if (standIn)
-            LogErrorOnce("view factory: %s entities are plain entities for now", kind.c_str());
-    }
-};
 
 // The text of the last SCRIPT child; false when there is none.
 bool LastScript(TXmlNode& element, std::string& text)
@@ -168,11 +154,8 @@ CVisual* CView::MakeOwnVisualEntity(TXmlNode& element, const std::string&)
         entities.emplace_back(new CTutorEntity(element, this));
         return nullptr;
     }
-    if (element.IsName("STAGES")) {
-        entities.emplace_back(new CStageContainer(element, this));
-        return nullptr;
-    }
-    entities.emplace_back(new CTaggedEntity(element, this, nullptr));
+    // The factory's table sends only TUTOR and STAGES here.
+    entities.emplace_back(new CStageContainer(element, this));
     return nullptr;
 }
 
@@ -258,12 +241,10 @@ CVisual* CView::MakeElementEntity(TXmlNode& element, const std::string& id)
         entity = new Weigher(element, this, visual.release());
     else if (element.IsName("CHASHA"))
         entity = new Chasha(element, this, visual.release());
-    else if (element.IsName("GIR"))
+    else  // GIR: the factory's table sends no other tag here
         entity = new Gira(element, this, visual.release());
-    else
-        entity = new CTaggedEntity(element, this, visual.release());
-    // A hidden-object item loads its own fold animator.
-    if (entity->GetValue("effect") == "hide" && !element.IsName("HOG"))
+    // Only a plain entity folds away with "hide"; the other kinds keep their own pictures.
+    if (entity->GetValue("effect") == "hide" && element.IsName("ENTITY"))
         shown->LoadAnimator("effects/hide.xml");
     std::string text;
     if (LastScript(element, text))

@@ -11,6 +11,7 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/TMath.h"
 #include "scene/effects/CStarHint.h"
+#include "scene/entities/CAnimVisual.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CTutorEntity.h"
 #include "scene/entities/CVisual.h"
@@ -80,9 +81,9 @@ bool CView::ProbeOpens(CBaseEntity* entity)
 bool CView::NotHiddenByBlocker(CBaseEntity* entity, const std::vector<CBaseEntity*>& blockers)
 {
     auto* e = SafeCast<CEntity>(entity);
-    // Mesh-animated visuals (their own kind, to come) are never hidden either.
+    // Mesh-animated visuals are never hidden either.
     CVisual* visual = e ? e->GetVisual() : nullptr;
-    if (!visual)
+    if (!visual || SafeCast<CMaxVisual>(visual))
         return true;
     TRect box = visual->GetBounds();
     box = TRect(std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, GetRect().Width()),
@@ -212,7 +213,9 @@ bool CView::ShowApplyHint(const std::string& itemId, bool all)
     if (chosen)
         chosen->CallScript("Apply", itemId, "");
     RefillFlask(quest && !quest->probeLocation.empty());
-    // A second sparkle points at the item's place in the inventory strip, once the scene has one.
+    // A second sparkle points at the item's place in the inventory strip.
+    if (TVec2 place; quest && quest->GetInventoryItemPoint(itemId, place))
+        quest->AddEffect(new CHintEffect(false, place.x, place.y));
     return true;
 }
 

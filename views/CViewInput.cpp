@@ -81,7 +81,7 @@ bool CView::OnMouseDown(int x, int y)
     const std::string target = LastApplyTarget;
     // An item caught from the scene (not taken from the inventory) goes back to its place.
     CBaseEntity* held = GetHandItem();
-    if (held && quest && !InInventory(held->GetId()))
+    if (held && quest && !quest->IsInventoryItem(held->GetId()))
         quest->PushFromHand();
     if (GetName() != "vitraj")
         SayWrongApply(target);
@@ -97,12 +97,6 @@ void CView::SayWrongApply(const std::string& target)
         quest->QuestTalk(key, "");
 }
 
-bool CView::InInventory(const std::string&) const
-{
-    // The inventory strip comes with the panels; until then every held item was caught from the scene.
-    return false;
-}
-
 bool CView::OnMouseUp(int x, int y)
 {
     if (IHudBar* bar = quest ? quest->GetHudBar() : nullptr) {
@@ -115,11 +109,16 @@ bool CView::OnMouseUp(int x, int y)
 
 bool CView::OnMouseMove(int x, int y)
 {
-    // The HUD bar gets the move first; so does the close-up popup's own
-    // button, once close-ups open in view faders.
+    // The HUD bar gets the move first, then the button of the close-up popup
+    // that shows this view: over it the cursor is the plain one.
     const TPoint screen = ScreenPoint(x, y);
     if (IHudBar* bar = quest ? quest->GetHudBar() : nullptr)
         bar->OnMouseMove(screen.x, screen.y);
+    if (TWindow* popup = GetParent(); popup && quest && quest->IsViewInPopup(this) &&
+                                      popup->OnMouseMove(screen.x, screen.y)) {
+        SelectCursor("default");
+        return true;
+    }
     CBaseEntity* held = GetHandItem();
     if (CVisual* visual = held ? held->GetVisual() : nullptr)
         visual->SetPos(screen.x, screen.y);

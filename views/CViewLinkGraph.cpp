@@ -6,14 +6,10 @@
 #include "ui/IQuest.h"
 #include "views/CView.h"
 
-std::function<bool(IQuest*, const std::string&)> ViewActivationTest;
-
-bool IsQuestViewActivated(IQuest* quest, const std::string& view)
-{
-    return quest && ViewActivationTest && ViewActivationTest(quest, view);
-}
-
 namespace {
+// Whether the quest's scripts activated the view (Activise) before it was loaded.
+bool IsQuestViewActivated(IQuest* quest, const std::string& view) { return quest && quest->IsViewActivated(view); }
+
 // Calls f on every child of every "LINKS" child of the element, in order;
 // stops when f answers true and answers the same.
 template <class F>

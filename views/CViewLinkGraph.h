@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +57,3 @@ private:
 bool IsViewPending(TXmlNode* element);
 // The view or one of its close-ups would take the item.
 bool ViewAcceptsItem(const std::string& item, TXmlNode* element);
-
-// Whether the quest's scripts activated the view (Activise). The quest keeps
-// that list; until it does, this hook answers (false when unset).
-extern std::function<bool(IQuest* quest, const std::string& view)> ViewActivationTest;
-bool IsQuestViewActivated(IQuest* quest, const std::string& view);

@@ -1,7 +1,7 @@
-// The scene runner's "animated" mode: the view mode inside a game scene that
-// adds the script globals which play animated entities and move stage
-// containers, so that demo views drive them from their own scripts, and
-// ReloadView, which saves the current view and builds it again from its save.
+// The scene runner's "animated" mode: the view mode inside a game scene whose
+// demo views play animated entities and move stage containers through the
+// game's own script globals, with one more global, ReloadView, which saves the
+// current view and builds it again from its save.
 #include <iterator>
 #include <memory>
 #include <string>
@@ -13,20 +13,11 @@
 #include "platform/scenerun/SceneRunModes.h"
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
-#include "scene/entities/CComplexAnimEntity.h"
 #include "scene/entities/CStageContainer.h"
 #include "views/CView.h"
 
 namespace {
 std::string None() { return std::string(); }
-
-CAnimEntity* Animated(CQuest& q, const std::string& id)
-{
-    CAnimEntity* e = SafeCast<CAnimEntity>(q.FindEntity(id));
-    if (!e)
-        LogError("scenerun: animated: no animated entity %s", id.c_str());
-    return e;
-}
 
 // A game scene that rebuilds its current view from a save between frames.
 class CAnimatedRunScene : public CQuest {
@@ -46,40 +37,7 @@ private:
     void Reload();
 };
 
-const SScriptGlobal kAnimationGlobals[] = {
-    {"Animate", 1, false,
-     [](CQuest& q, const std::string* a) {
-         if (CAnimEntity* e = q.probeMode ? nullptr : Animated(q, a[0]))
-             e->BeginAnimation();
-         return None();
-     }},
-    {"NextAnim", 2, false,
-     [](CQuest& q, const std::string* a) {
-         if (CAnimEntity* e = q.probeMode ? nullptr : Animated(q, a[0])) {
-             e->PlayAnimation(a[1]);
-             e->BeginAnimation();
-         }
-         return None();
-     }},
-    {"StopAnim", 1, false,
-     [](CQuest& q, const std::string* a) {
-         if (CAnimEntity* e = q.probeMode ? nullptr : Animated(q, a[0]))
-             e->StopLoop(false);
-         return None();
-     }},
-    {"MoveLift", 2, false,
-     [](CQuest& q, const std::string* a) {
-         auto* stages = q.probeMode ? nullptr : SafeCast<CStageContainer>(q.FindEntity(a[0]));
-         if (stages)
-             stages->MoveToStage(a[1]);
-         return None();
-     }},
-    {"ShowAnimItem", 3, false,
-     [](CQuest& q, const std::string* a) {
-         if (auto* e = q.probeMode ? nullptr : SafeCast<CComplexAnimEntity>(q.FindEntity(a[0])))
-             e->SetObjectVisible(a[1], a[2]);
-         return None();
-     }},
+const SScriptGlobal kReloadGlobals[] = {
     {"ReloadView", 0, false,
      [](CQuest& q, const std::string*) {
          if (!q.probeMode)
@@ -91,7 +49,7 @@ const SScriptGlobal kAnimationGlobals[] = {
 void CAnimatedRunScene::RegisterFunctions(TLuaStatePool* pool, ILuaManager* manager)
 {
     CQuest::RegisterFunctions(pool, manager);
-    RegisterLuaMethods(pool, this, kAnimationGlobals, static_cast<int>(std::size(kAnimationGlobals)));
+    RegisterLuaMethods(pool, this, kReloadGlobals, static_cast<int>(std::size(kReloadGlobals)));
 }
 
 void CAnimatedRunScene::Reload()

@@ -4,8 +4,9 @@
 // game scene and the way back to the menu play as a new player sees them.
 // "game resume" starts the same way on the profile files an earlier run left
 // in the run's profile folder: the program started again after a quit.
-// Key F over the main menu ends the game as the final film does: the menu
-// hears "credits" and "clear".
+// Key F in the game scene plays the game's final film, "drevo_final", as the
+// quest's script command ShowFilm does; its end brings the main menu with the
+// credits and clears the player.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,10 +19,9 @@
 #include "engine/util/Log.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/scenerun/SceneRunModes.h"
-#include "quest/CEventManager.h"
 #include "quest/CGameFlow.h"
+#include "quest/CQuest.h"
 #include "quest/Menu.h"
-#include "ui/TQuestEvent.h"
 
 namespace {
 
@@ -32,16 +32,13 @@ CGameFlow& RunGameFlow()
     return flow;
 }
 
-// What the switch from the final film to the main menu hands the menu scene:
-// both events wait in OPENERS and run when the switch ends.
-bool EndGameKey(const std::string& key)
+// The final film over the game scene, with the demo's second cut-scene as its picture.
+bool FinalFilmKey(const std::string& key)
 {
-    auto* menu = key == "F" && WindowManager ? SafeCast<Menu>(WindowManager->TopWindow()) : nullptr;
-    if (!menu)
+    auto* quest = key == "F" && WindowManager ? SafeCast<CQuest>(WindowManager->TopWindow()) : nullptr;
+    if (!quest || SafeCast<Menu>(quest))
         return false;
-    menu->PostEvent(TQuestEvent("credits"), 0);
-    menu->PostEvent(TQuestEvent("clear"), 0);
-    menu->GetEventManager()->Process(0);
+    quest->ShowFilm("drevo_final", "video/cut_b", "");
     return true;
 }
 
@@ -92,7 +89,7 @@ bool OpenGameMode(const std::vector<std::string>& args)
     GameFlow = &flow;
     WindowManager->SetFaderClass(flow.FaderClassId());
     flow.CreateStartWindows();
-    SceneRunKeyHook = EndGameKey;
+    SceneRunKeyHook = FinalFilmKey;
     LogEvent("view", resume ? "open game (start on the saved profiles)" : "open game (first start)");
     return true;
 }

@@ -55,6 +55,8 @@ bool OpenHintMode(const std::vector<std::string>& args)
 
     auto* quest = new THintBench();
     WindowManager->Show(quest);
+    // The sparkles aim at the game's hint points, as in a loaded quest.
+    quest->LoadHintPoints();
     // A tutorial window made while the view was built lies under it until its
     // first update brings it to the front.
     CView* view = OpenDescribedView(*quest, "hint", description, name, folder);

@@ -24,7 +24,7 @@ const std::vector<SSceneRunMode> kModes = {
     {"animator", "ANIMATOR [PICTURES/]", "an animator file in a window, its first animation started", OpenAnimatorMode},
     {"game", "[resume]",
      "the game's start (logo, main menu) as a first start, from an empty profile folder; with \"resume\" on the "
-     "profiles an earlier run left in the run's profile folder",
+     "profiles an earlier run left in the run's profile folder; F in the game scene plays the final film",
      OpenGameMode},
     {"panel", "DESCRIPTION [PICTURES/]",
      "a view and the inventory panel; the description's SCRIPT fills the strip (AddItem); Down/Up slide, Delete removes",

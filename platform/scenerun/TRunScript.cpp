@@ -20,7 +20,7 @@ const SCommand kCommands[] = {
     {"click", SRunStep::Click},     {"rclick", SRunStep::RightClick}, {"down", SRunStep::Down},
     {"up", SRunStep::Up},           {"key", SRunStep::Key},         {"text", SRunStep::Text},
     {"shot", SRunStep::Shot},       {"note", SRunStep::Note},       {"expect-log", SRunStep::ExpectLog},
-    {"expect-no-log", SRunStep::ExpectNoLog},
+    {"expect-no-log", SRunStep::ExpectNoLog}, {"audio", SRunStep::Audio},
 };
 
 std::string Trim(const std::string& s)
@@ -96,6 +96,9 @@ bool ReadArguments(SRunStep& step, std::string& why)
     case SRunStep::Note:
         why = "needs a text";
         return !step.rest.empty();
+    case SRunStep::Audio:
+        why = "takes nothing";
+        return step.words.empty();
     }
     return false;
 }

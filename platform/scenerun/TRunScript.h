@@ -20,12 +20,16 @@
 //   text TEXT           type the rest of the line
 //   shot NAME.png       save a picture of the window into the output folder
 //   note TEXT           write TEXT into the log
+//   audio               from here on new sounds play through the game's own
+//                       mixer, pulled on the run's clock: their end notices
+//                       come as on a player's machine, at the same game time
+//                       on every run (without it the run is silent)
 //   expect-log REGEX    some log line so far matches (checked at this point)
 //   expect-no-log REGEX no log line so far matches
 // Expressions are POSIX extended ones, matched against the log lines
 // without their time stamps.
 struct SRunStep {
-    enum EKind { Open, Wait, Move, HeldMove, Click, RightClick, Down, Up, Key, Text, Shot, Note, ExpectLog, ExpectNoLog };
+    enum EKind { Open, Wait, Move, HeldMove, Click, RightClick, Down, Up, Key, Text, Shot, Note, ExpectLog, ExpectNoLog, Audio };
 
     EKind kind = Wait;
     int line = 0;            // in the script file, from 1

@@ -26,6 +26,8 @@
 #include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
 #include "engine/window/TWindowManager.h"
+#include "engine/audio/IAudioDevice.h"
+#include "platform/audio/TMixer.h"
 #include "platform/scenerun/SceneRunModes.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/TSdlMainWindow.h"
@@ -95,6 +97,11 @@ void TSceneRunner::Stop()
 {
     started = false;
     EngineShutdown();
+    // The sounds' streams are gone with the engine: the mixer can go.
+    if (mixer) {
+        SetAudioDevice(nullptr);
+        mixer.reset();
+    }
     PointerHold = nullptr;
     pointerHold.reset();
     window->Shutdown();
@@ -166,7 +173,27 @@ void TSceneRunner::Frame()
     PumpEvents();
     ++frames;
     clockMs = static_cast<int32_t>(frames * 1000 / options.fps);
+    // The sound of the frame's time is mixed first: the frame tick then
+    // delivers the end notices it queued, as on the player's machine.
+    if (mixer) {
+        const int64_t due = (frames - audioFrom) * mixer->OutputRate() / options.fps - mixer->MixedFrames();
+        if (due > 0) {
+            mixBuffer.resize(static_cast<size_t>(due) * 2);
+            mixer->Mix(mixBuffer.data(), static_cast<int>(due));
+        }
+    }
     RunFrameStep();
+}
+
+void TSceneRunner::StartAudio()
+{
+    if (mixer)
+        return;
+    mixer = std::make_unique<TMixer>();
+    mixer->Start(mixer->OutputRate());
+    audioFrom = frames;
+    SetAudioDevice(mixer.get());
+    LogEvent("note", "audio: the mixer on the run's clock");
 }
 
 void TSceneRunner::Wait(float seconds)
@@ -311,6 +338,7 @@ void TSceneRunner::Step(const SRunStep& step)
     case SRunStep::Open: return;  // done before the first step
     case SRunStep::Wait: Wait(step.seconds); return;
     case SRunStep::Note: LogEvent("note", "%s", step.rest.c_str()); return;
+    case SRunStep::Audio: StartAudio(); return;
     case SRunStep::ExpectLog: Expect(step, true); return;
     case SRunStep::ExpectNoLog: Expect(step, false); return;
     case SRunStep::Shot:

@@ -6,6 +6,7 @@
 
 #include "platform/scenerun/TRunScript.h"
 
+class TMixer;
 class TSdlMainWindow;
 class TSdlPointerHold;
 class TContextFrameRenderer;
@@ -42,6 +43,8 @@ private:
     void Step(const SRunStep& step);
     // Delivers the queued machine events (the game's input path), then runs one frame tick.
     void Frame();
+    // Installs the mixer (the script's "audio").
+    void StartAudio();
     void PumpEvents();
     void Wait(float seconds);
     void PushMouse(uint32_t type, int button, int x, int y);
@@ -64,6 +67,10 @@ private:
     std::string logPath;
     int64_t frames = 0;
     int32_t clockMs = 0;
+    // The game's mixer once the script asks for sound, pulled by Frame on the run's clock.
+    std::unique_ptr<TMixer> mixer;
+    std::vector<float> mixBuffer;
+    int64_t audioFrom = 0;  // the frame the mixer's clock started at
     int mouseX = 640, mouseY = 384;
     // The buttons the scripted mouse holds (SDL's button mask), told with every motion.
     uint32_t buttonsHeld = 0;

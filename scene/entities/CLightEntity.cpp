@@ -2,10 +2,8 @@
 
 #include "animation/CHighlight.h"
 #include "engine/util/EventLog.h"
-#include "scene/effects/CBaseEffect.h"
+#include "scene/effects/CStarHint.h"
 #include "scene/entities/CVisual.h"
-
-std::function<CBaseEffect*(CBaseEntity*)> ShineMarkMaker;
 
 namespace {
 constexpr float kGlowLevel = 0.5f;
@@ -63,11 +61,10 @@ bool CLightEntity::OnHover(int, int, int x, int y)
 bool CLightEntity::CallScript(const std::string& name, const std::string& first, const std::string& second)
 {
     const bool answer = CEntity::CallScript(name, first, second);
-    if (answer && !LastApplyTarget.empty() && ShineMarkMaker)
-        if (CBaseEffect* mark = ShineMarkMaker(this)) {
-            AddEffect(mark);
-            LogEvent("effect", "shine mark on %s", id.c_str());
-        }
+    if (answer && !LastApplyTarget.empty()) {
+        AddEffect(new CStarMark(this));
+        LogEvent("effect", "shine mark on %s", id.c_str());
+    }
     return answer;
 }
 

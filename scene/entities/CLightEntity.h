@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 
 #include "scene/entities/CEntity.h"
@@ -31,7 +30,3 @@ public:
 private:
     std::unique_ptr<CHighlight> highlight;
 };
-
-// Makes the shine mark a light starts on itself after a successful item
-// application; the hint-mark effects install it. Without one no mark is made.
-extern std::function<CBaseEffect*(CBaseEntity*)> ShineMarkMaker;

@@ -27,10 +27,6 @@ std::unique_ptr<CBaseEntity> TakeFromView(IView* view, CBaseEntity* entity)
     return view->ReleaseEntity(entity);
 }
 
-// The names of the items the current inventory panel holds. The panels come
-// with their own part; until then there are none to try.
-std::vector<std::string> PanelItemNames(IQuest*) { return {}; }
-
 int HalfHeight(const TLayerItem& layer) { return (layer.bottom - layer.top) / 2; }
 int CentreY(const TLayerItem& layer) { return layer.top + HalfHeight(layer); }
 } // namespace
@@ -316,7 +312,9 @@ std::string CStageContainer::FindActionStage()
         return std::string();
     const bool wasProbing = quest->probeMode;
     quest->probeMode = true;
-    const std::vector<std::string> items = PanelItemNames(quest);
+    // Every item of the current panel is tried on the entities of the other stages.
+    std::vector<std::string> items;
+    quest->GetPanelItemNames(items);
     std::string found;
     for (const auto& stage : stages) {
         if (stage.get() == current)

@@ -57,8 +57,11 @@ TVec2 BobbingShift(const std::string& angle)
     return TVec2(0, 0);
 }
 
-// The HUD bar's sprite model of that name; the HUD bar comes with the panels.
-CSpriteAnimModel* HudModel(const std::string&) { return nullptr; }
+// The HUD bar's sprite model of that name, null without one.
+CSpriteAnimModel* HudModel(const std::string& name)
+{
+    return CurrentQuest ? CurrentQuest->GetHudModel(name) : nullptr;
+}
 
 // Copies an element with its attributes and children under a new child of into.
 void CopyElement(TXmlNode& from, TXmlNode& into)
@@ -140,14 +143,24 @@ void CTutorArrow::SetInterface(const std::string& name)
     Update(0);
 }
 
+void CTutorArrow::SetPanel(const std::string& name)
+{
+    if (name.empty())
+        return;
+    TVec2 point;
+    panelPlace = CurrentQuest && CurrentQuest->GetPanelPlacePoint(name, point) ? name : std::string();
+    Update(0);
+}
+
 void CTutorArrow::PlayAnimation(const std::string& name)
 {
     if (animator.GetCurrentAnimationName() != name)
         animator.SetAnimation(name);
-    // An arrow in a close-up that is not the open popup jumps ahead.
+    // An arrow in a close-up jumps ahead unless the close-up is the open
+    // popup and still shows (a popup that has handed its view back is closing).
     CBaseEntity* entity = CurrentQuest && !attachId.empty() ? CurrentQuest->FindEntity(attachId) : nullptr;
     IView* view = entity ? entity->GetOwner() : nullptr;
-    if (view && view->GetType() == "child" && view != CurrentQuest->GetPopupView())
+    if (view && view->GetType() == "child" && (view != CurrentQuest->GetPopupView() || CurrentQuest->IsPopupEmpty()))
         Update(1.0f);
 }
 
@@ -169,7 +182,13 @@ void CTutorArrow::Draw()
 
 void CTutorArrow::Update(float dt)
 {
-    if (animator.GetCurrentAnimationName() != "hide" && interfaceModel) {
+    // A hiding arrow stays where it is.
+    const bool hiding = animator.GetCurrentAnimationName() == "hide";
+    TVec2 place;
+    if (!hiding && !panelPlace.empty() && CurrentQuest && CurrentQuest->GetPanelPlacePoint(panelPlace, place)) {
+        SetVectorHandle(animator, "pos.h", TVec2(place.x + static_cast<float>(static_cast<int>(dx)),
+                                                 place.y + static_cast<float>(static_cast<int>(dy)) - 50));
+    } else if (!hiding && interfaceModel) {
         const TVec2 at = interfaceModel->pos.Get();
         SetVectorHandle(animator, "pos.h", TVec2(at.x + dx, at.y + dy - 30));
     }
@@ -416,18 +435,23 @@ void CTutorEntity::EnterArrow(TXmlNode& node)
     const std::string arrowId = node.GetAttribute("id");
     if (!CBaseEntity::GetValue(arrowId).empty())
         return;
-    if (!node.GetAttribute("panel").empty()) {
-        // Places of the inventory strip come with the panels: no place holds an item yet.
-        LogErrorOnce("tutor %s: arrows to panel places wait for the panels", id.c_str());
-        return;
+    // An arrow at a panel place is shown only while the place holds its item;
+    // the panel then slides in.
+    const std::string panel = node.GetAttribute("panel");
+    if (!panel.empty()) {
+        if (!CurrentQuest || !CurrentQuest->GetCurrentItem(panel))
+            return;
+        CurrentQuest->SlideInCurrentPanel();
     }
     const std::string attach = node.GetAttribute("attach");
-    if (!CurrentQuest || !CurrentQuest->FindEntity(attach)) {
+    const int x = StringToInt(node.GetAttribute("x")), y = StringToInt(node.GetAttribute("y"));
+    // An arrow at a panel place or a HUD model needs no scene entity to stand by.
+    const bool placedByHud = !panel.empty() || !node.GetAttribute("interface").empty();
+    if (((x == 0 && y == 0) || !placedByHud) && (!CurrentQuest || !CurrentQuest->FindEntity(attach))) {
         LogError("tutor %s: arrow %s: no entity %s to attach to: skipped", id.c_str(), arrowId.c_str(),
                  attach.c_str());
         return;
     }
-    const int x = StringToInt(node.GetAttribute("x")), y = StringToInt(node.GetAttribute("y"));
     std::unique_ptr<CTutorArrow> arrow;
     if (x == 0 && y == 0)
         arrow = std::make_unique<CTutorArrow>(attach, node.GetAttribute("angle"),
@@ -441,6 +465,7 @@ void CTutorEntity::EnterArrow(TXmlNode& node)
                  attach.c_str());
         return;
     }
+    arrow->SetPanel(panel);
     arrow->SetInterface(node.GetAttribute("interface"));
     arrow->arrowId = arrowId;
     arrow->attachId = attach;
@@ -557,12 +582,13 @@ void CTutorEntity::Switch(float dt)
     if (waiting)
         LogError("tutor %s: the take-down waited %.0f s for hide animations: cleared anyway", id.c_str(),
                  static_cast<double>(kMaxTakeDown));
-    if (CurrentQuest && CurrentQuest->FindChild("diary"))
-        return;
     for (const TSafePointer<CTutorArrow*>& arrow : arrows)
         if (arrow)
             arrow.GetRaw()->SetDone();
     ClearState();
+    // The next state waits, taken down, while the journal is open.
+    if (CurrentQuest && CurrentQuest->FindChild("diary"))
+        return;
     takeDown = false;
     const std::string next = pendingState;
     pendingState.clear();

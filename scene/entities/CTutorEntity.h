@@ -39,6 +39,9 @@ public:
 
     // The HUD bar's sprite model of that name becomes the spot (null when the bar or the model is missing).
     void SetInterface(const std::string& name);
+    // The place of that name in the quest's current panel becomes the spot;
+    // the arrow follows it while the strip scrolls and the panel slides.
+    void SetPanel(const std::string& name);
     // Starts the animation unless it is the current one.
     void PlayAnimation(const std::string& name);
     // The entity's child effects own the arrow from now on.
@@ -64,6 +67,8 @@ private:
     TSafeRegistry safeRegistry;
     CAnimator animator;
     CSpriteAnimModel* interfaceModel = nullptr;
+    // The panel place pointed at; "" for none.
+    std::string panelPlace;
     float width = 0, height = 0;
     float dx = 0, dy = 0;
 };

@@ -8,6 +8,7 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
+#include "scene/particles/CParticleGizmo.h"
 
 namespace {
 // Saved floats: five decimals in a field of eight.
@@ -51,7 +52,12 @@ void CVisual::ApplyVector(const std::string& name, const TVec2& value)
 
 void CVisual::ApplyTexture(const std::string& name, const TTextureRef* ref)
 {
-    // Particle emission shapes take textures too, once the particle system provides them.
+    // A picture-shaped particle source emits from the picture's opaque pixels.
+    if (auto* shape = SafeCast<CParticleGizmoTexture>(GetHandle(name))) {
+        if (ref)
+            shape->texture = *ref;
+        return;
+    }
     CSpriteAnimModel* sprite = SafeCast<CSpriteAnimModel>(GetHandle(name));
     if (!sprite)
         return;

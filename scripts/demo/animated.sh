@@ -90,9 +90,9 @@ cat > "$dst/workshop.xml" <<'XML'
 <VIEW name="workshop" type="base" back="back" first_create="true">
   <ANIM id="door" script="assets/demo/animated/door.dyn" level="frame" sub_level="1" speed="1">
     <STATE name="A"/><STATE name="B"/><STATE name="C"/>
-    <SCRIPT content="function Pick() NextAnim(myId,'A') return 'true' end
+    <SCRIPT content="function Pick() Animate(myId) return 'true' end
 function OnComplete(s)
-  if s=='A' then NextAnim(myId,'B') elseif s=='B' then NextAnim(myId,'C') end
+  if s=='A' or s=='B' then NextAnim(myId) end
   return 'true'
 end"/>
   </ANIM>

@@ -184,8 +184,8 @@ oggenc -Q -q 0 --serial 1 -o "$out/sound/chest_open.ogg" "$work/chest_open.wav"
 # of the hint demo's porch door (scripts/demo/tutorial.sh).
 echo '<LOC loc="hall"/>' > "$dst/loc.xml"
 cat > "$dst/hint.xml" <<'XML'
-<LAYER tex="porch:yard" x="700" y="380" w="20" h="20"/>
-<LAYER tex="hall:chest" x="630" y="452" w="20" h="20"/>
+<LAYER tex="#porch:yard" x="700" y="380" w="20" h="20"/>
+<LAYER tex="#hall:chest" x="630" y="452" w="20" h="20"/>
 XML
 
 # --- The quest file.

@@ -3,8 +3,9 @@
 # locations, hall, study and garden, each with a picture folder packed by
 # sheetpack and linked in a row (hall - study - garden), and the quest file
 # walk.xml that defines them, with the hall's close-up "drawer". The hall queues a text and an
-# activation for the garden, which is built two walks later; the book on the study's desk goes
-# into the inventory when clicked. At the first visit of the study the guide comes, says two
+# activation for the garden, which is built two walks later; the book on the study's desk flies
+# into the inventory when clicked; the garden's apple flies there, and its click sends the player
+# back to the study at once. At the first visit of the study the guide comes, says two
 # phrases and hands over the key case. Run it with the scene runner's
 # "quest walk hall"; run by scripts/make-demo-data.sh (root, build, out, work
 # and png come from there).
@@ -48,7 +49,8 @@ make_view study '#3c4a5b' '#50667d' desk \
     900 350
 make_view garden '#8cc0e0' '#4a7a3a' tree \
     "-size 220x360 xc:none -fill '#5a3a20' -draw 'rectangle 95,180 125,359' -fill '#2e6a2e' -draw 'circle 110,110 110,4'" \
-    200 160
+    200 160 apple "-size 60x60 xc:none -fill '#c02a20' -stroke '#5a1010' -strokewidth 3 -draw 'circle 30,32 30,6'" \
+    700 560
 
 cat > "$dst/walk.xml" <<'XML'
 <?xml version="1.0"?>
@@ -84,7 +86,7 @@ end]]></SCRIPT>
   <ENTITY id="desk" defModel="desk" pick="false"/>
   <ENTITY id="book" defModel="book">
     <SCRIPT><![CDATA[function Pick()
-  AddItem(myId)
+  PickObj(myId)
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
@@ -106,6 +108,15 @@ end]]></SCRIPT>
 <VIEW name="garden" type="base" back="back" active="false">
   <LINKS><VIEW name="study"/></LINKS>
   <ENTITY id="tree" defModel="tree" pick="false"/>
+  <ENTITY id="apple" defModel="apple">
+    <SCRIPT><![CDATA[function Pick()
+  -- The apple flies to the inventory while the player is sent on at once:
+  -- its flight ends in the strip even though the garden is gone.
+  PickObj(myId)
+  OpenView('study', '')
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
   <SCRIPT><![CDATA[function OnLoad()
   SetViewValue(myId, 'awake', GetViewValue(myId, 'active'))
 end

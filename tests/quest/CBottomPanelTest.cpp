@@ -351,3 +351,17 @@ TEST_F(CBottomPanelTest, FifthMissStartsThePenalty)
     // The penalty hid the cursor; its end, which would show it again, is not played here.
     CursorHidden = false;
 }
+
+TEST_F(CBottomPanelTest, ShowDiaryOpensTheJournalOnlyOverTheTopSceneAndOutsideProbeMode)
+{
+    quest->ShowDiary();  // the scene is not shown: nothing opens
+    EXPECT_EQ(quest->FindChild("diary"), nullptr);
+    WindowManager->Show(quest.get());
+    quest->probeMode = true;
+    quest->ShowDiary();
+    quest->probeMode = false;
+    EXPECT_EQ(quest->FindChild("diary"), nullptr);
+    quest->ShowDiary();
+    EXPECT_NE(quest->FindChild("diary"), nullptr);
+    WindowManager->Hide(quest.get());
+}

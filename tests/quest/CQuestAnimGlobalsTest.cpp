@@ -5,6 +5,8 @@
 #include "quest/CController.h"
 #include "scene/dynamic/CDynMeshObject.h"
 #include "scene/effects/CViewEffect.h"
+#include "engine/text/CText.h"
+#include "scene/entities/CStageContainer.h"
 #include "scene/entities/CTextEntity.h"
 #include "tests/quest/PanelTestSupport.h"
 #include "tests/scene/AnimTestSupport.h"
@@ -337,4 +339,66 @@ TEST(CQuestAnimGlobals, SetAnimationMarksAHiddenObjectItemFoundOutsideProbeModeO
     EXPECT_TRUE(rig.Item("cup")->IsFound());
     EXPECT_EQ(rig.Item("cup")->GetValue("animation"), "done");
     EXPECT_FALSE(rig.Item("key")->IsFound());
+}
+
+TEST(CQuestAnimGlobals, SetAnimatorGivesTheEntityANewPictureAndSetTextWritesIntoItsTextModel)
+{
+    TAnimRig rig;
+    rig.WriteAsset("effects/label.xml", R"(<ANIMATOR><MODEL type="text" id="entity"/><ANIMATION name="show"/></ANIMATOR>)");
+    rig.LoadRoom(R"(<ENTITY id="sign" defModel="piece"/>)");
+    auto* sign = SafeCast<CEntity>(rig.quest->FindEntity("sign"));
+    ASSERT_NE(sign, nullptr);
+    rig.quest->probeMode = true;
+    rig.quest->SetAnimator("sign", "effects/label.xml");
+    rig.quest->SetText("sign", "closed");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(SafeCast<CText>(sign->GetVisual()->GetHandle("entity")), nullptr);
+    EXPECT_EQ(sign->GetValue("text"), "");
+
+    rig.quest->SetAnimator("sign", "effects/label.xml");
+    auto* text = SafeCast<CText>(sign->GetVisual()->GetHandle("entity"));
+    ASSERT_NE(text, nullptr);
+    rig.quest->SetText("sign", "closed");
+    EXPECT_EQ(sign->GetValue("text"), "closed");
+    EXPECT_EQ(text->text, "closed");
+    rig.quest->SetText("nobody", "open");  // no such entity: nothing
+}
+
+TEST(CQuestAnimGlobals, MoveLiftSendsTheCabinToAStageItHasOutsideProbeModeOnly)
+{
+    TLiftRig rig;
+    CView* view = rig.MakeView("VIEW", "lift", TLiftRig::Stages());
+    rig.quest->SetCurrentView(view);
+    CStageContainer* stages = rig.Container(view);
+    ASSERT_NE(stages, nullptr);
+    rig.quest->probeMode = true;
+    rig.quest->MoveLift("stages", "3");
+    rig.quest->probeMode = false;
+    rig.quest->MoveLift("stages", "9");
+    EXPECT_FALSE(stages->IsMoving());
+
+    rig.quest->MoveLift("stages", "3");
+    EXPECT_TRUE(stages->IsMoving());
+    for (float t = 0; stages->IsMoving() && t < 10; t += 0.05f)
+        view->Update(0.05f);
+    EXPECT_EQ(stages->GetValue("cur_stage"), "3");
+    EXPECT_EQ(rig.Hooks("OnComplete"), std::vector<std::string>{"hook OnComplete stages 3 -> true"});
+}
+
+TEST(CQuestAnimGlobals, ToDiaryFliesTheEntityOutOfItsViewToTheJournalOutsideProbeModeOnly)
+{
+    THogRig rig;
+    rig.Load(R"(<ENTITY id="note" defModel="cup"/>)");
+    CView* view = rig.quest->GetCurrentView();
+    rig.quest->probeMode = true;
+    rig.quest->ToDiary("note", "page3");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(view->FindEntity("note")->GetValue("pick"), "");
+    rig.quest->ToDiary("note", "page3");
+    // Taken once: a second click on the flying note finds nothing to pick.
+    EXPECT_EQ(view->FindEntity("note")->GetValue("pick"), "false");
+    rig.Run(1.0f);
+    EXPECT_EQ(view->FindEntity("note"), nullptr);
+    // The journal's side (the page added to the book) is CDiaryMover's, tested with the HUD bar.
+    EXPECT_EQ(rig.Count("event diary page page3"), 1);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/CMusicLine.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IPlayList.h"
 #include "engine/audio/TSound.h"
@@ -15,6 +16,8 @@
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
+#include "quest/CQuestPanel.h"
+#include "quest/ICollectPanel.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
@@ -171,6 +174,36 @@ TEST(CQuest, PutObjIntoAViewNotLoadedEmptiesTheHandWithoutDeletingTheItem)
     // Callers may still hold the entity (a balance pan keeps its weights): it stays in its view.
     EXPECT_EQ(rig.room->FindEntity("e"), e);
     EXPECT_EQ(e->GetId(), "e");
+}
+
+TEST(CQuest, ScriptsReachAnInventoryItemAndPutObjTakesItOutOfTheStripUnderItsCursor)
+{
+    TGlobalsRig rig;
+    TTestCursors cursors(rig);
+    CEntity* e = rig.E();
+    e->SetValue("cursor_over", "hand");
+    // "e" leaves the room for a place of the scene's own inventory strip.
+    std::unique_ptr<CBaseEntity> owned = rig.room->DetachEntity(e);
+    std::unique_ptr<CEntity> item(static_cast<CEntity*>(owned.release()));
+    e->SetOwner(nullptr);
+    ICollectPanel* strip = rig.quest->GetInventoryPanel()->GetCollectPanel();
+    ASSERT_TRUE(strip->AddItem(e));
+    ASSERT_TRUE(strip->ReturnToPlace(item));
+
+    IView* view = rig.room;
+    EXPECT_EQ(rig.quest->FindEntityInView("e", view), e);
+    EXPECT_EQ(view, nullptr);
+    rig.quest->SetText("e", "a note");
+    EXPECT_EQ(e->GetValue("text"), "a note");
+
+    rig.quest->PutObj("e", "room", "hotspot");
+    EXPECT_EQ(rig.room->FindEntity("e"), e);
+    EXPECT_EQ(e->GetOwner(), rig.room);
+    EXPECT_EQ(strip->FindPlace("e"), nullptr);  // no gap left in the strip
+    EXPECT_EQ(cursors.Mode(), "hand");
+    e->SetValue("cursor_over", "");
+    rig.quest->PutObj("e", "room", "");
+    EXPECT_EQ(cursors.Mode(), "default");
 }
 
 TEST(CQuest, DeleteObjUnlinksAViewEntityAndEmptiesTheHand)
@@ -482,5 +515,26 @@ TEST(CQuest, AddLoopSoundPlaysUnlessToldFalseAndFadesInOnlyWhenToldTrue)
     EXPECT_TRUE(forest->Loop(1)->IsSliding());
     rig.quest->StopLoopSound("forest", "loops/wind");
     EXPECT_EQ(forest->LoopCount(), 1u);
+    DestroyMusicPlayer();
+}
+
+TEST(CQuest, SetMusicPutsAnExistingListOnTheMusicLineOutsideProbeModeOnly)
+{
+    TRoomRig rig;
+    const std::filesystem::path assets = rig.render.sandbox.Dir().Path() / "assets";
+    std::filesystem::create_directories(assets / "tunes");
+    std::filesystem::copy_file(SourceDir() / "tests/data/audio/tone_1s_22k.ogg", assets / "tunes" / "waltz.ogg");
+    rig.WriteAsset("music/main.xml", R"(<PLAYLIST type="music" name="ball"><SOUND name="tunes/waltz"/></PLAYLIST>)");
+    CreateMusicPlayer();
+    IPlayList* ball = MusicPlayer()->FindList("music", "ball");
+    ASSERT_NE(ball, nullptr);
+    rig.quest->probeMode = true;
+    rig.quest->SetMusic("ball");
+    rig.quest->probeMode = false;
+    EXPECT_EQ(MusicPlayer()->line->music, nullptr);
+    rig.quest->SetMusic("nowhere");  // no such list: the line stays as it is
+    EXPECT_EQ(MusicPlayer()->line->music, nullptr);
+    rig.quest->SetMusic("ball");
+    EXPECT_EQ(MusicPlayer()->line->music, ball);
     DestroyMusicPlayer();
 }

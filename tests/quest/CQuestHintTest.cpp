@@ -134,9 +134,11 @@ TEST(CQuestHint, AnItemThatAppliesSlidesTheStripInAndSkipsThePickSearch)
     // The key, first of the strip, is tried and fails before the lamp.
     EXPECT_EQ(rig.Count("hint apply lamp"), 1);
     EXPECT_EQ(rig.Count("hint apply key"), 0);
-    ASSERT_EQ(rig.Sparkles().size(), 1u);
+    // One sparkle at the lock, one at the lamp's place in the strip.
+    ASSERT_EQ(rig.Sparkles().size(), 2u);
     ASSERT_NE(rig.Sparkles()[0]->GetTarget(), nullptr);
     EXPECT_EQ(rig.Sparkles()[0]->GetTarget()->GetId(), "lock");
+    EXPECT_EQ(rig.Sparkles()[1]->GetTarget(), nullptr);
     EXPECT_EQ(rig.Count("view " + panel->GetName() + " slides in"), 1);
     EXPECT_FALSE(rig.quest->probeMode);
 }

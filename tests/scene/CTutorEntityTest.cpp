@@ -155,6 +155,27 @@ TEST(CTutorEntity, ANewStateWaitsForTheHideOfTheOldOne)
     EXPECT_EQ(rig.tutor->GetValue("state"), "");
 }
 
+TEST(CTutorEntity, WhileTheJournalIsOpenTheOldStateGoesAndTheNewOneWaits)
+{
+    TTutorRig rig;
+    rig.tutor->SetValue("state", "1");
+    rig.view->Update(0.05f);
+    auto* diary = new TWindow();
+    diary->SetName("diary");
+    rig.quest->AddChild(diary);
+    rig.tutor->SetValue("state", "2");
+    rig.Run(0.5f);
+    EXPECT_EQ(CurrentTutorWindow, nullptr);
+    EXPECT_TRUE(rig.tutor->GetArrows().empty());
+    EXPECT_EQ(rig.view->FindEntity("lower")->GetEffects().Count(), 0);
+    EXPECT_EQ(rig.tutor->GetPendingState(), "2");
+    rig.quest->RemoveChild(diary);
+    delete diary;
+    rig.Run(0.1f);
+    ASSERT_EQ(rig.tutor->GetArrows().size(), 1u);
+    EXPECT_EQ(rig.tutor->GetArrows()[0]->arrowId, "a2");
+}
+
 TEST(CTutorEntity, SkipSwitchesTheTutorialOffForThePlayerForGood)
 {
     TTutorRig rig;

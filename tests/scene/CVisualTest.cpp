@@ -3,7 +3,9 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TSprite.h"
+#include "scene/SceneModels.h"
 #include "scene/entities/CVisual.h"
+#include "scene/particles/CParticleGizmo.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {
@@ -199,6 +201,28 @@ TEST_F(CVisualTest, SaveWritesAttributesInOrderWithFiveDecimalsAndTheKeptAnimato
                      }));
     EXPECT_EQ(saved.GetAttribute("level"), "0");
     EXPECT_EQ(saved.GetAttribute("sub_level"), "3");
+}
+
+TEST_F(CVisualTest, ATextureAttributeReachesAPictureShapedParticleSource)
+{
+    InstallSceneModels();
+    rig.WriteAsset("anim/sparks.xml", R"(<ANIMATOR><MODEL type="part_system" id="part">
+        <EMITTER type="simple" count="4"><SOURCE type="image"/><CREATOR><LIFETIME val="1"/></CREATOR></EMITTER>
+        <PARTICLE geometry="sprite" texture="dot"/></MODEL></ANIMATOR>)");
+    CVisual v;
+    v.SetLayers(picture);
+    v.ResetAnimator();
+    v.LoadAnimator("anim/sparks.xml");
+    v.SetTextureRegion(picture->FindRegion("piece"), "pics!piece", "part.src");
+    auto* source = SafeCast<CParticleGizmoTexture>(v.GetHandle("part.src"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->texture.GetName(), "pics!piece");
+    EXPECT_TRUE(source->texture.GetTexture());
+    // A new animator gets the attribute again.
+    v.LoadAnimator("anim/sparks.xml");
+    source = SafeCast<CParticleGizmoTexture>(v.GetHandle("part.src"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->texture.GetName(), "pics!piece");
 }
 
 TEST(CVisual, PositionsBeyondTheIntegerRangeSaturate)

@@ -9,11 +9,15 @@
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CQuest.h"
+#include "scene/entities/CEntity.h"
+#include "scene/entities/CVisual.h"
 #include "screens/TViewFader.h"
 #include "tests/screens/ScreenTestRig.h"
+#include "tests/views/ViewTestSupport.h"
 #include "views/CMiniGame.h"
 #include "views/CView.h"
 #include "views/effects/CMiniHint.h"
+#include "views/effects/CQuestTalk.h"
 
 namespace {
 
@@ -62,6 +66,43 @@ TEST(TViewFader, FramedCloseUpGoesLiveWithOkButtonAndClosesOnOk)
     EXPECT_EQ(FindPopupView(*rig.quest), nullptr);
     // The view stays loaded in the scene.
     EXPECT_EQ(rig.quest->FindLoadedView("box"), box);
+}
+
+TEST(TViewFader, OverItsButtonTheViewShowsThePlainCursorAndLeavesTheHeldItem)
+{
+    TFaderRig rig;
+    TTestCursors cursors(rig);
+    CView* box = rig.AddView("box", kMini);
+    rig.Open("box");
+    rig.Frames(5);
+    auto* visual = new CVisual();
+    visual->ResetAnimator();
+    rig.quest->TakeIntoHand(std::make_unique<CEntity>("key", nullptr, visual));
+    CVisual* held = rig.quest->GetHandItem()->GetVisual();
+    // The button (canvas 560..719, 610..657) lies below the view's own area.
+    box->OnMouseMove(640 - kMini.left, 630 - kMini.top);
+    EXPECT_EQ(cursors.Mode(), "default");
+    EXPECT_NE(held->GetPos(), TPoint(640, 630));
+    box->OnMouseMove(100, 100);
+    EXPECT_EQ(cursors.Mode(), "apply");
+    EXPECT_EQ(held->GetPos(), TPoint(100 + kMini.left, 100 + kMini.top));
+}
+
+TEST(TViewFader, ARemarkSaidOverACloseUpFadesWhenItCloses)
+{
+    TFaderRig rig;
+    CView* box = rig.AddView("box", kMini);
+    TViewFader* fader = rig.Open("box");
+    rig.Frames(5);
+    ASSERT_EQ(rig.quest->GetPopupView(), box);
+    CQuestTalk talk;
+    talk.Say("a remark");
+    // The view the remark was said over is still shown: the remark stays.
+    talk.HideOnViewChange();
+    EXPECT_FALSE(rig.Logged("effect CQuestTalk fades: the view changed"));
+    fader->OnCommand("ok");
+    rig.Frames(5);
+    EXPECT_TRUE(rig.Logged("effect CQuestTalk fades: the view changed"));
 }
 
 TEST(TViewFader, OkLabelIsLaidOutInTheBoxOfItsLayer)

@@ -84,6 +84,7 @@ public:
     void PlaySound(const std::string&) override {}
     void RestoreMusic() override {}
     void SetValue(const std::string&, const std::string&, const std::string&) override {}
+    void SetAnimation(const std::string&, const std::string&) override {}
     std::string Exist(const std::string&) override { return "false"; }
     void SetModel(const std::string&, const std::string&) override {}
     void PutObj(const std::string&, const std::string&, const std::string&) override {}
@@ -93,6 +94,21 @@ public:
     std::string GetCurHog() override { return std::string(); }
     void Collect(const std::string&) override {}
     bool GetHogTaskPoint(const std::string&, TVec2&) override { return false; }
+
+    CBaseEntity* GetCurrentItem(const std::string&) override { return nullptr; }
+    bool IsInventoryItem(const std::string&) override { return false; }
+    bool GetInventoryItemPoint(const std::string&, TVec2&) override { return false; }
+    bool GetPanelPlacePoint(const std::string&, TVec2&) override { return false; }
+    void GetPanelItemNames(std::vector<std::string>&) override {}
+    bool GetContentAreaSize(TVec2&) override { return false; }
+    TPoint GetPanelOrigin(TWindow*) const override { return TPoint(); }
+    void StampPanelActivity() override {}
+    void SlideInCurrentPanel() override {}
+    CSpriteAnimModel* GetHudModel(const std::string&) const override { return nullptr; }
+    TVec2 GetHintPoint(const std::string&) const override { return TVec2(0, 0); }
+    void OpenView(const std::string&, const std::string&) override {}
+    bool IsViewActivated(const std::string&) const override { return false; }
+    bool IsPopupEmpty() const override { return false; }
 
     // The entity the last SetScriptEntity named, while it lives.
     TSafePointer<CBaseEntity*> scriptEntity;

@@ -2,6 +2,7 @@
 
 #include "animation/CInsect.h"
 #include "engine/render/TRender.h"
+#include "quest/CBottomPanel.h"
 #include "scene/SceneModels.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleEmitter.h"
@@ -33,9 +34,14 @@ struct THintRig : TRoomRig {
                        R"(<ANIMATION name="done"><FUNC type="1d" name="puff" handle="part3.emission" linear="true">
                            <POINT t="0" val="0"/><POINT t="1.8" val="0"/></FUNC></ANIMATION>)"
                        "</ANIMATOR>");
-        CHintEffect::seams.flaskPoint = [] { return TVec2(40, 700); };
     }
-    ~THintRig() { CHintEffect::seams = CHintEffect::SSeams(); }
+    // The quest's hint table "quests/quest_start/hint.xml" with that text
+    // (a key is its "tex" after the first character).
+    void HintTable(const std::string& layers)
+    {
+        WriteAsset("quests/quest_start/hint.xml", layers);
+        quest->LoadHintPoints();
+    }
     CView* Room()
     {
         return LoadRoom(R"(<ENTITY id="lower" defModel="lower"/><ENTITY id="spot" defModel="hotspot" area="hotspot"/>)");
@@ -58,8 +64,10 @@ TEST(CHintEffect, FliesFromTheFlaskThroughMidHeightAndBurstsOverTheEntity)
     CView* view = rig.Room();
     CHintEffect effect(view->FindEntity("lower"));
     const TVec2* p = effect.GetCurve();
-    EXPECT_EQ(p[0], TVec2(40, 700));
-    EXPECT_EQ(p[1], TVec2(40, 580));
+    // From the flask of the scene's HUD bar.
+    const TVec2 flask = rig.quest->GetHudBar()->GetFlaskPoint();
+    EXPECT_EQ(p[0], flask);
+    EXPECT_EQ(p[1], TVec2(flask.x, flask.y - 120));
     EXPECT_EQ(p[2], TVec2(150, 384));
     EXPECT_EQ(p[3], TVec2(150, 150));
     EXPECT_EQ(effect.GetBurstEmission(), 12);
@@ -89,30 +97,30 @@ TEST(CHintEffect, FliesFromTheFlaskThroughMidHeightAndBurstsOverTheEntity)
 TEST(CHintEffect, AnEntryOfTheHintTableWinsOverTheVisual)
 {
     THintRig rig;
-    rig.WriteAsset(CHintEffect::kHintTable, R"(<LAYER tex="room:lower" x="10" y="20" w="41" h="40"/>
-        <LAYER tex="room:spot:hotspot" x="500" y="500" w="10" h="10"/>)");
+    rig.HintTable(R"(<LAYER tex="#room:lower" x="10" y="20" w="41" h="40"/>
+        <LAYER tex="#room:spot:hotspot" x="500" y="500" w="10" h="10"/>)");
     CView* view = rig.Room();
     CHintEffect table(view->FindEntity("lower"));
     EXPECT_EQ(table.GetCurve()[3], TVec2(30, 40));
     // The key of an entity with an area names the area too.
     CHintEffect area(view->FindEntity("spot"));
     EXPECT_EQ(area.GetCurve()[3], TVec2(505, 505));
-    EXPECT_EQ(ReadHintPoint("room:missing"), TVec2(0, 0));
 }
 
 TEST(CHintEffect, AnEntityOfAViewNotShownOpensItOutsideProbeMode)
 {
     THintRig rig;
     CView* view = rig.Room();
-    std::vector<std::pair<std::string, bool>> opened;
-    CHintEffect::seams.openView = [&](const std::string& name) { opened.emplace_back(name, rig.quest->probeMode); };
+    // A location: in probe mode the quest would only note it as the place a click leads to.
+    TElement definition(R"(<VIEW name="room" type="base"/>)");
+    rig.quest->AddViewDef("room", *definition);
     rig.quest->probeMode = true;
     { CHintEffect shown(view->FindEntity("lower")); }
-    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(rig.Logged("view hint opens room"));
     rig.quest->SetCurrentView(nullptr);
     { CHintEffect hidden(view->FindEntity("lower")); }
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], std::make_pair(std::string("room"), false));
+    EXPECT_TRUE(rig.Logged("view hint opens room"));
+    EXPECT_EQ(rig.quest->probeLocation, "");  // the quest really opened it
     EXPECT_TRUE(rig.quest->probeMode);
     rig.quest->probeMode = false;
 }
@@ -130,9 +138,8 @@ TEST(CHintEffect, WithSideBarsATargetOffScreenMovesInByAtMostHalfTheEntityWidth)
     };
     for (const auto& c : cases) {
         THintRig rig;
-        rig.WriteAsset(CHintEffect::kHintTable, "<LAYER tex=\"room:lower\" x=\"" +
-                                                    std::to_string(static_cast<int>(c.x) - 5) +
-                                                    "\" y=\"0\" w=\"10\" h=\"10\"/>");
+        rig.HintTable("<LAYER tex=\"#room:lower\" x=\"" + std::to_string(static_cast<int>(c.x) - 5) +
+                      "\" y=\"0\" w=\"10\" h=\"10\"/>");
         CView* view = rig.Room();
         RenderContext->viewport = TRect(c.barLeft, 0, 1280 - c.barLeft, 768);
         CHintEffect effect(view->FindEntity("lower"));
@@ -144,13 +151,14 @@ TEST(CHintEffect, WithSideBarsATargetOffScreenMovesInByAtMostHalfTheEntityWidth)
 TEST(CHintEffect, APanelPointFollowsThePanelWhileItSlides)
 {
     THintRig rig;
-    TWindow panel;
-    panel.SetRect(TRect(0, 600, 1280, 768));
-    CHintEffect::seams.currentPanel = [&] { return &panel; };
-    CHintEffect::seams.panelReference = [](TWindow*) { return TPoint(0, 668); };
+    // The scene's inventory panel, shown at the bottom of the canvas, then
+    // 68 units higher on its way.
+    TWindow* panel = rig.quest->GetCurrentPanel();
+    const TPoint shown = rig.quest->GetPanelOrigin(panel);
+    panel->MoveTo(shown.x, shown.y - 68);
     CHintEffect effect(true, 200, 40);
     EXPECT_EQ(effect.GetCurve()[3], TVec2(200, -28));
-    panel.SetRect(TRect(0, 668, 1280, 836));
+    panel->MoveTo(shown.x, shown.y);
     effect.Update(0.05f);
     EXPECT_EQ(effect.GetCurve()[3], TVec2(200, 40));
     EXPECT_EQ(effect.GetCurve()[2], TVec2(200, 384));

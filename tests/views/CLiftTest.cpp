@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/TXmlNode.h"
+#include "quest/CQuestPanel.h"
+#include "quest/ICollectPanel.h"
+#include "scene/entities/CStageContainer.h"
+#include "scene/entities/CVisual.h"
 #include "tests/scene/LiftTestSupport.h"
 #include "tests/views/GameRigs.h"
 #include "tests/views/ViewTestSupport.h"
@@ -130,4 +134,24 @@ TEST(CLift, SavingWritesTheFloorsFirstAndKeepsThemInTheView)
     ASSERT_NE(again.GetStages(), nullptr);
     EXPECT_EQ(again.GetStages()->GetValue("cur_stage"), "3");
     EXPECT_EQ(again.GetStages()->GetStages().size(), 3u);
+}
+
+TEST(CLift, TheStagesHintTriesTheItemsOfTheInventoryStrip)
+{
+    TLiftRig rig;
+    // The crate of stage 2 takes the key, which waits in the scene's inventory strip.
+    CView* view = rig.MakeView("VIEW", "lift", R"(<STAGES id="stages" defModel="floor1" cur_stage="1">)"
+                                   R"(<STAGE id="1" back="floor1"/><STAGE id="2" back="floor2">)"
+                                   R"(<ENTITY id="crate" defModel="box" pick="false"><SCRIPT content=")"
+                                   R"(function Apply(item) if item == 'key' then return 'true' end return 'false' end"/>)"
+                                   R"(</ENTITY></STAGE></STAGES>)");
+    rig.quest->SetCurrentView(view);
+    CStageContainer* c = rig.Container(view);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->FindActionStage(), "");
+    auto key = std::make_unique<CEntity>("key", nullptr, new CVisual());
+    ICollectPanel* strip = rig.quest->GetInventoryPanel()->GetCollectPanel();
+    ASSERT_TRUE(strip->AddItem(key.get()));
+    ASSERT_TRUE(strip->ReturnToPlace(key));
+    EXPECT_EQ(c->FindActionStage(), "2");
 }

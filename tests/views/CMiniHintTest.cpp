@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/text/CText.h"
+#include "quest/ICollectPanel.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 TEST(CMiniHint, FadesInOverHalfASecondAndIsTheOnePanel)
@@ -86,4 +88,21 @@ TEST(CMiniHint, TheGameSceneDrawsThePanelInItsOverlay)
     CMiniHint hint("roomhint");
     Advance(hint, 0.6f);
     EXPECT_GT(drawsOfOverlay(), without);
+}
+
+TEST(CMiniHint, TheTextIsLaidOutInTheContentAreaAndRewrappedWhenItsSizeChanges)
+{
+    TPuzzleRig rig;
+    ICollectPanel* area = rig.quest->GetCurrentStrip();
+    ASSERT_NE(area, nullptr);
+    area->SetRect(75, 45, 565, 110);
+    CMiniHint hint("roomhint");
+    auto* text = SafeCast<CText>(hint.animator.GetModel("_$text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->style.width, 490);
+    EXPECT_EQ(text->style.height, 65);
+    area->SetRect(75, 45, 375, 85);
+    hint.Update(0);
+    EXPECT_EQ(text->style.width, 300);
+    EXPECT_EQ(text->style.height, 40);
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <set>
 
 #include "engine/util/TRandom.h"
 #include "engine/window/TWindowManager.h"
+#include "quest/CQuestPanel.h"
+#include "quest/ICollectPanel.h"
+#include "scene/entities/CAnimVisual.h"
 #include "scene/effects/CViewEffect.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
@@ -113,6 +117,32 @@ TEST(CView, AWrongApplySaysTheTargetsTextElseOneOfThree)
         ASSERT_NE(view->FindEntity("key"), nullptr);
         EXPECT_EQ(view->FindEntity("key")->GetVisual()->GetPos(), TPoint(325, 325));
     }
+}
+
+TEST(CView, AnItemTakenFromTheInventoryStaysInTheHandAfterAWrongApply)
+{
+    TRoomRig rig;
+    TTestStrings strings{};
+    CView* view = rig.LoadRoom(Entity("door", "lower", R"(<SCRIPT content="function Apply(id) return 'false' end"/>)"));
+    // The key has a place in the scene's inventory strip and was taken from it.
+    auto* key = new CEntity("key", nullptr, new CVisual());
+    ICollectPanel* strip = rig.quest->GetInventoryPanel()->GetCollectPanel();
+    ASSERT_TRUE(strip->AddItem(key));
+    ASSERT_EQ(rig.quest->TakeIntoHand(std::unique_ptr<CBaseEntity>(key)), nullptr);
+    view->OnMouseDown(150, 150);
+    EXPECT_EQ(LinesOf(rig.log, "talk").size(), 1u);
+    EXPECT_EQ(rig.quest->GetHandItem(), key);
+}
+
+TEST(CView, ALightThatTakesTheHeldItemShinesWithTheGamesMark)
+{
+    TRoomRig rig;
+    CView* view = rig.LoadRoom(R"(<ENLIGHT id="lamp" defModel="lower" active="true">)"
+                               R"(<SCRIPT content="function Apply(id) return 'true' end"/></ENLIGHT>)");
+    Hold(rig, view, "key");
+    view->OnMouseDown(150, 150);
+    EXPECT_TRUE(rig.Logged("effect shine mark on lamp"));
+    EXPECT_EQ(view->FindEntity("lamp")->GetEffects().Count(), 1);
 }
 
 TEST(CView, TheThreeWrongApplyRemarksAllComeUp)
@@ -257,6 +287,28 @@ TEST(CView, TheApplyHintAlwaysPointsAtTheFirstOfTwoCandidates)
         EXPECT_EQ(line, "effect CHintEffect towards first");
 }
 
+TEST(CView, TheApplyHintOfAnItemInTheStripAlsoSparklesAtItsPlace)
+{
+    const char* accepts = R"(<SCRIPT content="function Apply(id) return 'true' end"/>)";
+    TRoomRig rig;
+    CView* view = rig.LoadRoom(Entity("door", "lower", accepts));
+    auto key = std::make_unique<CEntity>("key", nullptr, new CVisual());
+    ICollectPanel* strip = rig.quest->GetInventoryPanel()->GetCollectPanel();
+    ASSERT_TRUE(strip->AddItem(key.get()));
+    ASSERT_TRUE(strip->ReturnToPlace(key));
+    TVec2 place;
+    ASSERT_TRUE(rig.quest->GetInventoryItemPoint("key", place));
+    char second[96];
+    std::snprintf(second, sizeof second, "effect CHintEffect towards screen point %.0f %.0f", place.x, place.y);
+    rig.quest->probeMode = true;
+    EXPECT_TRUE(view->ShowApplyHint("key", false));
+    // An item that is not in the strip gets the sparkle at its target only.
+    EXPECT_TRUE(view->ShowApplyHint("coin", false));
+    rig.quest->probeMode = false;
+    EXPECT_EQ(LinesOf(rig.log, "effect CHintEffect towards"),
+              (std::vector<std::string>{"effect CHintEffect towards door", second, "effect CHintEffect towards door"}));
+}
+
 TEST(CView, ThePickHintSkipsWhatABlockerHidesAndWhatIsNotPersistent)
 {
     TRoomRig rig;
@@ -308,6 +360,10 @@ TEST(CView, AnEntityInsideTheBoxOfAHigherBlockerIsHiddenFromTheHints)
     EXPECT_FALSE(view->NotHiddenByBlocker(small, low));
     small->GetVisual()->SetPos(100, 150);  // half outside
     EXPECT_TRUE(view->NotHiddenByBlocker(small, big));
+    // A mesh-animated entity is never hidden, wherever its visual lies.
+    CEntity mesh("mesh", view, new CMaxVisual());
+    mesh.GetVisual()->SetPos(150, 150);
+    EXPECT_TRUE(view->NotHiddenByBlocker(&mesh, big));
 }
 
 TEST(CView, TheIdleSparkleGoesOnSomethingThatWouldBeTaken)

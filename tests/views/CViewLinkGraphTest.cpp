@@ -9,19 +9,17 @@ namespace {
 // A quest that knows the view definitions of a text of top elements, and the
 // activations of a list.
 struct TGraphRig : TRoomRig {
-    explicit TGraphRig(const std::string& definitions, std::vector<std::string> activated = {})
-        : activations(std::move(activated))
+    explicit TGraphRig(const std::string& definitions, const std::vector<std::string>& activated = {})
     {
         ParseXml(definitions, root);
         TXmlNode* element = nullptr;
         root.RestartChildren();
         while (root.NextChild(&element))
             quest->AddViewDef(element->GetAttribute("name"), *element);
-        ViewActivationTest = [this](IQuest*, const std::string& view) {
-            return std::find(activations.begin(), activations.end(), view) != activations.end();
-        };
+        // The scripts activate views that are not loaded: the quest keeps their names.
+        for (const std::string& view : activated)
+            quest->Activise(view);
     }
-    ~TGraphRig() { ViewActivationTest = nullptr; }
 
     // The first step from the view towards work, with the tree's view names in build order.
     std::string Hint(const std::string& start, const std::vector<std::string>& items = {},
@@ -45,7 +43,6 @@ struct TGraphRig : TRoomRig {
     }
 
     TXmlNode root{"file"};
-    std::vector<std::string> activations;
 };
 
 std::string View(const std::string& name, const std::string& attributes, const std::string& links = "")

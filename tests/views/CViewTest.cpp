@@ -545,3 +545,22 @@ TEST(CView, ACloseUpsBackgroundIsCentredOnItsSize)
     view->CenterBackground(801, 600);
     EXPECT_EQ(view->GetBackgroundModel()->pos.Get(), TVec2(400, 300));
 }
+
+TEST(CView, OnlyAPlainEntityFoldsAwayWithTheHideEffect)
+{
+    TRoomRig rig;
+    rig.WriteAsset("effects/hide.xml", R"(<ANIMATOR><MODEL type="vector" id="folding"/><ANIMATION name="hide"/></ANIMATOR>)");
+    CView* view = rig.LoadRoom(R"(<ENTITY id="plain" defModel="lower" effect="hide"/>)"
+                               R"(<BLOCKER id="wall" defModel="hotspot" effect="hide"/>)"
+                               R"(<PLANT id="vine" defModel="upper" effect="hide"/>)");
+    const struct {
+        const char* id;
+        bool folds;
+    } cases[] = {{"plain", true}, {"wall", false}, {"vine", false}};
+    for (const auto& c : cases) {
+        CBaseEntity* entity = view->FindEntity(c.id);
+        ASSERT_NE(entity, nullptr) << c.id;
+        ASSERT_NE(entity->GetVisual(), nullptr) << c.id;
+        EXPECT_EQ(entity->GetVisual()->GetHandle("folding") != nullptr, c.folds) << c.id;
+    }
+}

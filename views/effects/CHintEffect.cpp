@@ -3,12 +3,9 @@
 #include "animation/CAnimator.h"
 #include "animation/CInsect.h"
 #include "engine/assets/TLayeredImage.h"
-#include "engine/data/TXmlNode.h"
-#include "engine/data/XmlSource.h"
 #include "engine/render/TRender.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
-#include "engine/util/StringUtil.h"
 #include "scene/dynamic/CDynamicObject.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
@@ -17,8 +14,6 @@
 #include "scene/particles/CParticleSystem.h"
 #include "ui/IQuest.h"
 #include "views/CView.h"
-
-CHintEffect::SSeams CHintEffect::seams;
 
 namespace {
 CParticleEmitterSimple* SimpleEmitter(CParticleSystem* system)
@@ -44,24 +39,6 @@ TVec2 AreaCentre(IView* view, const std::string& area)
 }
 } // namespace
 
-TVec2 ReadHintPoint(const std::string& key)
-{
-    TXmlNode root;
-    LoadXmlNode(CHintEffect::kHintTable, root);
-    root.RestartChildren();
-    TXmlNode* layer = nullptr;
-    while (root.NextChild(&layer)) {
-        if (!layer->IsName("LAYER") || layer->GetAttribute("tex") != key)
-            continue;
-        const int x = StringToInt(layer->GetAttribute("x")), y = StringToInt(layer->GetAttribute("y"));
-        const TLayerItem item(key, 0, x, y, x + StringToInt(layer->GetAttribute("w")),
-                              y + StringToInt(layer->GetAttribute("h")));
-        const TPoint c = item.GetCenter();
-        return TVec2(static_cast<float>(c.x), static_cast<float>(c.y));
-    }
-    return TVec2(0, 0);
-}
-
 CHintEffect::CHintEffect() = default;
 
 CHintEffect::CHintEffect(bool fromPanel, float x, float y)
@@ -69,14 +46,11 @@ CHintEffect::CHintEffect(bool fromPanel, float x, float y)
     LogEvent("effect", "CHintEffect towards %s point %.0f %.0f", fromPanel ? "panel" : "screen", x, y);
     LoadFile();
     TVec2 targetPoint(x, y);
-    TWindow* current = nullptr;
-    if (fromPanel)
-        current = seams.currentPanel ? seams.currentPanel() : CurrentQuest ? CurrentQuest->GetCurrentPanel() : nullptr;
+    TWindow* current = fromPanel && CurrentQuest ? CurrentQuest->GetCurrentPanel() : nullptr;
     if (current) {
         panel = current;
         panelPoint = TVec2(x, y);
-        const TRect& r = current->GetRect();
-        panelReference = seams.panelReference ? seams.panelReference(current) : TPoint(r.left, r.top);
+        panelReference = CurrentQuest->GetPanelOrigin(current);
         targetPoint = PanelTarget();
     }
     SetCurve(targetPoint);
@@ -96,7 +70,8 @@ CHintEffect::CHintEffect(CBaseEntity* entity) : target(entity)
     const std::string area = entity->GetValue("area");
     const std::string key = (view ? view->GetName() + ":" : std::string()) + entity->GetId() +
                             (area.empty() ? std::string() : ":" + area);
-    TVec2 point = ReadHintPoint(key);
+    IQuest* quest = view ? view->GetQuest() : CurrentQuest;
+    TVec2 point = quest ? quest->GetHintPoint(key) : TVec2(0, 0);
     if (point.x == 0 && point.y == 0) {
         auto* mesh = SafeCast<CDynamicObject>(visual->GetHandle("anim"));
         if (mesh && !area.empty() && view) {
@@ -125,13 +100,11 @@ CHintEffect::CHintEffect(CBaseEntity* entity) : target(entity)
         screen.y += view->GetAbsRect().top;
         // Hints are searched in probe mode, where opening a view is only noted:
         // the sparkle's view must really open.
-        IQuest* quest = view->GetQuest();
         if (quest && view != quest->GetCurrentView() && view != quest->GetPopupView()) {
             const bool probe = quest->probeMode;
             quest->probeMode = false;
             LogEvent("view", "hint opens %s", view->GetName().c_str());
-            if (seams.openView)
-                seams.openView(view->GetName());
+            quest->OpenView(view->GetName(), "");
             quest->probeMode = probe;
         }
     }
@@ -176,7 +149,8 @@ TVec2 CHintEffect::PanelTarget() const
 
 void CHintEffect::SetCurve(const TVec2& targetPoint)
 {
-    const TVec2 flask = seams.flaskPoint ? seams.flaskPoint() : TVec2(kDefaultFlaskX, kDefaultFlaskY);
+    IHudBar* bar = CurrentQuest ? CurrentQuest->GetHudBar() : nullptr;
+    const TVec2 flask = bar ? bar->GetFlaskPoint() : TVec2(kDefaultFlaskX, kDefaultFlaskY);
     const float scaleY = RenderContext ? RenderContext->scaleY : 1.0f;
     const TRect viewport = RenderContext ? RenderContext->viewport : TRect(0, 0, 1280, 768);
     points[0] = flask;
@@ -211,8 +185,9 @@ void CHintEffect::Update(float dt)
 {
     if (!animator || IsDone())
         return;
-    if (seams.stampPanelActivity)
-        seams.stampPanelActivity();
+    // The inventory panel stays up while the sparkle flies.
+    if (CurrentQuest)
+        CurrentQuest->StampPanelActivity();
     if (panel.GetRaw())
         SetCurve(PanelTarget());
     animator->UpdateModels(dt);

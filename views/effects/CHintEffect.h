@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 
 #include "engine/util/TMath.h"
@@ -21,24 +20,11 @@ class CHintEffect : public CBaseEffect {
     QM_CLASS(CHintEffect, CBaseEffect)
 public:
     static constexpr const char* kFile = "effects/hint_effect_single.xml";
-    static constexpr const char* kHintTable = "quests/quest_start/hint.xml";
     static constexpr float kTrailTime = 1.5f;
     static constexpr float kRise = 120.0f;
     static constexpr float kDefaultBurst = 50.0f;
 
-    // What the sparkle asks of the HUD bar, the inventory panel and the quest,
-    // which bring these operations with their own classes. Unset members fall
-    // back to: the flask at kDefaultFlask, the quest's current panel, a panel
-    // whose content origin is its own first position, no activity stamp, and
-    // no view opened.
-    struct SSeams {
-        std::function<TVec2()> flaskPoint;
-        std::function<TWindow*()> currentPanel;
-        std::function<TPoint(TWindow* panel)> panelReference;
-        std::function<void()> stampPanelActivity;
-        std::function<void(const std::string& view)> openView;
-    };
-    static SSeams seams;
+    // The flask's point in a scene without a HUD bar.
     static constexpr float kDefaultFlaskX = 64, kDefaultFlaskY = 704;
 
     // Towards a point: of the quest's current panel (fromPanel), else of the screen.
@@ -86,7 +72,3 @@ private:
     TPoint panelReference;
     TSafePointer<CBaseEntity*> target;
 };
-
-// The centre of the layer named key in the hint table (LAYER elements with
-// tex, x, y, w, h, as a layers file); (0, 0) when the key is not there.
-TVec2 ReadHintPoint(const std::string& key);

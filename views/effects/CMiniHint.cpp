@@ -7,6 +7,7 @@
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
 #include "scene/effects/EffectAnimation.h"
+#include "ui/IQuest.h"
 #include "ui/dialogs/CreateLayerModels.h"
 
 CMiniHint* CurrentMiniHint = nullptr;
@@ -18,7 +19,13 @@ const char* const kTextModel = "_$text";
 
 bool MiniHintAreaSize(TLayeredImage* hintLayers, float& w, float& h)
 {
-    // The panels' collect areas join here once the quest's panels exist.
+    // The HUD content area: the collect area of the quest's current panel.
+    if (TVec2 area; CurrentQuest && CurrentQuest->GetContentAreaSize(area)) {
+        w = area.x;
+        h = area.y;
+        return true;
+    }
+    // A scene without panels: the box the panel's own folder lays out.
     const TLayerItem* box = hintLayers ? hintLayers->FindLayer(kTextModel) : nullptr;
     if (!box)
         return false;

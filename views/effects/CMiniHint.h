@@ -52,7 +52,7 @@ private:
 extern CMiniHint* CurrentMiniHint;
 
 // The size of the content area the puzzle hint is laid out for: the collect
-// area of the quest's current panel once the panels report it; until then
-// (and without a panel) the size of the "_$text" layer of the hint folder.
+// area of the quest's current panel; without one, the size of the "_$text"
+// layer of the hint folder.
 // False when neither is known.
 bool MiniHintAreaSize(TLayeredImage* hintLayers, float& w, float& h);

@@ -6,7 +6,9 @@
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/EventLog.h"
+#include "scene/IView.h"
 #include "scene/effects/EffectAnimation.h"
+#include "ui/IQuest.h"
 #include "ui/dialogs/CreateLayerModels.h"
 
 CQuestTalk* CurrentQuestTalk = nullptr;
@@ -18,9 +20,8 @@ const char* const kTextModel = "_$text";
 // A full fade-out takes this long; a partial one proportionally less.
 constexpr float kFadeSeconds = 0.35f;
 
-// The quest's open close-up view. Close-ups come with the view fader; until
-// then no view is ever open as one.
-TWindow* PopupView() { return nullptr; }
+// The view of the quest's open close-up, null when none is open.
+TWindow* PopupView() { return CurrentQuest ? CurrentQuest->GetPopupView() : nullptr; }
 
 } // namespace
 
@@ -87,8 +88,9 @@ void CQuestTalk::StartFadeOut()
 
 void CQuestTalk::HideOnViewChange()
 {
-    if (PopupView() == sayView)
+    if (PopupView() == sayView.GetRaw())
         return;
+    LogEvent("effect", "CQuestTalk fades: the view changed");
     StartFadeOut();
 }
 

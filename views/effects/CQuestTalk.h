@@ -2,6 +2,8 @@
 #include <string>
 
 #include "animation/CAnimator.h"
+#include "engine/util/TSafePointer.h"
+#include "engine/window/TWindow.h"
 #include "scene/effects/CBaseEffect.h"
 
 class TLayeredImage;
@@ -44,7 +46,7 @@ private:
     TLayeredImage* layers = nullptr;   // the asset manager's
     std::string pendingText;
     // The quest's open close-up when the last text was said, null when none.
-    TWindow* sayView = nullptr;
+    TSafePointer<TWindow*> sayView;
 };
 
 // The one remark panel, or null.

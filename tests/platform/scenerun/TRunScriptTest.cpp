@@ -18,11 +18,12 @@ TEST(TRunScript, CommandsReadTheirArgumentsAndCommentsAreSkipped)
                              "key Escape\n"
                              "text abc def\n"
                              "shot name.png\n"
-                             "expect-log ^hook Pick (box|ring) -> true$ # not a comment\n",
+                             "expect-log ^hook Pick (box|ring) -> true$ # not a comment\n"
+                             "audio\n",
                              error))
         << error;
     const auto& s = script.Steps();
-    ASSERT_EQ(s.size(), 11u);
+    ASSERT_EQ(s.size(), 12u);
     EXPECT_EQ(script.GetOpen(), &s[0]);
     EXPECT_EQ(s[0].words, (std::vector<std::string>{"entity", "demo/entities/scene.xml"}));
     EXPECT_EQ(s[1].kind, SRunStep::Wait);
@@ -38,6 +39,7 @@ TEST(TRunScript, CommandsReadTheirArgumentsAndCommentsAreSkipped)
     EXPECT_EQ(s[7].words[0], "Escape");
     EXPECT_EQ(s[8].rest, "abc def");
     EXPECT_EQ(s[10].rest, "^hook Pick (box|ring) -> true$ # not a comment");
+    EXPECT_EQ(s[11].kind, SRunStep::Audio);
 }
 
 TEST(TRunScript, MistakesNameTheirLine)
@@ -55,6 +57,7 @@ TEST(TRunScript, MistakesNameTheirLine)
         {"wait 1\nopen entity a.xml\n", "line 2: open must come once, before any input"},
         {"open entity a.xml\nopen entity b.xml\n", "line 2: open must come once, before any input"},
         {"open entity a.xml\nkey\n", "line 2: key: needs one name"},
+        {"open entity a.xml\naudio loud\n", "line 2: audio: takes nothing"},
     };
     for (const Case& c : cases) {
         TRunScript script;

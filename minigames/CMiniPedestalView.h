@@ -1,0 +1,115 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "animation/CInsect.h"
+#include "engine/util/TMath.h"
+#include "scene/entities/CMiniGameEntity.h"
+#include "views/CMiniGame.h"
+
+class CHighlight;
+class CMiniPedestalView;
+class TSoundInstance;
+
+// A gem on the pedestal ring ("GEM"): its picture turns about a pivot far
+// below it, so its angle is its place on the ring. It knows its two ring
+// neighbours (p1, p2) and glows while it stands within 0.2 of its own place.
+class CPedestalGemEntity : public CMiniGameEntity {
+    QM_CLASS(CPedestalGemEntity, CEntity)
+public:
+    CPedestalGemEntity(TXmlNode& element, IView* owner, CVisual* visual, CMiniPedestalView* game);
+    ~CPedestalGemEntity() override;
+
+    // Before the start, once done and while gems travel, it takes every press
+    // offered to it; otherwise a press on its picture swaps its neighbours.
+    bool OnClick(int x, int y) override;
+    // The travel along the ring, then the visual and the glow.
+    void Update(float dt) override;
+
+    // Right within 0.2 of its own place: the glow lights, else it fades.
+    void CheckRight();
+    // Starts the travel to the target's place, the short way round.
+    void TurnTo(const CPedestalGemEntity& target);
+    // The glow under the mouse (not while gems travel, nor on a right gem).
+    bool Hover(const TPoint& point);
+    void Unhover();
+    // Sets the angle at once (the shuffle).
+    void SetAngle(float value);
+
+    float GetAngle() const { return angle; }
+    float GetDefAngle() const { return defAngle; }
+    bool IsRight() const { return right; }
+    bool IsMoving() const { return moving != 0; }
+    bool IsHovered() const { return hovered; }
+    CHighlight& GetHighlight() const { return *highlight; }
+
+    std::string p1, p2;
+
+    // The pivot of a gem's picture: this far right of and below its top-left corner.
+    static constexpr float kPivotX = 58, kPivotY = 220;
+    static constexpr float kRightTolerance = 0.2f;
+
+private:
+    CMiniPedestalView* game;
+    std::unique_ptr<CHighlight> highlight;
+    std::unique_ptr<TSoundInstance> sound;
+    float angle = 0;
+    float defAngle = 0;
+    bool right = false;
+    bool hovered = false;
+    int moving = 0;
+    float moveTime = 0;
+    BezierCurve turn;
+};
+
+// The pedestal gem-ring puzzle ("MINIPEDESTALVIEW"): a click on a gem makes
+// its two ring neighbours change places along the ring in a second. When
+// every gem stands on its own place, "kamen_on" shows and plays "done" and
+// "lightsky" plays "light"; the scripts of those entities finish the game.
+// Every build scrambles the ring with "randomize" moves from a clock seed.
+class CMiniPedestalView : public CMiniGame {
+    QM_CLASS(CMiniPedestalView, CMiniGame)
+public:
+    CMiniPedestalView(TXmlNode& element, IQuest* quest);
+    ~CMiniPedestalView() override;
+
+    // ---- view ----
+    // The gems, the scramble, and their glows once started.
+    void Load(TXmlNode& element) override;
+    // GEM; other tags make nothing here.
+    void CreateEntity(TXmlNode& element) override;
+    bool OnMouseUp(int x, int y) override;
+    // The gems' hover in id order, until one takes it; the rest lose theirs.
+    bool OnMouseMove(int x, int y) override;
+
+    // ---- puzzle ----
+    void Init() override;
+    // Shows the solved scenery without moving a gem; false.
+    bool OnSkip() override;
+
+    CPedestalGemEntity* FindGem(const std::string& id) const;
+    // The neighbours of the gem change places in a second.
+    void StartMove(CPedestalGemEntity& gem);
+    // The neighbours of the gem change places at once.
+    void ShuffleMove(CPedestalGemEntity& gem);
+    // Every gem right: the solved scenery.
+    void CheckWin();
+    // A travelling gem has arrived.
+    void Arrived() { --movingCount; }
+
+    int GetMovingCount() const { return movingCount; }
+    const std::string& GetSoundName() const { return soundName; }
+    const std::map<std::string, CPedestalGemEntity*>& GetGems() const { return gems; }
+
+private:
+    // Relinks the ring around the gem: LL, L, gem, R, RR becomes LL, R, gem,
+    // L, RR. False (nothing changed, one line) when the ring is broken there.
+    bool Relink(CPedestalGemEntity& gem, CPedestalGemEntity*& left, CPedestalGemEntity*& rightGem);
+    // The solved scenery: "kamen_on" shown playing "done", "lightsky" playing "light".
+    void ShowSolved();
+
+    std::map<std::string, CPedestalGemEntity*> gems;  // owned by the view's entity list
+    int movingCount = 0;
+    std::string soundName;
+};
