@@ -231,7 +231,7 @@ TEST(CQuestViewGroups, TheFactoryKnows35KindsAndPuzzlesWithoutTheirViewGetThePuz
         {"VIEW", [](CView* v) { return v && !SafeCast<CMiniGame>(v) && !SafeCast<CHogView>(v); }},
         {"MINI", [](CView* v) { return SafeCast<CMiniSimple>(v) != nullptr; }},
         {"HOG", [](CView* v) { return SafeCast<CHogView>(v) != nullptr; }},
-        {"MINIPIANO", [](CView* v) { return SafeCast<CMiniGame>(v) != nullptr; }},
+        {"MINIMACHINEVIEW", [](CView* v) { return SafeCast<CMiniGame>(v) != nullptr; }},
         {"MINITOWERSVIEW", [](CView* v) { return SafeCast<CMiniGame>(v) != nullptr; }},
         {"BRICKGAMEVIEW", [](CView* v) { return SafeCast<CMiniGame>(v) != nullptr; }},
         {"ODDVIEW", [](CView* v) { return v == nullptr; }},
@@ -242,15 +242,15 @@ TEST(CQuestViewGroups, TheFactoryKnows35KindsAndPuzzlesWithoutTheirViewGetThePuz
         rig.Define("<" + std::string(c.tag) + " name=\"" + name + "\" type=\"child\"/>");
         EXPECT_TRUE(c.isExpected(rig.quest->CreateView(*rig.quest->FindViewDef(name)))) << c.tag;
     }
-    rig.Define(R"(<MINIPIANO name="second_piano" type="child"/>)");
-    rig.quest->CreateView(*rig.quest->FindViewDef("second_piano"));
+    rig.Define(R"(<MINIMACHINEVIEW name="second_machine" type="child"/>)");
+    rig.quest->CreateView(*rig.quest->FindViewDef("second_machine"));
     const std::string errors = testing::internal::GetCapturedStderr();
     // One line per puzzle kind still without its own view, however many are built.
-    size_t piano = 0;
-    const std::string line = "the puzzle view MINIPIANO";
+    size_t machine = 0;
+    const std::string line = "the puzzle view MINIMACHINEVIEW";
     for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1))
-        ++piano;
-    EXPECT_EQ(piano, 1u);
+        ++machine;
+    EXPECT_EQ(machine, 1u);
 }
 
 TEST(CQuestViewGroups, SetCurrentViewOpensTheViewUnderItsPanelAndNullStillRaisesThePanel)
