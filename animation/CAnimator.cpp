@@ -136,6 +136,17 @@ CAnimator::SModelEntry::SModelEntry(CHandle* h, unsigned* writeCount)
       drawn(model && !IsFanOut(typeid(*model)))
 {
     h->SetWriteCount(writeCount);
+    // The sprite a handle-driven model draws may be changed by others too:
+    // that counts as a write, so the next update puts it back.
+    if (handleDriven)
+        model->CountOutputChangesIn(writeCount);
+}
+
+void CAnimator::SModelEntry::Detach()
+{
+    handle->SetWriteCount(nullptr);
+    if (model)
+        model->CountOutputChangesIn(nullptr);
 }
 
 CAnimator::CAnimator() = default;
@@ -150,7 +161,7 @@ void CAnimator::Clear()
     animations.clear();
     for (auto& m : models) {
         if (keepCamera && m.handle->GetName() == "camera") {
-            m.handle->SetWriteCount(nullptr);
+            m.Detach();
             keptModels.push_back(std::move(m.handle));
         }
     }
@@ -194,13 +205,11 @@ CHandle* CAnimator::RemoveModel(const std::string& name, bool destroy)
     int i = FindModel(name);
     if (i < 0)
         return nullptr;
+    models[static_cast<size_t>(i)].Detach();
     std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)].handle);
     models.erase(models.begin() + i);
     ++modelsVersion;
-    if (destroy)
-        return nullptr;
-    model->SetWriteCount(nullptr);
-    return model.release();
+    return destroy ? nullptr : model.release();
 }
 
 void CAnimator::PushModelFront(const std::string& name)

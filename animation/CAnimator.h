@@ -170,6 +170,8 @@ private:
     // (a class never changes), so the walks of every frame test no types.
     struct SModelEntry {
         SModelEntry(CHandle* h, unsigned* writeCount);
+        // Counts its writes nowhere: it leaves the list but lives on.
+        void Detach();
         std::unique_ptr<CHandle> handle;
         // Null for plain handles (values, cameras): never drawn nor updated.
         CAnimModel* model;

@@ -117,6 +117,12 @@ void CSpriteAnimModel::Update(float)
     CopyHandlesToSprite(t, t == 0);
 }
 
+void CSpriteAnimModel::CountOutputChangesIn(unsigned* count)
+{
+    if (sprite)
+        sprite->CountChangesIn(count);
+}
+
 const CSpriteAnimModel::SHandleValues& CSpriteAnimModel::ReadHandles()
 {
     const unsigned versions[5] = {pos.GetVersion(), center.GetVersion(), scale.GetVersion(), angle.GetVersion(),

@@ -24,6 +24,7 @@ public:
     void LoadXml(TXmlNode& node) override;
     void Render() override;
     void Update(float dt) override;
+    void CountOutputChangesIn(unsigned* count) override;
     int GetWidth() const override;
     int GetHeight() const override;
     virtual void SetTexture(const TSafePointer<TTexture*>& texture);

@@ -508,3 +508,34 @@ TEST(CAnimator, HandleDrivenModelsFollowEveryWriteThatFeedsThem)
     other.UpdateModels(0);
     EXPECT_EQ(sp.x, 70);
 }
+
+// A plain sprite model's sprite changed by someone else while no handle was
+// written (moved, turned, scaled or faded by code) is put back to the handles
+// at the next update, also when that update would otherwise pass it over.
+TEST(CAnimator, SpriteChangedDirectlyIsPutBackByTheNextUpdate)
+{
+    CAnimator animator;
+    auto* s = new CSpriteAnimModel(&animator, "s", true, false);
+    animator.AddModelBack(s);
+    s->pos.Set(TVec2(100, 50));
+    s->trans.Set(0.5f);
+    TSprite& sp = *s->GetSprite();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::function<bool()> putBack;
+    } cases[] = {
+        {"moved", [&] { sp.x = 7, sp.Transform(); }, [&] { return sp.x == 100; }},
+        {"turned", [&] { sp.angle = 2, sp.Transform(); }, [&] { return sp.angle == 0; }},
+        {"scaled", [&] { sp.sx = 3, sp.Transform(); }, [&] { return sp.sx == 1; }},
+        {"faded", [&] { sp.SetAlpha(1); }, [&] { return sp.alpha == 0.5f; }},
+        {"pivot moved", [&] { sp.SetCenter(9, 9); }, [&] { return sp.cx == 0 && sp.cy == 0; }},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i)
+            animator.UpdateModels(0);  // settled: later updates find nothing written
+        c.apply();
+        animator.UpdateModels(0);
+        EXPECT_TRUE(c.putBack()) << c.change;
+    }
+}
