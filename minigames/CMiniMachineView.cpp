@@ -417,6 +417,10 @@ CMiniMachineView::CMiniMachineView(TXmlNode& element, IQuest* quest) : CMiniGame
     if (IsInit())
         Init();
     if (IsDone()) {
+        // The typing is not saved, but a solved machine has printed its whole
+        // text: without this its typed line came back blank.
+        if (CMiniMachinePrinterEntity* p = GetPrinter())
+            p->typed = p->length;
         endingStep = 1;
         for (int i = 0; i < kSolvedUpdates; ++i)
             Update(kSolvedStep);

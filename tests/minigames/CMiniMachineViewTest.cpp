@@ -73,7 +73,7 @@ struct TMachineRig : TDemoPuzzleRig {
         }
     }
 
-    TTestStrings strings{{"final_text_label", "waits for you at the old mill"}};
+    TTestStrings strings{{"final_text_label", "waits at the old mill"}};
 };
 
 } // namespace
@@ -289,11 +289,13 @@ TEST(CMiniMachineView, TheTypingIsNotSavedButTheTextIsAndASolvedMachineIsBuiltPr
     rig.RunBurst(*again);
     ASSERT_TRUE(again->IsDone());
 
-    // A solved machine plays its ending through while it is made: printed, fed, its text revealed.
+    // A solved machine plays its ending through while it is made: printed
+    // (the whole word shows, though the typing is not saved), fed, its text revealed.
     auto* solved = rig.Rebuild<CMiniMachineView>(*again);
     ASSERT_NE(solved, nullptr);
     EXPECT_TRUE(solved->IsDone());
     EXPECT_EQ(solved->GetPrinter()->state, 7);
+    EXPECT_EQ(solved->GetPrinter()->typed, 9);
     EXPECT_FLOAT_EQ(solved->GetTextEntity()->progress, 1);
     EXPECT_FLOAT_EQ(solved->GetPrinter()->carriage, 0.5f);
     EXPECT_EQ(rig.Count("hook OnReady machine -> true"), 1);

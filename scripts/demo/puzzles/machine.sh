@@ -5,7 +5,7 @@
 # Once started, a card beside it says what to type: SABLEMERE. A right key
 # prints its letter, puffs its nozzle and moves the carriage one letter on; a
 # wrong key only thuds. Typed to the end, the machine returns, feeds a line,
-# sweeps once across it revealing "is waiting for you at the mill" (steam
+# sweeps once across it revealing "waits at the old mill" (steam
 # puffing from every nozzle), returns halfway and feeds once more. Writes
 # quests/quest_start/machine/, the sounds sound/runa_print_correct.ogg and
 # runa_print_incorrect.ogg and the fragment scripts/demo/puzzles/machine.xml.
