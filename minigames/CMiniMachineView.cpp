@@ -39,6 +39,12 @@ constexpr float kSweepPuff = 0.05f;
 constexpr int kSolvedUpdates = 10;
 constexpr float kSolvedStep = 1.0f;
 
+// Inside the rectangle, its right and bottom edges excluded.
+bool Inside(const TRect& rect, const TPoint& point)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
 // The right edge of a text quad shown up to v of its width, and its texture u.
 float RightEdge(const CText::SQuadEdges& edges, float v) { return edges.left + v * (edges.right - edges.left); }
 float RightU(const CText::SQuadEdges& edges, float v) { return edges.uLeft + v * (edges.uRight - edges.uLeft); }
@@ -93,7 +99,7 @@ void CMiniMachineButtonEntity::Update(float dt)
 
 bool CMiniMachineButtonEntity::Press(const TPoint& point)
 {
-    if (point.x < hitRect.left || point.x >= hitRect.right || point.y < hitRect.top || point.y >= hitRect.bottom)
+    if (!Inside(hitRect, point))
         return false;
     if (pressed)
         return true;
@@ -109,9 +115,7 @@ bool CMiniMachineButtonEntity::Press(const TPoint& point)
 
 bool CMiniMachineButtonEntity::Hover(const TPoint& point)
 {
-    const bool inside =
-        point.x >= hitRect.left && point.x < hitRect.right && point.y >= hitRect.top && point.y < hitRect.bottom;
-    if (inside) {
+    if (Inside(hitRect, point)) {
         if (!hovered && !pressed) {
             hovered = true;
             highlight->SetLit(true);
@@ -564,14 +568,6 @@ void CMiniMachineView::PuffRandomNozzle()
         all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]->Puff();
 }
 
-CMiniMachineButtonEntity* CMiniMachineView::FindKey(const std::string& id) const
-{
-    const auto found = keys.find(id);
-    return found != keys.end() ? found->second.GetRaw() : nullptr;
-}
+CMiniMachineButtonEntity* CMiniMachineView::FindKey(const std::string& id) const { return FindIn(keys, id); }
 
-CMiniMachineSoploEntity* CMiniMachineView::FindNozzle(const std::string& id) const
-{
-    const auto found = nozzles.find(id);
-    return found != nozzles.end() ? found->second.GetRaw() : nullptr;
-}
+CMiniMachineSoploEntity* CMiniMachineView::FindNozzle(const std::string& id) const { return FindIn(nozzles, id); }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/CHighlight.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/TRandom.h"
 #include "minigames/CMiniMachineView.h"
@@ -123,6 +124,15 @@ TEST(CMiniMachineView, IsBuiltFromItsDataAndWaitsForItsStartBeforeTakingKeys)
     EXPECT_EQ(printer->state, 0);
     EXPECT_FLOAT_EQ(printer->paperVisual->GetVector("entity.pos").x, paperX + 181);
     EXPECT_EQ(view->GetEndingStep(), 0);
+
+    // The mouse over a key lights it; leaving it, or pressing it, lets the glow fade.
+    CMiniMachineButtonEntity* s = view->FindKey("S");
+    view->OnMouseMove(TMachineRig::KeyAt('S').x, TMachineRig::KeyAt('S').y);
+    EXPECT_TRUE(s->hovered);
+    EXPECT_TRUE(s->highlight->fadingIn);
+    view->OnMouseMove(10, 10);
+    EXPECT_FALSE(s->hovered);
+    EXPECT_TRUE(s->highlight->fadingOut);
 }
 
 TEST(CMiniMachineView, AKeyIsLockedForAFractionOfASecondAfterItsPress)
