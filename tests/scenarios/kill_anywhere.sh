@@ -231,6 +231,7 @@ kill_once() {  # index limit-ticks
             problems+=("the resumed game's save is not whole: $(cat "$dir/after.err")")
         fi
     fi
+    echo "  files: $(ls "$dir/crash/$folder_name" | tr '\n' ' ')" >>"$dir/report"
     echo "  saved: $(tr '\n' ',' <"$dir/crash.facts" | sed 's/,$//')" >>"$dir/report"
     [ ${#problems[@]} -eq 0 ] && return 0
     printf '  FAILED: %s\n' "${problems[@]}" >>"$dir/report"
