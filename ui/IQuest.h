@@ -154,6 +154,8 @@ public:
     virtual void RestoreMusic() = 0;
     // The script functions of the same names.
     virtual void SetValue(const std::string& id, const std::string& key, const std::string& value) = 0;
+    // A property of a loaded view (a view that is not loaded is not changed).
+    virtual void SetViewValue(const std::string& view, const std::string& key, const std::string& value) = 0;
     // An animation entity plays and starts the animation; any other entity's
     // visual plays it and the entity keeps its name as the value "animation".
     virtual void SetAnimation(const std::string& id, const std::string& animation) = 0;
