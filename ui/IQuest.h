@@ -32,6 +32,10 @@ public:
     virtual void StartRefill(bool quick) = 0;
     // Where the hint sparkles rise from.
     virtual TVec2 GetFlaskPoint() = 0;
+    // A miss of the expert mode: the fifth in a row starts the penalty screen.
+    virtual void CountMiss() = 0;
+    // A press that counted (taken by the bar or an entity) ends the row of misses.
+    virtual void ResetMisses() = 0;
 };
 
 // The task area of a hidden-object view as the view sees it: made by the
