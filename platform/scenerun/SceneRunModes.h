@@ -113,6 +113,12 @@ bool OpenInGameMode(const std::vector<std::string>& args);
 // view's tutorial plays as described, from a player whose tutorial is on.
 bool OpenHintMode(const std::vector<std::string>& args);
 
+// "effects DESCRIPTION NAME [PICTURES/] [anim=FOLDER/!ANIMATION]": as "hint",
+// in a game scene whose keys play effects over the view: M the quest marker at
+// the mouse, S and A the magnifier shine on the entity under the mouse (shaped
+// like its picture, over its bounds), T the mesh-animation player of anim=.
+bool OpenEffectsMode(const std::vector<std::string>& args);
+
 // "screens DESCRIPTION VIEW": a game scene of the described views (each over
 // the picture folder of its name beside the description) on VIEW, whose keys
 // start the screen changes: C the close-up "box" in its framed popup, Z the
