@@ -86,16 +86,11 @@ bool OpenEffectsMode(const std::vector<std::string>& args)
         LogError("scenerun: effects: expected DESCRIPTION NAME [PICTURES/] [anim=FOLDER/!ANIMATION]");
         return false;
     }
-    const std::string& description = positional[0];
-    const std::string& name = positional[1];
-    std::string folder = positional.size() > 2 ? positional[2] : FolderOfPath(description) + name + "/";
-    if (folder.back() != '/')
-        folder += '/';
     if (!animFolder.empty() && animFolder.back() != '/')
         animFolder += '/';
     if (!ProfileStore())
         CreateProfileStore();
     auto* quest = new TEffectsBench(animFolder, animName);
     WindowManager->Show(quest);
-    return OpenDescribedView(*quest, "effects", description, name, folder) != nullptr;
+    return OpenDescribedView(*quest, "effects", positional[0], positional[1], ViewPictureFolder(positional)) != nullptr;
 }

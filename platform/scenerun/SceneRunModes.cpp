@@ -70,3 +70,11 @@ std::string FolderOfPath(const std::string& path)
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+std::string ViewPictureFolder(const std::vector<std::string>& args)
+{
+    std::string folder = args.size() > 2 ? args[2] : FolderOfPath(args[0]) + args[1] + "/";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}

@@ -34,6 +34,10 @@ bool StartWithEmptyProfiles(const char* mode);
 
 // "demo/entities/scene.xml" -> "demo/entities/" (empty without a folder).
 std::string FolderOfPath(const std::string& path);
+// The picture folder of the view NAME of a description: the third of the
+// arguments "DESCRIPTION NAME [PICTURES/]" when given, else the folder NAME/
+// beside the description; always ending with '/'.
+std::string ViewPictureFolder(const std::vector<std::string>& args);
 
 class CQuest;
 class TXmlNode;
