@@ -27,6 +27,10 @@ public:
     // Fan-out models that feed other models answer true, so that the animator
     // moves them to the front of its list (CAnimator::MoveCommonHandlesToFront).
     virtual bool FeedsOtherModels() const { return false; }
+    // Where changes made by others to what the model draws are counted, or
+    // null (the animator passes a handle-driven model over while nothing it
+    // reads was written, so such a change must count as a write).
+    virtual void CountOutputChangesIn(unsigned*) {}
 
     CAnimator* GetOwner() const { return owner; }
 

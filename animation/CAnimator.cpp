@@ -1,8 +1,13 @@
 #include "animation/CAnimator.h"
 
 #include <algorithm>
+#include <iterator>
+#include <typeinfo>
 
 #include "animation/CAnimModel.h"
+#include "animation/CCellSpriteModel.h"
+#include "animation/CCommonHandles.h"
+#include "animation/CSpriteAnimModel.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -92,7 +97,57 @@ void CAnimator::CAnim::SortEvents()
                      });
 }
 
-CAnimator::SModelEntry::SModelEntry(CHandle* h) : handle(h), model(SafeCast<CAnimModel>(h)) {}
+namespace {
+// The fan-out models: driven by their handles alone, drawing nothing.
+bool IsFanOut(const std::type_info& type)
+{
+    static const std::type_info* const kinds[] = {
+        &typeid(CCommonHandle<CFloatHandle>),
+        &typeid(CCommonHandle<CVectorHandle>),
+        &typeid(CCommonShiftModel<float, CFloatHandle>),
+        &typeid(CCommonShiftModel<TVec2, CVectorHandle>),
+        &typeid(CCommonMultipleModel<float, CFloatHandle, CFloatHandle, float>),
+        &typeid(CCommonMultipleModel<float, CFloatHandle, CVectorHandle, TVec2>),
+        &typeid(CCommonFloatHandle),
+        &typeid(CCommonVectorHandle),
+        &typeid(CCommonFloatShiftModel),
+        &typeid(CCommonVectorShiftModel),
+        &typeid(CCommonVectorShiftMultiplyModel),
+        &typeid(CCommonVectorTransformModel),
+        &typeid(CCommonFloatMultipleModel),
+        &typeid(CCommonVectorMultipleModel),
+    };
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](const std::type_info* k) { return *k == type; });
+}
+
+// Models whose update reads nothing but their handles (and the sprite it
+// writes). By the object's exact type: a class derived from one of these
+// updates in its own way (a time, a texture, a state of its own) and is
+// updated every time, whether or not it names a class id of its own.
+bool IsHandleDriven(const std::type_info& type)
+{
+    return IsFanOut(type) || type == typeid(CSpriteAnimModel) || type == typeid(CSpriteAloner) ||
+           type == typeid(CBackSpriteAnimModel);
+}
+}  // namespace
+
+CAnimator::SModelEntry::SModelEntry(CHandle* h, unsigned* writeCount)
+    : handle(h), model(SafeCast<CAnimModel>(h)), handleDriven(model && IsHandleDriven(typeid(*model))),
+      drawn(model && !IsFanOut(typeid(*model)))
+{
+    h->SetWriteCount(writeCount);
+    // The sprite a handle-driven model draws may be changed by others too:
+    // that counts as a write, so the next update puts it back.
+    if (handleDriven)
+        model->CountOutputChangesIn(writeCount);
+}
+
+void CAnimator::SModelEntry::Detach()
+{
+    handle->SetWriteCount(nullptr);
+    if (model)
+        model->CountOutputChangesIn(nullptr);
+}
 
 CAnimator::CAnimator() = default;
 
@@ -105,23 +160,30 @@ void CAnimator::Clear()
     current = nullptr;
     animations.clear();
     for (auto& m : models) {
-        if (keepCamera && m.handle->GetName() == "camera")
+        if (keepCamera && m.handle->GetName() == "camera") {
+            m.Detach();
             keptModels.push_back(std::move(m.handle));
+        }
     }
     models.clear();
+    ++modelsVersion;
     fileName.clear();
 }
 
 void CAnimator::AddModelBack(CHandle* model)
 {
-    if (model)
-        models.emplace_back(model);
+    if (model) {
+        models.emplace_back(model, &handleWrites);
+        ++modelsVersion;
+    }
 }
 
 void CAnimator::AddModelFront(CHandle* model)
 {
-    if (model)
-        models.emplace(models.begin(), model);
+    if (model) {
+        models.emplace(models.begin(), model, &handleWrites);
+        ++modelsVersion;
+    }
 }
 
 int CAnimator::FindModel(const std::string& name) const
@@ -143,8 +205,10 @@ CHandle* CAnimator::RemoveModel(const std::string& name, bool destroy)
     int i = FindModel(name);
     if (i < 0)
         return nullptr;
+    models[static_cast<size_t>(i)].Detach();
     std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)].handle);
     models.erase(models.begin() + i);
+    ++modelsVersion;
     return destroy ? nullptr : model.release();
 }
 
@@ -156,6 +220,7 @@ void CAnimator::PushModelFront(const std::string& name)
     SModelEntry model = std::move(models[static_cast<size_t>(i)]);
     models.erase(models.begin() + i);
     models.insert(models.begin(), std::move(model));
+    ++modelsVersion;
 }
 
 void CAnimator::PushModelBack(const std::string& name)
@@ -166,11 +231,13 @@ void CAnimator::PushModelBack(const std::string& name)
     SModelEntry model = std::move(models[static_cast<size_t>(i)]);
     models.erase(models.begin() + i);
     models.push_back(std::move(model));
+    ++modelsVersion;
 }
 
 void CAnimator::SortModelsByLayer()
 {
     auto isTransform = [](const SModelEntry& m) { return m.handle->IsKindOf(CSpriteTransformModel::ClassId()); };
+    ++modelsVersion;
     auto tail = std::stable_partition(models.begin(), models.end(),
                                       [&](const SModelEntry& m) { return !isTransform(m); });
     std::stable_sort(tail, models.end(), [](const SModelEntry& a, const SModelEntry& b) {
@@ -190,6 +257,7 @@ void CAnimator::MoveCommonHandlesToFront()
             others.push_back(std::move(m));
     }
     // Each is inserted before the first model in turn, so they end up reversed.
+    ++modelsVersion;
     models.clear();
     for (auto it = feeders.rbegin(); it != feeders.rend(); ++it)
         models.push_back(std::move(*it));
@@ -197,12 +265,37 @@ void CAnimator::MoveCommonHandlesToFront()
         models.push_back(std::move(m));
 }
 
+void CAnimator::RefreshLists()
+{
+    if (listsVersion == modelsVersion)
+        return;
+    timeDriven.clear();
+    drawnModels.clear();
+    for (size_t i = 0; i < models.size(); ++i) {
+        if (models[i].model && !models[i].handleDriven)
+            timeDriven.push_back(i);
+        if (models[i].drawn)
+            drawnModels.push_back(i);
+    }
+    listsVersion = modelsVersion;
+}
+
 void CAnimator::Render()
 {
-    // By index: a model may add models while it draws.
-    for (size_t i = 0; i < models.size(); ++i)
-        if (CAnimModel* model = models[i].model)
-            model->Render();
+    RefreshLists();
+    const unsigned version = modelsVersion;
+    for (size_t k = 0; k < drawnModels.size(); ++k) {
+        const size_t i = drawnModels[k];
+        models[i].model->Render();
+        // A model that added, removed or moved models while drawing: the rest
+        // go by index as the list now stands.
+        if (modelsVersion != version) {
+            for (size_t j = i + 1; j < models.size(); ++j)
+                if (models[j].drawn)
+                    models[j].model->Render();
+            return;
+        }
+    }
 }
 
 void CAnimator::RenderModel(const std::string& name)
@@ -218,6 +311,19 @@ bool CAnimator::HasLiveParticles() const
             return true;
     }
     return false;
+}
+
+CHandle* CHandleLookup::Find(CAnimator& animator, const std::string& wanted)
+{
+    if (kept && handle && modelsVersion == animator.GetModelsVersion() && path == wanted)
+        return handle.GetRaw();
+    CHandle* found = animator.GetHandle(wanted);
+    std::string rest;
+    kept = found && animator.FindModel(CHandle::SplitPath(wanted, rest)) >= 0;
+    path = wanted;
+    modelsVersion = animator.GetModelsVersion();
+    handle = found;
+    return found;
 }
 
 CHandle* CAnimator::GetHandle(const std::string& path)
@@ -288,6 +394,9 @@ void CAnimator::StartFunctions(CAnim& anim)
     // By index: binding never changes the list, but keep it robust to that.
     for (size_t i = 0; i < anim.functions.size(); ++i) {
         CAnimFunction* f = anim.functions[i].get();
+        // A running function's handles are found by path too (a fan-out may
+        // write one): their writes count as the models' do.
+        f->SetWriteCount(&handleWrites);
         if (!IsRunning(f))
             running.push_back(f);
         f->Reset();
@@ -365,11 +474,39 @@ void CAnimator::Update(float dt)
     UpdateAnimations(dt);
 }
 
-void CAnimator::UpdateModels(float dt)
+void CAnimator::UpdateModelsFrom(size_t from, float dt)
 {
-    for (size_t i = 0; i < models.size(); ++i)
+    // By index: a model may add models while it updates.
+    for (size_t i = from; i < models.size(); ++i)
         if (CAnimModel* model = models[i].model)
             model->Update(dt);
+}
+
+void CAnimator::UpdateModels(float dt)
+{
+    RefreshLists();
+    const unsigned writes = handleWrites, version = modelsVersion;
+    // No handle of the listed models written since the last update began (a
+    // model's own writes during it, functions and scripts after it all
+    // count) and the same list: the handle-driven models would find
+    // everything as they left it, and only the others are updated.
+    const bool quiet = writes == writesAtLastUpdate && version == versionAtLastUpdate;
+    writesAtLastUpdate = writes;
+    versionAtLastUpdate = version;
+    if (!quiet) {
+        UpdateModelsFrom(0, dt);
+        return;
+    }
+    for (size_t k = 0; k < timeDriven.size(); ++k) {
+        const size_t i = timeDriven[k];
+        models[i].model->Update(dt);
+        // A model that wrote a handle or changed the list: the models after it
+        // see it in this update, as in a full one.
+        if (handleWrites != writes || modelsVersion != version) {
+            UpdateModelsFrom(i + 1, dt);
+            return;
+        }
+    }
 }
 
 void CAnimator::AdvanceAnimations(float dt)

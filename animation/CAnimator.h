@@ -14,6 +14,23 @@ class SBinary;
 class TLayeredImage;
 class TXmlNode;
 
+class CAnimator;
+
+// A handle path that its reader looks up every frame: the handle found is
+// kept while the path's first segment names a model, the animator's model
+// list is unchanged and the handle lives (a path through a running function
+// is looked up every time, since functions come and go).
+class CHandleLookup {
+public:
+    CHandle* Find(CAnimator& animator, const std::string& path);
+
+private:
+    std::string path;
+    unsigned modelsVersion = 0;
+    TSafePointer<CHandle*> handle;
+    bool kept = false;
+};
+
 // The animated picture of one owner (window, dialog, visual, entity, view...):
 // it owns a list of models, drawn and updated in list order, and named
 // animations of keyframe functions and timed events. Paths such as
@@ -98,6 +115,9 @@ public:
     void RenderModel(const std::string& name);
     bool HasLiveParticles() const;
     int GetModelCount() const { return static_cast<int>(models.size()); }
+    // Counts the changes of the model list (added, removed, moved, cleared):
+    // a path looked up in the models stays valid while it stays the same.
+    unsigned GetModelsVersion() const { return modelsVersion; }
     CHandle* GetModelAt(int i) const { return models[static_cast<size_t>(i)].handle.get(); }
 
     // Handles.
@@ -149,13 +169,33 @@ private:
     // A listed model with its drawable side, found once when it joins the list
     // (a class never changes), so the walks of every frame test no types.
     struct SModelEntry {
-        explicit SModelEntry(CHandle* h);
+        SModelEntry(CHandle* h, unsigned* writeCount);
+        // Counts its writes nowhere: it leaves the list but lives on.
+        void Detach();
         std::unique_ptr<CHandle> handle;
         // Null for plain handles (values, cameras): never drawn nor updated.
         CAnimModel* model;
+        // Its update only turns the values of handles into its output (a plain
+        // sprite, a fan-out model): with no handle written, it has nothing to do.
+        bool handleDriven;
+        // Its Render draws (fan-out models draw nothing).
+        bool drawn;
     };
+    // The update and draw lists for the present model list.
+    void RefreshLists();
+    // The update of every model from index `from` on, as the list stands.
+    void UpdateModelsFrom(size_t from, float dt);
 
     std::vector<SModelEntry> models;
+    unsigned modelsVersion = 0;
+    // Writes of any handle of the listed models (their handles count here).
+    unsigned handleWrites = 0;
+    // handleWrites and modelsVersion when the last UpdateModels began.
+    unsigned writesAtLastUpdate = 0, versionAtLastUpdate = ~0u;
+    // Indices of the models updated even when no handle was written, and of
+    // those that draw, for the list of version listsVersion.
+    std::vector<size_t> timeDriven, drawnModels;
+    unsigned listsVersion = ~0u;
     std::map<std::string, CAnim> animations;
     std::vector<CAnimFunction*> running;
     CAnim* current = nullptr;

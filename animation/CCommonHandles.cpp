@@ -52,6 +52,10 @@ void CCommonHandle<H>::AppendLink(const std::string& path, CHandle* target)
     link.name = path;
     link.target = target;
     link.watch = target;
+    // A new link is written at the next update, whatever the inputs: counted
+    // as a change, so that the animator does not pass the model over.
+    written = false;
+    MarkChanged();
 }
 
 template <class H>
@@ -65,12 +69,30 @@ bool CCommonHandle<H>::AddLink(const std::string& path)
 }
 
 template <class H>
+bool CCommonHandle<H>::LinksUnwritten() const
+{
+    for (const SHandleLink& link : links)
+        if (link.target && link.watch.GetRaw() == link.target && link.target->GetVersion() != link.written)
+            return false;
+    return true;
+}
+
+template <class H>
 void CCommonHandle<H>::Update(float)
 {
+    // The same inputs give the same output, and links that nobody wrote since
+    // hold it already: writing it again would change nothing.
+    const unsigned inputs = GetDescendantVersion();
+    if (written && inputs == writtenInputs && LinksUnwritten())
+        return;
     TValue out = GetOutput();
     for (SHandleLink& link : links)
-        if (link.target && link.watch.GetRaw() == link.target)
+        if (link.target && link.watch.GetRaw() == link.target) {
             static_cast<H*>(link.target)->Set(out);
+            link.written = link.target->GetVersion();
+        }
+    writtenInputs = inputs;
+    written = true;
 }
 
 template class CCommonHandle<CFloatHandle>;

@@ -12,6 +12,8 @@ struct SHandleLink {
     CHandle* target = nullptr;
     std::string name;
     TSafePointer<CHandle*> watch;
+    // The target's version right after the model's last write into it.
+    unsigned written = 0;
 };
 
 namespace common_handle {
@@ -60,8 +62,14 @@ protected:
     // The handle of kind H at path in the owner animator, or null.
     CHandle* Resolve(const std::string& path) const;
     void AppendLink(const std::string& path, CHandle* target);
+    // True when every live link still holds what the last update wrote into it.
+    bool LinksUnwritten() const;
 
     std::vector<SHandleLink> links;
+    // The model's descendant version (its input handles: "h", "shift",
+    // "mult", "angle") at the last update that wrote the links.
+    unsigned writtenInputs = 0;
+    bool written = false;
 };
 
 // Adds "shift" to "h".

@@ -142,7 +142,7 @@ void CFlashLightModel::Rise(float speed, float dt)
 
 void CFlashLightModel::CopyToSprite()
 {
-    float t = trans.Get();
+    float t = Trans();
     CopyHandlesToSprite(ltrans.Get() * t, t == 0);
 }
 

@@ -16,7 +16,12 @@ void CHandle::LoadBinary(SBinary&) {}
 
 void CHandle::LoadXml(TXmlNode&) {}
 
-void CHandle::AttachTo(CHandle& parent) { parent.children.emplace(name, this); }
+void CHandle::AttachTo(CHandle& parent_)
+{
+    parent_.children.emplace(name, this);
+    // A handle whose name was taken still belongs to the parent's value tree.
+    parent = &parent_;
+}
 
 std::string CHandle::SplitPath(const std::string& path, std::string& rest)
 {
@@ -41,22 +46,20 @@ CHandle* CHandle::FindByPath(const std::string& path)
 
 CFloatHandle::CFloatHandle(const std::string& name_) : CHandle(name_), target(&value) {}
 
-CVectorHandle::CVectorHandle(const std::string& name_) : CHandle(name_), x("x"), y("y")
+CVectorValue::CVectorValue(CHandle& whole_) : whole(whole_), x("x"), y("y")
 {
     x.SetTarget(&vector.x);
     y.SetTarget(&vector.y);
-    x.AttachTo(*this);
-    y.AttachTo(*this);
+    x.SetWhole(&whole);
+    y.SetWhole(&whole);
+    x.AttachTo(whole);
+    y.AttachTo(whole);
 }
+
+CVectorHandle::CVectorHandle(const std::string& name_) : CHandle(name_), components(*this) {}
 
 CVectorHandle::~CVectorHandle() { ForgetChildren(); }
 
-CFloatVectorHandle::CFloatVectorHandle(const std::string& name_) : CFloatHandle(name_), x("x"), y("y")
-{
-    x.SetTarget(&vector.x);
-    y.SetTarget(&vector.y);
-    x.AttachTo(*this);
-    y.AttachTo(*this);
-}
+CFloatVectorHandle::CFloatVectorHandle(const std::string& name_) : CFloatHandle(name_), components(*this) {}
 
 CFloatVectorHandle::~CFloatVectorHandle() { ForgetChildren(); }

@@ -36,6 +36,36 @@ public:
     TSafeRegistry& GetSafeRegistry() { return watchers; }
     const std::map<std::string, CHandle*>& GetChildren() const { return children; }
 
+    // Counts the changes of the handle's value (a vector's components count
+    // for the vector and the vector for its components; writing the value it
+    // has already is no change): a reader that kept the count it saw knows
+    // the value unchanged while the count stays. Every setter counts, the
+    // writes through a component's target pointer included; a writer that
+    // changes the value by other means calls MarkChanged.
+    unsigned GetVersion() const { return version; }
+    // Counts the changes of every handle below this one (a model's own handles).
+    unsigned GetDescendantVersion() const { return descendantVersion; }
+    void MarkChanged()
+    {
+        ++version;
+        // The handles up the tree count it, up to the nearest that counts the
+        // changes for its animator (a model in an animator's list).
+        for (CHandle* h = this; h; h = h->parent) {
+            if (h != this)
+                ++h->descendantVersion;
+            if (h->writeCount) {
+                ++*h->writeCount;
+                break;
+            }
+        }
+    }
+    // The handle this one is a child of (AttachTo, or a model adopting it), or null.
+    CHandle* GetParent() const { return parent; }
+    void SetParent(CHandle* handle) { parent = handle; }
+    // Where the writes of this handle and its descendants are counted (an
+    // animator's count, set on the models of its list), or null.
+    void SetWriteCount(unsigned* count) { writeCount = count; }
+
 protected:
     // Composite handles call this first in their destructors, so that no lookup
     // reaches a member child that is already destroyed.
@@ -44,6 +74,10 @@ protected:
     std::map<std::string, CHandle*> children;
     std::string name;
     TSafePointerInterface<CHandle*> watchers;
+    unsigned version = 0;
+    unsigned descendantVersion = 0;
+    CHandle* parent = nullptr;
+    unsigned* writeCount = nullptr;
 };
 
 // A float that may live anywhere: in the handle itself or in a field of its owner.
@@ -53,13 +87,64 @@ public:
     explicit CFloatHandle(const std::string& name);
 
     // The caller guarantees that p outlives the handle or is retargeted first.
-    virtual void SetTarget(float* p) { target = p; }
-    virtual void Set(float v) { *target = v; }
+    // Another target is another value: it counts as a change.
+    virtual void SetTarget(float* p)
+    {
+        target = p;
+        MarkChanged();
+    }
+    // A write through the target counts for the handle whose value the target
+    // lies in as well (a vector's component: the vector).
+    virtual void Set(float v)
+    {
+        if (SameBits(*target, v))
+            return;
+        *target = v;
+        MarkChanged();
+        if (whole)
+            whole->MarkChanged();
+    }
     virtual float Get() const { return *target; }
+    // The handle whose value holds this one's target (a vector of components).
+    void SetWhole(CHandle* holder) { whole = holder; }
 
 protected:
     float value = 0;
     float* target;
+    CHandle* whole = nullptr;
+};
+
+// The value of a vector handle: two components, each also the float child
+// "x" or "y" of the handle that holds them (writing one counts for the whole).
+class CVectorValue {
+public:
+    explicit CVectorValue(CHandle& whole);
+    CVectorValue(const CVectorValue&) = delete;
+    CVectorValue& operator=(const CVectorValue&) = delete;
+
+    TVec2 Get() const { return vector; }
+    // Stores the components asked for; counts the change when one differs.
+    void Write(float vx, float vy, bool toX, bool toY)
+    {
+        const bool inX = toX && !SameBits(vector.x, vx), inY = toY && !SameBits(vector.y, vy);
+        if (!inX && !inY)
+            return;
+        if (inX) {
+            vector.x = vx;
+            x.MarkChanged();
+        }
+        if (inY) {
+            vector.y = vy;
+            y.MarkChanged();
+        }
+        whole.MarkChanged();
+    }
+
+private:
+    CHandle& whole;
+    CFloatHandle x;
+    CFloatHandle y;
+    TVec2 vector;
 };
 
 // A two-component vector whose components are also the float children "x" and "y".
@@ -69,15 +154,13 @@ public:
     explicit CVectorHandle(const std::string& name);
     ~CVectorHandle() override;
 
-    virtual void Set(const TVec2& v) { vector = v; }
-    virtual TVec2 Get() const { return vector; }
-    virtual void SetX(float v) { vector.x = v; }
-    virtual void SetY(float v) { vector.y = v; }
+    virtual void Set(const TVec2& v) { components.Write(v.x, v.y, true, true); }
+    virtual TVec2 Get() const { return components.Get(); }
+    virtual void SetX(float v) { components.Write(v, 0, true, false); }
+    virtual void SetY(float v) { components.Write(0, v, false, true); }
 
 protected:
-    CFloatHandle x;
-    CFloatHandle y;
-    TVec2 vector;
+    CVectorValue components;
 };
 
 // A float handle that sets both components of a vector at once (scale). It is
@@ -88,15 +171,13 @@ public:
     explicit CFloatVectorHandle(const std::string& name);
     ~CFloatVectorHandle() override;
 
-    void Set(float v) override { vector.x = vector.y = v; }
-    float Get() const override { return vector.x; }
-    virtual void SetVector(const TVec2& v) { vector = v; }
-    virtual TVec2 GetVector() const { return vector; }
-    virtual void SetX(float v) { vector.x = v; }
-    virtual void SetY(float v) { vector.y = v; }
+    void Set(float v) override { components.Write(v, v, true, true); }
+    float Get() const override { return components.Get().x; }
+    virtual void SetVector(const TVec2& v) { components.Write(v.x, v.y, true, true); }
+    virtual TVec2 GetVector() const { return components.Get(); }
+    virtual void SetX(float v) { components.Write(v, 0, true, false); }
+    virtual void SetY(float v) { components.Write(0, v, false, true); }
 
 protected:
-    CFloatHandle x;
-    CFloatHandle y;
-    TVec2 vector;
+    CVectorValue components;
 };

@@ -1,5 +1,6 @@
 #include "animation/CSpriteAnimModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "animation/AngleMath.h"
@@ -112,16 +113,43 @@ void CSpriteAnimModel::LoadBinary(SBinary& in)
 
 void CSpriteAnimModel::Update(float)
 {
-    float t = trans.Get();
+    float t = Trans();
     CopyHandlesToSprite(t, t == 0);
 }
 
+void CSpriteAnimModel::CountOutputChangesIn(unsigned* count)
+{
+    if (sprite)
+        sprite->CountChangesIn(count);
+}
+
+const CSpriteAnimModel::SHandleValues& CSpriteAnimModel::ReadHandles()
+{
+    const unsigned versions[5] = {pos.GetVersion(), center.GetVersion(), scale.GetVersion(), angle.GetVersion(),
+                                  trans.GetVersion()};
+    if (seen.valid && std::equal(versions, versions + 5, seen.versions))
+        return seen;
+    seen.pos = pos.Get();
+    seen.center = center.Get();
+    seen.scale = scale.GetVector();
+    seen.angle = angle.Get();
+    seen.trans = trans.Get();
+    std::copy(versions, versions + 5, seen.versions);
+    seen.valid = true;
+    return seen;
+}
+
+float CSpriteAnimModel::Trans() { return ReadHandles().trans; }
+
 void CSpriteAnimModel::CopyHandlesToSprite(float alpha, bool forceAlpha)
 {
-    TVec2 p = pos.Get();
-    TVec2 c = center.Get();
-    TVec2 s = scale.GetVector();
-    float a = angle.Get();
+    // The sprite is compared with the handles' values every time (anything
+    // may have changed the sprite); only reading the handles is spared.
+    const SHandleValues& h = ReadHandles();
+    const TVec2 p = h.pos;
+    const TVec2 c = h.center;
+    const TVec2 s = h.scale;
+    const float a = h.angle;
     TSprite& sp = *sprite;
     if (p.x != sp.x || p.y != sp.y || a != sp.angle || s.x != sp.sx || s.y != sp.sy) {
         sp.x = p.x;

@@ -24,6 +24,7 @@ public:
     void LoadXml(TXmlNode& node) override;
     void Render() override;
     void Update(float dt) override;
+    void CountOutputChangesIn(unsigned* count) override;
     int GetWidth() const override;
     int GetHeight() const override;
     virtual void SetTexture(const TSafePointer<TTexture*>& texture);
@@ -51,9 +52,23 @@ protected:
     // Copies position, angle, scale and centre into the sprite (transforming
     // it only when they changed), then the opacity when it differs or is forced.
     void CopyHandlesToSprite(float alpha, bool forceAlpha);
+    // "trans" as CopyHandlesToSprite reads the handles: through their values
+    // kept while the handles' versions stay (no call per handle per frame).
+    float Trans();
 
     TSafePointer<CHighlight*> highlight;
     std::unique_ptr<TSprite> sprite;
+
+private:
+    // The transform handles' values as last read, with their versions.
+    struct SHandleValues {
+        TVec2 pos, center, scale;
+        float angle = 0, trans = 0;
+        unsigned versions[5] = {};
+        bool valid = false;
+    };
+    const SHandleValues& ReadHandles();
+    SHandleValues seen;
 };
 
 // Places a sprite model on a layer of a layered picture: the layer's region

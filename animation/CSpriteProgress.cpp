@@ -1,5 +1,8 @@
 #include "animation/CSpriteProgress.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "animation/ModelFactory.h"
 #include "animation/ProgressFill.h"
 #include "engine/data/TXmlNode.h"
@@ -33,11 +36,42 @@ void CSpriteProgress::LoadXml(TXmlNode& node)
     CaptureFullRect();
 }
 
+void CSpriteProgress::ReadState(SUpdated& out) const
+{
+    const CHandle* handles[6] = {&pos, &center, &scale, &angle, &trans, &degree};
+    for (int i = 0; i < 6; ++i)
+        out.versions[i] = handles[i]->GetVersion();
+    out.fullRect = fullRect;
+    const TSprite& sp = *sprite;
+    sp.GetSourceRect(out.source.left, out.source.top, out.source.right, out.source.bottom);
+    out.texture = sp.texture.GetRaw();
+    out.flags = sp.flags;
+    std::memcpy(&out.color, sp.color.c, 4);
+    const float fields[8] = {sp.x, sp.y, sp.angle, sp.sx, sp.sy, sp.cx, sp.cy, sp.alpha};
+    std::copy(fields, fields + 8, out.fields);
+    out.valid = true;
+}
+
 void CSpriteProgress::Update(float dt)
+{
+    // Skipped only when nothing it reads or wrote has changed; a "trans" of 0
+    // sets the alpha at every update, as plain sprites do.
+    SUpdated now;
+    ReadState(now);
+    if (updated.valid && trans.Get() != 0 && std::equal(now.versions, now.versions + 6, updated.versions) &&
+        now.fullRect == updated.fullRect && now.source == updated.source && now.texture == updated.texture &&
+        now.flags == updated.flags && now.color == updated.color &&
+        std::equal(now.fields, now.fields + 8, updated.fields, [](float a, float b) { return SameBits(a, b); }))
+        return;
+    UpdateBar(dt);
+    ReadState(updated);
+}
+
+void CSpriteProgress::UpdateBar(float dt)
 {
     CSpriteAnimModel::Update(dt);
     // Without a picture or a captured rectangle it draws as a plain sprite.
-    if (!sprite->GetTexture() || fullRect.Width() == 0)
+    if (!sprite->texture.GetRaw() || fullRect.Width() == 0)
         return;
     SProgressSprite fill = ProgressSpriteFill(fullRect, degree.Get(), pos.Get(), vertical);
     TSprite& sp = *sprite;

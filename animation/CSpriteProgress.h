@@ -24,4 +24,22 @@ public:
     TRect fullRect;
     bool vertical = false;
     CFloatHandle degree;
+
+private:
+    // What an update depends on and what it left: the handles' versions, the
+    // whole bar, the picture, and the sprite's fields as it set them. While
+    // all stay, an update would leave the sprite just the same again.
+    struct SUpdated {
+        unsigned versions[6] = {};
+        TRect fullRect, source;
+        const TTexture* texture = nullptr;
+        int flags = 0;
+        uint32_t color = 0;
+        float fields[8] = {};
+        bool valid = false;
+    };
+    void ReadState(SUpdated& out) const;
+    // The update itself: the plain sprite's copy of the handles, then the bar's part.
+    void UpdateBar(float dt);
+    SUpdated updated;
 };

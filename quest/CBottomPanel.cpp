@@ -181,8 +181,13 @@ void CBottomPanel::SetMiniGameMode(bool on)
 
 bool CBottomPanel::IsFlaskFull()
 {
-    auto* degree = SafeCast<CFloatHandle>(GetHandle("!!" + flask + "_fill.degree"));
-    auto* trans = SafeCast<CFloatHandle>(GetHandle("!!" + flask + "_fill_trans.mult"));
+    if (flaskPaths != flask) {
+        flaskPaths = flask;
+        fillPath = "!!" + flask + "_fill.degree";
+        transPath = "!!" + flask + "_fill_trans.mult";
+    }
+    auto* degree = SafeCast<CFloatHandle>(fillHandle.Find(*this, fillPath));
+    auto* trans = SafeCast<CFloatHandle>(transHandle.Find(*this, transPath));
     // Exactly 1: a flask still rising by a hair is not full.
     return degree && trans && degree->Get() == 1.0f && trans->Get() == 1.0f;
 }

@@ -137,5 +137,10 @@ private:
     int missCount = 0;
     // For the event log's line when the flask has filled.
     bool flaskWasFull = true;
+    // The paths of the flask's two fill values ("degree" and "mult" of its
+    // fill models), made for the flask named in flaskPaths, and their handles,
+    // read every frame.
+    std::string flaskPaths, fillPath, transPath;
+    CHandleLookup fillHandle, transHandle;
     CHandle* lightShift = nullptr;  // "light_pos.shift", owned by the animator
 };

@@ -66,7 +66,7 @@ void IPanel::Update(float dt)
 {
     animator.UpdateModels(dt);
     animator.UpdateAnimations(dt);
-    auto* pos = SafeCast<CVectorHandle>(animator.GetHandle("pos"));
+    auto* pos = SafeCast<CVectorHandle>(posHandle.Find(animator, "pos"));
     if (moveReady && animator.GetCurrentAnimation() && pos) {
         // Only the y of "pos" moves the panel; its x is not used. A slide file
         // may say anything: the panel stays within a canvas height of the canvas.

@@ -75,4 +75,6 @@ protected:
     TRect hotZone;
     bool shown = false;
     bool moveReady = false;
+    // "pos", read every update.
+    CHandleLookup posHandle;
 };

@@ -18,8 +18,6 @@ CAnimFunction2D* MovingFunction(CAnimator& animator)
     CAnimator::CAnim* go = animator.GetAnimation("go");
     return go ? SafeCast<CAnimFunction2D>(go->FindFunction("moving")) : nullptr;
 }
-
-CVectorHandle* PosHandle(CAnimator& animator) { return SafeCast<CVectorHandle>(animator.GetHandle("pos")); }
 } // namespace
 
 TPoint GetMoverTargetPos(TPanel& strip) { return strip.offset; }
@@ -73,6 +71,8 @@ void TPanel::IPlaceMover::SetMoveKeys()
     f->spline.keys.back().value = end;
 }
 
+CVectorHandle* TPanel::IPlaceMover::PosHandle() { return SafeCast<CVectorHandle>(posLookup.Find(animator, "pos")); }
+
 void TPanel::IPlaceMover::StepMove(float dt)
 {
     CAnimFunction2D* f = MovingFunction(animator);
@@ -83,7 +83,7 @@ void TPanel::IPlaceMover::StepMove(float dt)
             f->spline.keys.front().value = start;
         moving = false;
     }
-    if (CVectorHandle* pos = PosHandle(animator)) {
+    if (CVectorHandle* pos = PosHandle()) {
         TPoint p = Truncated(pos->Get());
         SetPos(p.x, p.y);
     }
@@ -93,7 +93,7 @@ void TPanel::IPlaceMover::StepMove(float dt)
 
 void TPanel::IPlaceMover::JumpTo(float x, float y)
 {
-    if (CVectorHandle* pos = PosHandle(animator))
+    if (CVectorHandle* pos = PosHandle())
         pos->Set(TVec2(x, y));
     start = end = TVec2(x, y);
     SetPos(TruncToInt(x), TruncToInt(y));

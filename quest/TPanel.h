@@ -69,9 +69,12 @@ public:
         void StartMove(float dx, float dy);
         // The first and the last key of "moving".
         void SetMoveKeys();
+        // The animator's "pos" (read every update).
+        CVectorHandle* PosHandle();
 
         std::string name;
         CAnimator animator;
+        CHandleLookup posLookup;
         TVec2 start;
         TVec2 end;
         TVec2 placeSize;

@@ -264,4 +264,13 @@ std::unique_ptr<uint8_t[]> TAssetManager::ReadPackedFile(const std::string& name
 
 void TAssetManager::AddMap(TAssetMap* map) { maps.insert(map); }
 
+size_t TAssetManager::LooseCacheBytes() const
+{
+    size_t bytes = 0;
+    for (const auto* cache : {&looseXml, &looseDyn})
+        for (const auto& [name, data] : *cache)
+            bytes += data.capacity() + name.capacity();
+    return bytes;
+}
+
 void TAssetManager::RemoveMap(TAssetMap* map) { maps.erase(map); }

@@ -91,6 +91,12 @@ public:
     // Maps add and remove themselves.
     void AddMap(TAssetMap* map);
     void RemoveMap(TAssetMap* map);
+    // Every live map (reports walk their assets).
+    const std::set<TAssetMap*>& GetMaps() const { return maps; }
+    // Bytes kept for descriptions and dynamic objects: the archives read whole,
+    // and the loose files converted once.
+    size_t ArchiveBytes() const { return archives.ArchiveBytes(); }
+    size_t LooseCacheBytes() const;
     TLock& GetMapLock() { return mapLock; }
     TLock& GetDeviceLock() { return deviceLock; }
     TPackedArchives& Archives() { return archives; }

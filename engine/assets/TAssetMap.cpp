@@ -131,3 +131,10 @@ int TAssetMap::Count()
     TLockGuard guard(lock);
     return static_cast<int>(assets.size());
 }
+
+void TAssetMap::ForEach(const std::function<void(TAsset&)>& visit)
+{
+    TLockGuard guard(lock);
+    for (const auto& [path, asset] : assets)
+        visit(*asset);
+}

@@ -68,6 +68,8 @@ public:
     TSoundInstance* GetSound(const std::string& name);
 
     int Count();
+    // Every asset of the map in name order, under the map's lock (reports).
+    void ForEach(const std::function<void(TAsset&)>& visit);
     TLock& GetLock() { return lock; }
     TSafePointerInterface<TAssetMap*>& GetSafeRegistry() { return registry; }
 

@@ -53,6 +53,7 @@ public:
     bool HasXmlArchive() const { return !xmlArchive.empty(); }
     bool HasDynArchive() const { return !dynArchive.empty(); }
     int VolumeCount() const { return static_cast<int>(volumes.size()); }
+    size_t ArchiveBytes() const { return xmlArchive.size() + dynArchive.size(); }
     const std::map<std::string, SEntry>& Index() const { return index; }
 
     // The bytes of a packed description or dynamic-object file inside its

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct TMatrix4;
@@ -45,11 +46,21 @@ public:
     virtual void ReleaseTexture(TTextureHandle texture) = 0;
     // False for an unknown handle.
     virtual bool GetTextureSize(TTextureHandle texture, int& width, int& height) const = 0;
+    // The memory behind the device's textures (memory reports): their texels
+    // (four bytes each, wherever the device keeps them) and the copies of
+    // texels it keeps on the CPU side (made for Lock).
+    virtual void GetTextureMemory(size_t& texels, size_t& copies) const = 0;
     // The texels, rows from the top, B, G, R, A each; pitch in bytes. Null when
     // the texture is unknown or cannot be read. Every Lock is paired with Unlock,
     // which sends written texels to the GPU.
     virtual uint8_t* LockTexture(TTextureHandle texture, int& pitch, bool write) = 0;
     virtual void UnlockTexture(TTextureHandle texture) = 0;
+    // Writes a picture of width × height pixels, bytes R, G, B, A, rows one
+    // after another, with its top-left corner at texel (x, y); what falls
+    // outside the texture is left out. The way a decoded picture reaches the
+    // GPU: no copy of the texture is made or kept for it.
+    virtual void WriteTexture(TTextureHandle texture, int x, int y, int width, int height,
+                              const uint8_t* rgba) = 0;
 
     // States used by the next draws.
     virtual void SetTexture(TTextureHandle texture) = 0;

@@ -154,8 +154,7 @@ bool DecodePicture(const uint8_t* bytes, size_t size, const std::string& name, S
         if (DecodeJpeg(bytes, size, w, h, &pixels) && w > 0 && h > 0) {
             out.width = w;
             out.height = h;
-            out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-            std::free(pixels);
+            out.rgba.reset(pixels);
             return true;
         }
         LogError("render: cannot decode picture: %s", name.c_str());
@@ -171,7 +170,6 @@ bool DecodePicture(const uint8_t* bytes, size_t size, const std::string& name, S
     }
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
-    out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    std::free(pixels);
+    out.rgba.reset(pixels);
     return true;
 }

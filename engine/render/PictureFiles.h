@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,15 @@ TVec2 ReadPngSize(std::FILE* file);
 // file does not start with FF D8, the scan starts first or the file ends.
 TVec2 ReadJpegSize(std::FILE* file);
 
-// A decoded picture: width × height pixels, bytes R, G, B, A, rows from the top.
+// A decoded picture: width × height pixels, bytes R, G, B, A, rows from the
+// top, in the decoder's own allocation (handed over, never copied).
 struct SPicture {
+    struct SFree {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    std::unique_ptr<uint8_t, SFree> rgba;
+    const uint8_t* Data() const { return rgba.get(); }
 };
 
 // Decodes PNG or JPEG bytes (told apart by their signature); false with one

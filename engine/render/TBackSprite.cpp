@@ -83,6 +83,8 @@ void TBackSprite::SetTextures(const TSafePointer<TTexture*>& left, const TSafePo
 void TBackSprite::SetAlpha(float a)
 {
     a = ClampUnit(a);
+    if (a != alpha)
+        CountChange();
     uint32_t color = (uint32_t(TruncToByte(a * 255)) << 24) | 0x00FFFFFFu;
     for (int i = 0; i < 8; ++i) {
         vertices[i].color = color;
@@ -93,6 +95,7 @@ void TBackSprite::SetAlpha(float a)
 
 void TBackSprite::Transform()
 {
+    CountChange();
     if (vertices.size() < 8 || !bufferData)
         return;
     const SVertex* v = vertices.data();

@@ -206,6 +206,7 @@ void TCellSprite::RebuildQuad()
 
 void TCellSprite::Transform()
 {
+    CountChange();
     if (vertices.empty() || !bufferData)
         return;
     const SVertex* array = vertices.data();
@@ -218,6 +219,8 @@ void TCellSprite::Transform()
 void TCellSprite::SetAlpha(float a)
 {
     a = ClampUnit(a);
+    if (a != alpha)
+        CountChange();
     for (auto& row : grid) {
         for (TCellPoint& p : row) {
             p.color = WithAlpha(p.baseColor, TruncToInt(float(AlphaOf(p.baseColor)) * a));

@@ -56,6 +56,21 @@ bool TVertexBuffer::Create(int n)
     return true;
 }
 
+bool TVertexBuffer::CreateUncleared(int n)
+{
+    n = std::max(n, 0);
+    if (n <= kInlineVertices) {
+        storage.clear();
+        data = inlineStore;
+    } else {
+        // Growing value-initialises only the added vertices; shrinking keeps the capacity.
+        storage.resize(static_cast<size_t>(n));
+        data = storage.data();
+    }
+    count = n;
+    return true;
+}
+
 void TVertexBuffer::Release()
 {
     storage.clear();
@@ -65,6 +80,17 @@ void TVertexBuffer::Release()
 }
 
 namespace {
+// Bit for bit: the same inputs gave the transforms and planes the device has.
+bool SameMatrix(const TMatrix4& a, const TMatrix4& b) { return std::memcmp(a.m, b.m, sizeof(a.m)) == 0; }
+
+bool SameCorners(const TClipQuad& a, const TClipQuad& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!SameBits(a.p[i].x, b.p[i].x) || !SameBits(a.p[i].y, b.p[i].y))
+            return false;
+    return true;
+}
+
 // Where the next context's setup count starts: after the last one's, so that a
 // window's note of a count from an earlier context never matches a later one
 // (a new context is often made at the old one's address).
@@ -124,6 +150,8 @@ void TRender::ApplyDefaultStates()
     // The device's texture after a reset is not ours to assume.
     sentTextureKnown = false;
     device->SetTransforms(state.world, state.projection, state.view);
+    transformsSent = true;
+    clipSent = false;
     SetClip(state.clip);
 }
 
@@ -222,12 +250,18 @@ bool TRender::PopState()
 
 void TRender::SetTransforms(const TMatrix4& world, const TMatrix4& projection, const TMatrix4& view)
 {
+    // The transforms the device has already: nothing changes (windows set
+    // theirs again after every child, mostly the same ones).
+    if (transformsSent && SameMatrix(state.world, world) && SameMatrix(state.projection, projection) &&
+        SameMatrix(state.view, view))
+        return;
     ++setupCount;
     state.world = world;
     state.projection = projection;
     state.view = view;
     if (device)
         device->SetTransforms(world, projection, view);
+    transformsSent = device != nullptr;
 }
 
 TMatrix4 TRender::GetTransform(int kind) const
@@ -259,29 +293,30 @@ void MakeClipPlane(const TVec2& p, const TVec2& q, const TVec2& c, float out[4])
     }
 }
 
-namespace {
-// Bit for bit, as the planes were made from these very corners.
-bool SameCorners(const TClipQuad& a, const TClipQuad& b)
-{
-    for (int i = 0; i < 4; ++i)
-        if (!SameBits(a.p[i].x, b.p[i].x) || !SameBits(a.p[i].y, b.p[i].y))
-            return false;
-    return true;
-}
-}  // namespace
+
 
 void TRender::SetClip(const TClipQuad& quad)
 {
+    if (clipSent && SameCorners(state.clip, quad))
+        return;
     ++setupCount;
     state.clip = quad;
-    SClipCache& c = clipCache;
-    if (!c.valid || !SameCorners(c.quad, quad)) {
-        c.quad = quad;
-        c.mask = ClipPlanes(quad, c.planes);
-        c.valid = true;
+    SClipCache* c = nullptr;
+    for (SClipCache& entry : clipCache)
+        if (entry.valid && SameCorners(entry.quad, quad)) {
+            c = &entry;
+            break;
+        }
+    if (!c) {
+        c = &clipCache[nextClipCache];
+        nextClipCache = (nextClipCache + 1) % kClipCacheSize;
+        c->quad = quad;
+        c->mask = ClipPlanes(quad, c->planes);
+        c->valid = true;
     }
     if (device)
-        device->SetClipPlanes(c.planes, c.mask);
+        device->SetClipPlanes(c->planes, c->mask);
+    clipSent = device != nullptr;
 }
 
 int TRender::ClipPlanes(const TClipQuad& quad, float planes[4][4])
@@ -311,6 +346,7 @@ void TRender::ForgetDeviceStates()
     // NaN equals nothing, so the next transform is sent whatever it is.
     std::fill_n(sentTexTransform, 4, std::numeric_limits<float>::quiet_NaN());
     sentTextureKnown = false;
+    transformsSent = clipSent = false;
 }
 
 void TRender::SetGlyphBlend(bool on)
@@ -344,6 +380,7 @@ void TRender::DisableClipPlanes()
 {
     // The device no longer clips as the state says: the next window sets its clip again.
     ++setupCount;
+    clipSent = false;
     float planes[4][4] = {};
     if (device)
         device->SetClipPlanes(planes, 0);

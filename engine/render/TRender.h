@@ -59,6 +59,9 @@ public:
     TVertexBuffer& operator=(const TVertexBuffer&) = delete;
 
     bool Create(int count);
+    // Create for an owner that writes every vertex before the next draw: the
+    // store keeps what it held (a large one is not cleared again each frame).
+    bool CreateUncleared(int count);
     // mode 0 triangle list, 1 triangle strip; any other mode draws nothing.
     inline void Draw(int firstVertex, int mode, int primitiveCount);
     void Release();
@@ -249,14 +252,21 @@ private:
     float sentTexTransform[4] = {1, 1, 0, 0};
     TTextureHandle sentTexture = 0;
     bool sentTextureKnown = false;
+    // The device has the transforms and the clip planes of `state`.
+    bool transformsSent = false, clipSent = false;
     // The canvas mapping fields are what the kept projection came from.
     bool ProjectionCacheHolds() const;
+    // The planes of the last few clip quads: the windows of a frame set
+    // their own quads in turn, the same ones frame after frame.
     struct SClipCache {
         TClipQuad quad;
         float planes[4][4] = {};
         int mask = 0;
         bool valid = false;
-    } clipCache;
+    };
+    static constexpr int kClipCacheSize = 8;
+    SClipCache clipCache[kClipCacheSize];
+    int nextClipCache = 0;
 };
 
 // The render context; null before TRender::Create and after TRender::Destroy.

@@ -125,6 +125,7 @@ void TSprite::CopyToBuffer()
 
 void TSprite::Transform()
 {
+    CountChange();
     // Most sprites: a plain quad without rotation, moved every frame.
     if (angle == 0 && vertices.size() == 4 && bufferData && vertexBuffer->count >= 4) {
         SetUnturnedMatrix();
@@ -219,6 +220,7 @@ void TSprite::LoadTexture(const std::string& textureName)
 
 void TSprite::SetCenter(float centerX, float centerY)
 {
+    CountChange();
     flags |= kSpritePivot;
     cx = centerX;
     cy = centerY;
@@ -241,6 +243,8 @@ void TSprite::SetSourceRect(int left, int top, int right, int bottom)
 void TSprite::SetAlpha(float a)
 {
     a = ClampUnit(a);
+    if (a != alpha)
+        CountChange();
     uint32_t c = WithAlpha(0xFFFFFFFFu, ToByte(a));
     for (SVertex& v : vertices)
         v.color = c;
@@ -252,6 +256,7 @@ void TSprite::SetAlpha(float a)
 
 void TSprite::SetColor(float r, float g, float b, float a)
 {
+    CountChange();
     color = TColor(ToByte(b), ToByte(g), ToByte(r), ToByte(a));
     uint32_t c = static_cast<uint32_t>(color.c[3]) << 24 | static_cast<uint32_t>(color.c[2]) << 16 |
                  static_cast<uint32_t>(color.c[1]) << 8 | color.c[0];

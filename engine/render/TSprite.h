@@ -52,6 +52,11 @@ public:
     void EnablePixelSnap() { flags |= kSpritePixelSnap; }
     void ClearFlags(int mask) { flags &= ~mask; }
     bool TestFlags(int mask) const { return (flags & mask) != 0; }
+    // Where a change to what the sprite draws is counted (Transform, SetCenter,
+    // SetAlpha to another value, SetColor), or null: an owner that skips its
+    // update while its inputs stand still learns that someone else changed
+    // the sprite. A field written directly shows only once Transform runs.
+    void CountChangesIn(unsigned* count) { changeCount = count; }
 
     TSafePointer<TTexture*> texture;
     std::vector<SVertex> vertices;  // untransformed, relative to the pivot
@@ -70,6 +75,12 @@ public:
     int filterMode = 0;
 
 protected:
+    void CountChange()
+    {
+        if (changeCount)
+            ++*changeCount;
+    }
+
     struct SNoGeometry {};
     // For kinds with other geometry: the defaults, but no vertices and no buffer.
     explicit TSprite(SNoGeometry);
@@ -96,6 +107,9 @@ protected:
     // Blend, filter and texture for the next draw; false when nothing can be drawn.
     bool PrepareDraw();
     void CopyToBuffer();
+
+private:
+    unsigned* changeCount = nullptr;
 };
 
 // A quad stretched across the 1280-unit canvas with its picture repeated

@@ -20,43 +20,24 @@ namespace {
 
 IRenderDevice* Device() { return RenderContext ? RenderContext->GetDevice() : nullptr; }
 
-// The picture's bytes: packed first, the loose file when the archives lack it;
-// loose first for pictures listed as overlays.
-bool ReadPictureBytes(const std::string& name, bool looseFirst, std::vector<uint8_t>& out)
-{
-    std::string path = ResolveAssetPath(name);
-    if (looseFirst && ReadWholeFile(path, out))
-        return true;
-    if (TAssetManager* manager = AssetManager()) {
-        uint32_t size = 0;
-        if (std::unique_ptr<uint8_t[]> packed = manager->ReadPackedFile(name, size)) {
-            out.assign(packed.get(), packed.get() + size);
-            return true;
-        }
-    }
-    return !looseFirst && ReadWholeFile(path, out);
-}
-
+// Decodes the picture: packed bytes first, the loose file when the archives
+// lack it; loose first for pictures listed as overlays. The bytes are decoded
+// where they were read into.
 bool LoadPicture(const std::string& name, bool looseFirst, SPicture& picture)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadPictureBytes(name, looseFirst, bytes)) {
-        LogError("render: picture not found: %s", name.c_str());
-        return false;
+    const std::string path = ResolveAssetPath(name);
+    std::vector<uint8_t> loose;
+    if (looseFirst && ReadWholeFile(path, loose))
+        return DecodePicture(loose.data(), loose.size(), name, picture);
+    if (TAssetManager* manager = AssetManager()) {
+        uint32_t size = 0;
+        if (std::unique_ptr<uint8_t[]> packed = manager->ReadPackedFile(name, size))
+            return DecodePicture(packed.get(), size, name, picture);
     }
-    return DecodePicture(bytes.data(), bytes.size(), name, picture);
-}
-
-// Copies n pixels from R, G, B, A bytes to B, G, R, A bytes.
-void SwapRedBlue(const uint8_t* from, uint8_t* to, int n)
-{
-    for (int j = 0; j < n; ++j) {
-        uint32_t p;
-        std::memcpy(&p, from + static_cast<size_t>(j) * 4, 4);
-        // Little-endian word: byte 0 is the lowest; red and blue trade places.
-        p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-        std::memcpy(to + static_cast<size_t>(j) * 4, &p, 4);
-    }
+    if (!looseFirst && ReadWholeFile(path, loose))
+        return DecodePicture(loose.data(), loose.size(), name, picture);
+    LogError("render: picture not found: %s", name.c_str());
+    return false;
 }
 
 }  // namespace
@@ -122,7 +103,7 @@ void TTexture::Load()
         SPicture picture;
         // Undecodable: the texture keeps its blank content.
         if (LoadPicture(name, false, picture))
-            CopyImageToRect(picture.rgba.data(), usedRect.left, usedRect.top,
+            CopyImageToRect(picture.Data(), usedRect.left, usedRect.top,
                             usedRect.left + picture.width, usedRect.top + picture.height);
         return;
     }
@@ -135,7 +116,7 @@ void TTexture::Load()
         return;
     }
     SetFlags(kAssetLoaded);
-    CopyImageToRect(picture.rgba.data(), 0, 0, picture.width, picture.height);
+    CopyImageToRect(picture.Data(), 0, 0, picture.width, picture.height);
 }
 
 void TTexture::Unload()
@@ -225,22 +206,9 @@ void TTexture::Unlock()
 
 void TTexture::CopyImageToRect(const uint8_t* rgba, int left, int top, int right, int bottom)
 {
-    int w = right - left, h = bottom - top;
-    int pitch = 0;
-    uint8_t* bits = Lock(&pitch, true);
-    if (!bits)
-        return;
-    int tw = 0, th = 0;
-    Device()->GetTextureSize(handle, tw, th);
-    // Clipped to the texture once, so that each row is one straight loop.
-    const int firstRow = std::max(0, -top), endRow = std::min(h, th - top);
-    const int firstColumn = std::max(0, -left), endColumn = std::min(w, tw - left);
-    for (int i = firstRow; i < endRow; ++i) {
-        const uint8_t* s = rgba + (static_cast<size_t>(i) * w + firstColumn) * 4;
-        uint8_t* d = bits + static_cast<size_t>(top + i) * pitch + static_cast<size_t>(left + firstColumn) * 4;
-        SwapRedBlue(s, d, endColumn - firstColumn);
-    }
-    Unlock();
+    // The device takes the R, G, B, A rows as they are and clips them.
+    if (IRenderDevice* device = Device(); device && TestFlags(kAssetLoaded))
+        device->WriteTexture(handle, left, top, right - left, bottom - top, rgba);
 }
 
 // Reads one texel into lastPixel; false when the texture cannot be locked.
@@ -317,7 +285,7 @@ std::unique_ptr<TTexture> PadToPowerOfTwo(const TTexture& picture)
     if (!padded->CreateDeviceTexture(padded->width, padded->height, kTextureManaged))
         return nullptr;
     padded->SetFlags(kAssetLoaded);
-    padded->CopyImageToRect(decoded.rgba.data(), 0, 0, decoded.width, decoded.height);
+    padded->CopyImageToRect(decoded.Data(), 0, 0, decoded.width, decoded.height);
     return padded;
 }
 

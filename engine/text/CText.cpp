@@ -186,7 +186,7 @@ void CText::SyncSprite(bool force)
 void CText::Update(float dt)
 {
     // The rendered texture goes with a lost device: render again.
-    if (!sprite->GetTexture() && !text.empty())
+    if (!sprite->texture.GetRaw() && !text.empty())
         Layout(text);
     if (name == "fps") {
         ++fpsFrames;

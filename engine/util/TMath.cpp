@@ -6,19 +6,6 @@
 
 #include "engine/util/TRandom.h"
 
-float TVec2::Length() const { return std::pow(x * x + y * y, 0.5f); }
-
-TVec2 TVec2::Normalize()
-{
-    float len = Length();
-    // Saturating: an endless or undefined length must not overflow the test.
-    if (TruncToInt(len) != 0) {
-        x /= len;
-        y /= len;
-    }
-    return *this;
-}
-
 void TVec2::Rotate(float a)
 {
     float c = std::cos(-a), s = std::sin(-a);
@@ -164,15 +151,6 @@ float GlideTowards(float value, float target, float step)
 int RandomInt(int n) { return static_cast<int>(RandomFloat(0.0f, static_cast<float>(n))); }
 
 float AngleFromCosine(float x) { return std::acos(x); }
-
-int TruncToInt(double v)
-{
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : -2147483647 - 1;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    return static_cast<int>(v);
-}
 
 uint8_t TruncToByte(double v) { return static_cast<uint8_t>(TruncToInt(v) & 0xFF); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 // Two floats; the vector of every position, size and scale on the canvas.
@@ -9,10 +10,12 @@ struct TVec2 {
     TVec2() = default;
     TVec2(float x_, float y_) : x(x_), y(y_) {}
 
-    float Length() const;
+    // (x·x + y·y) raised to the power 0.5. Inline, as Normalize: particles
+    // call both for every particle of every frame.
+    float Length() const { return std::pow(x * x + y * y, 0.5f); }
     // Divides by the length in place unless the length truncates to 0 (so a
     // vector shorter than one unit stays as it is); returns the result.
-    TVec2 Normalize();
+    inline TVec2 Normalize();
     // Rotates by a radians in place.
     void Rotate(float a);
     void Zero() { x = y = 0; }
@@ -134,7 +137,15 @@ float GlideTowards(float value, float target, float step);
 // Truncation toward zero that saturates at the type's limits (NaN gives 0):
 // numbers from descriptions and animations can be anything, and an
 // out-of-range conversion must not be left to chance.
-int TruncToInt(double v);
+// Inline: colour channels and alpha bytes of every particle go through it.
+inline int TruncToInt(double v)
+{
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : -2147483647 - 1;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(v);
+}
 int16_t TruncToInt16(double v);
 // The low byte of TruncToInt: a colour channel or alpha byte from a float
 // (values outside 0..255 wrap as a byte does; NaN gives 0).
@@ -146,3 +157,14 @@ float ClampUnit(float v);
 inline bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 constexpr float kPi = 3.14159265358979323846f;
+
+inline TVec2 TVec2::Normalize()
+{
+    float len = Length();
+    // Saturating: an endless or undefined length must not overflow the test.
+    if (TruncToInt(len) != 0) {
+        x /= len;
+        y /= len;
+    }
+    return *this;
+}

@@ -1,8 +1,12 @@
 // The game's entry point: picks the machine layer and the game, then hands
 // over to the application shell.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/app/IFrameRenderer.h"
@@ -12,6 +16,7 @@
 #include "engine/app/TApplication.h"
 #include "engine/app/TContextFrameRenderer.h"
 #include "engine/app/TCrashReport.h"
+#include "engine/app/TMemoryReport.h"
 #include "engine/app/TStartupResources.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/util/Log.h"
@@ -64,10 +69,41 @@ bool HasSwitch(int argc, char** argv, const char* name)
             return true;
     return false;
 }
+
+// "--startup-report": once the first drawn frame is shown (the second frame
+// step presents what the first drew), prints on standard output the time since
+// the program started, the pictures held and the memory report, then quits.
+// bench_Startup reads it.
+class TStartupReport {
+public:
+    void AfterFrame()
+    {
+        if (++frames != 2)
+            return;
+        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const SMemoryReport memory = TakeMemoryReport();
+        // The processor time of every thread so far (the rasteriser's among them).
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        std::printf("startup: first frame shown after %.1f ms, %.1f ms of processor time\n", ms, cpu);
+        for (const SMemoryReport::SPicture& p : memory.pictures)
+            std::printf("startup: picture %s %d %d\n", p.name.c_str(), p.width, p.height);
+        std::printf("%s", FormatMemoryReport(memory, "at the main menu").c_str());
+        std::fflush(stdout);
+        RequestQuit();
+    }
+
+private:
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    int frames = 0;
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
+    TStartupReport startupReport;
     if (argc == 2 && std::strcmp(argv[1], kAfterCrashSwitch) == 0) {
         SetCrashMessageBox(ShowCrashMessageBox);
         FinishCrashRecovery();
@@ -121,9 +157,15 @@ int main(int argc, char** argv)
     PointerHold = &pointerHold;
     TSdlSelfTest selfTest(window);
     const bool testing = HasSwitch(argc, argv, "--self-test");
+    const bool reporting = HasSwitch(argc, argv, "--startup-report");
     if (testing)
         selfTest.Start();
-    RunMessageLoop(window, testing ? [&] { selfTest.AfterFrame(); } : std::function<void()>());
+    std::function<void()> afterFrame;
+    if (testing)
+        afterFrame = [&] { selfTest.AfterFrame(); };
+    else if (reporting)
+        afterFrame = [&] { startupReport.AfterFrame(); };
+    RunMessageLoop(window, afterFrame);
     if (testing)
         LogError("selftest: ended in order");
     PointerHold = nullptr;

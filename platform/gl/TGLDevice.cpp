@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -246,8 +247,8 @@ TTextureHandle TGLDevice::CreateTexture(int width, int height, int kind)
     t.kind = kind;
     gl.GenTextures(1, &t.name);
     gl.BindTexture(GL_TEXTURE_2D, t.name);
-    std::vector<uint8_t> zeros(static_cast<size_t>(width) * height * 4, 0);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    // Storage only: the texels come with the picture (or FillBlank).
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     RestoreTextureBinding();
     if (gl.GetError() != GL_NO_ERROR) {
@@ -291,6 +292,30 @@ bool TGLDevice::GetTextureSize(TTextureHandle handle, int& width, int& height) c
     return true;
 }
 
+void TGLDevice::FillBlank(STexture& t)
+{
+    if (!t.blank)
+        return;
+    t.blank = false;
+    // Freshly mapped zero pages: nothing is written to make them.
+    std::unique_ptr<uint8_t, decltype(&std::free)> zeros(
+        static_cast<uint8_t*>(std::calloc(static_cast<size_t>(t.width) * t.height, 4)), &std::free);
+    if (!zeros)
+        return;
+    gl.BindTexture(GL_TEXTURE_2D, t.name);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_BGRA, GL_UNSIGNED_BYTE, zeros.get());
+    RestoreTextureBinding();
+}
+
+void TGLDevice::GetTextureMemory(size_t& texels, size_t& copies) const
+{
+    texels = copies = 0;
+    for (const auto& [handle, t] : textures) {
+        texels += static_cast<size_t>(t.width) * t.height * 4;
+        copies += t.shadow.capacity();
+    }
+}
+
 uint8_t* TGLDevice::LockTexture(TTextureHandle handle, int& pitch, bool write)
 {
     STexture* t = Find(handle);
@@ -299,8 +324,12 @@ uint8_t* TGLDevice::LockTexture(TTextureHandle handle, int& pitch, bool write)
     Flush();
     size_t size = static_cast<size_t>(t->width) * t->height * 4;
     // Textures that are drawn into change on the GPU; the others only through
-    // Lock, so their copy stays true once made.
-    if (t->shadow.size() != size || t->kind == kTextureTarget || t->framebuffer) {
+    // Lock and WriteTexture, which keep the copy true once made. A blank
+    // texture's copy is zeros without asking OpenGL.
+    if (t->blank) {
+        if (t->shadow.size() != size)
+            t->shadow.assign(size, 0);
+    } else if (t->shadow.size() != size || t->kind == kTextureTarget || t->framebuffer) {
         t->shadow.resize(size);
         gl.BindTexture(GL_TEXTURE_2D, t->name);
         gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, t->shadow.data());
@@ -319,9 +348,51 @@ void TGLDevice::UnlockTexture(TTextureHandle handle)
     // Draws recorded while the texture was locked show its old texels.
     Flush();
     t->writeLocked = false;
+    t->blank = false;
     gl.BindTexture(GL_TEXTURE_2D, t->name);
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_BGRA, GL_UNSIGNED_BYTE,
                      t->shadow.data());
+    RestoreTextureBinding();
+}
+
+void TGLDevice::WriteTexture(TTextureHandle handle, int x, int y, int width, int height, const uint8_t* rgba)
+{
+    STexture* t = Find(handle);
+    if (!t || !rgba || width <= 0 || height <= 0)
+        return;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + width, t->width), bottom = std::min(y + height, t->height);
+    if (left >= right || top >= bottom)
+        return;
+    // Draws recorded before show the old texels.
+    Flush();
+    // Only a picture that covers the whole texture spares it its zeros.
+    if (left > 0 || top > 0 || right < t->width || bottom < t->height)
+        FillBlank(*t);
+    t->blank = false;
+    // A copy made by Lock stays true.
+    if (t->shadow.size() == static_cast<size_t>(t->width) * t->height * 4)
+        for (int row = top; row < bottom; ++row)
+            for (int column = left; column < right; ++column) {
+                const uint8_t* from = rgba + (static_cast<size_t>(row - y) * width + (column - x)) * 4;
+                uint8_t* to = &t->shadow[(static_cast<size_t>(row) * t->width + column) * 4];
+                to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = from[3];
+            }
+    // OpenGL takes the bytes as they are (R, G, B, A) and stores the same texels
+    // as B, G, R, A bytes would give: no swapped copy is made.
+    const bool clipped = left != x || top != y || right - left != width;
+    if (clipped) {
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, width);
+        gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, left - x);
+        gl.PixelStorei(GL_UNPACK_SKIP_ROWS, top - y);
+    }
+    gl.BindTexture(GL_TEXTURE_2D, t->name);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, left, top, right - left, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (clipped) {
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        gl.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    }
     RestoreTextureBinding();
 }
 
@@ -415,6 +486,9 @@ void TGLDevice::SetRenderTarget(TTextureHandle handle)
 void TGLDevice::ApplyTarget()
 {
     STexture* t = Find(target);
+    // Drawing blends with what the target holds.
+    if (t)
+        FillBlank(*t);
     if (t && !t->framebuffer) {
         gl.GenFramebuffers(1, &t->framebuffer);
         gl.BindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
@@ -486,7 +560,9 @@ void TGLDevice::OpenRun(ERunKind kind)
     SRun run;
     run.first = static_cast<int>(vertexCount);
     run.kind = kind;
-    const STexture* t = Find(texture);
+    STexture* t = Find(texture);
+    if (t)
+        FillBlank(*t);
     run.texture = t ? t->name : whiteTexture;
     run.blendMode = blendMode;
     run.filter = filter;

@@ -36,8 +36,10 @@ public:
     TTextureHandle CreateTexture(int width, int height, int kind) override;
     void ReleaseTexture(TTextureHandle texture) override;
     bool GetTextureSize(TTextureHandle texture, int& width, int& height) const override;
+    void GetTextureMemory(size_t& texels, size_t& copies) const override;
     uint8_t* LockTexture(TTextureHandle texture, int& pitch, bool write) override;
     void UnlockTexture(TTextureHandle texture) override;
+    void WriteTexture(TTextureHandle texture, int x, int y, int width, int height, const uint8_t* rgba) override;
 
     void SetTexture(TTextureHandle texture) override;
     void SetTextureTransform(float su, float sv, float ou, float ov) override;
@@ -64,8 +66,12 @@ private:
         GLuint name = 0;
         GLuint framebuffer = 0;  // made on first use as a target
         int width = 0, height = 0, kind = 0;
-        std::vector<uint8_t> shadow;  // CPU copy behind Lock
+        std::vector<uint8_t> shadow;  // CPU copy behind Lock, made by the first Lock
         bool writeLocked = false;
+        // Made without texels and not written yet: it reads as all zero, and
+        // OpenGL is given those zeros only if it is drawn or drawn into first.
+        // A picture written whole over it never costs them.
+        bool blank = true;
     };
     // One shader program and which uniform set it holds.
     struct SProgram {
@@ -124,6 +130,8 @@ private:
     // Binds the texture the last sent run used (after binding another one to fill it).
     void RestoreTextureBinding();
     STexture* Find(TTextureHandle texture);
+    // Gives a blank texture its zeros before OpenGL reads or draws into it.
+    void FillBlank(STexture& t);
     // A state the next draws use has changed.
     void StatesChanged() { ++stateVersion; }
 

@@ -1,5 +1,6 @@
 #include "platform/headless/THeadlessDevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool THeadlessDevice::Present()
@@ -58,6 +59,13 @@ bool THeadlessDevice::GetTextureSize(TTextureHandle texture, int& width, int& he
     return true;
 }
 
+void THeadlessDevice::GetTextureMemory(size_t& texels, size_t& copies) const
+{
+    texels = copies = 0;
+    for (const auto& [handle, t] : textures)
+        texels += t.texels.capacity();
+}
+
 uint8_t* THeadlessDevice::LockTexture(TTextureHandle texture, int& pitch, bool)
 {
     auto it = textures.find(texture);
@@ -73,6 +81,20 @@ void THeadlessDevice::UnlockTexture(TTextureHandle texture)
     auto it = textures.find(texture);
     if (it != textures.end())
         it->second.locked = false;
+}
+
+void THeadlessDevice::WriteTexture(TTextureHandle texture, int x, int y, int width, int height, const uint8_t* rgba)
+{
+    auto it = textures.find(texture);
+    if (failLock || it == textures.end() || !rgba)
+        return;
+    STexture& t = it->second;
+    for (int row = std::max(0, -y); row < height && y + row < t.height; ++row)
+        for (int column = std::max(0, -x); column < width && x + column < t.width; ++column) {
+            const uint8_t* s = rgba + (static_cast<size_t>(row) * width + column) * 4;
+            uint8_t* d = &t.texels[(static_cast<size_t>(y + row) * t.width + x + column) * 4];
+            d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+        }
 }
 
 void THeadlessDevice::SetTextureTransform(float su, float sv, float ou, float ov)

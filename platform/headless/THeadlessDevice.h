@@ -37,8 +37,11 @@ public:
     TTextureHandle CreateTexture(int width, int height, int kind) override;
     void ReleaseTexture(TTextureHandle texture) override;
     bool GetTextureSize(TTextureHandle texture, int& width, int& height) const override;
+    void GetTextureMemory(size_t& texels, size_t& copies) const override;
     uint8_t* LockTexture(TTextureHandle texture, int& pitch, bool write) override;
     void UnlockTexture(TTextureHandle texture) override;
+    // Fails as a lock does when told to.
+    void WriteTexture(TTextureHandle texture, int x, int y, int width, int height, const uint8_t* rgba) override;
 
     void SetTexture(TTextureHandle texture) override { current.texture = texture; }
     void SetTextureTransform(float su, float sv, float ou, float ov) override;

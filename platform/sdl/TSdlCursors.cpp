@@ -19,7 +19,7 @@ SDL_Surface* LoadSurface(const std::string& name, SPicture& picture)
         LogError("cursors: can't load %s", path.c_str());
         return nullptr;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height, 32,
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.get(), picture.width, picture.height, 32,
                                                               picture.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface)
         LogError("cursors: %s: %s", path.c_str(), SDL_GetError());

@@ -7,15 +7,18 @@
 
 namespace {
 
+// The cosine and sine of TVec2::Rotate(1.5707964), worked out once.
+const float kSideCos = std::cos(-1.5707964f);
+const float kSideSin = std::sin(-1.5707964f);
+
 // The wobble pushes sideways: the direction of flight turned a quarter turn.
-TVec2 Side(float vx, float vy)
+inline TVec2 Side(float vx, float vy)
 {
-    // The same rotation as TVec2::Rotate(1.5707964), without two sines per particle.
-    static const float c = std::cos(-1.5707964f), s = std::sin(-1.5707964f);
     TVec2 d(vx, vy);
     d.Normalize();
-    return TVec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+    return TVec2(d.x * kSideCos + d.y * kSideSin, -d.x * kSideSin + d.y * kSideCos);
 }
+
 
 } // namespace
 
@@ -48,12 +51,7 @@ float CParticle::Move(float dt, bool withGravity)
 
 void CParticle::Colour(float f, float factor)
 {
-    // Truncated toward zero; of a value outside 0..255 only the low byte stays.
-    auto channel = [&](const CParticleCurve& curve) {
-        return static_cast<uint32_t>(TruncToInt(curve.Evaluate(f) * factor)) & 0xFFu;
-    };
-    color = channel(params->alpha) << 24 | channel(params->red) << 16 | channel(params->green) << 8 |
-            channel(params->blue);
+    color = params->ColourAt(f, factor);
 }
 
 bool CParticleSimple::Update(float dt)

@@ -14,6 +14,7 @@ float SSpread::Draw() const
 
 void CParticleCurve::SetEnds(float value)
 {
+    ++version;
     if (keys.empty()) {
         keys.emplace_back(0.0f, value);
         return;
@@ -22,27 +23,13 @@ void CParticleCurve::SetEnds(float value)
     keys.back().second = value;
 }
 
-float CParticleCurve::Evaluate(float x) const
-{
-    if (bound)
-        return bound->Get();
-    if (keys.empty())
-        return 1;
-    if (keys.size() == 1)
-        return keys[0].second;
-    size_t next = 1;
-    while (keys[next].first < x)
-        if (++next == keys.size())
-            return 0;
-    const auto& [t0, v0] = keys[next - 1];
-    const auto& [t1, v1] = keys[next];
-    // Two keys at one time make a step, not a division by zero.
-    if (t1 == t0)
-        return v0;
-    return v0 + (v1 - v0) * (x - t0) / (t1 - t0);
-}
-
 namespace {
+
+// Truncated toward zero; of a value outside 0..255 only the low byte stays.
+inline uint32_t Channel(float value, float factor)
+{
+    return static_cast<uint32_t>(TruncToInt(value * factor)) & 0xFFu;
+}
 
 float Attr(TXmlNode& node, const char* key) { return StringToFloat(node.GetAttribute(key)); }
 
@@ -143,4 +130,40 @@ void CParticleParams::LoadColor(TXmlNode& node)
         green.Bind(&g);
         blue.Bind(&b);
     }
+}
+
+bool CParticleParams::ColourTimesShared() const
+{
+    const CParticleCurve* curves[4] = {&alpha, &red, &green, &blue};
+    bool same = true;
+    for (int i = 0; i < 4; ++i)
+        same = same && curves[i]->GetVersion() == sharedVersions[i];
+    if (same)
+        return colourShared;
+    colourShared = true;
+    for (int i = 0; i < 4; ++i) {
+        sharedVersions[i] = curves[i]->GetVersion();
+        colourShared = colourShared && !curves[i]->IsBound() && curves[i]->GetKeys().size() >= 2;
+    }
+    const auto& times = alpha.GetKeys();
+    for (int i = 1; i < 4 && colourShared; ++i) {
+        const auto& other = curves[i]->GetKeys();
+        colourShared = other.size() == times.size();
+        for (size_t k = 0; k < times.size() && colourShared; ++k)
+            colourShared = other[k].first == times[k].first;
+    }
+    return colourShared;
+}
+
+uint32_t CParticleParams::ColourAt(float f, float factor) const
+{
+    if (!ColourTimesShared())
+        return Channel(alpha.Evaluate(f), factor) << 24 | Channel(red.Evaluate(f), factor) << 16 |
+               Channel(green.Evaluate(f), factor) << 8 | Channel(blue.Evaluate(f), factor);
+    // The curves' own arithmetic, with the key search done once.
+    const size_t next = alpha.Segment(f);
+    if (next == alpha.GetKeys().size())
+        return Channel(0, factor) << 24 | Channel(0, factor) << 16 | Channel(0, factor) << 8 | Channel(0, factor);
+    return Channel(alpha.Interpolate(next, f), factor) << 24 | Channel(red.Interpolate(next, f), factor) << 16 |
+           Channel(green.Interpolate(next, f), factor) << 8 | Channel(blue.Interpolate(next, f), factor);
 }

@@ -25,18 +25,63 @@ class CParticleCurve {
 public:
     // With a bound handle its value; with no key 1; with one key its value;
     // else the line through the two keys around x (the first segment extended
-    // below its start), and 0 after the last key.
-    float Evaluate(float x) const;
-    void AddKey(float t, float value) { keys.emplace_back(t, value); }
+    // below its start), and 0 after the last key. Inline: every particle
+    // evaluates six curves per update.
+    float Evaluate(float x) const
+    {
+        if (bound)
+            return bound->Get();
+        const size_t n = keys.size();
+        if (n == 0)
+            return 1;
+        if (n == 1)
+            return keys[0].second;
+        const size_t next = Segment(x);
+        return next == n ? 0 : Interpolate(next, x);
+    }
+    // For a curve of two keys or more: the index of the first key after the
+    // one at or before x (1 when x lies before the second key), or the number
+    // of keys when x lies after the last.
+    size_t Segment(float x) const
+    {
+        size_t next = 1;
+        while (keys[next].first < x)
+            if (++next == keys.size())
+                break;
+        return next;
+    }
+    // The value at x on the line from key next − 1 to key next.
+    float Interpolate(size_t next, float x) const
+    {
+        const auto& [t0, v0] = keys[next - 1];
+        const auto& [t1, v1] = keys[next];
+        // Two keys at one time make a step, not a division by zero.
+        if (t1 == t0)
+            return v0;
+        return v0 + (v1 - v0) * (x - t0) / (t1 - t0);
+    }
+    void AddKey(float t, float value)
+    {
+        keys.emplace_back(t, value);
+        ++version;
+    }
     // The first and the last key take the value; a curve without keys gets one.
     void SetEnds(float value);
     // The handle must outlive the curve (the parameters own both).
-    void Bind(CFloatHandle* handle) { bound = handle; }
+    void Bind(CFloatHandle* handle)
+    {
+        bound = handle;
+        ++version;
+    }
+    bool IsBound() const { return bound != nullptr; }
     const std::vector<std::pair<float, float>>& GetKeys() const { return keys; }
+    // Counts the changes of keys and binding.
+    unsigned GetVersion() const { return version; }
 
 private:
     CFloatHandle* bound = nullptr;
     std::vector<std::pair<float, float>> keys;  // (t, value) in the order given
+    unsigned version = 0;
 };
 
 // What every particle of one emitter is made from: the CREATOR element's value
@@ -51,6 +96,9 @@ public:
 
     // Reads a CREATOR element.
     void Load(TXmlNode& node);
+    // The colour curves at life fraction f, each times factor and truncated
+    // to a byte: 0xAARRGGBB.
+    uint32_t ColourAt(float f, float factor) const;
 
     SSpread life;
     SSpread speed;
@@ -73,6 +121,12 @@ public:
 private:
     void LoadChild(TXmlNode& child);
     void LoadColor(TXmlNode& node);
+    // True when no colour curve is bound and all four have the same key
+    // times (as COLOR keys have), so that one search serves all four. Kept
+    // for the curves' versions it was found for.
+    bool ColourTimesShared() const;
 
     CParticleSystem* system;
+    mutable unsigned sharedVersions[4] = {~0u, ~0u, ~0u, ~0u};
+    mutable bool colourShared = false;
 };

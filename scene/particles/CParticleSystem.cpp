@@ -15,6 +15,20 @@
 #include "scene/particles/CParticleParams.h"
 #include "scene/particles/TGridMap.h"
 
+namespace {
+
+// How many particles ahead of the one being worked on are fetched.
+constexpr size_t kPrefetchAhead = 4;
+
+// Both cache lines of a particle object.
+inline void Prefetch(const CParticle* p)
+{
+    __builtin_prefetch(p);
+    __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+}
+
+}  // namespace
+
 CParticleGeometrySprite::CParticleGeometrySprite(const std::string& textureName, bool randomFlip_)
 {
     randomFlip = randomFlip_;
@@ -34,24 +48,56 @@ CParticleGeometrySprite::CParticleGeometrySprite(const std::string& textureName,
     std::copy(std::begin(corners), std::end(corners), quad);
 }
 
+void CParticleGeometry::WriteQuads(const std::vector<std::unique_ptr<CParticle>>& particles, SVertex* vertices,
+                                   const CParticleSystem& system) const
+{
+    for (size_t i = 0; i < particles.size(); ++i)
+        WriteQuad(*particles[i], vertices, 6 * static_cast<int>(i), system);
+}
+
 void CParticleGeometrySprite::WriteQuad(const CParticle& particle, SVertex* vertices, int index,
                                         const CParticleSystem& system) const
 {
-    TMatrix4 m;
-    m.SetTransform(particle.scale, particle.angle, particle.x, particle.y);
+    Write(particle, vertices + index, system.trans.Get());
+}
+
+void CParticleGeometrySprite::WriteQuads(const std::vector<std::unique_ptr<CParticle>>& particles,
+                                         SVertex* vertices, const CParticleSystem& system) const
+{
+    // The fade is the same for every particle of one draw.
+    const float trans = system.trans.Get();
+    const size_t n = particles.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n)
+            Prefetch(particles[i + kPrefetchAhead].get());
+        Write(*particles[i], vertices, trans);
+        vertices += 6;
+    }
+}
+
+// The arithmetic of TMatrix4::SetTransform (scale, angle, x, y) and of
+// transforming each template vertex by it, written out: no matrix is filled
+// per particle.
+inline void CParticleGeometrySprite::Write(const CParticle& particle, SVertex* out, float trans) const
+{
+    const float c = std::cos(particle.angle), s = std::sin(particle.angle);
+    const float m00 = particle.scale * c, m01 = particle.scale * s;
+    const float m10 = -particle.scale * s, m11 = particle.scale * c;
+    const float tx = particle.x, ty = particle.y;
     // The system's "trans" fades the particle's own alpha; held to a byte.
-    const int alpha = std::clamp(TruncToInt(static_cast<float>(particle.color >> 24) * system.trans.Get()), 0, 255);
+    const int alpha = std::clamp(TruncToInt(static_cast<float>(particle.color >> 24) * trans), 0, 255);
     const uint32_t color = (particle.color & 0x00FFFFFFu) | static_cast<uint32_t>(alpha) << 24;
-    SVertex* out = vertices + index;
+    const bool flipped = particle.flipped;
     for (int i = 0; i < 6; ++i) {
         const SVertex& v = quad[i];
-        out[i].x = v.x * m(0, 0) + v.y * m(1, 0) + m(3, 0);
-        out[i].y = v.x * m(0, 1) + v.y * m(1, 1) + m(3, 1);
-        out[i].z = 0;
-        out[i].color = color;
+        SVertex& o = out[i];
+        o.x = v.x * m00 + v.y * m10 + tx;
+        o.y = v.x * m01 + v.y * m11 + ty;
+        o.z = 0;
+        o.color = color;
         // A flipped particle is mirrored left to right.
-        out[i].u = particle.flipped ? (v.u == 0 ? 1.0f : 0.0f) : v.u;
-        out[i].v = v.v;
+        o.u = flipped ? (v.u == 0 ? 1.0f : 0.0f) : v.u;
+        o.v = v.v;
     }
 }
 
@@ -74,13 +120,19 @@ CParticleSystem::~CParticleSystem()
     geometry.reset();
 }
 
-void CParticleSystem::AdoptHandle(CHandle& handle) { children[handle.GetName()] = &handle; }
+void CParticleSystem::AdoptHandle(CHandle& handle)
+{
+    children[handle.GetName()] = &handle;
+    handle.SetParent(this);
+}
 
 void CParticleSystem::DropHandle(CHandle& handle)
 {
     auto it = children.find(handle.GetName());
     if (it != children.end() && it->second == &handle)
         children.erase(it);
+    if (handle.GetParent() == this)
+        handle.SetParent(nullptr);
 }
 
 void CParticleSystem::SetGeometry(std::unique_ptr<CParticleGeometry> newGeometry) { geometry = std::move(newGeometry); }
@@ -199,18 +251,26 @@ void CParticleSystem::StepParticles(float dt)
     CParticleParams* params = emitter ? emitter->GetParams() : nullptr;
     if (fixedLife > 0 && params)
         params->life = SSpread(fixedLife, 0);
-    survivors.clear();
-    for (auto& p : live) {
+    // The survivors close up in place, keeping their order.
+    size_t kept = 0;
+    const size_t n = live.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Particles lie apart in memory: the ones a few steps ahead are fetched meanwhile.
+        if (i + kPrefetchAhead < n)
+            Prefetch(live[i + kPrefetchAhead].get());
+        std::unique_ptr<CParticle>& p = live[i];
         if (fixedLife > 0)
             p->life = fixedLife;
         const bool alive = p->Update(dt);
-        if (alive && !clearing)
-            survivors.push_back(std::move(p));
-        else
+        if (alive && !clearing) {
+            if (kept != i)
+                live[kept] = std::move(p);
+            ++kept;
+        } else {
             pool.push_back(std::move(p));
+        }
     }
-    live.swap(survivors);
-    survivors.clear();
+    live.resize(kept);
 }
 
 void CParticleSystem::SteerBySurface(float dt)
@@ -231,10 +291,10 @@ void CParticleSystem::Render()
     if (live.empty() || !RenderContext || !texture || !texture->TestFlags(kAssetLoaded))
         return;
     const int count = GetParticleCount();
-    vertexBuffer->Create(6 * count);
+    // Every vertex is written below: the store need not be cleared first.
+    vertexBuffer->CreateUncleared(6 * count);
     RenderContext->SetBlendMode(additive ? 1 : 0);
-    for (int i = 0; i < count; ++i)
-        geometry->WriteQuad(*live[static_cast<size_t>(i)], vertexBuffer->data, 6 * i, *this);
+    geometry->WriteQuads(live, vertexBuffer->data, *this);
     // Particles are scaled and turned: always smoothed.
     RenderContext->SetFilter(1);
     geometry->texture.Get()->Bind();

@@ -22,6 +22,10 @@ public:
     // Writes the particle's six vertices at vertices[index] onwards.
     virtual void WriteQuad(const CParticle& particle, SVertex* vertices, int index,
                            const CParticleSystem& system) const = 0;
+    // Every particle's six vertices, one after another from vertices[0], each
+    // faded by trans (the system's "trans", read once for the whole draw).
+    virtual void WriteQuads(const std::vector<std::unique_ptr<CParticle>>& particles, SVertex* vertices,
+                            const CParticleSystem& system) const;
 
     TSafePointer<TTexture*> texture;
     // New particles are mirrored at random (the emitter reads it).
@@ -36,9 +40,14 @@ public:
     CParticleGeometrySprite(const std::string& textureName, bool randomFlip);
     void WriteQuad(const CParticle& particle, SVertex* vertices, int index,
                    const CParticleSystem& system) const override;
+    void WriteQuads(const std::vector<std::unique_ptr<CParticle>>& particles, SVertex* vertices,
+                    const CParticleSystem& system) const override;
 
     // Two triangles about the origin, opaque white.
     SVertex quad[6];
+
+private:
+    void Write(const CParticle& particle, SVertex* out, float trans) const;
 };
 
 // The animation model behind every particle effect ("part_system"): one
@@ -114,6 +123,4 @@ private:
     std::unique_ptr<TVertexBuffer> vertexBuffer;
     std::vector<std::unique_ptr<CParticle>> live;
     std::deque<std::unique_ptr<CParticle>> pool;
-    // The survivors of an update, swapped with the live list.
-    std::vector<std::unique_ptr<CParticle>> survivors;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "AnimTestModels.h"
+#include "animation/CCommonHandles.h"
+#include "animation/CSpriteAnimModel.h"
+#include "engine/render/TSprite.h"
 
 namespace {
 // An animator with one model "m" and a log of fired event ids.
@@ -416,4 +420,122 @@ TEST(CAnimator, ModelsAddedRemovedOrSortedDuringPlayKeepTheirKinds)
                                                 "render m"}));
     EXPECT_EQ(fx.animator.GetModel("late value"), nullptr);
     EXPECT_NE(fx.animator.GetModel("low"), nullptr);
+}
+
+// Models whose update only copies handles (plain sprites, fan-out models) are
+// passed over while no handle of the animator's models was written, and other
+// models (a kind derived from the plain sprite among them) are still updated
+// every time; every write that feeds them shows in
+// the same update as it would without the pass-over: a path written by a
+// script, a fan-out's input and its link written over by someone else, a
+// model updated before them in the same pass, a function of an animation (one
+// update late, as always), and the same model handed to another animator.
+TEST(CAnimator, HandleDrivenModelsFollowEveryWriteThatFeedsThem)
+{
+    // Updated every time; writes "y" of the sprite's position when asked.
+    struct TWriter : TRecordingModel {
+        using TRecordingModel::TRecordingModel;
+        void Update(float dt) override
+        {
+            TRecordingModel::Update(dt);
+            if (target)
+                target->SetY(y);
+        }
+        CVectorHandle* target = nullptr;
+        float y = 0;
+    };
+    // A sprite model of a kind without a class id of its own, updating in its own way.
+    struct TDerivedSprite : CSpriteAnimModel {
+        using CSpriteAnimModel::CSpriteAnimModel;
+        void Update(float dt) override
+        {
+            ++updates;
+            CSpriteAnimModel::Update(dt);
+        }
+        int updates = 0;
+    };
+    CAnimator animator;
+    auto* writer = new TWriter(&animator, "writer");
+    auto* fan = new CCommonFloatHandle(&animator, "fan");
+    auto* s = new CSpriteAnimModel(&animator, "s", true, false);
+    auto* derived = new TDerivedSprite(&animator, "derived", true, false);
+    for (CHandle* m : std::initializer_list<CHandle*>{writer, fan, s, derived})
+        animator.AddModelBack(m);
+    ASSERT_TRUE(fan->AddLink("s.trans"));
+    fan->h.Set(0.5f);
+    const TSprite& sp = *s->GetSprite();
+    for (int i = 0; i < 3; ++i)
+        animator.UpdateModels(0);
+    ASSERT_EQ(sp.alpha, 0.5f);
+    const int updates = writer->updates, derivedUpdates = derived->updates;
+    animator.UpdateModels(0);
+    EXPECT_EQ(writer->updates, updates + 1) << "models that are not handle-driven update every time";
+    EXPECT_EQ(derived->updates, derivedUpdates + 1) << "a derived sprite kind updates every time";
+
+    struct Case {
+        const char* write;
+        std::function<void()> apply;
+        std::function<bool()> shows;
+    } cases[] = {
+        {"a script's path", [&] { SafeCast<CFloatHandle>(animator.GetHandle("s.pos.x"))->Set(10); },
+         [&] { return sp.x == 10; }},
+        {"the fan-out's input", [&] { fan->h.Set(0.25f); }, [&] { return sp.alpha == 0.25f; }},
+        {"its link written over", [&] { s->trans.Set(1); },
+         [&] { return sp.alpha == 0.25f && s->trans.Get() == 0.25f; }},
+        {"a model updated before", [&] { writer->target = &s->pos, writer->y = 30; }, [&] { return sp.y == 30; }},
+        {"a model updated before, again", [&] { writer->y = 40; }, [&] { return sp.y == 40; }},
+    };
+    for (const Case& c : cases) {
+        animator.UpdateModels(0);  // quiet: nothing written since the last update
+        c.apply();
+        animator.UpdateModels(0);
+        EXPECT_TRUE(c.shows()) << c.write;
+    }
+    writer->target = nullptr;
+
+    CAnimator::CAnim* turn = animator.AddAnimation("turn");
+    AddLine(*turn, "line", "s.angle", {{0, 0}, {1, 1}});
+    animator.SetAnimation("turn");
+    animator.Update(0.5f);  // models first, then the function writes 0.5
+    animator.Update(0.5f);
+    EXPECT_EQ(sp.angle, 0.5f);
+
+    CAnimator other;
+    other.AddModelBack(animator.RemoveModel("s", false));
+    other.UpdateModels(0);
+    other.UpdateModels(0);
+    s->pos.SetX(70);
+    other.UpdateModels(0);
+    EXPECT_EQ(sp.x, 70);
+}
+
+// A plain sprite model's sprite changed by someone else while no handle was
+// written (moved, turned, scaled or faded by code) is put back to the handles
+// at the next update, also when that update would otherwise pass it over.
+TEST(CAnimator, SpriteChangedDirectlyIsPutBackByTheNextUpdate)
+{
+    CAnimator animator;
+    auto* s = new CSpriteAnimModel(&animator, "s", true, false);
+    animator.AddModelBack(s);
+    s->pos.Set(TVec2(100, 50));
+    s->trans.Set(0.5f);
+    TSprite& sp = *s->GetSprite();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::function<bool()> putBack;
+    } cases[] = {
+        {"moved", [&] { sp.x = 7, sp.Transform(); }, [&] { return sp.x == 100; }},
+        {"turned", [&] { sp.angle = 2, sp.Transform(); }, [&] { return sp.angle == 0; }},
+        {"scaled", [&] { sp.sx = 3, sp.Transform(); }, [&] { return sp.sx == 1; }},
+        {"faded", [&] { sp.SetAlpha(1); }, [&] { return sp.alpha == 0.5f; }},
+        {"pivot moved", [&] { sp.SetCenter(9, 9); }, [&] { return sp.cx == 0 && sp.cy == 0; }},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i)
+            animator.UpdateModels(0);  // settled: later updates find nothing written
+        c.apply();
+        animator.UpdateModels(0);
+        EXPECT_TRUE(c.putBack()) << c.change;
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "AnimTestModels.h"
@@ -241,4 +242,55 @@ TEST(CCommonHandles, AnimationOnHMovesTheWholeGroup)
     fx.animator.Update(0.25f);
     EXPECT_FLOAT_EQ(fx.s->trans.Get(), 0.25f);
     EXPECT_FLOAT_EQ(second->trans.Get(), 0.25f);
+}
+
+// A fan-out model writes its links again only when something it depends on
+// changed: each of its inputs, a link that another writer changed since (put
+// back), a new link (written at once, even a never written handle); with
+// nothing changed the links keep their value and are not written.
+TEST(CCommonHandles, LinksFollowEveryChangeAndNothingElse)
+{
+    TFanOutFixture fx;
+    fx.Load(R"(<MODEL type="v2_trans_comm_handle" id="m" x="5" y="5" shift_x="0" shift_y="2" mult="2">
+                 <HNDLE name="s.pos"/></MODEL>
+               <MODEL type="float" id="late"/>)");
+    auto* m = Model<CCommonVectorTransformModel>(fx.animator, "m");
+    ASSERT_NE(m, nullptr);
+    CVectorHandle& target = fx.s->pos;
+    fx.animator.UpdateModels(0);
+    EXPECT_EQ(target.Get(), TVec2(5, 9));
+    const unsigned written = target.GetVersion();
+    fx.animator.UpdateModels(0);
+    EXPECT_EQ(target.GetVersion(), written) << "nothing changed: not written again";
+
+    struct Case {
+        const char* input;
+        std::function<void()> change;
+        TVec2 expected;
+    } cases[] = {
+        {"h by path", [&] { SafeCast<CVectorHandle>(fx.animator.GetHandle("m.h"))->Set(TVec2(1, 1)); }, {1, 5}},
+        {"h.x by path", [&] { SafeCast<CFloatHandle>(fx.animator.GetHandle("m.h.x"))->Set(3); }, {3, 5}},
+        {"shift", [&] { m->shift.SetY(1); }, {3, 3}},
+        {"mult", [&] { m->mult.Set(3); }, {3, 4}},
+        {"angle", [&] { m->angle.Set(kPi); }, {3, -2}},
+        {"the link, by another writer", [&] { target.Set(TVec2(100, 100)); }, {3, -2}},
+        {"the link's x, by another writer", [&] { fx.s->pos.SetX(50); }, {3, -2}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        fx.animator.UpdateModels(0);
+        EXPECT_NEAR(target.Get().x, c.expected.x, 1e-4) << c.input;
+        EXPECT_NEAR(target.Get().y, c.expected.y, 1e-4) << c.input;
+    }
+
+    // A link added later is written at the next update, though the inputs stay.
+    TFanOutFixture other;
+    other.Load(R"(<MODEL type="f_comm_handle" id="g" val="6"/><MODEL type="float" id="never"/>)");
+    auto* g = Model<CCommonFloatHandle>(other.animator, "g");
+    ASSERT_NE(g, nullptr);
+    other.animator.UpdateModels(0);
+    ASSERT_EQ(other.animator.GetHandle("never")->GetVersion(), 0u);
+    ASSERT_TRUE(g->AddLink("never"));
+    other.animator.UpdateModels(0);
+    EXPECT_EQ(other.animator.GetFloat("never"), 6);
 }

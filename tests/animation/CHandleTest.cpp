@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <vector>
+
 #include "animation/CHandle.h"
 
 TEST(CHandle, VectorChildrenAliasTheVector)
@@ -81,4 +85,51 @@ TEST(CHandle, DestroyedHandleNullsItsWatchers)
         EXPECT_TRUE(watch.IsValid());
     }
     EXPECT_FALSE(watch.IsValid());
+}
+
+// Every setter counts a change of the handle's value: a vector's component
+// written through its target pointer counts for the vector too, the vector
+// written whole or by axis counts for the components it changed, and writing
+// the value a handle holds already changes nothing; a handle given another
+// target holds another value.
+TEST(CHandle, EveryWriteCountsForTheHandlesWhoseValueItChanges)
+{
+    float elsewhere = 7;
+    CVectorHandle v("pos");
+    CFloatVectorHandle s("scale");
+    CFloatHandle f("trans");
+    CFloatHandle* vx = SafeCast<CFloatHandle>(v.FindByPath("x"));
+    CFloatHandle* vy = SafeCast<CFloatHandle>(v.FindByPath("y"));
+    CFloatHandle* sx = SafeCast<CFloatHandle>(s.FindByPath("x"));
+    CFloatHandle* sy = SafeCast<CFloatHandle>(s.FindByPath("y"));
+    ASSERT_TRUE(vx && vy && sx && sy);
+    const CHandle* watched[] = {&v, vx, vy, &s, sx, sy, &f};
+    struct Case {
+        const char* write;
+        std::function<void()> apply;
+        std::vector<bool> counted;  // v, v.x, v.y, s, s.x, s.y, f
+    } cases[] = {
+        {"v.Set", [&] { v.Set(TVec2(1, 2)); }, {1, 1, 1, 0, 0, 0, 0}},
+        {"v.SetX", [&] { v.SetX(3); }, {1, 1, 0, 0, 0, 0, 0}},
+        {"v.SetY", [&] { v.SetY(3); }, {1, 0, 1, 0, 0, 0, 0}},
+        {"v.x through its target", [&] { vx->Set(4); }, {1, 1, 0, 0, 0, 0, 0}},
+        {"v.y through its target", [&] { vy->Set(4); }, {1, 0, 1, 0, 0, 0, 0}},
+        {"s.Set", [&] { s.Set(2); }, {0, 0, 0, 1, 1, 1, 0}},
+        {"s.SetVector", [&] { s.SetVector(TVec2(1, 3)); }, {0, 0, 0, 1, 1, 1, 0}},
+        {"s.SetX", [&] { s.SetX(5); }, {0, 0, 0, 1, 1, 0, 0}},
+        {"s.y through its target", [&] { sy->Set(6); }, {0, 0, 0, 1, 0, 1, 0}},
+        {"f.Set", [&] { f.Set(0.5f); }, {0, 0, 0, 0, 0, 0, 1}},
+        {"f.Set to its own value", [&] { f.Set(0.5f); }, {0, 0, 0, 0, 0, 0, 0}},
+        {"v.Set changing x alone", [&] { v.Set(TVec2(9, 4)); }, {1, 1, 0, 0, 0, 0, 0}},
+        {"s.Set to its own value", [&] { s.Set(6); s.Set(6); }, {0, 0, 0, 1, 1, 0, 0}},
+        {"f given another target", [&] { f.SetTarget(&elsewhere); }, {0, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned> before;
+        for (const CHandle* h : watched)
+            before.push_back(h->GetVersion());
+        c.apply();
+        for (size_t i = 0; i < std::size(watched); ++i)
+            EXPECT_EQ(watched[i]->GetVersion() != before[i], c.counted[i]) << c.write << ", handle " << i;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "tests/platform/GLTestContext.h"
 
@@ -307,4 +308,69 @@ TEST_F(TGLDeviceTest, VertexStreamGoingRoundItsRingKeepsEveryFramesQuads)
             RenderContext->ClearFrame();
         }
     }
+}
+
+// A picture written into a texture: its R, G, B, A bytes become the texels,
+// what falls outside is left out, and the texels it does not cover stay zero,
+// on the GPU as in a copy read back (before and after the copy is made). A
+// texture never written reads and draws as zero.
+TEST_F(TGLDeviceTest, WrittenPicturesAndBlankTexturesReadAndDrawAsTheirTexels)
+{
+    TTextureHandle t = gl->device->CreateTexture(4, 4, kTextureManaged);
+    TTextureHandle blank = gl->device->CreateTexture(2, 2, kTextureManaged);
+    ASSERT_NE(t, 0u);
+    // A 3 × 3 opaque picture at (-1, 2): its first column and last row fall outside.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            rgba.insert(rgba.end(), {uint8_t(10 * x + y), 0x22, 0x33, 0xFF});
+    gl->device->WriteTexture(t, -1, 2, 3, 3, rgba.data());
+    // Texel (x, y) is drawn on the 10 × 10 pixels from (100 + 10x, 100 + 10y).
+    const auto draw = [](TTextureHandle texture, float x0) {
+        gl->device->SetTexture(texture);
+        SVertex v[4];
+        const float xy[4][2] = {{x0, 140}, {x0, 100}, {x0 + 40, 140}, {x0 + 40, 100}};
+        const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+        for (int i = 0; i < 4; ++i)
+            v[i].x = xy[i][0], v[i].y = xy[i][1], v[i].u = uv[i][0], v[i].v = uv[i][1];
+        RenderContext->DrawVertices(v, 4, kTriangleStrip);
+    };
+    struct Case {
+        int x, y;
+        uint32_t argb;
+    } cases[] = {
+        {0, 2, 0xFF0A2233u},  // picture (1, 0)
+        {1, 3, 0xFF152233u},  // picture (2, 1)
+        {2, 2, 0},            // right of the picture: blank
+        {1, 1, 0},            // above it: blank
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        draw(t, 100);
+        for (const Case& c : cases) {
+            // A blank texel is transparent: the cleared black shows.
+            EXPECT_EQ(gl->Pixel(105 + 10 * c.x, 105 + 10 * c.y), c.argb ? c.argb : 0xFF000000u)
+                << "pass " << pass << " texel " << c.x << "," << c.y;
+            int pitch = 0;
+            const uint8_t* p = gl->device->LockTexture(t, pitch, false);
+            ASSERT_NE(p, nullptr);
+            uint32_t texel = 0;
+            std::memcpy(&texel, p + c.y * pitch + c.x * 4, 4);
+            gl->device->UnlockTexture(t);
+            EXPECT_EQ(texel, c.argb) << "pass " << pass << " texel " << c.x << "," << c.y;
+        }
+        // The second pass writes over the copy the locks made: it follows.
+        gl->device->WriteTexture(t, 0, 2, 1, 1, rgba.data() + 8 * 4);  // picture (2, 2)
+        cases[0].argb = 0xFF162233u;
+        gl->BeginFrame();
+    }
+    draw(blank, 300);
+    EXPECT_EQ(gl->Pixel(305, 105), 0xFF000000u);
+    int pitch = 0;
+    const uint8_t* p = gl->device->LockTexture(blank, pitch, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 16), std::vector<uint8_t>(16, 0));
+    gl->device->UnlockTexture(blank);
+    gl->device->SetTexture(0);
+    gl->device->ReleaseTexture(t);
+    gl->device->ReleaseTexture(blank);
 }

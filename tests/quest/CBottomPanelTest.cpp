@@ -206,6 +206,28 @@ TEST_F(CBottomPanelTest, FlaskIsFullOnlyWhenBothFillValuesAreExactlyOne)
     EXPECT_EQ(bar->GetCurrentAnimationName(), before);
 }
 
+// The fullness is read from the flask in use, every time: after a switch of
+// flask, and after the fill model is gone from the bar.
+TEST_F(CBottomPanelTest, FlaskFullnessFollowsTheFlaskInUseAndItsModels)
+{
+    SetFloat("!!retort_fill.degree", 1);
+    SetFloat("!!retort_fill_trans.mult", 1);
+    EXPECT_TRUE(bar->IsFlaskFull());
+    bar->SetMiniGameMode(true);
+    SetFloat("!!retort_mini_fill.degree", 0.5f);
+    SetFloat("!!retort_mini_fill_trans.mult", 1);
+    EXPECT_FALSE(bar->IsFlaskFull());
+    SetFloat("!!retort_mini_fill.degree", 1);
+    EXPECT_TRUE(bar->IsFlaskFull());
+    bar->SetMiniGameMode(false);
+    SetFloat("!!retort_fill.degree", 0.5f);
+    EXPECT_FALSE(bar->IsFlaskFull());
+    SetFloat("!!retort_fill.degree", 1);
+    EXPECT_TRUE(bar->IsFlaskFull());
+    bar->RemoveModel("!!retort_fill", true);
+    EXPECT_FALSE(bar->IsFlaskFull());
+}
+
 TEST_F(CBottomPanelTest, PuzzleModeSwitchesFlaskAndCaption)
 {
     bar->SetMiniGameMode(true);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "engine/data/XmlNode.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
@@ -144,4 +147,38 @@ TEST(CParticleParams, CustomColourBindsTheColourCurvesToTheHandles)
     EXPECT_EQ(c.params.blue.Evaluate(0.5f), 0);
     // Alpha is never bound.
     EXPECT_EQ(c.params.alpha.Evaluate(0.5f), 9);
+}
+
+// The colour of a particle is each curve's value times the factor, truncated
+// to a byte, however the four curves stand: keys at the same times (searched
+// once), at other times, bound to the colour handles, keys added or ends set
+// after the colour was first read, steps, and fractions before, on and past
+// the keys.
+TEST(CParticleParams, ColourIsEveryCurveTruncatedToItsByte)
+{
+    TCreator c(R"(<CREATOR r="200" g="100" b="50"><COLOR>
+                    <VAL t="0" a="0" r="255" g="220" b="120"/><VAL t="0.2" a="255" r="255" g="200" b="90"/>
+                    <VAL t="0.2" a="128" r="10" g="20" b="30"/><VAL t="1" a="0" r="200" g="90" b="40"/>
+                  </COLOR></CREATOR>)");
+    CParticleParams& p = c.params;
+    const auto expected = [&p](float f, float factor) {
+        const auto byte = [&](const CParticleCurve& curve) {
+            return static_cast<uint32_t>(TruncToInt(curve.Evaluate(f) * factor)) & 0xFFu;
+        };
+        return byte(p.alpha) << 24 | byte(p.red) << 16 | byte(p.green) << 8 | byte(p.blue);
+    };
+    const float fractions[] = {-0.5f, 0, 0.1f, 0.2f, 0.25f, 0.999f, 1, 1.5f};
+    const float factors[] = {1, 0.5f, 0};
+    const std::function<void()> changes[] = {
+        [] {},                                   // the four curves share their times
+        [&] { p.blue.AddKey(1.2f, 5); },         // one curve longer than the others
+        [&] { p.alpha.SetEnds(77); },            // the values change, the times stay
+        [&] { p.red.Bind(&p.r); p.green.Bind(&p.g); p.blue.Bind(&p.b); },  // custom colour
+    };
+    for (size_t step = 0; step < std::size(changes); ++step) {
+        changes[step]();
+        for (float f : fractions)
+            for (float factor : factors)
+                EXPECT_EQ(p.ColourAt(f, factor), expected(f, factor)) << "change " << step << " at " << f;
+    }
 }

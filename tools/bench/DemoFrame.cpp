@@ -1,11 +1,14 @@
-// One frame of the demo game's location against drawing the same pictures
-// alone. "Frame" is the start view of the demo quest (quests/quest_start/,
-// loaded by the game scene as "play" loads it) updated and drawn: its
-// animator, every entity with its visual and script-driven values, its
-// effects, then the view's window tree on the render context. "Pictures" draws
-// the same layers (the background and the layer of every entity of the view:
-// its "defModel", else its id) as plain sprites through the render context.
-// Goal: frame <= 1.25 x pictures.
+// One frame of the demo game's whole screen against drawing its pictures
+// alone. "Frame" is the game scene of the demo quest (quests/quest_start/,
+// loaded as "play" loads it) in its start view, updated and drawn as the
+// window manager does it: the scene's window tree (the view with its animator,
+// every entity with its visual and script-driven values, its effects; the
+// inventory strip), then its overlay (the HUD bar). "Pictures" makes the same
+// draws as plain sprites: the frame's draws are recorded once, and each quad
+// becomes a sprite with that texture, those vertices and states, drawn through
+// TSprite::Draw (any other primitive goes to the render context as it was).
+// Both start warmed up: frames are drawn before the clock runs, and each
+// repetition warms up again. Goal: frame <= 1.25 x pictures.
 // Two devices:
 // - "counting" (the default): the headless device counting draws instead of
 //   making them. Drawing costs next to nothing there, so the figure shows the
@@ -16,16 +19,17 @@
 //   bench_DemoFrame [--data=DIR] [--device=counting|gl] [benchmark options]
 // DIR holds assets/ (default "data": run it from the source tree's root).
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/assets/TLayeredImage.h"
-#include "engine/render/TBackSprite.h"
+#include "engine/assets/TAssetManager.h"
+#include "engine/assets/TAssetMap.h"
 #include "engine/render/TSprite.h"
+#include "engine/render/TTexture.h"
 #include "platform/gl/TGLDevice.h"
 #include "quest/CQuest.h"
-#include "scene/entities/CBaseEntity.h"
 #include "scene/SceneModels.h"
 #include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchRatio.h"
@@ -35,64 +39,89 @@
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
+// Frames drawn before any clock runs: the first ones lay out texts and load what the scene asks for late.
+constexpr int kWarmUpFrames = 30;
 
-TCountingDevice* device = nullptr;  // null on the GL device
+// The game's device with a recorder in front: every call goes on to it, and
+// while recording each draw is kept with the states it was made under.
+class TRecordingDevice : public IRenderDevice {
+public:
+    struct SDraw {
+        std::vector<SVertex> vertices;
+        int mode = 0;
+        TTextureHandle texture = 0;
+        float texTransform[4] = {1, 1, 0, 0};
+        int blend = 0, filter = 0;
+    };
+
+    explicit TRecordingDevice(std::unique_ptr<IRenderDevice> device) : inner(std::move(device)) {}
+
+    bool Present() override { return inner->Present(); }
+    bool Reset(int w, int h, bool fullscreen) override { return inner->Reset(w, h, fullscreen); }
+    void GetScreenSize(int& w, int& h) const override { inner->GetScreenSize(w, h); }
+    void Clear(uint32_t argb) override { inner->Clear(argb); }
+    TTextureHandle CreateTexture(int w, int h, int kind) override { return inner->CreateTexture(w, h, kind); }
+    void ReleaseTexture(TTextureHandle t) override { inner->ReleaseTexture(t); }
+    bool GetTextureSize(TTextureHandle t, int& w, int& h) const override { return inner->GetTextureSize(t, w, h); }
+    void GetTextureMemory(size_t& texels, size_t& copies) const override { inner->GetTextureMemory(texels, copies); }
+    uint8_t* LockTexture(TTextureHandle t, int& pitch, bool write) override { return inner->LockTexture(t, pitch, write); }
+    void UnlockTexture(TTextureHandle t) override { inner->UnlockTexture(t); }
+    void WriteTexture(TTextureHandle t, int x, int y, int w, int h, const uint8_t* rgba) override
+    {
+        inner->WriteTexture(t, x, y, w, h, rgba);
+    }
+    void SetTexture(TTextureHandle t) override
+    {
+        state.texture = t;
+        inner->SetTexture(t);
+    }
+    void SetTextureTransform(float su, float sv, float ou, float ov) override
+    {
+        state.texTransform[0] = su, state.texTransform[1] = sv, state.texTransform[2] = ou, state.texTransform[3] = ov;
+        inner->SetTextureTransform(su, sv, ou, ov);
+    }
+    void SetBlendMode(int mode) override
+    {
+        state.blend = mode;
+        inner->SetBlendMode(mode);
+    }
+    void SetFilter(int mode) override
+    {
+        state.filter = mode;
+        inner->SetFilter(mode);
+    }
+    void SetTransforms(const TMatrix4& w, const TMatrix4& p, const TMatrix4& v) override { inner->SetTransforms(w, p, v); }
+    void SetClipPlanes(const float planes[4][4], int mask) override { inner->SetClipPlanes(planes, mask); }
+    void SetRenderTarget(TTextureHandle t) override { inner->SetRenderTarget(t); }
+    TTextureHandle GetRenderTarget() const override { return inner->GetRenderTarget(); }
+    void Draw(const SVertex* vertices, int count, int mode) override
+    {
+        ++drawCount;
+        if (recording) {
+            SDraw d = state;
+            d.vertices.assign(vertices, vertices + count);
+            d.mode = mode;
+            draws.push_back(std::move(d));
+        }
+        inner->Draw(vertices, count, mode);
+    }
+    bool ReadPixels(int x, int y, int w, int h, uint8_t* bgra) override { return inner->ReadPixels(x, y, w, h, bgra); }
+
+    bool recording = false;
+    std::vector<SDraw> draws;
+    long drawCount = 0;
+
+private:
+    std::unique_ptr<IRenderDevice> inner;
+    SDraw state;
+};
+
+TRecordingDevice* device = nullptr;
 CQuest* quest = nullptr;
-
-long DrawCount()
-{
-    return device ? device->drawCount : 0;
-}
 
 void CountDraws(benchmark::State& state, long before)
 {
-    if (device)
-        state.counters["draws"] =
-            static_cast<double>(DrawCount() - before) / static_cast<double>(state.iterations());
-}
-
-// True when an entity of the view draws the layer: the one its "defModel"
-// names, else the one of its id.
-bool EntityLayer(const CView& view, const std::string& layer)
-{
-    for (const auto& entity : view.GetEntities()) {
-        std::string model = entity->GetValue("defModel");
-        if ((model.empty() ? entity->GetId() : model) == layer)
-            return true;
-    }
-    return false;
-}
-
-// The pictures the view draws, as sprites: a 1280-wide background from its
-// two halves ("back" and "back+"), every other layer from its region.
-std::vector<std::unique_ptr<TSprite>> PictureSprites(CView& view)
-{
-    std::vector<std::unique_ptr<TSprite>> sprites;
-    TLayeredImage* picture = view.GetPicture();
-    if (!picture)
-        return sprites;
-    const std::string back = view.GetValue("back");
-    for (const TLayerItem& layer : picture->GetLayers()) {
-        if (layer.name != back && !EntityLayer(view, layer.name))
-            continue;
-        const TTextureRegion* region = picture->FindRegion(layer.name);
-        if (!region)
-            continue;
-        std::unique_ptr<TSprite> sprite;
-        if (const TTextureRegion* right = picture->FindRegion(layer.name + "+")) {
-            sprite = std::make_unique<TBackSprite>(*region, *right);
-        } else {
-            sprite = std::make_unique<TSprite>();
-            sprite->SetTexture(region->texture);
-            sprite->SetSourceRect(region->left, region->top, region->right, region->bottom);
-        }
-        const TPoint centre = layer.GetCenter();
-        sprite->x = static_cast<float>(centre.x);
-        sprite->y = static_cast<float>(centre.y);
-        sprite->Transform();
-        sprites.push_back(std::move(sprite));
-    }
-    return sprites;
+    state.counters["draws"] = static_cast<double>(device->drawCount - before) / static_cast<double>(state.iterations());
 }
 
 void BeginCanvasFrame()
@@ -102,31 +131,86 @@ void BeginCanvasFrame()
     RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), TMatrix4());
 }
 
+// The whole screen, as the window manager updates and draws the scene.
+void DrawScreen()
+{
+    BeginCanvasFrame();
+    quest->UpdateTree(kFrameSeconds);
+    quest->RenderTree();
+}
+
+// One recorded draw made again: a quad as a sprite of its texture whose
+// vertices are the recorded ones, anything else straight to the render context.
+struct SPicture {
+    std::unique_ptr<TSprite> sprite;
+    const TRecordingDevice::SDraw* draw = nullptr;
+
+    void Draw() const
+    {
+        if (sprite) {
+            sprite->Draw();
+            return;
+        }
+        RenderContext->SetBlendMode(draw->blend);
+        RenderContext->SetFilter(draw->filter);
+        const float* t = draw->texTransform;
+        RenderContext->SetDeviceTexture(draw->texture, t[0], t[1], t[2], t[3]);
+        RenderContext->DrawVertices(draw->vertices.data(), static_cast<int>(draw->vertices.size()), draw->mode);
+    }
+};
+
+// The frame's draws as pictures: each quad whose texture an asset map holds
+// becomes a sprite (through the tagged pointer of a padded picture, as its
+// holders draw it).
+std::vector<SPicture> PicturesOfTheFrame()
+{
+    std::map<TTextureHandle, TTexture*> textures;
+    for (TAssetMap* map : AssetManager()->GetMaps())
+        map->ForEach([&](TAsset& asset) {
+            if (TTexture* t = SafeCast<TTexture>(&asset); t && t->GetHandle())
+                textures[t->GetHandle()] = t;
+        });
+    std::vector<SPicture> pictures;
+    for (const TRecordingDevice::SDraw& d : device->draws) {
+        SPicture picture;
+        picture.draw = &d;
+        auto found = textures.find(d.texture);
+        if (d.mode == kTriangleStrip && d.vertices.size() == 4 && found != textures.end()) {
+            TSafePointer<TTexture*> pointer(found->second);
+            if (found->second->usedRect.Width() != 0)
+                pointer.tag = &found->second->usedRect;
+            picture.sprite = std::make_unique<TSprite>();
+            picture.sprite->SetTexture(pointer);
+            picture.sprite->SetBlendMode(d.blend);
+            picture.sprite->SetFilterMode(d.filter);
+            std::copy(d.vertices.begin(), d.vertices.end(), picture.sprite->bufferData);
+        }
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
 void Frame(benchmark::State& state)
 {
-    CView* view = quest->GetCurrentView();
-    const long draws = DrawCount();
-    for (auto _ : state) {
-        BeginCanvasFrame();
-        view->Update(kFrameSeconds);
-        view->RenderTree();
-    }
+    const long draws = device->drawCount;
+    for (auto _ : state)
+        DrawScreen();
     CountDraws(state, draws);
 }
-BENCHMARK(Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Frame)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.05);
 
 void Pictures(benchmark::State& state)
 {
-    const std::vector<std::unique_ptr<TSprite>> sprites = PictureSprites(*quest->GetCurrentView());
-    const long draws = DrawCount();
+    const std::vector<SPicture> pictures = PicturesOfTheFrame();
+    const long draws = device->drawCount;
     for (auto _ : state) {
         BeginCanvasFrame();
-        for (const auto& sprite : sprites)
-            sprite->Draw();
+        for (const SPicture& picture : pictures)
+            picture.Draw();
     }
     CountDraws(state, draws);
 }
-BENCHMARK(Pictures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Pictures)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.05);
 
 }  // namespace
 
@@ -150,6 +234,7 @@ int main(int argc, char** argv)
     if (!InitInterleaved(argc, argv, reporter, {"--data=", "--device="}))
         return 1;
     std::unique_ptr<TBenchWindow> window;
+    std::unique_ptr<IRenderDevice> inner;
     if (kind == "gl") {
         window = std::make_unique<TBenchWindow>();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -158,13 +243,15 @@ int main(int argc, char** argv)
         }
         if (!window->Open())
             return 1;
-        std::unique_ptr<TGLDevice> gl = TGLDevice::Create(window->window);
-        if (!gl)
+        inner = TGLDevice::Create(window->window);
+        if (!inner)
             return 1;
-        StartEngine(std::move(gl));
     } else {
-        device = StartEngine();
+        inner = std::make_unique<TCountingDevice>();
     }
+    auto recording = std::make_unique<TRecordingDevice>(std::move(inner));
+    device = recording.get();
+    StartEngine(std::move(recording));
     InstallSceneModels();
     auto scene = std::make_unique<CQuest>();
     quest = scene.get();
@@ -174,8 +261,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_DemoFrame: the demo quest opened no view\n");
         return 1;
     }
-    std::printf("device %s; view %s: %zu entities, %zu pictures\n", kind.c_str(), view->GetName().c_str(),
-                view->GetEntities().size(), PictureSprites(*view).size());
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        DrawScreen();
+    device->recording = true;
+    DrawScreen();
+    device->recording = false;
+    const std::vector<SPicture> pictures = PicturesOfTheFrame();
+    const size_t sprites = static_cast<size_t>(std::count_if(pictures.begin(), pictures.end(),
+                                                             [](const SPicture& p) { return p.sprite != nullptr; }));
+    std::printf("device %s; view %s: %zu entities; the screen: %zu draws, %zu of them quads of pictures\n",
+                kind.c_str(), view->GetName().c_str(), view->GetEntities().size(), device->draws.size(), sprites);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     reporter.GetOutputStream().flush();

@@ -10,7 +10,8 @@
 //    what frame ticks do with the mixer, a tick every millisecond: delivers
 //    the end notices of short looping sounds (taking the mixer's lock for
 //    each), queries and sets every volume, restarts a stream (a seek) every
-//    25 ticks, makes and frees a stream every 10. The worst block must stay within 10% of its deadline. The same
+//    25 ticks, makes and frees a stream every 10. The worst block must stay within 10% of its deadline, and no
+//    stream may run dry meanwhile (an underrun mixes silence, which looks cheap). The same
 //    blocks mixed without the main thread are the baseline. As with the SDL
 //    device, the mixer's decode-ahead worker decodes and seeks; the audio
 //    thread only mixes what is buffered, and the times a stream ran dry
@@ -407,7 +408,10 @@ bool ReportDeadline(const SFiles& files, double seconds)
     std::printf("  underruns (a stream ran dry in a block): alone %lld, main thread busy %lld\n",
                 static_cast<long long>(quiet.underruns), static_cast<long long>(busy.underruns));
     double worst = Quantile(busy.blockWall, 1.0);
-    bool ok = worst <= kDeadlineShare * deadlineMs;
+    // A stream that ran dry mixed silence, which looks cheap: with the main
+    // thread busy that is a failure of its own, whatever the block times say.
+    const bool dry = busy.underruns > 0;
+    bool ok = worst <= kDeadlineShare * deadlineMs && !dry;
     // What the slowest block of each run had to do with the machine: its page
     // faults and context switches, and how long the main thread, on another
     // processor, was held up meanwhile.
@@ -426,7 +430,12 @@ bool ReportDeadline(const SFiles& files, double seconds)
     diagnose("alone", quiet);
     diagnose("with the main thread busy", busy);
     std::printf("  worst block with the main thread busy: %.3f ms = %.1f%% of the deadline (goal %.0f%%) %s\n", worst,
-                100 * worst / deadlineMs, 100 * kDeadlineShare, ok ? "ok" : "OVER");
+                100 * worst / deadlineMs, 100 * kDeadlineShare,
+                worst <= kDeadlineShare * deadlineMs ? "ok" : "OVER");
+    if (dry)
+        std::printf("  FAILED: %lld underruns with the main thread busy (goal: none); the block times above then"
+                    " include silence\n",
+                    static_cast<long long>(busy.underruns));
     // Blocks over the goal that the machine stopped as a whole: the main
     // thread, asleep on another processor, was held up for most of the block.
     auto stalled = [&](const SDeadlineRun& r) {

@@ -5,8 +5,10 @@
 // The paths take turns within each round. Two runs: on a device that only
 // collects the vertices (the engine's own work), then on OpenGL (here the
 // software rasteriser, whose fill cost dominates). Prints the median
-// milliseconds per frame and the particles' ratio to each sprite path (goal: at
-// most 1.5).
+// milliseconds per frame and the particles' ratio to each sprite path. The
+// goals, at most 1.5 each: the engine's own work against moving sprites (both
+// move every frame), and on OpenGL against standing sprites (the drawing).
+// The exit code is 2 when a goal is missed.
 //   bench_Particles [rounds] [frames per round]
 #include <SDL.h>
 #include <lodepng.h>
@@ -179,9 +181,14 @@ private:
     std::vector<SVertex> batch;
 };
 
-// Runs the four paths in turns on the render context's current device.
-void RunSection(const char* title, int rounds, int frames)
+constexpr double kGoal = 1.5;
+
+// Runs the four paths in turns on the render context's current device; the
+// particles' ratio to the sprite path `goalPath` is held against the goal
+// (false when over it).
+bool RunSection(const char* title, int rounds, int frames, int goalPath)
 {
+    bool ok = true;
     CreateAssetManager();
     {
         SSprites sprites(AssetManager()->sharedMap->GetTexture("dot32"));
@@ -210,8 +217,18 @@ void RunSection(const char* title, int rounds, int frames)
             std::printf("  %-18s %8.3f ms per frame\n", names[path], Median(ms[path]));
         for (int path = 0; path < 3; ++path)
             std::printf("  particles / %-18s %.2f\n", names[path], Median(ms[3]) / Median(ms[path]));
+        // Each round's own ratio shows the spread the load gave the median.
+        std::vector<double> ratios;
+        for (size_t r = 0; r < ms[3].size(); ++r)
+            ratios.push_back(ms[3][r] / ms[goalPath][r]);
+        std::sort(ratios.begin(), ratios.end());
+        const double ratio = Median(ms[3]) / Median(ms[goalPath]);
+        ok = ratio <= kGoal;
+        std::printf("  goal: particles / %s at most %.1f: %.2f (rounds %.2f to %.2f) %s\n", names[goalPath], kGoal,
+                    ratio, ratios.front(), ratios.back(), ok ? "ok" : "OVER");
     }
     DestroyAssetManager();
+    return ok;
 }
 
 } // namespace
@@ -224,11 +241,12 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir / "assets");
     WriteDot(dir / "assets" / "dot32.png");
     std::filesystem::current_path(dir);
-    std::printf("bench_Particles (goal: particles at most 1.5 x the sprites' frame cost)\n");
+    std::printf("bench_Particles (goals: particles at most 1.5 x moving sprites' engine work, and 1.5 x standing"
+                " sprites' frame on OpenGL)\n");
 
     TRender::Create();
     RenderContext->CreateDevice(std::make_unique<TCollectingDevice>());
-    RunSection("engine work (vertices collected, nothing drawn)", rounds, frames);
+    bool ok = RunSection("engine work (vertices collected, nothing drawn)", rounds, frames, 1);
     TRender::Destroy();
 
     int result = 1;
@@ -243,9 +261,9 @@ int main(int argc, char** argv)
             std::string title = std::string("OpenGL (") + reinterpret_cast<const char*>(SDL_GetCurrentVideoDriver()) +
                                 ", rasteriser threads " + (threads ? threads : "by default") + ", " +
                                 std::to_string(std::thread::hardware_concurrency()) + " processors)";
-            RunSection(title.c_str(), rounds, frames);
+            ok = RunSection(title.c_str(), rounds, frames, 0) && ok;
             TRender::Destroy();
-            result = 0;
+            result = ok ? 0 : 2;
         }
     }
     SDL_Quit();

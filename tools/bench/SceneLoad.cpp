@@ -171,7 +171,7 @@ void Decode(benchmark::State& state)
             const std::vector<uint8_t> bytes = ReadBytes(sheet);
             SPicture picture;
             DecodePicture(bytes.data(), bytes.size(), sheet.string(), picture);
-            benchmark::DoNotOptimize(picture.rgba.data());
+            benchmark::DoNotOptimize(picture.Data());
         }
     }
     state.counters["sheets"] = static_cast<double>(sheets.size());

@@ -106,7 +106,8 @@ void CQuestTalk::HideAtOnce()
 void CQuestTalk::Update(float dt)
 {
     animator.Update(dt);
-    if (animator.GetCurrentAnimationName() == "hide" && !IsAnimationPlaying(animator)) {
+    const CAnimator::CAnim* current = animator.GetCurrentAnimation();
+    if (current && current->GetName() == "hide" && !IsAnimationPlaying(animator)) {
         const std::string text = pendingText;
         pendingText.clear();
         Say(text);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "animation/AnimatorFormat.h"
 #include "animation/AnimatorTrace.h"
 #include "animation/CSpriteAnimModel.h"
@@ -149,4 +151,43 @@ TEST(CSpriteAnimModel, XmlAndBinarySpriteAnimatorsRunIdentically)
     }
     EXPECT_EQ(traces[0], traces[1]);
     EXPECT_NE(traces[0].find("event walk/end"), std::string::npos) << traces[0];
+}
+
+// Every way of writing a transform handle reaches the sprite at the next
+// update, and a sprite changed behind the model's back is put back to the
+// handles by the next update even though no handle changed.
+TEST(CSpriteAnimModel, SpriteFollowsEveryHandleWriteAndIsPutBackWhenChangedDirectly)
+{
+    TSpriteFixture fx;
+    CSpriteAnimModel* m = fx.Load(R"(texture="pic" x="100" y="50")");
+    ASSERT_NE(m, nullptr);
+    TSprite& sp = *m->GetSprite();
+    const auto path = [&](const char* p) { return SafeCast<CFloatHandle>(fx.animator.GetHandle(p)); };
+    struct Case {
+        const char* write;
+        std::function<void()> apply;
+        std::function<bool()> shows;
+    } cases[] = {
+        {"pos.x by path", [&] { path("s.pos.x")->Set(120); }, [&] { return sp.x == 120 && sp.y == 50; }},
+        {"pos whole", [&] { m->pos.Set(TVec2(130, 60)); }, [&] { return sp.x == 130 && sp.y == 60; }},
+        {"scale.y by path", [&] { path("s.scale.y")->Set(2); }, [&] { return sp.sx == 1 && sp.sy == 2; }},
+        {"scale both", [&] { m->scale.Set(3); }, [&] { return sp.sx == 3 && sp.sy == 3; }},
+        {"angle", [&] { path("s.angle")->Set(0.5f); }, [&] { return sp.angle == 0.5f; }},
+        {"trans", [&] { m->trans.Set(0.25f); }, [&] { return sp.alpha == 0.25f; }},
+        {"centre", [&] { m->center.Set(TVec2(2, 3)); }, [&] { return sp.cx == 2 && sp.cy == 3; }},
+        {"the sprite moved directly", [&] { sp.x = 7; }, [&] { return sp.x == 130; }},
+        {"the sprite faded directly", [&] { sp.SetAlpha(1); }, [&] { return sp.alpha == 0.25f; }},
+        {"the sprite turned directly", [&] { sp.angle = 2; }, [&] { return sp.angle == 0.5f; }},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        m->Update(0);
+        EXPECT_TRUE(c.shows()) << c.write;
+    }
+    // The transformed quad follows too: its top-left corner from the handles' values.
+    const SVertex before = sp.bufferData[1];
+    sp.bufferData[1].x = -1000;
+    sp.x = 0;
+    m->Update(0);
+    EXPECT_EQ(sp.bufferData[1].x, before.x);
 }

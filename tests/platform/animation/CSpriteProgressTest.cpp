@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "animation/CSpriteProgress.h"
 #include "engine/render/TSprite.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -94,4 +96,33 @@ TEST(CSpriteProgress, WithoutPictureItDrawsAsAPlainSprite)
     EXPECT_FLOAT_EQ(bar->GetSprite()->x, 100);
     EXPECT_FLOAT_EQ(bar->GetSprite()->y, 100);
     EXPECT_FALSE(bar->GetSprite()->TestFlags(kSpriteSource));
+}
+
+// An update that has nothing new to show leaves the bar as it is, and a bar
+// changed behind its back (moved, faded, flipped) is put back by the next.
+TEST(CSpriteProgress, BarChangedDirectlyIsPutBackByTheNextUpdate)
+{
+    TProgressFixture fx;
+    CSpriteProgress* bar = fx.Load(R"(texture="bar" x="100" y="100" vert="true" degree="0.5")");
+    ASSERT_NE(bar, nullptr);
+    TSprite& sp = *bar->GetSprite();
+    const TRect source = Source(sp);
+    const float x = sp.x, u = sp.bufferData[0].u;
+    const std::function<void()> changes[] = {
+        [&] { sp.x = 0; },
+        [&] { sp.SetAlpha(0.5f); },
+        [&] { sp.SetFlip(true, false); },
+        [&] { sp.SetSourceRect(0, 0, 10, 10); },
+    };
+    for (const auto& change : changes) {
+        change();
+        bar->Update(0.1f);
+        EXPECT_FLOAT_EQ(sp.x, x);
+        EXPECT_EQ(Source(sp), source);
+        EXPECT_EQ(sp.alpha, 1.0f);
+        EXPECT_EQ(sp.bufferData[0].u, u);
+    }
+    bar->degree.Set(1);
+    bar->Update(0.1f);
+    EXPECT_EQ(Source(sp), TRect(0, 0, 200, 40));
 }

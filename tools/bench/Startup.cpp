@@ -1,0 +1,316 @@
+// Start-up and memory of the game.
+// 1. Start-up: the game (`quillmoor --startup-report`, a first start on an
+//    empty profile folder) from its launch to its first frame shown (the main
+//    menu under the logo: the logo's scripted seconds come after), against a
+//    plain program showing the same pictures: this program started again
+//    with --plain, which opens a window with an OpenGL context as the game
+//    does and then reads, decodes (lodepng) and uploads (glTexImage2D) the
+//    pictures that the game's first frame holds, in a loop. The game's own
+//    report gives those pictures and its memory at that frame. Goal: the
+//    game's start-up at most 1.25 x the plain program's.
+// 2. Memory in the demo hall: the engine as the game starts it on the OpenGL
+//    device (the start-up pictures preloaded), then the demo quest's first
+//    view loaded as "play" loads it; the heap by owner against the decoded
+//    bytes of the pictures held. Goal (also at the menu): the heap at most
+//    1.25 x those bytes + 32 MB.
+//   bench_Startup [--data=DIR] [--game=PROGRAM] [--runs=N]
+// DIR holds assets/ (default "data": run it from the source tree's root);
+// PROGRAM defaults to quillmoor beside the tools folder of this program.
+#include <SDL.h>
+#include <lodepng.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/IGameFlow.h"
+#include "engine/app/TMemoryReport.h"
+#include "engine/app/TStartupResources.h"
+#include "engine/assets/AssetPath.h"
+#include "engine/assets/TPackedArchives.h"
+#include "platform/gl/TGLApi.h"
+#include "platform/gl/TGLDevice.h"
+#include "quest/CGameFlow.h"
+#include "quest/CQuest.h"
+#include "scene/SceneModels.h"
+#include "tools/bench/BenchEngine.h"
+#include "tools/bench/BenchWindow.h"
+#include "ui/UiModels.h"
+#include "views/CView.h"
+
+namespace {
+
+constexpr double kStartupGoal = 1.25;
+
+using TClock = std::chrono::steady_clock;
+
+// Processor time of this process so far (all threads), in ms.
+double ProcessorMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct SStart {
+    double ms = 0;   // launch to the first frame shown, by this program's clock
+    double cpu = 0;  // the program's processor time until then, by its own count
+    std::vector<SMemoryReport::SPicture> pictures;
+    std::string memory;  // the game's memory report
+    bool ok = false;
+};
+
+// A word for the shell, whatever it holds (paths may hold quotes or spaces).
+std::string Quoted(const std::string& word)
+{
+    std::string out = "'";
+    for (char c : word)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a command and reads its standard output line by line; the time from
+// the launch to the line starting with `done` in ms, or 0 when none came.
+double TimeTo(const std::string& cmd, const char* done, const std::function<void(const char* line)>& onLine)
+{
+    const TClock::time_point start = TClock::now();
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out)
+        return 0;
+    double ms = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof(line), out)) {
+        if (ms == 0 && std::strncmp(line, done, std::strlen(done)) == 0)
+            ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+        onLine(line);
+    }
+    pclose(out);
+    return ms;
+}
+
+// Runs the game once on a fresh profile folder and reads its report.
+SStart RunGame(const std::string& game, const std::filesystem::path& data)
+{
+    SStart run;
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       ("qm-bench-startup-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    // The game reads its data from its own folder; errors.txt goes to the profile folder.
+    const std::string cmd = "cd " + Quoted(data.string()) + " && XDG_DATA_HOME=" + Quoted(home.string()) + " " +
+                            Quoted(game) + " --startup-report 2>/dev/null";
+    run.ms = TimeTo(cmd, "startup: first frame shown", [&](const char* line) {
+        char name[2048];
+        int w = 0, h = 0;
+        double wall = 0;
+        if (std::sscanf(line, "startup: first frame shown after %lf ms, %lf ms", &wall, &run.cpu) == 2)
+            return;
+        if (std::sscanf(line, "startup: picture %2047s %d %d", name, &w, &h) == 3)
+            run.pictures.push_back({name, w, h});
+        else if (std::strncmp(line, "startup:", 8) != 0 && std::strncmp(line, "memory", 6) == 0)
+            run.memory = line;
+        else if (!run.memory.empty())
+            run.memory += line;
+    });
+    run.ok = run.ms > 0;
+    std::filesystem::remove_all(home);
+    return run;
+}
+
+// The plain program: reads, decodes and uploads every picture of the list
+// file ("name width height" a line) as a program that only shows them would:
+// the loose file (or the packed entry), lodepng, one texture each, then
+// "plain: done".
+int RunPlain(const std::string& list)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    TBenchWindow window;
+    TGLApi gl;
+    if (!window.Open() || !gl.Load())
+        return 1;
+    TPackedArchives packed;
+    packed.Open();
+    std::vector<SMemoryReport::SPicture> pictures;
+    if (FILE* in = std::fopen(list.c_str(), "r")) {
+        char name[2048];
+        int w = 0, h = 0;
+        while (std::fscanf(in, "%2047s %d %d", name, &w, &h) == 3)
+            pictures.push_back({name, w, h});
+        std::fclose(in);
+    }
+    std::vector<GLuint> names(pictures.size());
+    gl.GenTextures(static_cast<GLsizei>(names.size()), names.data());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        std::vector<uint8_t> bytes;
+        uint32_t size = 0;
+        std::string key = pictures[i].name;
+        std::replace(key.begin(), key.end(), '/', '\\');
+        if (std::unique_ptr<uint8_t[]> p = packed.ReadPicture(key, size))
+            bytes.assign(p.get(), p.get() + size);
+        else
+            ReadWholeFile(ResolveAssetPath(pictures[i].name), bytes);
+        unsigned char* rgba = nullptr;
+        unsigned w = 0, h = 0;
+        if (lodepng_decode32(&rgba, &w, &h, bytes.data(), bytes.size()) != 0)
+            continue;
+        // A texture of the size the game holds (a padded picture in its corner).
+        const int tw = std::max<int>(pictures[i].width, static_cast<int>(w));
+        const int th = std::max<int>(pictures[i].height, static_cast<int>(h));
+        gl.BindTexture(GL_TEXTURE_2D, names[i]);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
+                         GL_UNSIGNED_BYTE, rgba);
+        std::free(rgba);
+    }
+    gl.Finish();
+    std::printf("plain: done, %.1f ms of processor time\n", ProcessorMs());
+    std::fflush(stdout);
+    gl.DeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+    return 0;
+}
+
+// The plain program on the game's pictures, from its launch to its end of
+// work; its processor time until then goes to cpu.
+double TimePlain(const std::string& self, const std::filesystem::path& data,
+                 const std::vector<SMemoryReport::SPicture>& pictures, double& cpu)
+{
+    const std::filesystem::path list = std::filesystem::temp_directory_path() /
+                                       ("qm-bench-startup-" + std::to_string(getpid()) + ".txt");
+    if (FILE* out = std::fopen(list.c_str(), "w")) {
+        for (const SMemoryReport::SPicture& p : pictures)
+            std::fprintf(out, "%s %d %d\n", p.name.c_str(), p.width, p.height);
+        std::fclose(out);
+    }
+    const std::string cmd =
+        "cd " + Quoted(data.string()) + " && " + Quoted(self) + " " + Quoted("--plain=" + list.string()) + " 2>/dev/null";
+    const double ms =
+        TimeTo(cmd, "plain: done", [&](const char* line) { std::sscanf(line, "plain: done, %lf ms", &cpu); });
+    std::filesystem::remove(list);
+    return ms;
+}
+
+// The engine as the game has it in the demo hall, on the OpenGL device.
+void ReportHall(TBenchWindow& window)
+{
+    std::unique_ptr<TGLDevice> gl = TGLDevice::Create(window.window);
+    if (!gl)
+        return;
+    CGameFlow flow;
+    GameFlow = &flow;
+    StartEngine(std::move(gl));
+    InstallSceneModels();
+    InstallUiModels();
+    RegisterResources();
+    std::printf("%s", FormatMemoryReport(TakeMemoryReport(), "with the start-up windows (in this program)").c_str());
+    {
+        auto scene = std::make_unique<CQuest>();
+        scene->Load("start");
+        CView* view = scene->GetCurrentView();
+        const std::string where = "in the demo hall (" + (view ? view->GetName() : std::string("no view")) + ")";
+        std::printf("%s", FormatMemoryReport(TakeMemoryReport(), where).c_str());
+    }
+    StopEngine();
+    GameFlow = nullptr;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string ThisProgram()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return "";
+    path[n] = '\0';
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string self = ThisProgram();
+    std::string data = "data", game = (std::filesystem::path(self).parent_path().parent_path() / "quillmoor").string();
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--plain=", 0) == 0)
+            return RunPlain(a.substr(8));
+        if (a.rfind("--data=", 0) == 0)
+            data = a.substr(7);
+        else if (a.rfind("--game=", 0) == 0)
+            game = a.substr(7);
+        else if (a.rfind("--runs=", 0) == 0)
+            runs = std::max(1, std::atoi(a.c_str() + 7));
+        else {
+            std::fprintf(stderr, "usage: bench_Startup [--data=DIR] [--game=PROGRAM] [--runs=N]\n");
+            return 1;
+        }
+    }
+    game = std::filesystem::absolute(game).string();
+    if (!EnterDataFolder("bench_Startup", data, "strings.xml"))
+        return 1;
+    const std::filesystem::path folder = std::filesystem::current_path();
+    std::vector<double> starts, plains, ratios, cpuRatios;
+    SStart last;
+    // The two programs take turns, so that a change of machine load falls on both alike.
+    for (int run = 0; run < runs; ++run) {
+        SStart start = RunGame(game, folder);
+        if (!start.ok) {
+            std::fprintf(stderr, "bench_Startup: %s gave no start-up report\n", game.c_str());
+            return 1;
+        }
+        double plainCpu = 0;
+        const double plain = TimePlain(self, folder, start.pictures, plainCpu);
+        if (plain <= 0 || plainCpu <= 0) {
+            std::fprintf(stderr, "bench_Startup: the plain program did not run\n");
+            return 1;
+        }
+        std::printf("run %d: the game's first frame after %.0f ms (%.0f ms of processor time); the plain program"
+                    " showed its %zu pictures after %.0f ms (%.0f ms): %.2fx (processor time %.2fx)\n",
+                    run + 1, start.ms, start.cpu, start.pictures.size(), plain, plainCpu, start.ms / plain,
+                    start.cpu / plainCpu);
+        starts.push_back(start.ms);
+        plains.push_back(plain);
+        ratios.push_back(start.ms / plain);
+        cpuRatios.push_back(start.cpu / plainCpu);
+        last = std::move(start);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
+    std::printf("start-up to the first frame: median %.0f ms against %.0f ms for the plain program\n",
+                Median(starts), Median(plains));
+    std::printf("ratio game / plain program (goal <= %.2fx): min %.2fx, median %.2fx, max %.2fx %s\n", kStartupGoal,
+                ratios.front(), Median(ratios), ratios.back(), Median(ratios) <= kStartupGoal ? "ok" : "OVER");
+    std::printf("the same in processor time (all threads, less sensitive to the machine's load): min %.2fx, median"
+                " %.2fx, max %.2fx\n",
+                cpuRatios.front(), Median(cpuRatios), cpuRatios.back());
+    std::printf("the game's own report at its first frame:\n%s", last.memory.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "bench_Startup: no video: %s\n", SDL_GetError());
+        return 1;
+    }
+    {
+        TBenchWindow window;
+        if (window.Open())
+            ReportHall(window);
+    }
+    SDL_Quit();
+    return Median(ratios) <= kStartupGoal ? 0 : 2;
+}
