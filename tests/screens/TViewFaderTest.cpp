@@ -200,3 +200,22 @@ TEST(TViewFader, ClosingTheUpperPuzzleBringsTheLowerPuzzlesHintBack)
     ASSERT_NE(CurrentMiniHint, nullptr);
     EXPECT_EQ(CurrentMiniHint->GetShownText(), "lowerhint");
 }
+
+TEST(TViewFader, OnlyThePuzzleOnTopShowsItsRulesWhenStarted)
+{
+    TFaderRig rig;
+    CMiniGame* lower = SafeCast<CMiniGame>(rig.AddView("lower", kMini, "MINI"));
+    CMiniGame* upper = SafeCast<CMiniGame>(rig.AddView("upper", kMini, "MINI"));
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    rig.Open("lower");
+    rig.Open("upper");
+    rig.Frames(5);
+    // The lower close-up is open but covered: it starts without its rules.
+    rig.quest->InitMiniGame("lower");
+    EXPECT_TRUE(lower->IsInit());
+    EXPECT_EQ(CurrentMiniHint, nullptr);
+    rig.quest->InitMiniGame("upper");
+    ASSERT_NE(CurrentMiniHint, nullptr);
+    EXPECT_EQ(CurrentMiniHint->GetShownText(), "upperhint");
+}
