@@ -11,6 +11,7 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "screens/CVideoSwitcher.h"
 #include "screens/TViewFader.h"
 #include "tests/screens/ScreenTestRig.h"
 #include "tests/views/ViewTestSupport.h"
@@ -218,4 +219,21 @@ TEST(TViewFader, OnlyThePuzzleOnTopShowsItsRulesWhenStarted)
     rig.quest->InitMiniGame("upper");
     ASSERT_NE(CurrentMiniHint, nullptr);
     EXPECT_EQ(CurrentMiniHint->GetShownText(), "upperhint");
+}
+
+TEST(TViewFader, AfterAFilmTheTwoTopmostCloseUpsWithAViewClose)
+{
+    TFaderRig rig;
+    TViewFader* faders[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name(1, static_cast<char>('a' + i));
+        rig.AddView(name, kMini);
+        faders[i] = rig.Open(name);
+    }
+    rig.Frames(5);
+    RunCloseVideoStep("film");
+    EXPECT_TRUE(rig.IsOpen(faders[0]));
+    EXPECT_FALSE(rig.IsOpen(faders[1]));
+    EXPECT_FALSE(rig.IsOpen(faders[2]));
+    EXPECT_EQ(FindPopupView(*rig.quest), rig.quest->FindLoadedView("a"));
 }
