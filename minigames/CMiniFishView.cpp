@@ -15,7 +15,7 @@
 #include "scene/entities/CVisual.h"
 #include "ui/IQuest.h"
 #include "views/effects/CMiniFinish.h"
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 int FishEffectCount = 0;
 

@@ -17,7 +17,7 @@
 #include "minigames/MiniGames.h"
 #include "scene/entities/CVisual.h"
 #include "ui/IQuest.h"
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 namespace {
 const char* const kSlideSound = "rock_slide";

@@ -23,7 +23,7 @@
 #include "ui/IQuest.h"
 #include "scene/entities/CVisual.h"
 #include "views/effects/CLianFlowerEffect.h"
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 namespace {
 const char* const kViewName = "piano";

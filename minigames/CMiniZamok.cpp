@@ -11,7 +11,7 @@
 #include "minigames/MiniGameUtil.h"
 #include "minigames/MiniGames.h"
 #include "scene/entities/CVisual.h"
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 namespace {
 // The slide of a wheel: the animation "move" whose 2D function "moving"

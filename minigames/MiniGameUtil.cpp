@@ -7,7 +7,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "scene/particles/CParticleGizmo.h"
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 void AdoptPuzzleEntity(CView& view, CEntity& entity, TXmlNode* element)
 {

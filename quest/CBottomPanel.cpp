@@ -74,15 +74,10 @@ CBottomPanel::CBottomPanel(CQuest* owner, const std::string& folder) : scene(own
     PushModelBack("retort_nice");
     lightShift = GetHandle("light_pos.shift");
     SetFillTime("retort_mini_show", RefillSeconds(false));
-    // What the hidden-object view asks of the bar.
-    HogHud.mouseDown = [this](int x, int y) { return OnMouseDown(x, y); };
-    HogHud.startPenalty = [this] { StartPenalty(); };
 }
 
 CBottomPanel::~CBottomPanel()
 {
-    HogHud.mouseDown = nullptr;
-    HogHud.startPenalty = nullptr;
     buttons.clear();
     talk.reset();
     // A window that holds one of them deletes it.
@@ -514,8 +509,10 @@ void CBottomPanel::OpenDiary()
 
 void CBottomPanel::CountMiss()
 {
-    if (++missCount >= kMissesForPenalty)
-        StartPenalty();
+    if (++missCount < kMissesForPenalty)
+        return;
+    LogEvent("hud", "penalty after %d misses", kMissesForPenalty);
+    StartPenalty();
 }
 
 void CBottomPanel::StartPenalty()

@@ -81,9 +81,9 @@ public:
     void SaveDiary();
 
     // The expert mode's misses: the fifth in a row starts the penalty.
-    void CountMiss();
+    void CountMiss() override;
     void StartPenalty();
-    void ResetMisses() { missCount = 0; }
+    void ResetMisses() override { missCount = 0; }
 
     // The developer player's refills take one second.
     static bool IsDeveloperPlayer();

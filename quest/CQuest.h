@@ -140,7 +140,7 @@ public:
     // Values and entities.
     void SetValue(const std::string& id, const std::string& key, const std::string& value) override;
     std::string GetValue(const std::string& id, const std::string& key);
-    void SetViewValue(const std::string& view, const std::string& key, const std::string& value);
+    void SetViewValue(const std::string& view, const std::string& key, const std::string& value) override;
     // A loaded view's property, else the value the saved progress kept for a deleted view; "" otherwise.
     std::string GetViewValue(const std::string& view, const std::string& key);
     // "true" when an entity of that id is a CEntity whose value "del" is not "true".

@@ -21,7 +21,6 @@
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
-#include "ui/TQuestEvent.h"
 #include "views/CView.h"
 
 namespace {
@@ -44,70 +43,7 @@ bool ReadElement(TProfileStore& store, const std::string& key, const std::string
     }
     return true;
 }
-
-void ReadQueue(TXmlNode& queue, std::deque<TQuestEvent>& events)
-{
-    queue.RestartChildren();
-    TXmlNode* child = nullptr;
-    while (queue.NextChild(&child))
-        if (child->IsName("EVENT"))
-            events.push_back(ReadQuestEvent(*child));
-}
-
-void WriteQueue(TXmlNode& element, const char* name, const std::deque<TQuestEvent>& events)
-{
-    TXmlNode* queue = element.AddChild(name);
-    if (!queue)
-        return;
-    for (const TQuestEvent& event : events)
-        if (TXmlNode* child = queue->AddChild("EVENT"))
-            WriteQuestEvent(*child, event);
-    queue->Flush();
-}
 } // namespace
-
-void WriteQuestEvent(TXmlNode& element, const TQuestEvent& event)
-{
-    element.AddAttribute("type", event.type);
-    for (const std::string& param : event.params)
-        if (TXmlNode* child = element.AddChild("PARAM"))
-            child->AddAttribute("value", param);
-    element.Flush();
-}
-
-TQuestEvent ReadQuestEvent(TXmlNode& element)
-{
-    TQuestEvent event(element.GetAttribute("type"));
-    element.RestartChildren();
-    TXmlNode* child = nullptr;
-    while (element.NextChild(&child))
-        if (child->IsName("PARAM"))
-            event.params.push_back(child->GetAttribute("value"));
-    return event;
-}
-
-void WriteEventQueues(TXmlNode& element, const std::deque<TQuestEvent>& openers,
-                      const std::deque<TQuestEvent>& closers)
-{
-    WriteQueue(element, "OPENERS", openers);
-    WriteQueue(element, "CLOSERS", closers);
-    element.Flush();
-}
-
-void ReadEventQueues(TXmlNode& element, std::deque<TQuestEvent>& openers, std::deque<TQuestEvent>& closers)
-{
-    element.RestartChildren();
-    TXmlNode* child = nullptr;
-    while (element.NextChild(&child)) {
-        // A queue is read from a copy: the walk of this element goes on with the next child.
-        if (child->IsName("OPENERS") || child->IsName("CLOSERS")) {
-            const bool opener = child->IsName("OPENERS");
-            TXmlNode queue;
-            queue.Assign(*child);
-            ReadQueue(queue, opener ? openers : closers);
-        }
-    }
-}
 
 bool ReadDiaryBlock(const uint8_t* data, uint32_t size, std::vector<std::string>& pages)
 {
@@ -160,7 +96,7 @@ void CQuest::SaveState()
         hudBar->SaveDiary();
     TXmlNode events("EVENT_MANAGER");
     if (eventManager)
-        WriteEventQueues(events, eventManager->Queue(0), eventManager->Queue(1));
+        eventManager->Save(events);
     StoreElement(*store, "events", events, player);
     if (CMusicPlayer* music = MusicPlayer())
         music->SaveLoopSounds();
@@ -229,14 +165,8 @@ void CQuest::RestoreProgress()
                 activatedViews.push_back(child->GetAttribute("name"));
     }
     TXmlNode events;
-    if (eventManager && ReadElement(*store, "events", player, events)) {
-        std::deque<TQuestEvent> openers, closers;
-        ReadEventQueues(events, openers, closers);
-        for (const TQuestEvent& event : openers)
-            eventManager->Post(event, 0);
-        for (const TQuestEvent& event : closers)
-            eventManager->Post(event, 1);
-    }
+    if (eventManager && ReadElement(*store, "events", player, events))
+        eventManager->Load(events);
 }
 
 void CQuest::RestorePendingMessages()

@@ -32,6 +32,10 @@ public:
     virtual void StartRefill(bool quick) = 0;
     // Where the hint sparkles rise from.
     virtual TVec2 GetFlaskPoint() = 0;
+    // A miss of the expert mode: the fifth in a row starts the penalty screen.
+    virtual void CountMiss() = 0;
+    // A press that counted (taken by the bar or an entity) ends the row of misses.
+    virtual void ResetMisses() = 0;
 };
 
 // The task area of a hidden-object view as the view sees it: made by the
@@ -154,6 +158,8 @@ public:
     virtual void RestoreMusic() = 0;
     // The script functions of the same names.
     virtual void SetValue(const std::string& id, const std::string& key, const std::string& value) = 0;
+    // A property of a loaded view (a view that is not loaded is not changed).
+    virtual void SetViewValue(const std::string& view, const std::string& key, const std::string& value) = 0;
     // An animation entity plays and starts the animation; any other entity's
     // visual plays it and the entity keeps its name as the value "animation".
     virtual void SetAnimation(const std::string& id, const std::string& animation) = 0;

@@ -8,14 +8,12 @@
 #include "ui/IQuest.h"
 #include "views/effects/CEntityMover.h"
 
-SHogHud HogHud;
 const char* const kDeveloperNameKey = "developer_name";
 const char* const kDeveloperNameDefault = "brulnefopq";
 
 namespace {
 // The area of the task list on the panel.
 constexpr int kTaskLeft = 150, kTaskTop = 25, kTaskRight = 500, kTaskBottom = 112;
-constexpr int kMissesForPenalty = 5;
 
 // A copy of an element (attributes and children, deeply) into an empty one.
 void CopyElement(TXmlNode& source, TXmlNode& into)
@@ -147,8 +145,11 @@ bool CHogView::OnMouseDown(int x, int y)
     if (clickedThisFrame)
         return true;
     clickedThisFrame = true;
-    if (HogHud.mouseDown && HogHud.mouseDown(x, y)) {
-        HogHud.missClickCount = 0;
+    // The HUD bar takes its presses first (canvas points).
+    IHudBar* bar = quest ? quest->GetHudBar() : nullptr;
+    const TPoint screen = ScreenPoint(x, y);
+    if (bar && bar->OnMouseDown(screen.x, screen.y)) {
+        bar->ResetMisses();
         return true;
     }
     pressed = true;
@@ -157,12 +158,13 @@ bool CHogView::OnMouseDown(int x, int y)
         if (!entity || !entity->OnClick(x, y))
             continue;
         SendHeldItemBack(held);
-        HogHud.missClickCount = 0;
+        if (bar)
+            bar->ResetMisses();
         return true;
     }
     SendHeldItemBack(held);
-    if (IsExpertPlayer())
-        CountMiss();
+    if (bar && IsExpertPlayer())
+        bar->CountMiss();
     return true;
 }
 
@@ -177,16 +179,6 @@ void CHogView::SendHeldItemBack(CBaseEntity* heldBefore)
         return;
     flying.release();
     quest->AddEffect(new CHogMover(quest, std::unique_ptr<CEntity>(entity)));
-}
-
-void CHogView::CountMiss()
-{
-    if (++HogHud.missClickCount < kMissesForPenalty)
-        return;
-    HogHud.missClickCount = 0;
-    LogEvent("view", "penalty after %d misses in %s", kMissesForPenalty, GetName().c_str());
-    if (HogHud.startPenalty)
-        HogHud.startPenalty();
 }
 
 void CHogView::OnOpen()

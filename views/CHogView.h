@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,18 +7,6 @@
 #include "views/CView.h"
 
 class TXmlNode;
-
-// What the hidden-object click asks of the HUD bar: whether the bar takes a
-// press, the miss counter of the expert mode and the penalty screen. The HUD
-// bar fills it in once it exists; without it no press reaches a bar and the
-// penalty is only told in the event log.
-struct SHogHud {
-    std::function<bool(int x, int y)> mouseDown;
-    // Starts the penalty screen and shows it.
-    std::function<void()> startPenalty;
-    int missClickCount = 0;
-};
-extern SHogHud HogHud;
 
 // The profile setting ("default" section) naming the developer player, for
 // whom F11 completes the current hidden-object task at once.
@@ -66,7 +53,6 @@ private:
     void CompleteTask();
     // An item of this view left in the hand by the click flies back to its place.
     void SendHeldItemBack(CBaseEntity* heldBefore);
-    void CountMiss();
     void ShowByTask();
     // The panel forgets the task area when it still shows it.
     void DetachTaskContent();

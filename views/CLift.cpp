@@ -54,21 +54,13 @@ bool CLift::OnMouseMove(int x, int y)
     return false;
 }
 
-void CLift::SetPanelValue(const std::string& key, const std::string& value)
-{
-    if (!quest || quest->probeMode)
-        return;
-    if (IView* panel = quest->FindLoadedView(kPanelView))
-        panel->SetValue(key, value);
-}
-
 void CLift::OnOpen()
 {
     CView::OnOpen();
     if (!quest || quest->Exist("_clickblok") == "true")
         return;
     for (const char* button : kButtons)
-        SetPanelValue(button, "");
+        quest->SetViewValue(kPanelView, button, "");
     for (int i = 3; i >= 0; --i)
         quest->SetValue(kButtons[i], "pick", "true");
 }
@@ -80,7 +72,7 @@ bool CLift::ShowPickHint(bool all)
         // The panel learns the floor even while the hint button probes.
         const bool probing = quest->probeMode;
         quest->probeMode = false;
-        SetPanelValue("hint", hint);
+        quest->SetViewValue(kPanelView, "hint", hint);
         quest->probeMode = probing;
     }
     return CView::ShowPickHint(all);
@@ -93,7 +85,8 @@ void CLift::Save(TXmlNode& element)
         CView::Save(element);
         return;
     }
-    SetPanelValue("hint", stages->FindActionStage());
+    if (quest)
+        quest->SetViewValue(kPanelView, "hint", stages->FindActionStage());
     if (TXmlNode* child = element.AddChild("STAGES"))
         stages->Save(*child);
     // Out of the list while the view writes its entities, so it is not written twice.

@@ -33,8 +33,6 @@ public:
 private:
     // The press or hover lands on a busy door.
     bool OnBlockedDoor(int x, int y);
-    // Sets a property of the button panel view (nothing in probe mode).
-    void SetPanelValue(const std::string& key, const std::string& value);
 
     TSafePointer<CBaseEntity*> Stages;
 };

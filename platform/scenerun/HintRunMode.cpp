@@ -43,11 +43,6 @@ bool OpenHintMode(const std::vector<std::string>& args)
         LogError("scenerun: hint: expected DESCRIPTION NAME [PICTURES/]");
         return false;
     }
-    const std::string& description = args[0];
-    const std::string& name = args[1];
-    std::string folder = args.size() > 2 ? args[2] : FolderOfPath(description) + name + "/";
-    if (folder.back() != '/')
-        folder += '/';
     if (!ProfileStore())
         CreateProfileStore();
     // Every run starts with the tutorial on, whatever an earlier run's skip stored.
@@ -59,6 +54,6 @@ bool OpenHintMode(const std::vector<std::string>& args)
     quest->LoadHintPoints();
     // A tutorial window made while the view was built lies under it until its
     // first update brings it to the front.
-    CView* view = OpenDescribedView(*quest, "hint", description, name, folder);
+    CView* view = OpenDescribedView(*quest, "hint", args[0], args[1], ViewPictureFolder(args));
     return view != nullptr;
 }

@@ -35,6 +35,10 @@ const std::vector<SSceneRunMode> kModes = {
      OpenInGameMode},
     {"hint", "DESCRIPTION NAME [PICTURES/]",
      "a view as in \"view\" whose H key asks for a hint as the hint button does and P logs the player's disable_tutor", OpenHintMode},
+    {"effects", "DESCRIPTION NAME [PICTURES/] [anim=FOLDER/!ANIMATION]",
+     "a view as in \"view\" whose keys play effects: M a quest marker at the mouse, S and A a magnifier shine on "
+     "the entity under the mouse (picture-shaped, over its bounds), T the mesh-animation player of anim=",
+     OpenEffectsMode},
     {"screens", "DESCRIPTION VIEW",
      "the described views with the screen changes on keys: C a close-up, Z a zoom switch, F a flash switch, V a "
      "cut-scene with story text and follow-up, Q a quit during it and a restart that resumes",
@@ -65,4 +69,12 @@ std::string FolderOfPath(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ViewPictureFolder(const std::vector<std::string>& args)
+{
+    std::string folder = args.size() > 2 ? args[2] : FolderOfPath(args[0]) + args[1] + "/";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
 }

@@ -34,6 +34,10 @@ bool StartWithEmptyProfiles(const char* mode);
 
 // "demo/entities/scene.xml" -> "demo/entities/" (empty without a folder).
 std::string FolderOfPath(const std::string& path);
+// The picture folder of the view NAME of a description: the third of the
+// arguments "DESCRIPTION NAME [PICTURES/]" when given, else the folder NAME/
+// beside the description; always ending with '/'.
+std::string ViewPictureFolder(const std::vector<std::string>& args);
 
 class CQuest;
 class TXmlNode;
@@ -112,6 +116,12 @@ bool OpenInGameMode(const std::vector<std::string>& args);
 // passage that leads to work) and P logs the player's "disable_tutor"; the
 // view's tutorial plays as described, from a player whose tutorial is on.
 bool OpenHintMode(const std::vector<std::string>& args);
+
+// "effects DESCRIPTION NAME [PICTURES/] [anim=FOLDER/!ANIMATION]": as "hint",
+// in a game scene whose keys play effects over the view: M the quest marker at
+// the mouse, S and A the magnifier shine on the entity under the mouse (shaped
+// like its picture, over its bounds), T the mesh-animation player of anim=.
+bool OpenEffectsMode(const std::vector<std::string>& args);
 
 // "screens DESCRIPTION VIEW": a game scene of the described views (each over
 // the picture folder of its name beside the description) on VIEW, whose keys

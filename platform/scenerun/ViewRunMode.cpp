@@ -97,10 +97,7 @@ CView* OpenViewInScene(CQuest* quest, const std::vector<std::string>& args)
     }
     const std::string& description = plain[0];
     const std::string& name = plain[1];
-    std::string folder = plain.size() > 2 ? plain[2] : FolderOfPath(description) + name + "/";
-    if (folder.back() != '/')
-        folder += '/';
-
+    const std::string folder = ViewPictureFolder(plain);
     CView* view = OpenDescribedView(*quest, "view", description, name, folder);
     if (!view)
         return nullptr;

@@ -16,15 +16,13 @@ TLayeredImage* OwnerPicture(CBaseEntity* entity)
 } // namespace
 
 CLightenEffect::CLightenEffect(CBaseEntity* target)
-    : animator(LoadEffectAnimator("effects/closeup_shine.xml", "")), entity(target)
+    : CScriptEffect("effects/closeup_shine.xml", ""), entity(target)
 {
     animator->layeredImage = OwnerPicture(target);
     BindArea();
 }
 
 CLightenEffect::~CLightenEffect() = default;
-
-void CLightenEffect::Draw() { animator->Render(); }
 
 void CLightenEffect::Update(float dt)
 {

@@ -1,24 +1,21 @@
 #pragma once
-#include <memory>
 #include <string>
 
 #include "engine/util/TSafePointer.h"
-#include "scene/effects/CBaseEffect.h"
+#include "scene/effects/CScriptEffect.h"
 #include "scene/entities/CBaseEntity.h"
-
-class CAnimator;
 
 // The glow over an entity's close-up area while the mouse is over it
 // ("effects/closeup_shine.xml": a sprite "entity" placed on the layer "shine"
 // + area of the owner view's picture, faded through "trans.h"). Kept in the
 // entity's child effects and found there by its class; never done by itself.
-class CLightenEffect : public CBaseEffect {
-    QM_CLASS(CLightenEffect, CBaseEffect)
+class CLightenEffect : public CScriptEffect {
+    QM_CLASS(CLightenEffect, CScriptEffect)
 public:
     explicit CLightenEffect(CBaseEntity* entity);
     ~CLightenEffect() override;
 
-    void Draw() override;
+    // Models and animations only: the glow never ends by itself.
     void Update(float dt) override;
     const char* GetLogName() const override { return "CLightenEffect"; }
     // Places the glow over the entity's area (its value "area", else "shine",
@@ -32,13 +29,11 @@ public:
 
     CBaseEntity* GetEntity() const { return entity.GetRaw(); }
     const std::string& GetAreaName() const { return areaName; }
-    CAnimator& GetAnimator() { return *animator; }
 
     // A full fade in either direction takes this long.
     static constexpr float kFadeSeconds = 0.35f;
 
 private:
-    std::unique_ptr<CAnimator> animator;
     TSafePointer<CBaseEntity*> entity;
     std::string areaName;
 };

@@ -10,7 +10,7 @@
 #include "scene/particles/CParticleGizmo.h"
 
 CStarTwinkle::CStarTwinkle(const std::string& file, float seconds, CBaseEntity* entity, bool truncate)
-    : animator(LoadEffectAnimator(file, "start")), duration(seconds)
+    : CScriptEffect(file, "start"), duration(seconds)
 {
     auto* source = SafeCast<CParticleGizmoTexture>(animator->GetHandle("part.src"));
     CVisual* visual = entity ? entity->GetVisual() : nullptr;
@@ -18,12 +18,7 @@ CStarTwinkle::CStarTwinkle(const std::string& file, float seconds, CBaseEntity* 
     if (!source || !picture)
         return;
     source->texture = *picture;
-    // A visual without a cached position yet twinkles where it is drawn.
-    TVec2 pos;
-    if (const TVec2* cached = visual->GetCachedPos())
-        pos = *cached;
-    else
-        pos = TVec2(static_cast<float>(visual->GetPos().x), static_cast<float>(visual->GetPos().y));
+    TVec2 pos = DrawnPosition(*visual);
     if (truncate)
         pos = TVec2(std::trunc(pos.x), std::trunc(pos.y));
     SetVectorHandle(*animator, "pos.h", pos.x, pos.y);
@@ -31,8 +26,6 @@ CStarTwinkle::CStarTwinkle(const std::string& file, float seconds, CBaseEntity* 
 }
 
 CStarTwinkle::~CStarTwinkle() = default;
-
-void CStarTwinkle::Draw() { animator->Render(); }
 
 void CStarTwinkle::Update(float dt)
 {

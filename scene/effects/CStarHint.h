@@ -1,24 +1,20 @@
 #pragma once
-#include <memory>
 #include <string>
 
-#include "scene/effects/CBaseEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
-class CAnimator;
 class CBaseEntity;
 
 // A twinkle of particles shaped like an entity's picture: it plays "start"
 // for a while, then "stop", and is done once its particles have died out.
 // The effects file provides the animations "start" and "stop", a
-// texture-shaped source "part.src" and the position "pos.h".
-class CStarTwinkle : public CBaseEffect {
+// texture-shaped source "part.src" and the position "pos.h". A script effect
+// with no class identity of its own; the star hint and the shine mark share it.
+class CStarTwinkle : public CScriptEffect {
 public:
     ~CStarTwinkle() override;
 
-    void Draw() override;
     void Update(float dt) override;
-
-    CAnimator& GetAnimator() { return *animator; }
 
 protected:
     // duration: seconds of "start" before "stop" is played. Takes the entity's
@@ -29,7 +25,6 @@ protected:
     bool pictureTaken = false;
 
 private:
-    std::unique_ptr<CAnimator> animator;
     float duration;
     float elapsed = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "animation/CAnimFunction.h"
 #include "animation/CAnimator.h"
+#include "scene/entities/CVisual.h"
 
 std::unique_ptr<CAnimator> LoadEffectAnimator(const std::string& file, const std::string& animation)
 {
@@ -51,4 +52,12 @@ bool SetFloatHandle(CAnimator& animator, const std::string& path, float value)
     if (handle)
         handle->Set(value);
     return handle != nullptr;
+}
+
+TVec2 DrawnPosition(CVisual& visual)
+{
+    if (const TVec2* cached = visual.GetCachedPos())
+        return *cached;
+    const TPoint pos = visual.GetPos();
+    return TVec2(static_cast<float>(pos.x), static_cast<float>(pos.y));
 }

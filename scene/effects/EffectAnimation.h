@@ -3,6 +3,8 @@
 #include <string>
 
 class CAnimator;
+class CVisual;
+struct TVec2;
 
 // Small steps that the animated effects of the hint, completion and shine
 // family share: loading an effects file the way a script effect does, the
@@ -27,3 +29,7 @@ bool PlayFadeFrom(CAnimator& animator, const std::string& animation, const std::
 // of that kind there.
 bool SetVectorHandle(CAnimator& animator, const std::string& path, float x, float y);
 bool SetFloatHandle(CAnimator& animator, const std::string& path, float value);
+
+// The position a visual was last drawn at (its cached position), or its
+// position when it has not been drawn yet.
+TVec2 DrawnPosition(CVisual& visual);

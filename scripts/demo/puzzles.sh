@@ -3,7 +3,8 @@
 # the completion burst over a solved puzzle (five rectangle sources the burst
 # stretches over the puzzle view), the idle star twinkle and the light's shine
 # (sparkles shaped like an entity's picture), the close-up shine and the
-# frame-rate readout. The demo puzzle (data/assets/demo/puzzles/):
+# frame-rate readout, and the effects the scene runner's "effects" mode plays.
+# The demo puzzle (data/assets/demo/puzzles/):
 # "lamps", a close-up whose script asks for three lamps to be lit; its rules
 # text "lampshint" shows on the panel "dialogs/hint_mini_back/".
 # Run by scripts/make-demo-data.sh (root, build, out, work and png set).
@@ -54,31 +55,45 @@ stop_emission() {  # id count
     echo '</ANIMATOR>'
 } > "$fx/mini_finish.xml"
 
-# Sparkles born on the opaque pixels of an entity's picture, centred on "pos.h".
-twinkle() {  # count lifetime instant
+# A particle system of fading sparks (the picture particles/spark, added light).
+sparks() {  # id count delay instant source lifetime velocity("x xd y yd") scale-keys colours("r g b" x3)
+    local v=($7) c1=($9) c2=(${10}) c3=(${11})
     cat <<XML
-<?xml version="1.0"?>
-<ANIMATOR>
-  <MODEL type="part_system" id="part">
-    <EMITTER type="simple" count="$1" delay="0.05" instant_emit="$3">
-      <SOURCE type="image"/>
+  <MODEL type="part_system" id="$1">
+    <EMITTER type="simple" count="$2" delay="$3" instant_emit="$4">
+      $5
       <CREATOR>
-        <LIFETIME val="$2" dif="0.3"/>
-        <VEL x="0" xd="10" y="-12" yd="10"/>
-        <SCALE val="1" dif="0.5"><VAL t="0" val="0.3"/><VAL t="0.4" val="1.2"/><VAL t="1" val="0.1"/></SCALE>
-        <COLOR><VAL t="0" a="0" r="255" g="250" b="210"/><VAL t="0.3" a="255" r="255" g="245" b="190"/>
-               <VAL t="1" a="0" r="255" g="230" b="150"/></COLOR>
+        <LIFETIME val="$6" dif="0.3"/>
+        <VEL x="${v[0]}" xd="${v[1]}" y="${v[2]}" yd="${v[3]}"/>
+        <SCALE val="1" dif="0.5">$8</SCALE>
+        <COLOR><VAL t="0" a="0" r="${c1[0]}" g="${c1[1]}" b="${c1[2]}"/><VAL t="0.3" a="255" r="${c2[0]}" g="${c2[1]}" b="${c2[2]}"/>
+               <VAL t="1" a="0" r="${c3[0]}" g="${c3[1]}" b="${c3[2]}"/></COLOR>
       </CREATOR>
     </EMITTER>
     <PARTICLE geometry="sprite" texture="particles/spark" render="add"/>
   </MODEL>
-  <MODEL type="v2_comm_handle" id="pos"><HNDLE name="part.src.pos"/></MODEL>
+XML
+}
+twinkle_scale='<VAL t="0" val="0.3"/><VAL t="0.4" val="1.2"/><VAL t="1" val="0.1"/>'
+# The animations "start" and "stop" (the emission dropped to nothing) of a sparkle.
+start_stop() {
+    cat <<XML
   <ANIMATION name="start"/>
   <ANIMATION name="stop" active_func="off">
     <FUNC type="1d" name="off" handle="part.emission"><POINT t="0" val="0"/><POINT t="0.05" val="0"/></FUNC>
   </ANIMATION>
-</ANIMATOR>
 XML
+}
+
+# Sparkles born on the opaque pixels of an entity's picture, centred on "pos.h".
+twinkle() {  # count lifetime instant
+    echo '<?xml version="1.0"?>'
+    echo '<ANIMATOR>'
+    sparks part "$1" 0.05 "$3" '<SOURCE type="image"/>' "$2" "0 10 -12 10" "$twinkle_scale" \
+        "255 250 210" "255 245 190" "255 230 150"
+    echo '  <MODEL type="v2_comm_handle" id="pos"><HNDLE name="part.src.pos"/></MODEL>'
+    start_stop
+    echo '</ANIMATOR>'
 }
 twinkle 24 1.0 true > "$fx/star_hint.xml"
 twinkle 12 0.8 false > "$fx/shine.xml"
@@ -105,6 +120,36 @@ cat > "$fx/fps.xml" <<'XML'
 <ANIMATOR>
   <MODEL type="talk_bubble" id="bubble" x="1240" y="24"/>
   <MODEL type="text" id="bubble_text" font="JakobC" size="20" x="1240" y="24" w="50" h="25"/>
+</ANIMATOR>
+XML
+
+# The effects a content maker tries out in the scene runner's "effects" mode:
+# the magnifier shine shaped like an entity's picture and over its bounds, the
+# quest marker at a point and the mesh-animation player (the demo door).
+twinkle 16 0.8 false > "$fx/shine_tex.xml"
+{
+    echo '<?xml version="1.0"?>'
+    echo '<ANIMATOR>'
+    sparks part 30 0.04 false '<SOURCE type="rect" left="0" top="0" right="0" bottom="0"/>' 0.8 "0 8 -10 8" \
+        '<VAL t="0" val="0.3"/><VAL t="0.4" val="1.1"/><VAL t="1" val="0.1"/>' "210 240 255" "200 235 255" "170 220 255"
+    start_stop
+    echo '</ANIMATOR>'
+} > "$fx/shine_area.xml"
+{
+    echo '<?xml version="1.0"?>'
+    echo '<ANIMATOR>'
+    sparks part 28 0.02 false '<SOURCE type="point" x="0" y="0"/>' 0.9 "0 140 0 140" \
+        '<VAL t="0" val="0.4"/><VAL t="0.3" val="1.4"/><VAL t="1" val="0.1"/>' "255 240 150" "255 230 120" "255 200 90"
+    echo '  <MODEL type="v2_comm_handle" id="pos"><HNDLE name="part.src.pos"/></MODEL>'
+    echo '  <ANIMATION name="go" active_func="part_off">'
+    stop_emission part 28
+    echo '  </ANIMATION>'
+    echo '</ANIMATOR>'
+} > "$fx/quest_hint.xml"
+cat > "$fx/anim_test.xml" <<'XML'
+<?xml version="1.0"?>
+<ANIMATOR>
+  <MODEL type="dynamic_object" id="anim" script="assets/demo/animated/door.dyn"/>
 </ANIMATOR>
 XML
 
@@ -164,3 +209,4 @@ XML
     echo '</MINI>'
     echo '</QUEST>'
 } > "$dst/lamps.xml"
+

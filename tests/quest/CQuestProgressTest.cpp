@@ -100,36 +100,36 @@ std::vector<std::string> DiaryPages(CQuest& quest)
 
 } // namespace
 
-TEST(CQuestProgress, EventsRoundTripWithTheirParametersInOrderAndWithoutAny)
-{
-    std::deque<TQuestEvent> openers{TQuestEvent("acquire").Add("key").Add(""), TQuestEvent("prof_talk")};
-    std::deque<TQuestEvent> closers{TQuestEvent("sound_event").Add("bell")};
-    TXmlNode element("EVENT_MANAGER");
-    WriteEventQueues(element, openers, closers);
-    std::deque<TQuestEvent> readOpeners{TQuestEvent("waiting")}, readClosers;
-    ReadEventQueues(element, readOpeners, readClosers);
-    ASSERT_EQ(readOpeners.size(), 3u);
-    EXPECT_EQ(readOpeners[0].type, "waiting");
-    EXPECT_EQ(readOpeners[1].type, "acquire");
-    EXPECT_EQ(readOpeners[1].params, (std::vector<std::string>{"key", ""}));
-    EXPECT_EQ(readOpeners[2].type, "prof_talk");
-    EXPECT_TRUE(readOpeners[2].params.empty());
-    ASSERT_EQ(readClosers.size(), 1u);
-    EXPECT_EQ(readClosers[0].params, std::vector<std::string>{"bell"});
+// The "events" block of a player whose progress was saved before the event
+// manager wrote it itself: no opener, and in CLOSERS "sound_event" ("bell", "")
+// then "prof_talk" without parameters.
+const char kStoredEvents[] =
+    "\x00\x00\x00\x00\xda\x00\x00\x00\x1c\x00\x0e\x00\x45\x56\x45\x4e\x54\x5f\x4d\x41"
+    "\x4e\x41\x47\x45\x52\x00\x01\x00\x00\x00\x00\x00\x16\x00\x00\x00\x16\x00\x08\x00"
+    "\x4f\x50\x45\x4e\x45\x52\x53\x00\x00\x00\x00\x00\x00\x00\xa8\x00\x00\x00\x16\x00"
+    "\x08\x00\x43\x4c\x4f\x53\x45\x52\x53\x00\x01\x00\x00\x00\x00\x00\x6b\x00\x00\x00"
+    "\x14\x00\x06\x00\x45\x56\x45\x4e\x54\x00\x01\x00\x05\x00\x74\x79\x70\x65\x00\x0c"
+    "\x00\x73\x6f\x75\x6e\x64\x5f\x65\x76\x65\x6e\x74\x00\x00\x00\x00\x00\x23\x00\x00"
+    "\x00\x14\x00\x06\x00\x50\x41\x52\x41\x4d\x00\x00\x00\x06\x00\x76\x61\x6c\x75\x65"
+    "\x00\x05\x00\x62\x65\x6c\x6c\x00\x00\x00\x00\x00\x1f\x00\x00\x00\x14\x00\x06\x00"
+    "\x50\x41\x52\x41\x4d\x00\x00\x00\x06\x00\x76\x61\x6c\x75\x65\x00\x01\x00\x00\x00"
+    "\x00\x00\x00\x27\x00\x00\x00\x14\x00\x06\x00\x45\x56\x45\x4e\x54\x00\x00\x00\x05"
+    "\x00\x74\x79\x70\x65\x00\x0a\x00\x70\x72\x6f\x66\x5f\x74\x61\x6c\x6b\x00";
 
-    // A parameterless event has no PARAM child; other children are ignored.
-    TXmlNode event("EVENT");
-    WriteQuestEvent(event, TQuestEvent("prof_talk"));
-    event.RestartChildren();
-    TXmlNode* child = nullptr;
-    EXPECT_FALSE(event.NextChild(&child));
-    TXmlNode mixed("EVENT");
-    mixed.AddAttribute("type", "t");
-    mixed.AddChild("PARAM")->AddAttribute("value", "a");
-    mixed.AddChild("OTHER")->AddAttribute("value", "x");
-    mixed.AddChild("PARAM")->AddAttribute("value", "b");
-    mixed.Flush();
-    EXPECT_EQ(ReadQuestEvent(mixed).params, (std::vector<std::string>{"a", "b"}));
+TEST(CQuestProgress, AStoredEventsBlockLoadsAndIsWrittenBackByteForByte)
+{
+    TProgressRig rig;
+    const std::vector<uint8_t> stored(kStoredEvents, kStoredEvents + sizeof(kStoredEvents) - 1);
+    ProfileStore()->SetBinary("events", stored.data(), static_cast<uint32_t>(stored.size()), "ann");
+    rig.Load("hall");
+    const std::deque<TQuestEvent>& closers = rig.quest->GetEventManager()->Queue(1);
+    ASSERT_EQ(closers.size(), 2u);
+    EXPECT_EQ(closers[0].type, "sound_event");
+    EXPECT_EQ(closers[0].params, (std::vector<std::string>{"bell", ""}));
+    EXPECT_EQ(closers[1].type, "prof_talk");
+    EXPECT_TRUE(closers[1].params.empty());
+    rig.quest->SaveState();
+    EXPECT_EQ(rig.Block("events"), stored);
 }
 
 TEST(CQuestProgress, QuittingAndStartingAgainKeepsTheViewTheItemsMessagesAndEvents)

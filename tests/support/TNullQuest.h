@@ -84,6 +84,7 @@ public:
     void PlaySound(const std::string&) override {}
     void RestoreMusic() override {}
     void SetValue(const std::string&, const std::string&, const std::string&) override {}
+    void SetViewValue(const std::string&, const std::string&, const std::string&) override {}
     void SetAnimation(const std::string&, const std::string&) override {}
     std::string Exist(const std::string&) override { return "false"; }
     void SetModel(const std::string&, const std::string&) override {}

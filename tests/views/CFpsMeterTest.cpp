@@ -34,6 +34,7 @@ TEST(CFpsMeter, TextChangesAtMostOnceASecond)
     TPuzzleRig rig;
     TTestClock clock;
     CFpsMeter meter;
+    EXPECT_TRUE(meter.IsKindOf(CScriptEffect::ClassId()));
     int changes = 0;
     std::string last;
     const int32_t start = clock.now;

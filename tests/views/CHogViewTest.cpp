@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "animation/CSpriteAnimModel.h"
 #include "engine/data/TProfileStore.h"
+#include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CHiddenTask.h"
 #include "quest/CTextTask.h"
 #include "tests/views/HogTestSupport.h"
@@ -11,6 +14,18 @@ namespace {
 const char* kCompleteScript =
     R"(<SCRIPT content="function OnHogComplete(task, extra) if task~='' and extra==nil then return 'true' end )"
     R"(return 'false' end"/>)";
+
+// A point of the canvas the HUD bar takes: its plate (the picture "back" of
+// the rig's bar folder) moved to the bottom right, below the bar's line.
+TPoint PressOnTheBar(CBottomPanel& bar)
+{
+    auto* plate = SafeCast<CSpriteAnimModel>(bar.GetModel("back"));
+    if (!plate)
+        return TPoint();
+    plate->pos.Set(TVec2(1000, 700));
+    bar.Update(0);
+    return TPoint(1000, 700);
+}
 
 // A profile store with a current player in a game mode.
 struct TPlayer {
@@ -106,19 +121,20 @@ TEST(CHogView, FiveExpertMissesInARowStartThePenalty)
         CHogView* view = rig.Load(R"(<TASKS><HEAP name="t1" count="9"/></TASKS>)"
                                   R"(<HOG id="cup" hog="t1" defModel="cup"><SCRIPT content="function Pick() return 'true' end"/></HOG>)");
         AddHogTask(*rig.quest, "t1");
-        int penalties = 0;
-        HogHud.startPenalty = [&penalties] { ++penalties; };
-        HogHud.mouseDown = [](int x, int) { return x > 1000; };
-        // Outside the expert mode the counter keeps its value.
+        // The one miss counter is the HUD bar's; outside the expert mode it keeps its value.
+        CBottomPanel* bar = rig.quest->GetHudBar();
+        const TPoint barPress = PressOnTheBar(*bar);
         if (std::string(c.mode) != "expert")
-            HogHud.missClickCount = 3;
+            for (int i = 0; i < 3; ++i)
+                bar->CountMiss();
         for (char click : std::string(c.clicks)) {
-            const int x = click == 'm' ? 700 : click == 'h' ? 120 : 1100;
-            EXPECT_TRUE(view->OnMouseDown(x, 120));
+            const TPoint at = click == 'm' ? TPoint(700, 120) : click == 'h' ? TPoint(120, 120) : barPress;
+            EXPECT_TRUE(view->OnMouseDown(at.x, at.y));
             rig.Frame();
         }
-        EXPECT_EQ(penalties, c.penalties) << c.mode << " " << c.clicks;
-        EXPECT_EQ(HogHud.missClickCount, c.counter) << c.mode << " " << c.clicks;
+        EXPECT_EQ(rig.Count("hud penalty after 5 misses"), c.penalties) << c.mode << " " << c.clicks;
+        EXPECT_EQ(bar->GetMissCount(), c.counter) << c.mode << " " << c.clicks;
+        CursorHidden = false;  // the penalty hid it; its end is not played here
     }
 }
 
@@ -129,7 +145,7 @@ TEST(CHogView, OnlyOneClickPerFrameCounts)
     CHogView* view = rig.Load("");
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(view->OnMouseDown(700, 120));
-    EXPECT_EQ(HogHud.missClickCount, 1);
+    EXPECT_EQ(rig.quest->GetHudBar()->GetMissCount(), 1);
 }
 
 TEST(CHogView, F11CompletesTheTaskOnlyForTheDeveloperPlayer)

@@ -5,7 +5,7 @@
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
-float Trans(CLightenEffect& shine) { return shine.GetAnimator().GetFloat("trans.h"); }
+float Trans(CLightenEffect& shine) { return shine.GetAnimator()->GetFloat("trans.h"); }
 } // namespace
 
 TEST(CLightenEffect, SitsOnTheShineLayerOfItsAreaAndFadesFromWhereItStands)
@@ -13,10 +13,11 @@ TEST(CLightenEffect, SitsOnTheShineLayerOfItsAreaAndFadesFromWhereItStands)
     TPuzzleRig rig;
     CView* view = rig.LoadRoom(R"(<ENTITY id="door" defModel="lower"/>)");
     CLightenEffect shine(view->FindEntity("door"));
+    EXPECT_TRUE(shine.IsKindOf(CScriptEffect::ClassId()));
     EXPECT_EQ(shine.GetAreaName(), "door");
     // The layer "shinedoor" is 20 x 20 at (0, 0).
-    EXPECT_EQ(shine.GetAnimator().GetVector("pos.h"), TVec2(10, 10));
-    EXPECT_EQ(shine.GetAnimator().GetVector("entity.pos"), TVec2(10, 10));
+    EXPECT_EQ(shine.GetAnimator()->GetVector("pos.h"), TVec2(10, 10));
+    EXPECT_EQ(shine.GetAnimator()->GetVector("entity.pos"), TVec2(10, 10));
 
     shine.Show();
     Advance(shine, 0.15f);
@@ -56,12 +57,12 @@ TEST(CLightenEffect, AreaWithoutAShineLayerShowsNoGlowButIsRemembered)
     door->SetValue("area", "attic");
     CLightenEffect shine(door);
     EXPECT_EQ(shine.GetAreaName(), "attic");
-    auto* sprite = SafeCast<CSpriteAnimModel>(shine.GetAnimator().GetModel("entity"));
+    auto* sprite = SafeCast<CSpriteAnimModel>(shine.GetAnimator()->GetModel("entity"));
     ASSERT_NE(sprite, nullptr);
     EXPECT_FALSE(sprite->GetTexture().IsValid());
     // Its area changes back: the glow moves onto the layer.
     door->SetValue("area", "");
     shine.BindArea();
     EXPECT_EQ(shine.GetAreaName(), "door");
-    EXPECT_EQ(shine.GetAnimator().GetVector("pos.h"), TVec2(10, 10));
+    EXPECT_EQ(shine.GetAnimator()->GetVector("pos.h"), TVec2(10, 10));
 }

@@ -10,8 +10,8 @@ TEST(CMiniFinish, SourcesSpanTheWholePuzzleView)
     CMiniGame* game = rig.MakePuzzle(kPuzzleScript);
     game->Finish();
     ASSERT_NE(CurrentMiniFinish, nullptr);
-    EXPECT_TRUE(CurrentMiniFinish->IsKindOf(CBaseEffect::ClassId()));
-    CAnimator& burst = CurrentMiniFinish->GetAnimator();
+    EXPECT_TRUE(CurrentMiniFinish->IsKindOf(CScriptEffect::ClassId()));
+    CAnimator& burst = *CurrentMiniFinish->GetAnimator();
     for (const char* source : {"part", "part2", "part3", "part11", "part10"}) {
         EXPECT_EQ(burst.GetVector(std::string(source) + ".src.top_left"), TVec2(0, 0)) << source;
         EXPECT_EQ(burst.GetVector(std::string(source) + ".src.bot_right"), TVec2(800, 600)) << source;

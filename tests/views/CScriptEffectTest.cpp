@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/views/HogTestSupport.h"
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 TEST(CScriptEffect, DoneWhenItsAnimationStopsAndNeverWithoutOne)
 {

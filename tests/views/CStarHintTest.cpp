@@ -32,14 +32,15 @@ TEST(CStarHint, StopsInItsFirstUpdateAndEndsWithItsParticles)
     TPuzzleRig rig;
     CView* view = rig.LoadRoom(R"(<ENTITY id="door" defModel="lower"/>)");
     CStarHint star(view->FindEntity("door"));
+    EXPECT_TRUE(star.IsKindOf(CScriptEffect::ClassId()));
     ASSERT_FALSE(star.IsDone());
     // Centred on the entity: the layer "lower" is 100 x 100 at (100, 100).
-    EXPECT_EQ(star.GetAnimator().GetVector("pos.h"), TVec2(150, 150));
+    EXPECT_EQ(star.GetAnimator()->GetVector("pos.h"), TVec2(150, 150));
     star.Update(0.05f);
-    EXPECT_EQ(star.GetAnimator().GetCurrentAnimationName(), "stop");
-    EXPECT_TRUE(star.GetAnimator().HasLiveParticles());
+    EXPECT_EQ(star.GetAnimator()->GetCurrentAnimationName(), "stop");
+    EXPECT_TRUE(star.GetAnimator()->HasLiveParticles());
     EXPECT_LT(RunOut(star), 10.0f);
-    EXPECT_FALSE(star.GetAnimator().HasLiveParticles());
+    EXPECT_FALSE(star.GetAnimator()->HasLiveParticles());
 }
 
 TEST(CStarMark, SparklesThreeSecondsThenEndsWithItsParticles)
@@ -47,11 +48,12 @@ TEST(CStarMark, SparklesThreeSecondsThenEndsWithItsParticles)
     TPuzzleRig rig;
     CView* view = rig.LoadRoom(R"(<ENTITY id="lamp" defModel="lower"/>)");
     CStarMark mark(view->FindEntity("lamp"));
+    EXPECT_TRUE(mark.IsKindOf(CScriptEffect::ClassId()));
     for (int i = 0; i < 59; ++i)
         mark.Update(0.05f);
-    EXPECT_EQ(mark.GetAnimator().GetCurrentAnimationName(), "start");
+    EXPECT_EQ(mark.GetAnimator()->GetCurrentAnimationName(), "start");
     const float rest = RunOut(mark);
-    EXPECT_EQ(mark.GetAnimator().GetCurrentAnimationName(), "stop");
+    EXPECT_EQ(mark.GetAnimator()->GetCurrentAnimationName(), "stop");
     EXPECT_TRUE(mark.IsDone());
     EXPECT_LT(rest, 5.0f);
 }

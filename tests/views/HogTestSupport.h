@@ -75,7 +75,6 @@ struct THogRig : TSceneRig {
     {
         SetEventLogSink(nullptr);
         quest.reset();
-        HogHud = SHogHud();
         MousePos = TPoint();
     }
 

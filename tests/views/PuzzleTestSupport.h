@@ -22,7 +22,9 @@ struct TPuzzleRig : TRoomRig {
         quest->AddAsset("room", room);
         for (const char* file :
              {"effects/mini_finish.xml", "effects/star_hint.xml", "effects/shine.xml", "effects/fps.xml",
-              "effects/closeup_shine.xml", "particles/spark.png",
+              "effects/closeup_shine.xml", "effects/shine_tex.xml", "effects/shine_area.xml",
+              "effects/quest_hint.xml", "effects/anim_test.xml", "demo/animated/door.dyn", "demo/animated/door.png",
+              "particles/spark.png",
               "dialogs/hint_mini_back/animator.xml", "dialogs/hint_mini_back/layers.xml",
               "dialogs/hint_mini_back/batch.xml", "dialogs/hint_mini_back/sheet0.png"})
             CopyAsset(file);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/util/TSafePointer.h"
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 class CBaseEntity;
 class IQuest;

@@ -185,7 +185,7 @@ void CEntityMover::Update(float dt)
 {
     animator->Update(dt);
     CAnimator::CAnim* anim = animator->GetCurrentAnimation();
-    if (!anim || StillPlaying(*anim))
+    if (!anim || anim->IsPlaying())
         return;
     // The end action guards itself: the update comes back here every frame
     // until the particles of the file have died out.

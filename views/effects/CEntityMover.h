@@ -4,7 +4,7 @@
 
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 class CBaseEntity;
 class CEntity;

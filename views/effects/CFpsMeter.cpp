@@ -11,15 +11,13 @@ namespace {
 float NowMs() { return static_cast<float>(GetTimeMs()); }
 } // namespace
 
-CFpsMeter::CFpsMeter() : animator(LoadEffectAnimator("effects/fps.xml", ""))
+CFpsMeter::CFpsMeter() : CScriptEffect("effects/fps.xml", "")
 {
     lastFrame = lastShown = NowMs();
     SetVectorHandle(*animator, "bubble.size", 50, 25);
 }
 
 CFpsMeter::~CFpsMeter() = default;
-
-void CFpsMeter::Draw() { animator->Render(); }
 
 void CFpsMeter::Update(float dt)
 {
@@ -34,8 +32,7 @@ void CFpsMeter::Update(float dt)
             text->SetText(shown);
         lastShown = now;
     }
-    animator->UpdateModels(dt);
-    animator->UpdateAnimations(dt);
+    CScriptEffect::Update(dt);
     lastFrame = NowMs();
 }
 

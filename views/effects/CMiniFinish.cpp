@@ -16,7 +16,7 @@ const char* const kSources[] = {"part", "part2", "part3", "part11", "part10"};
 
 } // namespace
 
-CMiniFinish::CMiniFinish(CMiniGame* view) : animator(LoadEffectAnimator(kFile, "start")), game(view)
+CMiniFinish::CMiniFinish(CMiniGame* view) : CScriptEffect(kFile, "start"), game(view)
 {
     CurrentMiniFinish = this;
     if (!view)
@@ -39,8 +39,6 @@ CMiniFinish::~CMiniFinish()
 }
 
 CMiniGame* CMiniFinish::GetGame() const { return SafeCast<CMiniGame>(game.GetRaw()); }
-
-void CMiniFinish::Draw() { animator->Render(); }
 
 void CMiniFinish::Update(float dt)
 {

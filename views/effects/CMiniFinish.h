@@ -1,11 +1,9 @@
 #pragma once
-#include <memory>
 #include <string>
 
 #include "engine/util/TSafePointer.h"
-#include "scene/effects/CBaseEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
-class CAnimator;
 class CMiniGame;
 class IView;
 
@@ -15,15 +13,15 @@ class IView;
 // least 0.5 s) it hands the end back to the puzzle, and when it is cut short
 // (the view closes) it leaves the text "OnMiniFinish('<view>');" for the
 // view's next creation.
-class CMiniFinish : public CBaseEffect {
-    QM_CLASS(CMiniFinish, CBaseEffect)
+class CMiniFinish : public CScriptEffect {
+    QM_CLASS(CMiniFinish, CScriptEffect)
 public:
     // Becomes CurrentMiniFinish and records the burst for the game's view.
     explicit CMiniFinish(CMiniGame* game);
     // Forgets CurrentMiniFinish when it is this burst.
     ~CMiniFinish() override;
 
-    void Draw() override;
+    // Done once at least 0.5 s have passed and no particle is alive.
     void Update(float dt) override;
     // The end action, once: hand back to the puzzle, or queue its completion.
     void OnFinish() override;
@@ -31,7 +29,6 @@ public:
 
     // The puzzle view, null once it is gone.
     CMiniGame* GetGame() const;
-    CAnimator& GetAnimator() { return *animator; }
     float GetElapsed() const { return elapsed; }
     // The end action has begun (the burst burnt out or was cut short).
     bool HasEnded() const { return finished; }
@@ -40,7 +37,6 @@ public:
     static constexpr float kMinSeconds = 0.5f;
 
 private:
-    std::unique_ptr<CAnimator> animator;
     TSafePointer<IView*> game;
     std::string gameName;
     bool burstOver = false;

@@ -14,8 +14,8 @@ class CHandle;
 class CScriptEffect : public CBaseEffect {
     QM_CLASS(CScriptEffect, CBaseEffect)
 public:
-    // Loads the file, starts the animation and advances it by 0.01 s (the
-    // models are not updated yet).
+    // Loads the file, starts the animation (none for an empty name) and
+    // advances it by 0.01 s (the models are not updated yet).
     CScriptEffect(const std::string& file, const std::string& animation);
     // No animator: the derived effect builds its own.
     CScriptEffect();
@@ -41,10 +41,6 @@ public:
     bool waitForParticles = false;
 
 protected:
-    // True while the current animation plays. An active function counts as
-    // playing while it is bound; once it is not, the animation is stopped here.
-    static bool StillPlaying(CAnimator::CAnim& anim);
-
     std::string animationName;
     std::unique_ptr<CAnimator> animator;
 };

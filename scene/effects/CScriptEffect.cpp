@@ -1,13 +1,11 @@
-#include "views/effects/CScriptEffect.h"
+#include "scene/effects/CScriptEffect.h"
 
 #include "animation/CHandle.h"
+#include "scene/effects/EffectAnimation.h"
 
 CScriptEffect::CScriptEffect(const std::string& file, const std::string& animation)
-    : animationName(animation), animator(std::make_unique<CAnimator>())
+    : animationName(animation), animator(LoadEffectAnimator(file, animation))
 {
-    animator->Load(file, false);
-    animator->SetAnimation(animation);
-    animator->UpdateAnimations(0.01f);
 }
 
 CScriptEffect::CScriptEffect() = default;
@@ -18,18 +16,6 @@ void CScriptEffect::Draw()
 {
     if (animator)
         animator->Render();
-}
-
-bool CScriptEffect::StillPlaying(CAnimator::CAnim& anim)
-{
-    if (anim.activeFunction) {
-        if (anim.activeFunction->IsBound())
-            return true;
-        anim.activeFunction = nullptr;
-        anim.playing = false;
-        return false;
-    }
-    return anim.playing;
 }
 
 void CScriptEffect::Update(float dt)
@@ -45,7 +31,7 @@ void CScriptEffect::Update(float dt)
     }
     CAnimator::CAnim* anim = animator->GetCurrentAnimation();
     // Without an animation the effect never ends by itself.
-    if (anim && !StillPlaying(*anim))
+    if (anim && !anim->IsPlaying())
         SetDone();
 }
 
