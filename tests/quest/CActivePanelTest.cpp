@@ -97,14 +97,7 @@ TEST(CActivePanel, TakingAnotherItemGivesTheHeldOneBackFirst)
 TEST(CActivePanel, AClickOnAnEmptySpotGivesAnItemCaughtInTheSceneBackToItsView)
 {
     TPanelRig rig;
-    TXmlNode root("file");
-    ParseXml(R"(<VIEW name="room" type="base"/>)", root);
-    TXmlNode* element = nullptr;
-    root.NextChild(&element);
-    auto* room = new CView(*element, rig.quest.get());
-    rig.quest->AddLoadedView(room);
-    rig.quest->SetCurrentView(room);
-    rig.quest->AddChild(room);
+    CView* room = rig.AddLocation(R"(<VIEW name="room" type="base"/>)");
     rig.Add("key");
     // Caught in the scene, never in the strip.
     std::unique_ptr<CEntity> lamp = rig.MakeItem("lamp");

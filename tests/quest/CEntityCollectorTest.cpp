@@ -11,15 +11,7 @@ namespace {
 // The quest's current view "room", whose value gem_total is the gem's number of parts.
 CView* AddRoom(TPanelRig& rig, const std::string& total = "3")
 {
-    TXmlNode root("file");
-    ParseXml("<VIEW name=\"room\" type=\"base\" gem_total=\"" + total + "\"/>", root);
-    TXmlNode* element = nullptr;
-    root.NextChild(&element);
-    auto* view = new CView(*element, rig.quest.get());
-    rig.quest->AddLoadedView(view);
-    rig.quest->SetCurrentView(view);
-    rig.quest->AddChild(view);
-    return view;
+    return rig.AddLocation("<VIEW name=\"room\" type=\"base\" gem_total=\"" + total + "\"/>");
 }
 
 CEntity* AddPart(TPanelRig& rig, int n)

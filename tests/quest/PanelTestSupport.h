@@ -107,6 +107,20 @@ struct TPanelRig : TSceneRig {
 
     CEntityPlace* Place(const std::string& name) { return SafeCast<CEntityPlace>(area->FindPlace(name)); }
 
+    // The view of that element (XML text) made the quest's current location.
+    CView* AddLocation(const std::string& xml)
+    {
+        TXmlNode root("file");
+        ParseXml(xml, root);
+        TXmlNode* element = nullptr;
+        root.NextChild(&element);
+        auto* view = new CView(*element, quest.get());
+        quest->AddLoadedView(view);
+        quest->SetCurrentView(view);
+        quest->AddChild(view);
+        return view;
+    }
+
     // The canvas point of an area point (the panel does not move in these tests).
     static TPoint Canvas(int x, int y) { return TPoint(x + 320, y + 638); }
     // The mouse moves to an area point: the global mouse and the area's handler.
