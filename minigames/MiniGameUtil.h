@@ -18,6 +18,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TRandom.h"
+#include "engine/util/TSafePointer.h"
 #include "views/CView.h"
 
 class CEntity;
@@ -79,6 +80,14 @@ T* FindIn(const std::map<std::string, T*>& items, const std::string& id)
 {
     const auto found = items.find(id);
     return found != items.end() ? found->second : nullptr;
+}
+
+// The same for a map of weak pointers: null also when the item has gone.
+template <class T>
+T* FindIn(const std::map<std::string, TSafePointer<T*>>& items, const std::string& id)
+{
+    const auto found = items.find(id);
+    return found != items.end() ? found->second.GetRaw() : nullptr;
 }
 
 // The items in a random order: Fisher–Yates, each place drawn with RandIndex.

@@ -38,7 +38,3 @@ CView* CreateMiniSpyGlassView(TXmlNode& element, IQuest* quest);  // "MINISPYGLA
 CView* CreateMiniTowersView(TXmlNode& element, IQuest* quest);  // "MINITOWERSVIEW", CMiniTowersView
 CView* CreateMiniVaultView(TXmlNode& element, IQuest* quest);  // "MINIVAULTVIEW", CMiniVaultView
 CView* CreateMiniZamok(TXmlNode& element, IQuest* quest);  // "MINIZAMOK", CMiniZamok
-
-// The plain puzzle view standing in for a puzzle whose own view is not built
-// yet, with one line on standard error per tag.
-CView* MakePuzzleStandIn(const char* tag, TXmlNode& element, IQuest* quest);

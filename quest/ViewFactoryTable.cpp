@@ -20,47 +20,51 @@ CView* Make(TXmlNode& definition, IQuest* quest)
     return new T(definition, quest);
 }
 
+// The maker of a row, taken by reference: a row without a maker (none, or a
+// null pointer) does not build.
+using ViewMakerFunction = CView*(TXmlNode&, IQuest*);
+
 // One of the twenty-eight puzzle rows (minigames/MiniGames.h).
-constexpr SViewMaker Puzzle(const char* tag, CView* (*make)(TXmlNode&, IQuest*)) { return {tag, make, true}; }
-constexpr SViewMaker View(const char* tag, CView* (*make)(TXmlNode&, IQuest*)) { return {tag, make, false}; }
+constexpr SViewMaker Puzzle(const char* tag, ViewMakerFunction& make) { return {tag, &make, true}; }
+constexpr SViewMaker View(const char* tag, ViewMakerFunction& make) { return {tag, &make, false}; }
 
 // Searched in this order; the first row of a name wins.
 constexpr SViewMaker kViewMakers[] = {
-    View("VIEW", &Make<CView>),
-    View("MINI", &Make<CMiniSimple>),
-    Puzzle("MINIPIANO", &CreateMiniPiano),
-    Puzzle("MINI_MADGONG", &CreateMiniMadgong),
-    View("FROGS", &CreateFrogsView),
-    View("LIFT", &Make<CLift>),
-    View("BRICKGAMEVIEW", &CreateBrickGameView),
-    Puzzle("LIANGAMEVIEW", &CreateLianGameView),
-    Puzzle("LIANOWLGAMEVIEW", &CreateMiniLianOwlView),
-    Puzzle("MINIGEMSVIEW", &CreateMiniGemsView),
-    Puzzle("MINIGAMEDVERVIEW", &CreateMinigameDverView),
-    Puzzle("ELELAMPGAMEVIEW", &CreateElectroLampView),
-    Puzzle("ARCIMBOLDOVIEW", &CreateArcimboldoView),
-    Puzzle("MINIRADIOVIEW", &CreateMiniRadioView),
-    Puzzle("MINICLOCKVIEW", &CreateMiniClockView),
-    Puzzle("MINIKNIGHTVIEW", &CreateMiniKnightView),
-    Puzzle("MINIMORZEVIEW", &CreateMiniMorzeView),
-    Puzzle("MINICOGWHEEL", &CreateMiniCogwheelView),
-    Puzzle("MINIZAMOK", &CreateMiniZamok),
-    Puzzle("MINIGRIBS", &CreateMiniGribsView),
-    Puzzle("MINIPEDESTALVIEW", &CreateMiniPedestalView),
-    Puzzle("MINIGAMEROSTKIVIEW", &CreateMiniRostkiView),
-    Puzzle("MINIFISHVIEW", &CreateMiniFishView),
-    Puzzle("MINIMICROSCOPEVIEW", &CreateMiniMicroscopeView),
-    Puzzle("MINIKARTINAVIEW", &CreateMiniKartinaView),
-    Puzzle("MINIFOODCHAIN", &CreateMiniFoodChainView),
-    Puzzle("MINIBATHVIEW", &CreateMiniBathView),
-    Puzzle("MINIPORTRET", &CreateMiniPortretView),
-    Puzzle("MINIMACHINEVIEW", &CreateMiniMachineView),
-    Puzzle("MINIVAULTVIEW", &CreateMiniVaultView),
-    Puzzle("MINIFLOWERCLOCKVIEW", &CreateMiniFlowerclockView),
-    Puzzle("MINISPYGLASSVIEW", &CreateMiniSpyGlassView),
-    Puzzle("MINITOWERSVIEW", &CreateMiniTowersView),
-    View("HOG", &Make<CHogView>),
-    View("WEIGHTER", &CreateWeighterView),
+    View("VIEW", Make<CView>),
+    View("MINI", Make<CMiniSimple>),
+    Puzzle("MINIPIANO", CreateMiniPiano),
+    Puzzle("MINI_MADGONG", CreateMiniMadgong),
+    View("FROGS", CreateFrogsView),
+    View("LIFT", Make<CLift>),
+    View("BRICKGAMEVIEW", CreateBrickGameView),
+    Puzzle("LIANGAMEVIEW", CreateLianGameView),
+    Puzzle("LIANOWLGAMEVIEW", CreateMiniLianOwlView),
+    Puzzle("MINIGEMSVIEW", CreateMiniGemsView),
+    Puzzle("MINIGAMEDVERVIEW", CreateMinigameDverView),
+    Puzzle("ELELAMPGAMEVIEW", CreateElectroLampView),
+    Puzzle("ARCIMBOLDOVIEW", CreateArcimboldoView),
+    Puzzle("MINIRADIOVIEW", CreateMiniRadioView),
+    Puzzle("MINICLOCKVIEW", CreateMiniClockView),
+    Puzzle("MINIKNIGHTVIEW", CreateMiniKnightView),
+    Puzzle("MINIMORZEVIEW", CreateMiniMorzeView),
+    Puzzle("MINICOGWHEEL", CreateMiniCogwheelView),
+    Puzzle("MINIZAMOK", CreateMiniZamok),
+    Puzzle("MINIGRIBS", CreateMiniGribsView),
+    Puzzle("MINIPEDESTALVIEW", CreateMiniPedestalView),
+    Puzzle("MINIGAMEROSTKIVIEW", CreateMiniRostkiView),
+    Puzzle("MINIFISHVIEW", CreateMiniFishView),
+    Puzzle("MINIMICROSCOPEVIEW", CreateMiniMicroscopeView),
+    Puzzle("MINIKARTINAVIEW", CreateMiniKartinaView),
+    Puzzle("MINIFOODCHAIN", CreateMiniFoodChainView),
+    Puzzle("MINIBATHVIEW", CreateMiniBathView),
+    Puzzle("MINIPORTRET", CreateMiniPortretView),
+    Puzzle("MINIMACHINEVIEW", CreateMiniMachineView),
+    Puzzle("MINIVAULTVIEW", CreateMiniVaultView),
+    Puzzle("MINIFLOWERCLOCKVIEW", CreateMiniFlowerclockView),
+    Puzzle("MINISPYGLASSVIEW", CreateMiniSpyGlassView),
+    Puzzle("MINITOWERSVIEW", CreateMiniTowersView),
+    View("HOG", Make<CHogView>),
+    View("WEIGHTER", CreateWeighterView),
 };
 
 static_assert(std::size(kViewMakers) == 35, "the view factory knows 35 kinds of view");

@@ -132,6 +132,32 @@ int CText::GetLineStep() const
     return TruncToInt(style.lineHeight + style.linePadding * style.lineHeight * 0.1);
 }
 
+// The sprite's quad: vertices 0 and 1 make its left edge, 2 and 3 its right edge.
+CText::SQuadEdges CText::GetQuadEdges() const
+{
+    SQuadEdges edges;
+    const std::vector<SVertex>& v = sprite->vertices;
+    if (v.size() < 4)
+        return edges;
+    edges.left = v[0].x;
+    edges.uLeft = v[0].u;
+    edges.right = v[2].x;
+    edges.uRight = v[2].u;
+    return edges;
+}
+
+void CText::SetQuadRightEdge(float x, float u)
+{
+    std::vector<SVertex>& v = sprite->vertices;
+    if (v.size() < 4)
+        return;
+    for (int i : {2, 3}) {
+        v[i].x = x;
+        v[i].u = u;
+    }
+    sprite->Transform();
+}
+
 void CText::Render()
 {
     if (visible)

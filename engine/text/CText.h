@@ -38,6 +38,20 @@ public:
     // Line height plus padding, or 1 before the first rendering.
     int GetLineStep() const;
 
+    // The two vertical edges of the rendered text's quad: the x of each edge
+    // (relative to the text's position) and its texture u. All 0 before the
+    // first rendering.
+    struct SQuadEdges {
+        float left = 0, right = 0;
+        float uLeft = 0, uRight = 0;
+    };
+    SQuadEdges GetQuadEdges() const;
+    // Moves the quad's right edge (both right vertices, position and texture
+    // u) to x and u, so that the text shows only up to there; the quad is
+    // transformed again at once. Rendering into a texture of another size
+    // makes the whole quad again.
+    void SetQuadRightEdge(float x, float u);
+
     std::unique_ptr<TSprite> sprite;
     TSafePointer<TTexture*> texture;
     std::string text;

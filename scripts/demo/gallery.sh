@@ -8,8 +8,8 @@
 #
 # Adding a puzzle <slot> (the slot names are listed below; the scenario and
 # the files are named after the slot):
-#   1. minigames/<ViewClass>.cpp: the puzzle's view (it replaces the stand-in
-#      that file holds; MiniGames.h and the view factory's table already list it).
+#   1. minigames/<ViewClass>.cpp: the puzzle's view and its creation function
+#      (MiniGames.h declares it and the view factory's table lists it).
 #   2. scripts/demo/puzzles/<slot>.sh: its generator. It writes the view's
 #      picture folder(s) under data/assets/quests/quest_start/<view>/ (and any
 #      sounds or effects it needs) with the variables root, build, out, work

@@ -216,14 +216,10 @@ TEST(CQuestViewGroups, AnActivationWaitingForItsViewWakesItWhenItIsBuiltInactive
     EXPECT_EQ(rig.quest->GetViewValue("attic", "active"), "true");
 }
 
-TEST(CQuestViewGroups, TheFactoryKnows35KindsAndPuzzlesWithoutTheirViewGetThePuzzleBase)
+TEST(CQuestViewGroups, TheFactoryKnows35KindsAndEveryPuzzleRowMakesItsOwnView)
 {
     TWalkRig rig;
     ASSERT_EQ(ViewMakerCount(), 35);
-    int puzzles = 0;
-    for (int i = 0; i < ViewMakerCount(); ++i)
-        puzzles += ViewMakers()[i].puzzle ? 1 : 0;
-    EXPECT_EQ(puzzles, 28);
     const struct {
         const char* tag;
         bool (*isExpected)(CView*);
@@ -231,26 +227,31 @@ TEST(CQuestViewGroups, TheFactoryKnows35KindsAndPuzzlesWithoutTheirViewGetThePuz
         {"VIEW", [](CView* v) { return v && !SafeCast<CMiniGame>(v) && !SafeCast<CHogView>(v); }},
         {"MINI", [](CView* v) { return SafeCast<CMiniSimple>(v) != nullptr; }},
         {"HOG", [](CView* v) { return SafeCast<CHogView>(v) != nullptr; }},
-        {"MINIMACHINEVIEW", [](CView* v) { return SafeCast<CMiniGame>(v) != nullptr; }},
-        {"MINITOWERSVIEW", [](CView* v) { return SafeCast<CMiniGame>(v) != nullptr; }},
         {"BRICKGAMEVIEW", [](CView* v) { return SafeCast<CMiniGame>(v) != nullptr; }},
         {"ODDVIEW", [](CView* v) { return v == nullptr; }},
     };
-    testing::internal::CaptureStderr();
     for (const auto& c : cases) {
         const std::string name = std::string("v_") + c.tag;
         rig.Define("<" + std::string(c.tag) + " name=\"" + name + "\" type=\"child\"/>");
         EXPECT_TRUE(c.isExpected(rig.quest->CreateView(*rig.quest->FindViewDef(name)))) << c.tag;
     }
-    rig.Define(R"(<MINIMACHINEVIEW name="second_machine" type="child"/>)");
-    rig.quest->CreateView(*rig.quest->FindViewDef("second_machine"));
-    const std::string errors = testing::internal::GetCapturedStderr();
-    // One line per puzzle kind still without its own view, however many are built.
-    size_t machine = 0;
-    const std::string line = "the puzzle view MINIMACHINEVIEW";
-    for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1))
-        ++machine;
-    EXPECT_EQ(machine, 1u);
+    // The twenty-eight puzzle rows: each makes a view of its own kind, even
+    // from an empty definition (which each says is missing its pieces).
+    testing::internal::CaptureStderr();
+    int puzzles = 0;
+    for (int i = 0; i < ViewMakerCount(); ++i) {
+        const SViewMaker& row = ViewMakers()[i];
+        if (!row.puzzle)
+            continue;
+        ++puzzles;
+        const std::string name = "p_" + std::to_string(i);
+        rig.Define("<" + std::string(row.tag) + " name=\"" + name + "\" type=\"child\"/>");
+        CView* view = rig.quest->CreateView(*rig.quest->FindViewDef(name));
+        ASSERT_NE(view, nullptr) << row.tag;
+        EXPECT_EQ(view->GetKind(), row.tag);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(puzzles, 28);
 }
 
 TEST(CQuestViewGroups, SetCurrentViewOpensTheViewUnderItsPanelAndNullStillRaisesThePanel)
