@@ -208,6 +208,8 @@ bool CSpriteAnimModel::HitTest(const TPoint& point, bool testAlpha) { return spr
 void CSpriteAnimModel::SetHighlight(CHighlight* h)
 {
     highlight = h;
+    // Attached again (the sprite shows another picture): the glow keeps one copy of the quad.
+    h->RemoveGeometry(sprite->vertexBuffer.get());
     h->AddGeometry(sprite->GetTexture(), sprite->vertexBuffer.get(), 1, 4);
 }
 

@@ -184,7 +184,9 @@ bool CActivePanel::OnMouseDown(int x, int y)
         return false;
     TPanel::IPlaceMover* mover = strip->FindAt(x, y);
     if (!mover || mover->IsEmpty()) {
-        ReturnHeldItem();
+        // Whatever the hand holds goes back: to its place here, or to where it was caught.
+        if (CQuest* quest = GetQuest())
+            quest->PushFromHand();
     } else {
         clickLock = true;
         HandOut(mover->GetPlace());

@@ -315,7 +315,9 @@ bool CBottomPanel::OnMouseDown(int x, int y)
     bool taken = false;
     for (const auto& button : buttons)
         taken = button->OnMouseDown(x, y) || taken;
-    if (taken || OpenArrow(x, y))
+    // The arrow's place is looked at even when a button took the press.
+    const bool arrow = OpenArrow(x, y);
+    if (taken || arrow)
         return true;
     CSpriteAnimModel* hit = nullptr;
     for (int i = 0; i < GetModelCount() && !hit; ++i)

@@ -66,7 +66,9 @@ int CEntityCollector::ReadTotal(CEntity* part) const
 {
     IView* view = part->GetOwner();
     CQuest* quest = area->GetQuest();
-    // The open close-up comes next once the quest has close-ups.
+    // A part that belongs to no view: the open close-up, else the location.
+    if (!view && quest)
+        view = quest->GetPopupView();
     if (!view && quest)
         view = quest->GetCurrentView();
     return view ? StringToInt(view->GetValue(name + "_total")) : 0;

@@ -269,7 +269,7 @@ bool CQuest::OnMouseMove(int, int) { return true; }
 
 bool CQuest::OnChar(int) { return true; }
 
-bool CQuest::OnKey(int key)
+bool CQuest::OnPreKey(int key)
 {
     // Escape opens the in-game menu as the bar's "menu" button does.
     if (key != kVkEscape || CurrentQuest != this || !WindowManager)

@@ -78,9 +78,10 @@ public:
     bool OnMouseUp(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
     bool OnChar(int key) override;
-    // Until the HUD bar brings its "menu" button, Escape opens the in-game
-    // menu while the game scene is on top with no dialog over it.
-    bool OnKey(int key) override;
+    // Escape opens the in-game menu, as the HUD's "menu" button does, while
+    // the game scene is on top with no dialog over it: before the views,
+    // which keep every other key.
+    bool OnPreKey(int key) override;
 
     // The action of a HUD button: "book" opens the journal, "hint" asks for a
     // hint when the flask is full, "menu" opens the in-game menu.

@@ -24,6 +24,7 @@
 #include "scene/entities/CComplexAnimEntity.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CHogItem.h"
+#include "scene/entities/CLightEntity.h"
 #include "scene/entities/CVisual.h"
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/Diary.h"
@@ -73,6 +74,9 @@ void CQuest::SetModel(const std::string& id, const std::string& model)
     else
         return;
     BindVisualToLayer(model, layer, picture, entity->GetVisual());
+    // The glow draws the sprite's picture: it takes the new one.
+    if (auto* light = SafeCast<CLightEntity>(entity))
+        light->AttachHighlight();
     entity->Update(0);
     if (IView* owner = entity->GetOwner())
         owner->SortEntities();

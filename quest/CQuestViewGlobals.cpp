@@ -316,6 +316,7 @@ void CQuest::SoundEvent(const std::string& name, const std::string& flag)
             eventManager->Post(TQuestEvent("sound_event").Add(name).Add("true"), 0);
         return;
     }
+    LogEvent("sound", "event %s %s", name.c_str(), flag.c_str());
     if (MusicPlayer())
         MusicPlayer()->OnSoundEvent(name, flag);
 }

@@ -247,11 +247,9 @@ void RunCloseVideoStep(const std::string& windowName)
         return;
     LogEvent("film", "OnCloseVideo %s", windowName.c_str());
     CurrentQuest->RunGlobal("OnCloseVideo", windowName, "");
+    // Twice: the close-up the player looks at goes, then the one it was opened over.
     for (int i = 0; i < 2; ++i) {
-        TViewFader* fader = nullptr;
-        for (TWindow* child : CurrentQuest->GetChildren())
-            if ((fader = SafeCast<TViewFader>(child)))
-                break;
+        TViewFader* fader = FindPopupFader(*CurrentQuest);
         if (!fader)
             continue;
         fader->Close();

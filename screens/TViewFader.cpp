@@ -55,15 +55,20 @@ std::string ViewFrameFolder(int width, int height, const std::string& defaultFol
     return std::string();
 }
 
-IView* FindPopupView(const IQuest& quest)
+TViewFader* FindPopupFader(const IQuest& quest)
 {
-    // The topmost popup that shows a view: the most recent child comes last.
+    // The most recent child comes last.
     const std::vector<TWindow*>& children = quest.GetChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* fader = SafeCast<TViewFader>(*it))
-            if (IView* view = fader->GetPopupView())
-                return view;
+        if (auto* fader = SafeCast<TViewFader>(*it); fader && fader->GetPopupView())
+            return fader;
     return nullptr;
+}
+
+IView* FindPopupView(const IQuest& quest)
+{
+    TViewFader* fader = FindPopupFader(quest);
+    return fader ? fader->GetPopupView() : nullptr;
 }
 
 void CloseViewFaders(IQuest& quest)

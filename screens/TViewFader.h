@@ -80,8 +80,10 @@ private:
 // listed width with an unlisted height included.
 std::string ViewFrameFolder(int width, int height, const std::string& defaultFolder);
 
-// The view of the topmost view fader among the quest's children that shows
-// one (faders without a view are passed over), null when none.
+// The topmost view fader among the quest's children that shows a view
+// (faders without a view are passed over), null when none.
+TViewFader* FindPopupFader(const IQuest& quest);
+// The view that fader shows, null when none.
 IView* FindPopupView(const IQuest& quest);
 // Closes every open view fader of the quest at once, the topmost first.
 void CloseViewFaders(IQuest& quest);

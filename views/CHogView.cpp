@@ -137,9 +137,6 @@ bool CHogView::OnKey(int key)
 {
     if (key == kVkF11 && IsDeveloperPlayer() && !GetValue("curTask").empty())
         CompleteTask();
-    // Escape must reach the game scene, which opens the in-game menu with it.
-    if (key == kVkEscape && quest)
-        return false;
     return true;
 }
 

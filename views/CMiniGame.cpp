@@ -115,7 +115,8 @@ bool CMiniGame::Finish()
 
 void CMiniGame::Init()
 {
-    if (quest && quest->IsViewInPopup(this))
+    // Only the close-up on top shows its rules: a puzzle under another close-up waits.
+    if (quest && quest->GetPopupView() == this)
         ShowHint();
     InitFlag = true;
     SetValue("is_init", "true");

@@ -58,6 +58,7 @@ bool TWindow::OnMouseMove(int, int) { return true; }
 bool TWindow::OnPreMouseDown(int, int) { return false; }
 bool TWindow::OnPreMouseUp(int, int) { return false; }
 bool TWindow::OnPreMouseMove(int, int) { return false; }
+bool TWindow::OnPreKey(int) { return false; }
 bool TWindow::OnKey(int) { return false; }
 bool TWindow::OnChar(int) { return false; }
 
@@ -173,6 +174,8 @@ bool TWindow::Dispatch(const TInputEvent& event)
 
 bool TWindow::DispatchKey(const TInputEvent& event)
 {
+    if (event.type == kInputKeyDown && OnPreKey(event.key))
+        return true;
     // A handler may add, remove or delete windows: walk a snapshot of weak
     // pointers and skip any child that died or left this window meanwhile.
     std::vector<TSafePointer<TWindow*>> snapshot(children.rbegin(), children.rend());

@@ -40,6 +40,8 @@ public:
     virtual bool OnPreMouseDown(int x, int y);
     virtual bool OnPreMouseUp(int x, int y);
     virtual bool OnPreMouseMove(int x, int y);
+    // Sees a key press before the children do.
+    virtual bool OnPreKey(int key);
     virtual bool OnKey(int key);
     virtual bool OnChar(int key);
     // Canvas point inside absRect (right and bottom excluded).

@@ -4,7 +4,8 @@
 # sheetpack and linked in a row (hall - study - garden), and the quest file
 # walk.xml that defines them, with the hall's close-up "drawer". The hall queues a text and an
 # activation for the garden, which is built two walks later; the book on the study's desk flies
-# into the inventory when clicked; the garden's apple flies there, and its click sends the player
+# into the inventory when clicked, the letter on its floor into the journal (its page
+# "lighthouse"); the garden's apple flies to the inventory, and its click sends the player
 # back to the study at once. At the first visit of the study the guide comes, says two
 # phrases and hands over the key case. Run it with the scene runner's
 # "quest walk hall"; run by scripts/make-demo-data.sh (root, build, out, work
@@ -14,19 +15,20 @@ dst=$out/quests/quest_walk
 mkdir -p "$dst"
 
 # view name, wall colour, floor colour, the view's thing (name, picture arguments, x, y),
-# optionally a second thing the same way
+# optionally further things the same way
 make_view() {
-    local name=$1 wall=$2 floor=$3 thing=$4 x=$6 y=$7
+    local name=$1 wall=$2 floor=$3
     local src=$work/quest_walk/$name
     mkdir -p "$src" "$dst/$name"
     png -size 1280x768 xc:"$wall" -fill "$floor" -draw 'rectangle 0,500 1279,767' \
         -fill '#00000040' -draw 'rectangle 560,180 720,500' "$src/back.png"
-    eval "png $5 \"$src/$thing.png\""
-    printf 'back 0 0\n%s %s %s\n' "$thing" "$x" "$y" > "$src/layers.txt"
-    if [ $# -gt 7 ]; then
-        eval "png $9 \"$src/$8.png\""
-        printf '%s %s %s\n' "$8" "${10}" "${11}" >> "$src/layers.txt"
-    fi
+    printf 'back 0 0\n' > "$src/layers.txt"
+    shift 3
+    while [ $# -ge 4 ]; do
+        eval "png $2 \"$src/$1.png\""
+        printf '%s %s %s\n' "$1" "$3" "$4" >> "$src/layers.txt"
+        shift 4
+    done
     rm -f "$dst/$name"/*.png "$dst/$name"/batch.xml "$dst/$name"/layers.xml
     "$build/tools/sheetpack" "$src" "$dst/$name" > /dev/null
 }
@@ -46,7 +48,8 @@ rm -f "$dst/drawer"/*.png "$dst/drawer"/batch.xml "$dst/drawer"/layers.xml
 make_view study '#3c4a5b' '#50667d' desk \
     "-size 300x160 xc:none -fill '#7a5230' -draw 'rectangle 0,0 299,30' -draw 'rectangle 10,30 40,159' -draw 'rectangle 260,30 290,159'" \
     800 400 book "-size 80x50 xc:none -fill '#8a2a2a' -draw 'rectangle 0,10 79,49' -fill '#f0e8d0' -draw 'rectangle 4,14 75,20'" \
-    900 350
+    900 350 letter "-size 70x46 xc:none -fill '#f4ecd0' -stroke '#8a7a50' -strokewidth 2 -draw 'rectangle 2,2 67,43' -draw 'line 2,2 35,26' -draw 'line 67,2 35,26'" \
+    300 600
 make_view garden '#8cc0e0' '#4a7a3a' tree \
     "-size 220x360 xc:none -fill '#5a3a20' -draw 'rectangle 95,180 125,359' -fill '#2e6a2e' -draw 'circle 110,110 110,4'" \
     200 160 apple "-size 60x60 xc:none -fill '#c02a20' -stroke '#5a1010' -strokewidth 3 -draw 'circle 30,32 30,6'" \
@@ -87,6 +90,13 @@ end]]></SCRIPT>
   <ENTITY id="book" defModel="book">
     <SCRIPT><![CDATA[function Pick()
   PickObj(myId)
+  return 'true'
+end]]></SCRIPT>
+  </ENTITY>
+  <ENTITY id="letter" defModel="letter">
+    <SCRIPT><![CDATA[function Pick()
+  -- The letter flies into the journal, which opens on its page.
+  ToDiary(myId, 'lighthouse')
   return 'true'
 end]]></SCRIPT>
   </ENTITY>

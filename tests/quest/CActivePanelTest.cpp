@@ -69,7 +69,7 @@ TEST(CActivePanel, AClickTakesAnItemAndAClickOnItsEmptyPlaceGivesItBack)
     EXPECT_EQ(rig.Place("key")->GetEntity(), key);
     EXPECT_EQ(CursorManager->GetCursorMode(), "default");
     EXPECT_TRUE(rig.Logged("panel key into the hand"));
-    EXPECT_TRUE(rig.Logged("panel key back into its place"));
+    EXPECT_TRUE(rig.Logged("hand key back into its place"));
 }
 
 TEST(CActivePanel, TakingAnotherItemGivesTheHeldOneBackFirst)
@@ -92,6 +92,23 @@ TEST(CActivePanel, TakingAnotherItemGivesTheHeldOneBackFirst)
     rig.area->OnMouseDown(100, 70);
     EXPECT_EQ(HeldId(*rig.quest), "lamp");
     EXPECT_EQ(rig.Place("key")->GetEntity(), key);
+}
+
+TEST(CActivePanel, AClickOnAnEmptySpotGivesAnItemCaughtInTheSceneBackToItsView)
+{
+    TPanelRig rig;
+    CView* room = rig.AddLocation(R"(<VIEW name="room" type="base"/>)");
+    rig.Add("key");
+    // Caught in the scene, never in the strip.
+    std::unique_ptr<CEntity> lamp = rig.MakeItem("lamp");
+    lamp->SetOwner(room);
+    rig.quest->TakeIntoHand(std::move(lamp));
+    ASSERT_EQ(HeldId(*rig.quest), "lamp");
+    // Beyond the last place, inside the area.
+    EXPECT_TRUE(rig.area->OnMouseDown(400, 70));
+    EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
+    EXPECT_NE(room->FindEntity("lamp"), nullptr);
+    EXPECT_NE(rig.Place("key")->GetEntity(), nullptr);
 }
 
 TEST(CActivePanel, PressesOutsideTheAreaOrUnderAPuzzleHintAreLeft)

@@ -3,6 +3,8 @@
 #include "animation/CCommonHandles.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/app/TDisplay.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlNode.h"
 #include "engine/render/TSprite.h"
 #include "engine/text/CText.h"
 #include "engine/window/TCursorManager.h"
@@ -14,6 +16,7 @@
 #include "screens/menus/Diary.h"
 #include "tests/screens/MenuTestEnv.h"
 #include "views/CHogView.h"
+#include "views/CView.h"
 #include "views/effects/CEntityMover.h"
 
 namespace {
@@ -309,6 +312,33 @@ TEST_F(CBottomPanelTest, ButtonSendsOnReleaseInsideOnlyAndIgnoresTheMouseWhileDi
     // Enabled again it shows its normal picture, region and all.
     menu.Enable();
     EXPECT_EQ(Shown(menu), Region("def"));
+}
+
+TEST_F(CBottomPanelTest, AButtonOverTheArrowPlaceTakesThePressAndTheArrowStillLeads)
+{
+    XmlNode doc;
+    doc.Parse(R"(<VIEW name="room" type="base" arrow="box"/>)");
+    TXmlNode root("file");
+    doc.ToBinary(root);
+    root.Flush();
+    TXmlNode* element = nullptr;
+    ASSERT_TRUE(root.NextChild(&element));
+    auto* room = new CView(*element, quest.get());
+    quest->AddLoadedView(room);
+    quest->SetCurrentView(room);
+    bar->Update(0);
+    const TRect& r = bar->GetArrowRect();
+    const TPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_GE(at.y, 555);
+    // The book's button laid over the middle of the arrow's place.
+    auto* book = SafeCast<CSpriteAnimModel>(bar->GetModel("book"));
+    ASSERT_NE(book, nullptr);
+    book->pos.Set(TVec2(static_cast<float>(at.x), static_cast<float>(at.y)));
+    book->Update(0);
+    EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
+    EXPECT_TRUE(bar->OnMouseUp(at.x, at.y));
+    EXPECT_EQ(Commands("book"), 1);
+    EXPECT_EQ(env.Count("hud arrow to box"), 1);
 }
 
 TEST_F(CBottomPanelTest, AnswerCallbackReachesTheScene)

@@ -3,6 +3,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/text/CText.h"
 #include "quest/CEntityCollector.h"
+#include "screens/TViewFader.h"
 #include "tests/quest/PanelTestSupport.h"
 
 namespace {
@@ -10,15 +11,7 @@ namespace {
 // The quest's current view "room", whose value gem_total is the gem's number of parts.
 CView* AddRoom(TPanelRig& rig, const std::string& total = "3")
 {
-    TXmlNode root("file");
-    ParseXml("<VIEW name=\"room\" type=\"base\" gem_total=\"" + total + "\"/>", root);
-    TXmlNode* element = nullptr;
-    root.NextChild(&element);
-    auto* view = new CView(*element, rig.quest.get());
-    rig.quest->AddLoadedView(view);
-    rig.quest->SetCurrentView(view);
-    rig.quest->AddChild(view);
-    return view;
+    return rig.AddLocation("<VIEW name=\"room\" type=\"base\" gem_total=\"" + total + "\"/>");
 }
 
 CEntity* AddPart(TPanelRig& rig, int n)
@@ -166,4 +159,19 @@ TEST(CEntityCollector, WithoutATotalTheFirstPartCompletesItAndSaysSo)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("gem_total"), std::string::npos);
     EXPECT_TRUE(Gem(rig)->IsComplete());
     EXPECT_NE(Gem(rig)->GetEntity(), nullptr);
+}
+
+TEST(CEntityCollector, APartOfNoViewTakesItsTotalFromTheOpenCloseUpFirst)
+{
+    TPanelRig rig;
+    AddRoom(rig, "3");
+    TXmlNode root("file");
+    ParseXml(R"(<VIEW name="box" type="child" gem_total="2"/>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    rig.quest->AddLoadedView(new CView(*element, rig.quest.get()));
+    new TViewFader(rig.quest.get(), "box", "effects/mini_view.xml", "view_back/");
+    ASSERT_NE(rig.quest->GetPopupView(), nullptr);
+    AddPart(rig, 1);
+    EXPECT_EQ(Counter(*Gem(rig)), "1/2");
 }

@@ -11,6 +11,7 @@
 #include "engine/audio/IPlayList.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TProfileStore.h"
+#include "animation/CHighlight.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/window/TCursorManager.h"
@@ -19,6 +20,7 @@
 #include "quest/CQuestPanel.h"
 #include "quest/ICollectPanel.h"
 #include "scene/entities/CEntity.h"
+#include "scene/entities/CLightEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/views/GameRigs.h"
@@ -418,6 +420,23 @@ TEST(CQuest, SetModelTakesThePictureFromTheIconsANamedLoadedViewOrTheEntitysOwnV
     rig.quest->SetModel("e", "room!hotspot");
     rig.quest->probeMode = false;
     EXPECT_EQ(rig.E()->GetVisual()->GetPos(), TPoint(150, 150));
+}
+
+TEST(CQuest, SetModelGivesALightsGlowTheNewPicture)
+{
+    TRoomRig rig;
+    rig.quest->AddAsset("icon", rig.WritePictureFolder("iconsheet", {{"lower", 400, 400, 20, 20}}));
+    rig.LoadRoom(R"(<ENLIGHT id="lamp" defModel="lower" active="true"/>)");
+    auto* lamp = SafeCast<CLightEntity>(rig.quest->FindEntity("lamp"));
+    ASSERT_NE(lamp, nullptr);
+    auto* sprite = SafeCast<CSpriteAnimModel>(lamp->GetVisual()->GetHandle("entity"));
+    ASSERT_NE(sprite, nullptr);
+    rig.quest->SetModel("lamp", "icons!lower");
+    // One copy of the quad, drawn with the icon sheet's picture the sprite shows now.
+    const std::vector<std::unique_ptr<THighlightItem>>& items = lamp->GetHighlight()->items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->texture.GetRaw(), sprite->GetTexture().GetRaw());
+    EXPECT_NE(items[0]->texture.GetRaw(), nullptr);
 }
 
 TEST(CQuest, PushFromHandWithoutADefaultModelTakesThePictureNamedByTheViewAndTheId)

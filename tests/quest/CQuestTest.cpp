@@ -17,9 +17,11 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/screens/ScreenTestRig.h"
 #include "tests/views/GameRigs.h"
 #include "ui/TQuestEvent.h"
 #include "ui/dialogs/TWindowFader.h"
+#include "views/CHogView.h"
 #include "views/effects/CEntityMover.h"
 
 namespace {
@@ -454,4 +456,51 @@ TEST(CQuest, TheSaveCallBackMakesEntitiesInsideMiniTransient)
         seen += child->GetAttribute("id") + (TransientEntityMode ? "+ " : "- ");
     EXPECT_EQ(seen, "a- + b+ c- ");
     EXPECT_FALSE(TransientEntityMode);
+}
+
+TEST(CQuest, EscapeOpensTheInGameMenuOverAHiddenObjectSceneThatKeepsEveryOtherKey)
+{
+    TScreenRig rig;
+    TXmlNode root("file");
+    ParseXml(R"(<HOG name="hog" type="base"/>)", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    auto* hog = SafeCast<CHogView>(rig.quest->CreateView(*element));
+    ASSERT_NE(hog, nullptr);
+    rig.quest->SetCurrentView(hog);
+    ASSERT_EQ(hog->GetParent(), rig.quest.get());
+    TInputEvent key;
+    key.type = kInputKeyDown;
+    key.key = 'a';
+    WindowManager->HandleInput(key);
+    EXPECT_EQ(rig.Count("hud command menu"), 0);
+    key.key = kVkEscape;
+    WindowManager->HandleInput(key);
+    EXPECT_EQ(rig.Count("hud command menu"), 1);
+}
+
+TEST(CQuest, CloseViewClosesThePopupOfThatViewOrTheFirstOneOutsideProbeMode)
+{
+    TScreenRig rig;
+    const TRect box(385, 100, 895, 610);
+    TViewFader* faders[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name(1, static_cast<char>('a' + i));
+        rig.AddView(name, box);
+        faders[i] = rig.Open(name);
+    }
+    rig.Frames(5);
+    rig.quest->probeMode = true;
+    rig.quest->CloseView("b");
+    rig.quest->probeMode = false;
+    EXPECT_TRUE(rig.IsOpen(faders[1]));
+    rig.quest->CloseView("b");
+    rig.quest->CloseView("nowhere");
+    EXPECT_TRUE(rig.IsOpen(faders[0]));
+    EXPECT_FALSE(rig.IsOpen(faders[1]));
+    EXPECT_TRUE(rig.IsOpen(faders[2]));
+    // No name: the first popup only.
+    rig.quest->CloseView("");
+    EXPECT_FALSE(rig.IsOpen(faders[0]));
+    EXPECT_TRUE(rig.IsOpen(faders[2]));
 }

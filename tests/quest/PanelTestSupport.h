@@ -40,7 +40,7 @@ public:
 };
 
 // A game scene whose icon sheet "icon" holds the items' pictures, with the
-// test panel as its child window, the game's effect files in the sandbox and
+// test panel as its child window and current panel, the game's effect files in the sandbox and
 // the log lines collected:
 //   key 110 × 50, lamp 70 × 100, coin 64 × 64, gem 90 × 90 (a collector's
 //   result), gem_part1..3 60 × 60, each at (0, 0).
@@ -61,6 +61,8 @@ struct TPanelRig : TSceneRig {
         quest->AddAsset("icon", icons);
         panel = new TTestPanel(quest.get());
         quest->AddChild(panel);
+        // The quest's strip is this panel's: what the quest gives back lands here.
+        quest->SetPanels(panel, quest->GetHiddenPanel());
         area = panel->Area();
         SetEventLogSink([this](const std::string& line) { log.push_back(line); });
         CreateCursorManager();
@@ -104,6 +106,20 @@ struct TPanelRig : TSceneRig {
     }
 
     CEntityPlace* Place(const std::string& name) { return SafeCast<CEntityPlace>(area->FindPlace(name)); }
+
+    // The view of that element (XML text) made the quest's current location.
+    CView* AddLocation(const std::string& xml)
+    {
+        TXmlNode root("file");
+        ParseXml(xml, root);
+        TXmlNode* element = nullptr;
+        root.NextChild(&element);
+        auto* view = new CView(*element, quest.get());
+        quest->AddLoadedView(view);
+        quest->SetCurrentView(view);
+        quest->AddChild(view);
+        return view;
+    }
 
     // The canvas point of an area point (the panel does not move in these tests).
     static TPoint Canvas(int x, int y) { return TPoint(x + 320, y + 638); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TTexture.h"
+#include "quest/CEventManager.h"
 #include "screens/CVideoSwitcher.h"
 #include "screens/TVideoWindow.h"
 #include "tests/screens/ScreenTestRig.h"
@@ -118,6 +120,33 @@ TEST(TVideoWindow, PressInTheTopBandSkipsOnceAndEveryPressIsConsumed)
     EXPECT_TRUE(window->OnMouseMove(10, 10));
     // The skipped video ends and the game scene comes back.
     EXPECT_TRUE(rig.PlayToTheEnd());
+}
+
+TEST(TVideoWindow, ASoundEventDuringAVideoWaitsForTheReturnToTheScene)
+{
+    TFilmRig rig;
+    auto* window = new TVideoWindow(rig.quest.get(), "film", "video/quick", "", "");
+    WindowManager->Show(window);
+    window->Play();
+    rig.Step();
+    const std::deque<TQuestEvent>& openers = rig.quest->GetEventManager()->Queue(0);
+    rig.quest->probeMode = true;
+    rig.quest->SoundEvent("bell", "x");
+    rig.quest->probeMode = false;
+    EXPECT_TRUE(openers.empty());
+    rig.quest->SoundEvent("bell", "x");
+    ASSERT_EQ(openers.size(), 1u);
+    EXPECT_EQ(openers.front().type, "sound_event");
+    EXPECT_EQ(openers.front().params, (std::vector<std::string>{"bell", "true"}));
+    EXPECT_EQ(rig.Count("sound event bell true"), 0);
+    // The film ends and the switcher brings the scene back on top.
+    for (int i = 0; i < 1200 && WindowManager->TopWindow() != rig.quest.get(); ++i)
+        rig.Step();
+    ASSERT_EQ(WindowManager->TopWindow(), rig.quest.get());
+    EXPECT_EQ(rig.Count("sound event bell true"), 1);
+    // Back in the scene it reaches the music player at once.
+    rig.quest->SoundEvent("gong", "x");
+    EXPECT_EQ(rig.Count("sound event gong x"), 1);
 }
 
 // A capture updates the window while drawing it into a texture: a video that

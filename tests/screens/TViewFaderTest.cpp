@@ -11,6 +11,7 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
+#include "screens/CVideoSwitcher.h"
 #include "screens/TViewFader.h"
 #include "tests/screens/ScreenTestRig.h"
 #include "tests/views/ViewTestSupport.h"
@@ -199,4 +200,40 @@ TEST(TViewFader, ClosingTheUpperPuzzleBringsTheLowerPuzzlesHintBack)
     EXPECT_EQ(rig.Count("view hud puzzle mode on"), 1);
     ASSERT_NE(CurrentMiniHint, nullptr);
     EXPECT_EQ(CurrentMiniHint->GetShownText(), "lowerhint");
+}
+
+TEST(TViewFader, OnlyThePuzzleOnTopShowsItsRulesWhenStarted)
+{
+    TFaderRig rig;
+    CMiniGame* lower = SafeCast<CMiniGame>(rig.AddView("lower", kMini, "MINI"));
+    CMiniGame* upper = SafeCast<CMiniGame>(rig.AddView("upper", kMini, "MINI"));
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    rig.Open("lower");
+    rig.Open("upper");
+    rig.Frames(5);
+    // The lower close-up is open but covered: it starts without its rules.
+    rig.quest->InitMiniGame("lower");
+    EXPECT_TRUE(lower->IsInit());
+    EXPECT_EQ(CurrentMiniHint, nullptr);
+    rig.quest->InitMiniGame("upper");
+    ASSERT_NE(CurrentMiniHint, nullptr);
+    EXPECT_EQ(CurrentMiniHint->GetShownText(), "upperhint");
+}
+
+TEST(TViewFader, AfterAFilmTheTwoTopmostCloseUpsWithAViewClose)
+{
+    TFaderRig rig;
+    TViewFader* faders[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name(1, static_cast<char>('a' + i));
+        rig.AddView(name, kMini);
+        faders[i] = rig.Open(name);
+    }
+    rig.Frames(5);
+    RunCloseVideoStep("film");
+    EXPECT_TRUE(rig.IsOpen(faders[0]));
+    EXPECT_FALSE(rig.IsOpen(faders[1]));
+    EXPECT_FALSE(rig.IsOpen(faders[2]));
+    EXPECT_EQ(FindPopupView(*rig.quest), rig.quest->FindLoadedView("a"));
 }

@@ -164,7 +164,7 @@ TEST(CHogView, F11CompletesTheTaskOnlyForTheDeveloperPlayer)
         AddHogTask(*rig.quest, "t1");
         EXPECT_TRUE(view->OnKey(kVkF11));
         EXPECT_TRUE(view->OnKey('a'));
-        EXPECT_FALSE(view->OnKey(kVkEscape));  // the game scene's, without a HUD bar
+        EXPECT_TRUE(view->OnKey(kVkEscape));
         EXPECT_EQ(rig.Count("hook OnHogComplete hog t1 -> false"), c.completions) << c.player;
         EXPECT_EQ(view->GetValue("curTask"), c.completions ? "" : "t1");
     }
