@@ -64,6 +64,17 @@ void TLuaStatePool::AddState()
     adding = false;
 }
 
+bool TLuaStatePool::HasFunction(const std::string& name) const
+{
+    if (states.empty() || !states[0])
+        return false;
+    lua_State* state = states[0];
+    lua_getfield(state, LUA_GLOBALSINDEX, name.c_str());
+    const bool function = lua_isfunction(state, -1);
+    lua_pop(state, 1);
+    return function;
+}
+
 std::string TLuaStatePool::Call(const std::string& name, bool wantResult)
 {
     if (index >= count) {

@@ -29,6 +29,9 @@ public:
     // a string or number as ""), else "". A name that is not a function, or a
     // call nested deeper than a pool without registrar holds, is a script error.
     std::string Call(const std::string& name, bool wantResult);
+    // True when the script defines a global function of that name (asked of
+    // the first state: every state runs the same text).
+    bool HasFunction(const std::string& name) const;
     // The registration cursor: moves current to the next state to register;
     // false once every state (or, while one is being added, that one) is done.
     bool NextState();

@@ -491,11 +491,8 @@ void CTutorEntity::EnterArea(TXmlNode& node)
     TXmlNode* script = nullptr;
     node.RestartChildren();
     while (node.NextChild(&script))
-        if (script->IsName("SCRIPT")) {
-            area->text += script->GetContent();
-            area->text += "\n";
+        if (script->IsName("SCRIPT"))
             area->pool->SetScript(script->GetContent());
-        }
     if (CurrentQuest)
         CurrentQuest->RegisterFunctions(area->pool.get(), CurrentQuest);
     areas.push_back(std::move(area));
@@ -530,22 +527,24 @@ void CTutorEntity::Update(float dt)
 {
     if (clickX != 0 && clickY != 0) {
         if (clickFresh) {
+            // The click is handled on the next update; nothing else happens in this one.
             clickFresh = false;
-        } else {
-            const TPoint at(clickX, clickY);
-            clickX = clickY = 0;
-            for (size_t i = 0; i < areas.size(); ++i) {
-                TTutorArea& area = *areas[i];
-                const bool hit = area.interfaceModel ? area.interfaceModel->HitTest(at, true)
-                                                     : at.x >= area.left && at.x < area.right && at.y >= area.top &&
-                                                           at.y < area.bottom;
-                if (hit && area.text.find("function OnClick(") != std::string::npos) {
-                    LogEvent("hook", "OnClick tutor area %d", static_cast<int>(i));
-                    area.pool->Call("OnClick", false);
-                    // The script may have moved the tutor on: the areas may be gone.
-                    if (i >= areas.size() || areas[i].get() != &area)
-                        break;
-                }
+            return;
+        }
+        const TPoint at(clickX, clickY);
+        clickX = clickY = 0;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            TTutorArea& area = *areas[i];
+            const bool hit = area.interfaceModel ? area.interfaceModel->HitTest(at, true)
+                                                 : at.x >= area.left && at.x < area.right && at.y >= area.top &&
+                                                       at.y < area.bottom;
+            // An area whose scripts define no OnClick only takes the click.
+            if (hit && area.pool->HasFunction("OnClick")) {
+                LogEvent("hook", "OnClick tutor area %d", static_cast<int>(i));
+                area.pool->Call("OnClick", false);
+                // The script may have moved the tutor on: the areas may be gone.
+                if (i >= areas.size() || areas[i].get() != &area)
+                    break;
             }
         }
     }

@@ -79,7 +79,6 @@ struct TTutorArea {
     ~TTutorArea();
     int left = 0, top = 0, right = 0, bottom = 0;
     std::unique_ptr<TLuaStatePool> pool;
-    std::string text;
     CSpriteAnimModel* interfaceModel = nullptr;
 };
 

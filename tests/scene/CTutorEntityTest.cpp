@@ -31,7 +31,8 @@ std::string Fade(const std::string& name, const std::string& handle, const char*
 //   state "1": arrow "a1" left of "lower", an area (10..60, 10..60) whose click sets "clicked", the window
 //   state "2": arrow "a2" above "hotspot" and no window
 struct TTutorRig : TRoomRig {
-    explicit TTutorRig(bool withHide = true, const std::string& state1Extra = "")
+    explicit TTutorRig(bool withHide = true, const std::string& state1Extra = "",
+                       const std::string& areaScript = "function OnClick() SetValue('spot','clicked','yes') end")
     {
         CreateFontManager();
         CreateProfileStore();
@@ -49,7 +50,7 @@ struct TTutorRig : TRoomRig {
         view = LoadRoom(R"(<ENTITY id="lower" defModel="lower"/><ENTITY id="spot" defModel="hotspot"/>
             <TUTOR id="tutor1" hint="blocked"><STATE id="1"><ARROW id="a1" attach="lower" angle="90"/>)" +
                         state1Extra + R"(<AREA left="10" top="10" right="60" bottom="60">
-                <SCRIPT content="function OnClick() SetValue('spot','clicked','yes') end"/></AREA>
+                <SCRIPT content=")" + areaScript + R"("/></AREA>
               <WINDOW x="100" y="500" label="tut_1"/></STATE>
               <STATE id="2"><ARROW id="a2" attach="spot" angle="180" dy="-5"/></STATE></TUTOR>)");
         tutor = dynamic_cast<CTutorEntity*>(view->FindEntity("tutor1"));
@@ -127,6 +128,28 @@ TEST(CTutorEntity, AnAreaReactsOneUpdateAfterTheClickAndNeverToXOrYZero)
         rig.view->Update(0.05f);
         EXPECT_EQ(rig.view->FindEntity("spot")->GetValue("clicked"), c.reacts ? "yes" : "")
             << c.at.x << "," << c.at.y;
+    }
+}
+
+TEST(CTutorEntity, AnAreaCallsTheOnClickItsScriptDefinesHoweverWrittenAndTheClickUpdateDoesNothingElse)
+{
+    const struct {
+        const char* script;
+        bool reacts;
+    } cases[] = {{"OnClick = function() SetValue('spot','clicked','yes') end", true},
+                 {"function OnClick () SetValue('spot','clicked','yes') end", true},
+                 {"local function OnClick() SetValue('spot','clicked','yes') end", false},
+                 {"x = 1", false}};
+    for (const auto& c : cases) {
+        TTutorRig rig(true, "", c.script);
+        rig.tutor->SetValue("state", "1");
+        CurrentTutorWindow->OnMouseDown(20, 20);
+        // The update that sees the fresh click does nothing else: the arrow waits for the next one.
+        rig.view->Update(0.05f);
+        EXPECT_FALSE(rig.tutor->GetArrows()[0]->attached) << c.script;
+        rig.view->Update(0.05f);
+        EXPECT_TRUE(rig.tutor->GetArrows()[0]->attached) << c.script;
+        EXPECT_EQ(rig.view->FindEntity("spot")->GetValue("clicked"), c.reacts ? "yes" : "") << c.script;
     }
 }
 
