@@ -62,15 +62,7 @@ struct TQuestPanelRig : TSceneRig {
     // A view element becomes the current view.
     CView* Open(const std::string& xml)
     {
-        TXmlNode root("file");
-        ParseXml(xml, root);
-        TXmlNode* element = nullptr;
-        root.NextChild(&element);
-        auto* view = new CView(*element, quest.get());
-        quest->AddLoadedView(view);
-        quest->SetCurrentView(view);
-        quest->AddChild(view);
-        return view;
+        return MakeCurrentView(*quest, xml);
     }
     // Frames of 20 ms, the clock going along.
     void Frames(float seconds)

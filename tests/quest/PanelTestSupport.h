@@ -110,15 +110,7 @@ struct TPanelRig : TSceneRig {
     // The view of that element (XML text) made the quest's current location.
     CView* AddLocation(const std::string& xml)
     {
-        TXmlNode root("file");
-        ParseXml(xml, root);
-        TXmlNode* element = nullptr;
-        root.NextChild(&element);
-        auto* view = new CView(*element, quest.get());
-        quest->AddLoadedView(view);
-        quest->SetCurrentView(view);
-        quest->AddChild(view);
-        return view;
+        return MakeCurrentView(*quest, xml);
     }
 
     // The canvas point of an area point (the panel does not move in these tests).

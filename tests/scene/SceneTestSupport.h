@@ -66,6 +66,23 @@ inline void ParseXml(const std::string& text, TXmlNode& root)
     root.Flush();
 }
 
+// The view of a "VIEW" element (XML text) made the quest's loaded, current
+// view, held as its child window, as a location stands in the game: for the
+// scene tests' scene and for the real quest alike.
+template <class TQuest>
+CView* MakeCurrentView(TQuest& quest, const std::string& xml)
+{
+    TXmlNode root("file");
+    ParseXml(xml, root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    auto* view = new CView(*element, &quest);
+    quest.AddLoadedView(view);
+    quest.SetCurrentView(view);
+    quest.AddChild(view);
+    return view;
+}
+
 // The game scene of the scene tests, without the quest: the pictures it is
 // given by name, the views it holds (the current one opened and held as its
 // child window), FindEntity over the hand and those views, the held item given
@@ -228,15 +245,7 @@ struct TRoomRigOf : TSceneRig {
     // like) and makes it the quest's current view, held as its child window.
     CView* LoadRoom(const std::string& children, const std::string& attributes = "type=\"base\"")
     {
-        TXmlNode root("file");
-        ParseXml("<VIEW name=\"room\" " + attributes + ">" + children + "</VIEW>", root);
-        TXmlNode* element = nullptr;
-        root.NextChild(&element);
-        auto* view = new CView(*element, quest.get());
-        quest->AddLoadedView(view);
-        quest->SetCurrentView(view);
-        quest->AddChild(view);
-        return view;
+        return MakeCurrentView(*quest, "<VIEW name=\"room\" " + attributes + ">" + children + "</VIEW>");
     }
 
     bool Logged(const std::string& line) const
