@@ -43,21 +43,36 @@ png -size 1280x640 xc:none -stroke '#2a2a30' -strokewidth 6 -fill none \
     -fill '#3a5a8a' -draw 'polygon 0,560 0,640 180,600' -fill '#e8c040' -draw 'polygon 0,580 0,620 110,600' \
     "$work/spyglass_near.png"
 
-# Each plane sharp and blurred, cut into its parts.
-cut() {  # picture idd columns rows
-    local picture=$1 idd=$2 n=1
+# Each plane sharp and blurred, cut into its parts; each part's layer goes
+# into parts.txt at the plane's place on the canvas. The far plane, opaque, is
+# cut where it fills sheets of 1024 (a 640 part would take a sheet of its own);
+# the parts of the other planes are trimmed to what they show, most of them
+# being clear sky.
+: > "$work/spyglass_parts.txt"
+cut() {  # picture idd x y trim parts (each "w,h,left,top" within the picture)
+    local picture=$1 idd=$2 x=$3 y=$4 trim=$5 n=1 part w h left top
     png "$picture" -blur 0x6 "$work/${idd}_blurred.png"
-    for row in $(seq 0 $(( $4 - 1 ))); do
-        for col in $(seq 0 $(( $3 - 1 ))); do
-            png "$picture" -crop "640x640+$(( col * 640 ))+$(( row * 640 ))" +repage "$s/${idd}_$n.png"
-            png "$work/${idd}_blurred.png" -crop "640x640+$(( col * 640 ))+$(( row * 640 ))" +repage "$s/${idd}_${n}_blur.png"
-            n=$(( n + 1 ))
+    for part in $6; do
+        IFS=, read -r w h left top <<< "$part"
+        for kind in "" _blur; do
+            local from=$picture name=${idd}_$n$kind
+            [ -z "$kind" ] || from=$work/${idd}_blurred.png
+            if [ "$trim" = trim ]; then
+                # The trimmed part keeps its offset within the uncut part.
+                read -r tw th tx ty <<< "$(convert "$from" -crop "${w}x$h+$left+$top" +repage -trim -format '%w %h %X %Y' info:)"
+                png "$from" -crop "${w}x$h+$left+$top" +repage -crop "${tw}x$th$tx$ty" +repage "$s/$name.png"
+                echo "$name $(( x + left + tx )) $(( y + top + ty ))" >> "$work/spyglass_parts.txt"
+            else
+                png "$from" -crop "${w}x$h+$left+$top" +repage "$s/$name.png"
+                echo "$name $(( x + left )) $(( y + top ))" >> "$work/spyglass_parts.txt"
+            fi
         done
+        n=$(( n + 1 ))
     done
 }
-cut "$work/spyglass_far.png" p1 2 2
-cut "$work/spyglass_middle.png" p2 2 1
-cut "$work/spyglass_near.png" p3 2 1
+cut "$work/spyglass_far.png" p1 -240 -360 whole "1024,1024,0,0 256,1024,1024,0 1024,256,0,1024 256,256,1024,1024"
+cut "$work/spyglass_middle.png" p2 -240 290 trim "640,640,0,0 640,640,640,0"
+cut "$work/spyglass_near.png" p3 -240 -360 trim "450,640,0,0 830,640,450,0"
 
 # --- The room behind, the eyepiece with its crosshairs, the slider and its track.
 png -size 800x600 xc:'#1a1410' "$s/back.png"
@@ -80,13 +95,10 @@ for plane in plan_1_1 plan_2_1 plan_3_1; do png -size 2x2 xc:none "$s/$plane.png
 # Drawing order: the three planes (far first), the eyepiece, then the slider.
 {
     echo "back 0 0"
-    echo "plan_1_1 0 0"
-    i=1; for y in -360 280; do for x in -240 400; do
-        echo "p1_$i $x $y"; echo "p1_${i}_blur $x $y"; i=$(( i + 1 )); done; done
-    echo "plan_2_1 0 0"
-    echo "p2_1 -240 290"; echo "p2_1_blur -240 290"; echo "p2_2 400 290"; echo "p2_2_blur 400 290"
-    echo "plan_3_1 0 0"
-    echo "p3_1 -240 -360"; echo "p3_1_blur -240 -360"; echo "p3_2 400 -360"; echo "p3_2_blur 400 -360"
+    for plane in 1 2 3; do
+        echo "plan_${plane}_1 0 0"
+        grep "^p${plane}_" "$work/spyglass_parts.txt"
+    done
     echo "eyepiece 0 0"
     echo "click_area 240 530"
     echo "slider 246 525"
