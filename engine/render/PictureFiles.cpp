@@ -1,11 +1,14 @@
 #include "engine/render/PictureFiles.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
 #include <lodepng.h>
+#include <zlib.h>
 
 #include "engine/util/Log.h"
 
@@ -143,6 +146,93 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, int& w, int& h, uint8_t** pix
     return true;
 }
 
+// The size of a PNG's filtered scanlines (a filter byte before each row, each
+// of the seven passes apart when interlaced): what its image data inflates
+// to. Zero when it would not fit a size_t.
+size_t ScanlineBytes(unsigned w, unsigned h, const LodePNGColorMode& color, bool interlaced)
+{
+    const size_t bpp = lodepng_get_bpp(&color);
+    bool overflow = false;
+    auto rows = [bpp, &overflow](size_t pw, size_t ph) {
+        size_t bits = 0, bytes = 0;
+        overflow = overflow || __builtin_mul_overflow(pw, bpp, &bits) ||
+                   __builtin_mul_overflow(ph, 1 + (bits + 7) / 8, &bytes);
+        return pw && ph ? bytes : 0;
+    };
+    size_t total = 0;
+    if (!interlaced) {
+        total = rows(w, h);
+    } else {
+        static const unsigned kX[7] = {0, 4, 0, 2, 0, 1, 0}, kY[7] = {0, 0, 4, 0, 2, 0, 1};
+        static const unsigned kDx[7] = {8, 8, 4, 4, 2, 2, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+        for (int pass = 0; pass < 7; ++pass)
+            total += rows((size_t(w) + kDx[pass] - kX[pass] - 1) / kDx[pass],
+                          (size_t(h) + kDy[pass] - kY[pass] - 1) / kDy[pass]);
+    }
+    return overflow ? 0 : total;
+}
+
+// Inflates a PNG's image data with zlib, several times faster than the
+// decoder's own. The context holds the size the header gives; the one buffer
+// is exactly that large, and data that would inflate to more is refused, not
+// grown into (the decoder refuses any other size too).
+unsigned InflateScanlines(unsigned char** out, size_t* outSize, const unsigned char* in, size_t inSize,
+                          const LodePNGDecompressSettings* settings)
+{
+    const size_t expected = *static_cast<const size_t*>(settings->custom_context);
+    if (expected == 0 || inSize > UINT_MAX)
+        return 1;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(expected));
+    if (!buffer)
+        return 1;
+    z_stream stream{};
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = static_cast<uInt>(inSize);
+    if (inflateInit(&stream) != Z_OK) {
+        std::free(buffer);
+        return 1;
+    }
+    // zlib counts in uInt: a larger buffer is handed over in parts.
+    int result = Z_OK;
+    size_t done = 0;
+    while (result == Z_OK && done < expected) {
+        stream.next_out = buffer + done;
+        stream.avail_out = static_cast<uInt>(std::min<size_t>(expected - done, UINT_MAX));
+        result = inflate(&stream, Z_FINISH);
+        done = static_cast<size_t>(stream.next_out - buffer);
+        if (result == Z_BUF_ERROR && stream.avail_out == 0 && done < expected)
+            result = Z_OK;
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        std::free(buffer);
+        return 1;
+    }
+    *out = buffer;
+    *outSize = done;
+    return 0;
+}
+
+// Decodes PNG bytes into R, G, B, A rows in one allocation of the decoder's.
+unsigned DecodePng(const uint8_t* bytes, size_t size, unsigned& w, unsigned& h, unsigned char** pixels)
+{
+    LodePNGState state;
+    lodepng_state_init(&state);
+    unsigned err = lodepng_inspect(&w, &h, &state, bytes, size);
+    size_t expected = err ? 0 : ScanlineBytes(w, h, state.info_png.color, state.info_png.interlace_method != 0);
+    state.decoder.zlibsettings.custom_zlib = InflateScanlines;
+    state.decoder.zlibsettings.custom_context = &expected;
+    state.info_raw.colortype = LCT_RGBA;
+    state.info_raw.bitdepth = 8;
+    // Text and unknown chunks are not wanted: a picture is only its pixels.
+    state.decoder.read_text_chunks = 0;
+    state.decoder.remember_unknown_chunks = 0;
+    if (!err)
+        err = lodepng_decode(pixels, &w, &h, &state, bytes, size);
+    lodepng_state_cleanup(&state);
+    return err;
+}
+
 }  // namespace
 
 bool DecodePicture(const uint8_t* bytes, size_t size, const std::string& name, SPicture& out)
@@ -162,7 +252,7 @@ bool DecodePicture(const uint8_t* bytes, size_t size, const std::string& name, S
     }
     unsigned char* pixels = nullptr;
     unsigned w = 0, h = 0;
-    unsigned err = bytes ? lodepng_decode32(&pixels, &w, &h, bytes, size) : 1;
+    unsigned err = bytes ? DecodePng(bytes, size, w, h, &pixels) : 1;
     if (err || !pixels || w == 0 || h == 0) {
         std::free(pixels);
         LogError("render: cannot decode picture: %s", name.c_str());

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <lodepng.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/render/PictureFiles.h"
 #include "tests/support/TestSupport.h"
@@ -20,6 +25,32 @@ TVec2 SizeOf(const std::string& bytes, TVec2 (*reader)(std::FILE*))
 std::string Png(const std::string& afterSignature) { return std::string("\x89PNG\r\n\x1a\n", 8) + afterSignature; }
 
 std::string Jpeg(const std::string& segments) { return std::string("\xFF\xD8", 2) + segments; }
+
+// A w × h picture of four colours (so that a palette holds it) stored in the
+// given colour type, bit depth and interlacing.
+std::vector<uint8_t> EncodePng(unsigned w, unsigned h, LodePNGColorType type, unsigned depth, bool interlaced)
+{
+    static const uint8_t kColours[4][4] = {{200, 40, 10, 255}, {0, 0, 0, 0}, {30, 160, 220, 128}, {90, 90, 90, 255}};
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+        std::memcpy(&rgba[i * 4], kColours[(i * 7 + i / w) % 4], 4);
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.encoder.auto_convert = 0;
+    state.info_png.color.colortype = type;
+    state.info_png.color.bitdepth = depth;
+    state.info_png.interlace_method = interlaced ? 1 : 0;
+    if (type == LCT_PALETTE)
+        for (const uint8_t* c : kColours)
+            lodepng_palette_add(&state.info_png.color, c[0], c[1], c[2], c[3]);
+    unsigned char* png = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(lodepng_encode(&png, &size, rgba.data(), w, h, &state), 0u);
+    lodepng_state_cleanup(&state);
+    std::vector<uint8_t> out(png, png + size);
+    std::free(png);
+    return out;
+}
 
 }  // namespace
 
@@ -79,4 +110,59 @@ TEST(PictureFiles, UndecodablePictureFailsWithOneMessage)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "render: cannot decode picture: bad.png\nrender: cannot decode picture: bad.jpg\n");
     EXPECT_EQ(picture.width, 0);
+}
+
+TEST(PictureFiles, PngOfEveryStoredFormDecodesAsTheLibraryAloneDecodesIt)
+{
+    struct Case {
+        unsigned w, h;
+        LodePNGColorType type;
+        unsigned depth;
+        bool interlaced;
+    } cases[] = {
+        {300, 200, LCT_RGBA, 8, false}, {13, 7, LCT_RGB, 8, false},     {31, 9, LCT_PALETTE, 2, false},
+        {13, 7, LCT_GREY, 1, false},    {5, 3, LCT_RGBA, 16, false},     {13, 7, LCT_RGBA, 8, true},
+        {1, 1, LCT_RGB, 8, true},       {3, 17, LCT_PALETTE, 4, true},   {40, 33, LCT_GREY_ALPHA, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << c.type << " depth " << c.depth
+                                        << (c.interlaced ? " interlaced" : ""));
+        const std::vector<uint8_t> png = EncodePng(c.w, c.h, c.type, c.depth, c.interlaced);
+        unsigned char* reference = nullptr;
+        unsigned w = 0, h = 0;
+        ASSERT_EQ(lodepng_decode32(&reference, &w, &h, png.data(), png.size()), 0u);
+        SPicture picture;
+        EXPECT_TRUE(DecodePicture(png.data(), png.size(), "p.png", picture));
+        EXPECT_EQ(picture.width, int(c.w));
+        EXPECT_EQ(picture.height, int(c.h));
+        EXPECT_TRUE(picture.Data() && std::memcmp(picture.Data(), reference, size_t(w) * h * 4) == 0);
+        std::free(reference);
+    }
+}
+
+TEST(PictureFiles, PngWhoseImageDataIsNotTheSizeItsHeaderSaysFails)
+{
+    const std::vector<uint8_t> good = EncodePng(32, 32, LCT_RGBA, 8, false);
+    struct Case {
+        unsigned height;   // written over the header's
+        size_t cut;        // bytes of image data dropped from the end
+    } cases[] = {{16, 0}, {64, 0}, {32, 40}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> png = good;
+        png[23] = uint8_t(c.height);
+        lodepng_chunk_generate_crc(&png[8]);
+        if (c.cut) {
+            // The image data chunk follows the header; its length shrinks and its CRC is made anew.
+            uint8_t* idat = &png[33];
+            unsigned length = lodepng_chunk_length(idat) - unsigned(c.cut);
+            idat[2] = uint8_t(length >> 8);
+            idat[3] = uint8_t(length);
+            png.erase(png.begin() + 33 + 8 + length, png.begin() + 33 + 8 + length + c.cut);
+            lodepng_chunk_generate_crc(idat);
+        }
+        SPicture picture;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(DecodePicture(png.data(), png.size(), "sized.png", picture)) << c.height << " " << c.cut;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "render: cannot decode picture: sized.png\n");
+    }
 }
