@@ -172,15 +172,20 @@ size_t ScanlineBytes(unsigned w, unsigned h, const LodePNGColorMode& color, bool
     return overflow ? 0 : total;
 }
 
+// Deflate gives at most 258 bytes for two bits of input.
+constexpr size_t kMaxInflateRatio = 1032;
+
 // Inflates a PNG's image data with zlib, several times faster than the
 // decoder's own. The context holds the size the header gives; the one buffer
 // is exactly that large, and data that would inflate to more is refused, not
-// grown into (the decoder refuses any other size too).
+// grown into (the decoder refuses any other size too). A header claiming more
+// than the data could ever inflate to is refused before anything is
+// allocated, so a few bytes cannot ask for gigabytes.
 unsigned InflateScanlines(unsigned char** out, size_t* outSize, const unsigned char* in, size_t inSize,
                           const LodePNGDecompressSettings* settings)
 {
     const size_t expected = *static_cast<const size_t*>(settings->custom_context);
-    if (expected == 0 || inSize > UINT_MAX)
+    if (expected == 0 || inSize > UINT_MAX || expected / kMaxInflateRatio > inSize)
         return 1;
     auto* buffer = static_cast<unsigned char*>(std::malloc(expected));
     if (!buffer)

@@ -144,12 +144,13 @@ TEST(PictureFiles, PngWhoseImageDataIsNotTheSizeItsHeaderSaysFails)
 {
     const std::vector<uint8_t> good = EncodePng(32, 32, LCT_RGBA, 8, false);
     struct Case {
-        unsigned height;   // written over the header's
+        uint32_t height;   // written over the header's
         size_t cut;        // bytes of image data dropped from the end
-    } cases[] = {{16, 0}, {64, 0}, {32, 40}};
+    } cases[] = {{16, 0}, {64, 0}, {32, 40}, {0x7FFFFFFF, 0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> png = good;
-        png[23] = uint8_t(c.height);
+        for (int i = 0; i < 4; ++i)
+            png[20 + i] = uint8_t(c.height >> (24 - 8 * i));
         lodepng_chunk_generate_crc(&png[8]);
         if (c.cut) {
             // The image data chunk follows the header; its length shrinks and its CRC is made anew.
