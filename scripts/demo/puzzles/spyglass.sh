@@ -43,11 +43,11 @@ png -size 1280x640 xc:none -stroke '#2a2a30' -strokewidth 6 -fill none \
     -fill '#3a5a8a' -draw 'polygon 0,560 0,640 180,600' -fill '#e8c040' -draw 'polygon 0,580 0,620 110,600' \
     "$work/spyglass_near.png"
 
-# Each plane sharp and blurred, cut into its parts; each part's layer goes
-# into parts.txt at the plane's place on the canvas. The far plane, opaque, is
-# cut where it fills sheets of 1024 (a 640 part would take a sheet of its own);
-# the parts of the other planes are trimmed to what they show, most of them
-# being clear sky.
+# Each plane sharp and blurred, cut into its parts; each part's layer line
+# (its place on the canvas) goes into spyglass_parts.txt. The far plane,
+# opaque, is cut where its parts fill sheets of 1024 (a part of 640 would take
+# a sheet of its own); the parts of the other planes, mostly clear sky, are
+# trimmed to what they show (the near plane cut at 450, between its gulls).
 : > "$work/spyglass_parts.txt"
 cut() {  # picture idd x y trim parts (each "w,h,left,top" within the picture)
     local picture=$1 idd=$2 x=$3 y=$4 trim=$5 n=1 part w h left top
