@@ -12,6 +12,10 @@
 //   --fps N      frames per second of game time (default 50)
 //   --seed N     the random generator's seed (default 1)
 //   --quiet      do not echo the log on standard output
+//   --fill-shots-only
+//                every frame is drawn through OpenGL, but the window's pixels
+//                are filled only for the pictures the script takes: the
+//                frames between them cost the rasteriser next to nothing
 // Exit code: 0 all expectations met, 1 some expect line failed, 2 the script,
 // the data or the window could not be used. See README.md and
 // platform/scenerun/TRunScript.h for the script's commands.
@@ -29,7 +33,7 @@
 namespace {
 int Usage()
 {
-    std::fprintf(stderr, "usage: scenerun [--data DIR] [--out DIR] [--fps N] [--seed N] [--quiet] SCRIPT.run\n"
+    std::fprintf(stderr, "usage: scenerun [--data DIR] [--out DIR] [--fps N] [--seed N] [--quiet] [--fill-shots-only] SCRIPT.run\n"
                          "       scenerun [options] --open \"MODE ARGS...\" [SCRIPT.run]\n"
                          "modes:\n");
     for (const SSceneRunMode& mode : SceneRunModes())
@@ -69,6 +73,8 @@ int main(int argc, char** argv)
             open = argv[++i];
         else if (arg == "--quiet")
             options.echo = false;
+        else if (arg == "--fill-shots-only")
+            options.fillEveryFrame = false;
         else if (arg.rfind("--", 0) != 0 && scriptPath.empty())
             scriptPath = arg;
         else

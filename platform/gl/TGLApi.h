@@ -9,6 +9,7 @@
     X(PFNGLENABLEPROC, Enable, glEnable)                                     \
     X(PFNGLDISABLEPROC, Disable, glDisable)                                  \
     X(PFNGLVIEWPORTPROC, Viewport, glViewport)                               \
+    X(PFNGLSCISSORPROC, Scissor, glScissor)                                  \
     X(PFNGLCLEARCOLORPROC, ClearColor, glClearColor)                         \
     X(PFNGLCLEARPROC, Clear, glClear)                                        \
     X(PFNGLFINISHPROC, Finish, glFinish)                                     \

@@ -483,6 +483,15 @@ void TGLDevice::SetRenderTarget(TTextureHandle handle)
     ApplyTarget();
 }
 
+void TGLDevice::SetScreenFill(bool fill)
+{
+    if (fill == screenFill)
+        return;
+    Flush();
+    screenFill = fill;
+    ApplyTarget();
+}
+
 void TGLDevice::ApplyTarget()
 {
     STexture* t = Find(target);
@@ -497,6 +506,12 @@ void TGLDevice::ApplyTarget()
             LogErrorOnce("gl: a texture cannot be drawn into");
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer : 0);
+    if (t || screenFill) {
+        gl.Disable(GL_SCISSOR_TEST);
+    } else {
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(0, 0, 0, 0);
+    }
     // The blend function's form depends on the target.
     sentBlend = -1;
     int w = t ? t->width : screenWidth, h = t ? t->height : screenHeight;

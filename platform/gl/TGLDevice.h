@@ -53,6 +53,13 @@ public:
     void Draw(const SVertex* vertices, int count, int mode) override;
     bool ReadPixels(int x, int y, int width, int height, uint8_t* bgra) override;
 
+    // With fill off, everything drawn on the screen (clears included) still
+    // goes to OpenGL, but the screen's scissor box is empty: the rasteriser
+    // shades none of its pixels. Textures drawn into are filled as always.
+    // For frames no one looks at: a recorded run between its snapshots.
+    void SetScreenFill(bool fill);
+    bool GetScreenFill() const { return screenFill; }
+
     // Draw calls sent to OpenGL since creation (batches, not sprites).
     int DrawCalls() const { return drawCalls; }
     // Presented frames the driver may hold at most before Present waits.
@@ -96,6 +103,8 @@ private:
         int blendMode = 0, filter = 0;
         int uniforms = 0;
     };
+
+    bool screenFill = true;
 
     TGLDevice() = default;
     bool Init(SDL_Window* window);

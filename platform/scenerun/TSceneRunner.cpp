@@ -28,6 +28,7 @@
 #include "engine/window/TWindowManager.h"
 #include "engine/audio/IAudioDevice.h"
 #include "platform/audio/TMixer.h"
+#include "platform/gl/TGLDevice.h"
 #include "platform/scenerun/SceneRunModes.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/TSdlMainWindow.h"
@@ -182,7 +183,14 @@ void TSceneRunner::Frame()
             mixer->Mix(mixBuffer.data(), static_cast<int>(due));
         }
     }
+    SetScreenFill(options.fillEveryFrame);
     RunFrameStep();
+}
+
+void TSceneRunner::SetScreenFill(bool fill)
+{
+    if (auto* gl = RenderContext ? dynamic_cast<TGLDevice*>(RenderContext->GetDevice()) : nullptr)
+        gl->SetScreenFill(fill);
 }
 
 void TSceneRunner::StartAudio()
@@ -295,9 +303,12 @@ void TSceneRunner::Shot(const std::string& file, int line)
     {
         // The scene as it stands now, drawn again without advancing it.
         TLockGuard guard(GlobalLock());
+        SetScreenFill(true);
         FrameRenderer->ClearFrame();
         WindowManager->Render();
-        if (!device->ReadPixels(0, 0, w, h, pixels.data())) {
+        const bool read = device->ReadPixels(0, 0, w, h, pixels.data());
+        SetScreenFill(options.fillEveryFrame);
+        if (!read) {
             ++failures;
             LogError("scenerun: line %d: the window could not be read", line);
             return;

@@ -18,6 +18,9 @@ struct SSceneRunOptions {
     int fps = 50;                  // frames per second of game time
     uint32_t seed = 1;             // the engine's random generator
     bool echo = true;              // log lines also go to standard output
+    // Every frame is drawn through OpenGL; false fills the window's pixels
+    // only for the pictures the script takes (see TGLDevice::SetScreenFill).
+    bool fillEveryFrame = true;
 };
 
 // Runs a scene like the game does, with recorded input: an SDL window with its
@@ -54,6 +57,8 @@ private:
     void PushKey(const std::string& name, int line);
     void PushText(const std::string& text);
     void Shot(const std::string& file, int line);
+    // Fill on or off on the current device (made again after a lost device).
+    void SetScreenFill(bool fill);
     void Expect(const SRunStep& step, bool wanted);
     void Record(const std::string& line);
     double Seconds() const { return static_cast<double>(clockMs) / 1000.0; }

@@ -77,7 +77,8 @@ void CParticleGeometrySprite::WriteQuads(const std::vector<std::unique_ptr<CPart
 
 // The arithmetic of TMatrix4::SetTransform (scale, angle, x, y) and of
 // transforming each template vertex by it, written out: no matrix is filled
-// per particle.
+// per particle. The template's six vertices are two triangles over four
+// corners (0, 1, 2 and 0, 2, 5): each corner is worked out once.
 inline void CParticleGeometrySprite::Write(const CParticle& particle, SVertex* out, float trans) const
 {
     const float c = std::cos(particle.angle), s = std::sin(particle.angle);
@@ -88,9 +89,11 @@ inline void CParticleGeometrySprite::Write(const CParticle& particle, SVertex* o
     const int alpha = std::clamp(TruncToInt(static_cast<float>(particle.color >> 24) * trans), 0, 255);
     const uint32_t color = (particle.color & 0x00FFFFFFu) | static_cast<uint32_t>(alpha) << 24;
     const bool flipped = particle.flipped;
-    for (int i = 0; i < 6; ++i) {
-        const SVertex& v = quad[i];
-        SVertex& o = out[i];
+    static constexpr int kCorners[4] = {0, 1, 2, 5};
+    SVertex corner[4];
+    for (int k = 0; k < 4; ++k) {
+        const SVertex& v = quad[kCorners[k]];
+        SVertex& o = corner[k];
         o.x = v.x * m00 + v.y * m10 + tx;
         o.y = v.x * m01 + v.y * m11 + ty;
         o.z = 0;
@@ -99,6 +102,12 @@ inline void CParticleGeometrySprite::Write(const CParticle& particle, SVertex* o
         o.u = flipped ? (v.u == 0 ? 1.0f : 0.0f) : v.u;
         o.v = v.v;
     }
+    out[0] = corner[0];
+    out[1] = corner[1];
+    out[2] = corner[2];
+    out[3] = corner[0];
+    out[4] = corner[2];
+    out[5] = corner[3];
 }
 
 CParticleSystem::CParticleSystem(CAnimator* owner_, const std::string& name_)

@@ -149,6 +149,31 @@ TEST_F(TGLDeviceTest, NestedTargetsRestoreTargetTransformsAndClip)
     EXPECT_EQ(gl->Pixel(640, 5), 0xFF000000u);
 }
 
+TEST_F(TGLDeviceTest, ScreenFillOffLeavesTheScreensPixelsButFillsTargets)
+{
+    DrawSolidQuad(0, 0, 100, 100, 0xFF00FF00u);
+    gl->device->SetScreenFill(false);
+    DrawSolidQuad(0, 0, 50, 50, 0xFFFF0000u);
+    gl->device->Clear(0xFF0000FFu);
+    // A texture drawn into meanwhile gets its pixels, and the screen is still unfilled after it.
+    TTextureHandle t = gl->device->CreateTexture(4, 4, kTextureTarget);
+    ASSERT_TRUE(RenderContext->PushRenderTargetHandle(t, kTextureTarget, 4, 4));
+    DrawSolidQuad(0, 0, 4, 4, 0xFFFF0000u);
+    RenderContext->PopRenderTarget();
+    DrawSolidQuad(0, 0, 50, 50, 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(gl->Pixel(200, 200), 0xFF000000u);
+    int pitch = 0;
+    const uint8_t* p = gl->device->LockTexture(t, pitch, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[2], 255);
+    gl->device->UnlockTexture(t);
+
+    gl->device->SetScreenFill(true);
+    DrawSolidQuad(0, 0, 50, 50, 0xFFFF0000u);
+    EXPECT_EQ(gl->Pixel(10, 10), 0xFFFF0000u);
+}
+
 TEST_F(TGLDeviceTest, TargetsKeepAlphaOfBlendedDrawing)
 {
     TTextureHandle t = gl->device->CreateTexture(4, 4, kTextureTarget);

@@ -1,6 +1,6 @@
 # Plays a scenario (SCENERUN, DATA, OUT, SCRIPT) and fails when it does not
 # pass or when the game wrote anything on standard error.
-execute_process(COMMAND ${SCENERUN} --quiet --data ${DATA} --out ${OUT} ${SCRIPT}
+execute_process(COMMAND ${SCENERUN} --quiet --fill-shots-only --data ${DATA} --out ${OUT} ${SCRIPT}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 message("${output}")
 if(NOT result EQUAL 0)
