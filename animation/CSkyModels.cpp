@@ -8,10 +8,9 @@
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
 #include "engine/util/StringUtil.h"
+#include "engine/window/TCanvasMapping.h"
 
 namespace {
-// The canvas width: the sky a cloud wraps across when "sky_w" does not say.
-constexpr float kCanvasWidth = 1280;
 // Models start at a random point of their way: up to this many seconds on.
 constexpr float kRandomStartSeconds = 100;
 // "speed" counts tens of units per second.
@@ -30,6 +29,7 @@ void CSkyCloudModel::LoadXml(TXmlNode& node)
     CSpriteAnimModel::LoadXml(node);
     speed = StringToFloat(node.GetAttribute("speed"));
     skyWidth = StringToFloat(node.GetAttribute("sky_w"));
+    // The sky a cloud wraps across when "sky_w" does not say: the canvas.
     if (skyWidth == 0)
         skyWidth = kCanvasWidth;
     cloudX = pos.Get().x;

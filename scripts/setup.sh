@@ -52,8 +52,10 @@ case "${1:-}" in
         install_deps
         # The sanitizer trees build at -O1 with line tables only: reports keep their
         # files and lines, and a cold build takes about half the time of -O2 -g.
+        # They compile their sources in batches (QM_UNITY), which parses the
+        # headers once per batch instead of once per source.
         checked=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQM_BENCHMARKS=OFF)
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQM_BENCHMARKS=OFF -DQM_UNITY=ON)
         configure_build build/test "${checked[@]}" -DQM_SANITIZE=ON
         export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
         cd build/test
