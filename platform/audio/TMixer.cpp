@@ -13,12 +13,15 @@ namespace {
 // the worker, an ordinary thread, may be kept waiting on a busy machine while
 // the audio thread is not.
 constexpr int64_t kRingFrames = 16384;
-// How far a stream that does not play yet is decoded: its first blocks.
+// How far a stream is decoded before it is first heard: a stream that does
+// not play yet, and a restart before it is told done. Four blocks of the
+// device, so that a worker held up by other load on the machine right after
+// a restart does not leave the stream dry one block later.
 constexpr int64_t kStartFrames = 4096;
 // Kept free while the ring is filled, so that a restart can put the first
 // frames of the file there at once, beside frames the audio thread may still
 // be reading.
-constexpr int64_t kHeadroom = 2048;
+constexpr int64_t kHeadroom = kStartFrames;
 // Frames decoded at a time, one stream after the other.
 constexpr int kChunk = 1024;
 // Pass starts (wraps) waiting in a ring; a power of two.
@@ -120,6 +123,16 @@ void TMixer::DecodeAheadNow()
     DeleteRetired();
 }
 
+void TMixer::DecodeAheadOnce()
+{
+    aheadByHand = true;
+    std::vector<float> pcm;
+    std::vector<int> wrapOffsets;
+    std::vector<TStream*> work;
+    DecodeRound(pcm, wrapOffsets, work);
+    DeleteRetired();
+}
+
 bool TMixer::DecodeRound(std::vector<float>& pcm, std::vector<int>& wrapOffsets, std::vector<TStream*>& work)
 {
     {
@@ -166,9 +179,12 @@ bool TMixer::Decode(TStream& s, std::vector<float>& pcm, std::vector<int>& wrapO
     s.sourceEnded = false;
     s.skipTo.store(s.written.load(std::memory_order_relaxed), std::memory_order_relaxed);
     s.endAt.store(kNoEnd, std::memory_order_relaxed);
-    // The restart is told done with the file's first frames already there, so
-    // the block that first plays it is not cut short.
-    DecodePiece(s, pcm, wrapOffsets);
+    // The restart is told done with the file's first blocks already there, so
+    // that the blocks that first play it are not cut short while the worker
+    // is kept from its next round.
+    while (s.written.load(std::memory_order_relaxed) - s.skipTo.load(std::memory_order_relaxed) < kStartFrames &&
+           DecodePiece(s, pcm, wrapOffsets)) {
+    }
     s.seekDone.store(asked, std::memory_order_release);
     return true;
 }
@@ -259,6 +275,16 @@ TAudioStream TMixer::CreateStream(const std::string& path)
     s->totalFrames = source->TotalFrames();
     s->step = static_cast<double>(s->sourceRate) / outputRate;
     s->source = std::move(source);
+    // A sound is often played the moment it is made: when Mix does not decode,
+    // the stream's first blocks are decoded here, by the caller that opened
+    // it, so that it is heard from the next block on, however long the worker
+    // is kept from it.
+    if (!MixDecodes()) {
+        std::vector<float> pcm;
+        std::vector<int> wrapOffsets;
+        while (DecodePiece(*s, pcm, wrapOffsets)) {
+        }
+    }
     TAudioStream handle;
     {
         std::lock_guard<TPiMutex> guard(mutex);
@@ -504,9 +530,14 @@ void TMixer::WakeWorker()
     wakeWorker.notify_one();
 }
 
+bool TMixer::MixDecodes() const
+{
+    return !workerRunning.load(std::memory_order_relaxed) && !aheadByHand.load(std::memory_order_relaxed);
+}
+
 bool TMixer::DecodeInline(TStream& s)
 {
-    if (workerRunning.load(std::memory_order_relaxed) || aheadByHand.load(std::memory_order_relaxed))
+    if (!MixDecodes())
         return false;
     std::unique_lock<std::mutex> decoding(s.decoder, std::try_to_lock);
     return decoding.owns_lock() && Decode(s, scratch, wraps);

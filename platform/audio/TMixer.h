@@ -49,11 +49,12 @@ private:
 //
 // Decoding: with StartDecodeAhead a worker thread of the mixer decodes, seeks
 // and rewinds every stream outside the audio thread and outside the mixer's
-// lock, keeping each ring some 140 ms ahead; Mix then only copies what is
-// buffered, and a stream that ran dry is silent for the missing part of the
-// block (counted in Underruns), never waited for. Without the worker (a mixer
-// pulled by hand) Mix decodes on demand itself, so a test hears exactly the
-// frames it asks for.
+// lock, keeping each ring some 280 ms ahead; CreateStream decodes a new
+// stream's first 90 ms itself, and a restart is told done only with as much
+// decoded. Mix then only copies what is buffered, and a stream that
+// ran dry is silent for the missing part of the block (counted in Underruns),
+// never waited for. Without the worker (a mixer pulled by hand) Mix decodes
+// on demand itself, so a test hears exactly the frames it asks for.
 //
 // Locking: the mixer's lock covers the stream list, each stream's playing
 // state, loop flag, volume and end procedure, the notice queue and the clock,
@@ -104,6 +105,10 @@ public:
     // thread, as the worker does; from then on Mix no longer decodes. For
     // tests that play the worker's part at chosen moments.
     void DecodeAheadNow();
+    // One round of the worker's on the calling thread: a piece of every stream,
+    // or a restart's seek with its first blocks; from then on Mix no longer
+    // decodes. For tests that hold the worker back between two rounds.
+    void DecodeAheadOnce();
     // Frames decoded ahead and not yet mixed (0 while a restart is pending).
     int64_t BufferedFrames(TAudioStream stream);
     // Times a playing stream ran dry before the end of a block.
@@ -136,6 +141,8 @@ private:
     void MixJob(TJob& job, size_t index, float* out, int frames);
     // Mix, once it sees a restart done: reads on from the decoder's new frames.
     static void SkipRestarted(TStream& s, unsigned done);
+    // False once the worker (or a test by hand) decodes ahead.
+    bool MixDecodes() const;
     // Mix without the worker: decodes the stream's next piece itself.
     bool DecodeInline(TStream& s);
     // Seeks when asked and decodes the next piece into the stream's ring, under
