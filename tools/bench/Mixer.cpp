@@ -46,6 +46,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "engine/util/HeapCalls.h"
 #include "platform/audio/TMixer.h"
 
 namespace {
@@ -231,6 +232,7 @@ struct SDeadlineRun {
     std::vector<double> fixedWall;            // ms, the fixed work between blocks
     std::vector<double> blockStart;           // ms since the run started
     std::vector<long> blockFaults, blockSwitches;  // page faults and context switches in the block
+    std::vector<long> blockHeap;                   // allocations and frees in the block
     std::vector<double> blockSystem;               // ms of the block's CPU time spent in the kernel
     std::vector<double> tickWall;             // ms, the main thread's notices and volume refreshes
     // Sleeps of 1 ms of the main thread that took over 2 ms: [from, to] in ms
@@ -318,7 +320,9 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds, long fi
             double cpu = ThreadSeconds();
             rusage before{}, after{};
             getrusage(RUSAGE_THREAD, &before);
+            const long heap = HeapCalls();
             mixer.Mix(out.data(), kBlock);
+            const long heapCalls = HeapCalls() - heap;
             getrusage(RUSAGE_THREAD, &after);
             if (++blocks <= kWarmBlocks) {
                 warmUnderruns = mixer.Underruns();
@@ -329,6 +333,7 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds, long fi
             run.blockStart.push_back(std::chrono::duration<double>(start - runStart).count() * 1000);
             run.blockFaults.push_back((after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
             run.blockSwitches.push_back((after.ru_nvcsw - before.ru_nvcsw) + (after.ru_nivcsw - before.ru_nivcsw));
+            run.blockHeap.push_back(heapCalls);
             run.blockSystem.push_back((after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000.0 +
                                       (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1000.0);
             std::this_thread::sleep_until(next - period / 2);
@@ -407,6 +412,11 @@ bool ReportDeadline(const SFiles& files, double seconds)
                 busy.restarts, busy.created);
     std::printf("  underruns (a stream ran dry in a block): alone %lld, main thread busy %lld\n",
                 static_cast<long long>(quiet.underruns), static_cast<long long>(busy.underruns));
+    auto heapBlocks = [](const SDeadlineRun& r) {
+        return std::count_if(r.blockHeap.begin(), r.blockHeap.end(), [](long n) { return n > 0; });
+    };
+    std::printf("  blocks that allocated or freed memory: alone %ld, main thread busy %ld\n",
+                static_cast<long>(heapBlocks(quiet)), static_cast<long>(heapBlocks(busy)));
     double worst = Quantile(busy.blockWall, 1.0);
     // A stream that ran dry mixed silence, which looks cheap: with the main
     // thread busy that is a failure of its own, whatever the block times say.
@@ -423,9 +433,9 @@ bool ReportDeadline(const SFiles& files, double seconds)
         for (const auto& [a, b] : r.mainStalls)
             held = std::max(held, std::min(b, to) - std::max(a, from));
         std::printf("  slowest block %s: %.3f ms (CPU %.3f, of it %.3f in the kernel), %ld page faults, "
-                    "%ld context switches; main thread held up %.3f ms meanwhile\n",
+                    "%ld context switches, %ld allocations and frees; main thread held up %.3f ms meanwhile\n",
                     label, r.blockWall[w], r.blockCpu[w], r.blockSystem[w], r.blockFaults[w], r.blockSwitches[w],
-                    std::max(0.0, held));
+                    r.blockHeap[w], std::max(0.0, held));
     };
     diagnose("alone", quiet);
     diagnose("with the main thread busy", busy);
@@ -473,20 +483,26 @@ bool ReportDeadline(const SFiles& files, double seconds)
 int main(int argc, char** argv)
 {
     double seconds = 10;
+    bool deadlineOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("--seconds=", 0) == 0) {
             seconds = std::max(1, std::atoi(a.c_str() + 10));
+        } else if (a == "--deadline-only") {
+            deadlineOnly = true;
         } else {
-            std::fprintf(stderr, "usage: bench_Mixer [--seconds=S (deadline runs)]\n");
+            std::fprintf(stderr, "usage: bench_Mixer [--seconds=S (deadline runs)] [--deadline-only]\n");
             return 1;
         }
     }
     SFiles files;
     if (!MakeSounds(files))
         return 1;
-    bool ok = CompareWithDecoding("mixing at 44100 Hz", StreamPaths(files, false), true);
-    CompareWithDecoding("mixing 22050, 44100 and 48000 Hz (resampled)", StreamPaths(files, true), false);
+    bool ok = true;
+    if (!deadlineOnly) {
+        ok = CompareWithDecoding("mixing at 44100 Hz", StreamPaths(files, false), true);
+        CompareWithDecoding("mixing 22050, 44100 and 48000 Hz (resampled)", StreamPaths(files, true), false);
+    }
     ok = ReportDeadline(files, seconds) && ok;
     return ok ? 0 : 2;
 }
