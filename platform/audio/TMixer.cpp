@@ -26,6 +26,9 @@ constexpr int64_t kHeadroom = kStartFrames;
 constexpr int kChunk = 1024;
 // Pass starts (wraps) waiting in a ring; a power of two.
 constexpr int64_t kMarks = 64;
+// Notices queued, and streams and notices of one block, before their lists
+// must grow (on the audio thread).
+constexpr size_t kNoticeRoom = 256;
 // The worker looks again at least this often, even if no one woke it.
 constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
 // An end of the file as the decoder saw it, and as the mixer claimed it.
@@ -85,7 +88,14 @@ struct TMixer::TStream {
     bool decoding = false;  // the worker is decoding it now
 };
 
-TMixer::TMixer(int outputRate) : rate(outputRate > 0 ? outputRate : 44100) {}
+TMixer::TMixer(int outputRate) : rate(outputRate > 0 ? outputRate : 44100)
+{
+    // Room for the notices of many blocks and for a block's work, so that
+    // the audio thread allocates nothing while the main thread keeps up.
+    notices.reserve(kNoticeRoom);
+    jobs.reserve(kNoticeRoom);
+    block.reserve(kNoticeRoom);
+}
 
 TMixer::~TMixer() { StopDecodeAhead(); }
 
@@ -474,7 +484,7 @@ void TMixer::DeliverNotices()
             if (notices.empty())
                 return;
             n = notices.front();
-            notices.pop_front();
+            notices.erase(notices.begin());
         }
         n.proc(n.user);
     }
@@ -684,9 +694,12 @@ void TMixer::Mix(float* out, int frames)
 
 void TMixer::FinishBlock(int frames)
 {
-    // Notices of one block go out in the order they were heard.
-    std::stable_sort(block.begin(), block.end(),
-                     [](const TBlockNotice& a, const TBlockNotice& b) { return a.offset < b.offset; });
+    // Notices of one block go out in the order they were heard. A few at
+    // most: sorted by insertion, which keeps equal offsets in job order and,
+    // unlike std::stable_sort, allocates nothing on the audio thread.
+    for (size_t i = 1; i < block.size(); ++i)
+        for (size_t j = i; j > 0 && block[j].offset < block[j - 1].offset; --j)
+            std::swap(block[j], block[j - 1]);
     std::lock_guard<TPiMutex> guard(mutex);
     for (const TBlockNotice& b : block) {
         const TJob& job = jobs[b.job];

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <pthread.h>
@@ -166,7 +165,9 @@ private:
     std::map<TAudioStream, std::unique_ptr<TStream>> streams;
     // Freed while a block was decoding them: deleted once it is done.
     std::vector<std::unique_ptr<TStream>> retired;
-    std::deque<TNotice> notices;
+    // A vector kept at its capacity: a deque would allocate its blocks on the
+    // audio thread and free them on the main thread.
+    std::vector<TNotice> notices;
     // The decode-ahead worker and its wake-ups.
     std::thread worker;
     std::atomic<bool> workerRunning{false};
