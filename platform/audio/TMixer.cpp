@@ -663,6 +663,16 @@ void TMixer::MixJob(TJob& job, size_t index, float* out, int frames)
     }
 }
 
+std::unique_lock<TPiMutex> TMixer::LockForBlock()
+{
+    std::unique_lock<TPiMutex> guard(mutex, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        lockWaits.fetch_add(1, std::memory_order_relaxed);
+        guard.lock();
+    }
+    return guard;
+}
+
 void TMixer::Mix(float* out, int frames)
 {
     std::fill(out, out + 2 * frames, 0.0f);
@@ -671,7 +681,7 @@ void TMixer::Mix(float* out, int frames)
     {
         // The block's work is taken under the lock; the stored volumes move on
         // by the whole block at once (the frames below follow them one by one).
-        std::lock_guard<TPiMutex> guard(mutex);
+        std::unique_lock<TPiMutex> guard = LockForBlock();
         for (auto& [handle, s] : streams) {
             if (s->state == EStreamState::Playing) {
                 jobs.push_back({handle, s.get(), s->loop.load(std::memory_order_relaxed), s->volume, s->target,
@@ -700,7 +710,7 @@ void TMixer::FinishBlock(int frames)
     for (size_t i = 1; i < block.size(); ++i)
         for (size_t j = i; j > 0 && block[j].offset < block[j - 1].offset; --j)
             std::swap(block[j], block[j - 1]);
-    std::lock_guard<TPiMutex> guard(mutex);
+    std::unique_lock<TPiMutex> guard = LockForBlock();
     for (const TBlockNotice& b : block) {
         const TJob& job = jobs[b.job];
         TStream* s = Find(job.handle);

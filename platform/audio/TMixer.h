@@ -112,6 +112,10 @@ public:
     int64_t BufferedFrames(TAudioStream stream);
     // Times a playing stream ran dry before the end of a block.
     int64_t Underruns() const { return underruns.load(std::memory_order_relaxed); }
+    // Times a block found the mixer's lock held by another thread and waited
+    // for it (in the kernel: where a stall of the holder's processor becomes
+    // the block's).
+    int64_t LockWaits() const { return lockWaits.load(std::memory_order_relaxed); }
 
 private:
     struct TStream;
@@ -154,6 +158,8 @@ private:
     void StopDecodeAhead();
     void WakeWorker();
     void FinishBlock(int frames);
+    // Mix's hold of the mixer's lock, counted in LockWaits when it must wait.
+    std::unique_lock<TPiMutex> LockForBlock();
     // Deletes the freed streams that no block uses any more (main thread).
     void DeleteRetired();
     static void AdvanceSlide(TStream& s, int frames);
@@ -177,6 +183,7 @@ private:
     std::mutex workerMutex;
     std::condition_variable wakeWorker;
     std::atomic<int64_t> underruns{0};
+    std::atomic<int64_t> lockWaits{0};
     // Only Mix touches these (its decoding without the worker, its notices).
     std::vector<float> scratch;
     std::vector<int> wraps;
