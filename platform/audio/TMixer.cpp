@@ -29,6 +29,8 @@ constexpr int64_t kMarks = 64;
 // Notices queued, and streams and notices of one block, before their lists
 // must grow (on the audio thread).
 constexpr size_t kNoticeRoom = 256;
+// How long a block tries to take the mixer's lock before it waits for it.
+constexpr auto kLockSpin = std::chrono::microseconds(20);
 // The worker looks again at least this often, even if no one woke it.
 constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
 // An end of the file as the decoder saw it, and as the mixer claimed it.
@@ -665,12 +667,17 @@ void TMixer::MixJob(TJob& job, size_t index, float* out, int frames)
 
 std::unique_lock<TPiMutex> TMixer::LockForBlock()
 {
-    std::unique_lock<TPiMutex> guard(mutex, std::try_to_lock);
-    if (!guard.owns_lock()) {
-        lockWaits.fetch_add(1, std::memory_order_relaxed);
-        guard.lock();
-    }
-    return guard;
+    // The other threads hold the lock for a few hundred nanoseconds: the block
+    // tries again for a few microseconds before it waits in the kernel, whose
+    // lock hand-over (priority inheritance) can last milliseconds when the
+    // machine takes a processor away meanwhile.
+    auto until = std::chrono::steady_clock::now() + kLockSpin;
+    do {
+        if (mutex.try_lock())
+            return std::unique_lock<TPiMutex>(mutex, std::adopt_lock);
+    } while (std::chrono::steady_clock::now() < until);
+    lockWaits.fetch_add(1, std::memory_order_relaxed);
+    return std::unique_lock<TPiMutex>(mutex);
 }
 
 void TMixer::Mix(float* out, int frames)

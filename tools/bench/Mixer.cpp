@@ -31,8 +31,10 @@
 //    every gap in its clock while it was not switched out is the machine's.
 //    The slowest block is laid to the machine only when it did nothing that
 //    waits (no context switch, page fault, allocation, free or wait for the
-//    mixer's lock: each counted per block) and the machine held a processor
-//    up as long; the goal and the verdict stay the same either way.
+//    mixer's lock: each counted per block) and the machine held a thread that
+//    does nothing of the kind up as long (that loop, the fixed work, or the
+//    main thread asleep during the block); the goal and the verdict stay the
+//    same either way.
 //
 // The sounds are made at start with oggenc (vorbis-tools) into a temporary folder.
 #include <algorithm>
@@ -569,15 +571,22 @@ bool ReportDeadline(const SFiles& files, double seconds)
                                        busy.blockWall.begin());
         bool waited = busy.blockSwitches[w] > 0 || busy.blockFaults[w] > 0 || busy.blockHeap[w] > 0 ||
                       busy.blockLockWaits[w] > 0;
-        if (!waited && machine.worst >= worst)
+        // The machine held a thread that does nothing that waits up as long:
+        // the loop before the runs, the fixed work in the same seconds, or the
+        // main thread asleep on another processor during this very block.
+        double from = busy.blockStart[w], to = from + busy.blockWall[w], held = 0;
+        for (const auto& [a, b] : busy.mainStalls)
+            held = std::max(held, std::min(b, to) - std::max(a, from));
+        bool machineAsLong = std::max(machine.worst, floor) >= worst || held >= 0.5 * worst;
+        if (!waited && machineAsLong)
             std::printf("  the slowest block did nothing that waits (no context switch, page fault, allocation,"
-                        " free or wait for the mixer's lock), and the machine alone held a processor up as long:"
-                        " the machine's, not the mixer's (the run still fails)\n");
+                        " free or wait for the mixer's lock), and the machine held a thread that does nothing"
+                        " either up as long: the machine's, not the mixer's (the run still fails)\n");
         else
             std::printf("  the slowest block is not the machine's alone: %s\n",
                         waited ? "it waited (see its context switches, page faults, allocations, frees and lock"
                                  " waits)"
-                               : "the machine alone never held a processor up that long");
+                               : "the machine never held a thread that does nothing else up that long");
     }
     return ok;
 }
