@@ -122,11 +122,23 @@ private:
     void LoadChild(TXmlNode& child);
     void LoadColor(TXmlNode& node);
     // True when no colour curve is bound and all four have the same key
-    // times (as COLOR keys have), so that one search serves all four. Kept
-    // for the curves' versions it was found for.
+    // times (as COLOR keys have), so that one search and one four-lane
+    // interpolation serve all four; the keys are then gathered in colourKeys.
+    // Kept for the curves' versions it was found for.
     bool ColourTimesShared() const;
+    void GatherColourKeys() const;
+
+    // One key time of the four colour curves: the values and, from the key
+    // before, their rises, in the lane order blue, green, red, alpha (the
+    // bytes of 0xAARRGGBB from the lowest up).
+    struct SColourKey {
+        float t;
+        alignas(16) float value[4];
+        alignas(16) float rise[4];
+    };
 
     CParticleSystem* system;
     mutable unsigned sharedVersions[4] = {~0u, ~0u, ~0u, ~0u};
     mutable bool colourShared = false;
+    mutable std::vector<SColourKey> colourKeys;
 };
