@@ -30,6 +30,9 @@ inline void Prefetch(const CParticle* p)
     __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
 }
 
+// The line of a particle that drawing reads.
+inline void PrefetchDrawn(const CParticle* p) { __builtin_prefetch(p); }
+
 }  // namespace
 
 CParticleGeometrySprite::CParticleGeometrySprite(const std::string& textureName, bool randomFlip_)
@@ -97,7 +100,7 @@ void CParticleGeometrySprite::WriteQuads(const std::vector<std::unique_ptr<CPart
     const size_t n = particles.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kPrefetchAhead < n)
-            Prefetch(particles[i + kPrefetchAhead].get());
+            PrefetchDrawn(particles[i + kPrefetchAhead].get());
         Write(*particles[i], vertices, trans, corners);
         vertices += 6;
     }
