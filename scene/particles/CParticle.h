@@ -10,7 +10,7 @@ class CSpriteAnimModel;
 // One particle of a particle system: made (or taken back from the system's
 // pool) by the emitter, moved once per system update, drawn as a quad by the
 // system's geometry. Owned by its system.
-class alignas(32) CParticle {
+class alignas(64) CParticle {
 public:
     virtual ~CParticle() = default;
     // Moves the particle by dt seconds; false once its life is over.

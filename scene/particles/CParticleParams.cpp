@@ -149,14 +149,9 @@ void CParticleParams::LoadColor(TXmlNode& node)
     }
 }
 
-bool CParticleParams::ColourTimesShared() const
+bool CParticleParams::FindColourTimesShared() const
 {
     const CParticleCurve* curves[4] = {&alpha, &red, &green, &blue};
-    bool same = true;
-    for (int i = 0; i < 4; ++i)
-        same = same && curves[i]->GetVersion() == sharedVersions[i];
-    if (same)
-        return colourShared;
     colourShared = true;
     for (int i = 0; i < 4; ++i) {
         sharedVersions[i] = curves[i]->GetVersion();

@@ -124,8 +124,16 @@ private:
     // True when no colour curve is bound and all four have the same key
     // times (as COLOR keys have), so that one search and one four-lane
     // interpolation serve all four; the keys are then gathered in colourKeys.
-    // Kept for the curves' versions it was found for.
-    bool ColourTimesShared() const;
+    // Kept for the curves' versions it was found for: inline, every particle
+    // asks at every step, and the answer rarely changes.
+    bool ColourTimesShared() const
+    {
+        if (alpha.GetVersion() == sharedVersions[0] && red.GetVersion() == sharedVersions[1] &&
+            green.GetVersion() == sharedVersions[2] && blue.GetVersion() == sharedVersions[3])
+            return colourShared;
+        return FindColourTimesShared();
+    }
+    bool FindColourTimesShared() const;
     void GatherColourKeys() const;
 
     // One key time of the four colour curves: the values and, from the key
