@@ -118,12 +118,16 @@ void TAssetManager::ReleaseAll()
 void TAssetManager::Update(float dt)
 {
     clockMs = GetTimeMs();
+    updating = true;
     // A map may delete an asset that owns another map; walk a copy.
     std::set<TAssetMap*> current = maps;
     for (TAssetMap* map : current)
         if (maps.count(map))
             map->Update(dt);
+    updating = false;
 }
+
+int32_t TAssetManager::UpdateClockMs() const { return updating ? clockMs : GetTimeMs(); }
 
 void TAssetManager::Pause()
 {

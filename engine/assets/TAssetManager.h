@@ -46,6 +46,10 @@ public:
     void Resume();
     bool IsInactive() const { return inactive; }
     int GetClockMs() const { return clockMs; }
+    // The clock an asset's update reads: while the manager updates its maps,
+    // the time it stamped when that update began (one clock read for every
+    // asset of every map); otherwise the clock itself.
+    int32_t UpdateClockMs() const;
 
     // Device loss: blank textures (render targets among them) are deleted and
     // every other texture unloaded; after the reset every texture loads again.
@@ -119,6 +123,7 @@ private:
     TLock mapLock;
     TLock deviceLock;
     int clockMs = 0;
+    bool updating = false;
     bool inactive = false;
     bool released = false;
     TPackedArchives archives;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/assets/AssetPath.h"
+#include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/util/ICallBack.h"
 #include "engine/util/Log.h"
@@ -30,17 +31,19 @@ bool TSound::Open(const std::string& path)
 
 void TSound::Update(float)
 {
+    TAssetManager* manager = AssetManager();
+    const int32_t now = manager ? manager->UpdateClockMs() : GetTimeMs();
     bool first = true;
     for (auto& [key, instance] : instances) {
         if (!instance->IsPlaying())
             continue;
         instance->RefreshVolume();
         if (first) {
-            lastUse = GetTimeMs();
+            lastUse = now;
             first = false;
         }
     }
-    if (lastUse != 0 && GetTimeMs() - lastUse > kIdleAfterMs) {
+    if (lastUse != 0 && now - lastUse > kIdleAfterMs) {
         if (!TestFlags(kAssetIdle))
             SetFlags(kAssetIdle);
     } else {

@@ -62,7 +62,8 @@ bool TTexture::CreateDeviceTexture(int w, int h, int textureKind)
 
 void TTexture::Update(float dt)
 {
-    int32_t now = GetTimeMs();
+    TAssetManager* manager = AssetManager();
+    const int32_t now = manager ? manager->UpdateClockMs() : GetTimeMs();
     if (lastUse != 0 && static_cast<uint32_t>(now - lastUse) > 1000u)
         SetFlags(kAssetIdle);
     else
@@ -163,7 +164,10 @@ void TTexture::BindLoaded()
     // Before the first frame, and without a render context, every bind does.
     unsigned frame = render ? render->frameNumber : 0;
     if (frame == 0 || frame != stampedFrame) {
-        lastUse = GetTimeMs();
+        // The asset update's own clock while one runs, so that Update never
+        // sees a stamp later than its own time.
+        TAssetManager* manager = AssetManager();
+        lastUse = manager ? manager->UpdateClockMs() : GetTimeMs();
         stampedFrame = frame;
     }
     if (!render)

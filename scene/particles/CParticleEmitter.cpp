@@ -6,7 +6,6 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
-#include "engine/util/Time.h"
 #include "scene/particles/CParticle.h"
 #include "scene/particles/CParticleGizmo.h"
 #include "scene/particles/CParticleParams.h"
@@ -114,8 +113,6 @@ void CParticleEmitterSimple::Load(TXmlNode& node)
 void CParticleEmitterSimple::Update(float dt)
 {
     timer += dt;
-    if (owner->IsEmpty())
-        startStamp = GetTimeMs();
     if (delay.Get() > timer || dt <= 0)
         return;
     if (instant.Get() >= 1)

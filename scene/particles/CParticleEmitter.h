@@ -62,7 +62,6 @@ public:
     // to the system; nothing without a source shape or parameters.
     void Emit();
 
-    int32_t startStamp = 0;  // the clock when the system was last empty
     float timer = 0;         // seconds since the last emission
     float initialAge = 0;    // a burst's particles start this fraction into their life
     bool oneAtATime = true;

@@ -202,6 +202,31 @@ TEST(TTexture, BlankTexturesAreNotReloadedAndIdleAfterOneSecond)
     SetTimeSourceForTest(nullptr);
 }
 
+TEST(TTexture, AnAssetUpdateReadsTheClockOnceForAllItsTextures)
+{
+    TRenderSandbox env;
+    int32_t now = 5000;
+    int reads = 0;
+    SetTimeSourceForTest([&] {
+        ++reads;
+        return now;
+    });
+    std::vector<TSafePointer<TTexture*>> textures;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        textures.push_back(env.manager->CreateTexture(8, 8, kTextureTarget, name));
+        textures.back()->Bind();
+    }
+    now += 1001;
+    textures[0]->Bind();  // used again: outside the update, a bind reads the clock itself
+    reads = 0;
+    env.manager->Update(0);
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(textures[0]->TestFlags(kAssetIdle));
+    for (size_t i = 1; i < textures.size(); ++i)
+        EXPECT_TRUE(textures[i]->TestFlags(kAssetIdle)) << i;
+    SetTimeSourceForTest(nullptr);
+}
+
 TEST(TTexture, LastUseIsStampedByTheFirstBindOfEachFrame)
 {
     TRenderSandbox env;
