@@ -1,7 +1,5 @@
 #include "scene/particles/CParticleParams.h"
 
-#include <emmintrin.h>
-
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
@@ -31,21 +29,6 @@ namespace {
 inline uint32_t Channel(float value, float factor)
 {
     return static_cast<uint32_t>(TruncToInt(value * factor)) & 0xFFu;
-}
-
-// Channel for four lanes at once, packed lowest lane first: each lane is
-// truncated toward zero as TruncToInt does and keeps its low byte. The
-// processor's truncation answers 0x80000000 (low byte 0) for NaN and for
-// every value out of range; TruncToInt saturates 2^31 and above to
-// 0x7FFFFFFF instead, whose low byte is 0xFF.
-inline uint32_t PackChannels(__m128 values)
-{
-    __m128i bytes = _mm_cvttps_epi32(values);
-    const __m128i high = _mm_castps_si128(_mm_cmpge_ps(values, _mm_set1_ps(2147483648.0f)));
-    bytes = _mm_and_si128(_mm_or_si128(bytes, high), _mm_set1_epi32(0xFF));
-    bytes = _mm_packs_epi32(bytes, bytes);
-    bytes = _mm_packus_epi16(bytes, bytes);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
 }
 
 float Attr(TXmlNode& node, const char* key) { return StringToFloat(node.GetAttribute(key)); }
@@ -184,25 +167,8 @@ void CParticleParams::GatherColourKeys() const
     }
 }
 
-uint32_t CParticleParams::ColourAt(float f, float factor) const
+uint32_t CParticleParams::ColourOfEachCurve(float f, float factor) const
 {
-    if (!ColourTimesShared())
-        return Channel(alpha.Evaluate(f), factor) << 24 | Channel(red.Evaluate(f), factor) << 16 |
-               Channel(green.Evaluate(f), factor) << 8 | Channel(blue.Evaluate(f), factor);
-    // The curves' own search and arithmetic (CParticleCurve::Segment and
-    // Interpolate), each operation done for the four channels in one go:
-    // lane by lane the same results.
-    const size_t n = colourKeys.size();
-    size_t next = 1;
-    while (colourKeys[next].t < f)
-        if (++next == n)
-            return 0;  // past the last key every curve is 0, and so is every byte
-    const SColourKey& k0 = colourKeys[next - 1];
-    const SColourKey& k1 = colourKeys[next];
-    __m128 value = _mm_load_ps(k0.value);
-    if (k1.t != k0.t) {
-        const __m128 along = _mm_mul_ps(_mm_load_ps(k1.rise), _mm_set1_ps(f - k0.t));
-        value = _mm_add_ps(value, _mm_div_ps(along, _mm_set1_ps(k1.t - k0.t)));
-    }
-    return PackChannels(_mm_mul_ps(value, _mm_set1_ps(factor)));
+    return Channel(alpha.Evaluate(f), factor) << 24 | Channel(red.Evaluate(f), factor) << 16 |
+           Channel(green.Evaluate(f), factor) << 8 | Channel(blue.Evaluate(f), factor);
 }
