@@ -10,7 +10,7 @@ class CSpriteAnimModel;
 // One particle of a particle system: made (or taken back from the system's
 // pool) by the emitter, moved once per system update, drawn as a quad by the
 // system's geometry. Owned by its system.
-class CParticle {
+class alignas(64) CParticle {
 public:
     virtual ~CParticle() = default;
     // Moves the particle by dt seconds; false once its life is over.
@@ -19,21 +19,24 @@ public:
     // Back to the state of a new particle, for reuse; the flip stays as it was.
     void Reset();
 
+    // What drawing reads comes first: with the object's alignment it shares
+    // one cache line, so writing a quad fetches one line per particle.
     float x = 0, y = 0;
+    float angle = 0;
+    float scale = 1;
+    uint32_t color = 0;  // 0xAARRGGBB
+    // Drawn mirrored left to right (geometries with random flips).
+    bool flipped = false;
     float vx = 0, vy = 0;
     float ax = 0, ay = 0;
     float friction = 0;
-    float angle = 0, spin = 0;
+    float spin = 0;
     float age = 0, life = 0;
-    float scale = 1;
     float gx = 0, gy = 0;
     float sizeFactor = 1, baseSize = 1;
     float wobblePhase = 0, wobbleCycles = 0, wobbleAmplitude = 0;
     // Set by the emitter; the parameters outlive every live particle.
     const CParticleParams* params = nullptr;
-    uint32_t color = 0;  // 0xAARRGGBB
-    // Drawn mirrored left to right (geometries with random flips).
-    bool flipped = false;
 
 protected:
     // The motion shared by both kinds: age, spin, wobble, velocity and

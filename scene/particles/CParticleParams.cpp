@@ -132,14 +132,9 @@ void CParticleParams::LoadColor(TXmlNode& node)
     }
 }
 
-bool CParticleParams::ColourTimesShared() const
+bool CParticleParams::FindColourTimesShared() const
 {
     const CParticleCurve* curves[4] = {&alpha, &red, &green, &blue};
-    bool same = true;
-    for (int i = 0; i < 4; ++i)
-        same = same && curves[i]->GetVersion() == sharedVersions[i];
-    if (same)
-        return colourShared;
     colourShared = true;
     for (int i = 0; i < 4; ++i) {
         sharedVersions[i] = curves[i]->GetVersion();
@@ -152,18 +147,28 @@ bool CParticleParams::ColourTimesShared() const
         for (size_t k = 0; k < times.size() && colourShared; ++k)
             colourShared = other[k].first == times[k].first;
     }
+    if (colourShared)
+        GatherColourKeys();
     return colourShared;
 }
 
-uint32_t CParticleParams::ColourAt(float f, float factor) const
+void CParticleParams::GatherColourKeys() const
 {
-    if (!ColourTimesShared())
-        return Channel(alpha.Evaluate(f), factor) << 24 | Channel(red.Evaluate(f), factor) << 16 |
-               Channel(green.Evaluate(f), factor) << 8 | Channel(blue.Evaluate(f), factor);
-    // The curves' own arithmetic, with the key search done once.
-    const size_t next = alpha.Segment(f);
-    if (next == alpha.GetKeys().size())
-        return Channel(0, factor) << 24 | Channel(0, factor) << 16 | Channel(0, factor) << 8 | Channel(0, factor);
-    return Channel(alpha.Interpolate(next, f), factor) << 24 | Channel(red.Interpolate(next, f), factor) << 16 |
-           Channel(green.Interpolate(next, f), factor) << 8 | Channel(blue.Interpolate(next, f), factor);
+    const CParticleCurve* lanes[4] = {&blue, &green, &red, &alpha};
+    colourKeys.resize(alpha.GetKeys().size());
+    for (size_t k = 0; k < colourKeys.size(); ++k) {
+        SColourKey& key = colourKeys[k];
+        key.t = alpha.GetKeys()[k].first;
+        for (int lane = 0; lane < 4; ++lane) {
+            key.value[lane] = lanes[lane]->GetKeys()[k].second;
+            // The first key has no segment before it.
+            key.rise[lane] = k == 0 ? 0 : key.value[lane] - colourKeys[k - 1].value[lane];
+        }
+    }
+}
+
+uint32_t CParticleParams::ColourOfEachCurve(float f, float factor) const
+{
+    return Channel(alpha.Evaluate(f), factor) << 24 | Channel(red.Evaluate(f), factor) << 16 |
+           Channel(green.Evaluate(f), factor) << 8 | Channel(blue.Evaluate(f), factor);
 }

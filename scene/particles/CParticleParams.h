@@ -1,4 +1,7 @@
 #pragma once
+#include <emmintrin.h>
+
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -97,8 +100,28 @@ public:
     // Reads a CREATOR element.
     void Load(TXmlNode& node);
     // The colour curves at life fraction f, each times factor and truncated
-    // to a byte: 0xAARRGGBB.
-    uint32_t ColourAt(float f, float factor) const;
+    // to a byte: 0xAARRGGBB. Inline: every particle asks at every step.
+    uint32_t ColourAt(float f, float factor) const
+    {
+        if (!ColourTimesShared())
+            return ColourOfEachCurve(f, factor);
+        // The curves' own search and arithmetic (CParticleCurve::Segment and
+        // Interpolate), each operation done for the four channels in one go:
+        // lane by lane the same results.
+        const size_t n = colourKeys.size();
+        size_t next = 1;
+        while (colourKeys[next].t < f)
+            if (++next == n)
+                return 0;  // past the last key every curve is 0, and so is every byte
+        const SColourKey& k0 = colourKeys[next - 1];
+        const SColourKey& k1 = colourKeys[next];
+        __m128 value = _mm_load_ps(k0.value);
+        if (k1.t != k0.t) {
+            const __m128 along = _mm_mul_ps(_mm_load_ps(k1.rise), _mm_set1_ps(f - k0.t));
+            value = _mm_add_ps(value, _mm_div_ps(along, _mm_set1_ps(k1.t - k0.t)));
+        }
+        return PackChannels(_mm_mul_ps(value, _mm_set1_ps(factor)));
+    }
 
     SSpread life;
     SSpread speed;
@@ -122,11 +145,46 @@ private:
     void LoadChild(TXmlNode& child);
     void LoadColor(TXmlNode& node);
     // True when no colour curve is bound and all four have the same key
-    // times (as COLOR keys have), so that one search serves all four. Kept
-    // for the curves' versions it was found for.
-    bool ColourTimesShared() const;
+    // times (as COLOR keys have), so that one search and one four-lane
+    // interpolation serve all four; the keys are then gathered in colourKeys.
+    // Kept for the curves' versions it was found for: inline, every particle
+    // asks at every step, and the answer rarely changes.
+    bool ColourTimesShared() const
+    {
+        if (alpha.GetVersion() == sharedVersions[0] && red.GetVersion() == sharedVersions[1] &&
+            green.GetVersion() == sharedVersions[2] && blue.GetVersion() == sharedVersions[3])
+            return colourShared;
+        return FindColourTimesShared();
+    }
+    bool FindColourTimesShared() const;
+    uint32_t ColourOfEachCurve(float f, float factor) const;
+    // Four channels truncated toward zero as TruncToInt does, each keeping
+    // its low byte, packed lowest lane first. The processor's truncation
+    // answers 0x80000000 (low byte 0) for NaN and for every value out of
+    // range; TruncToInt saturates 2^31 and above to 0x7FFFFFFF instead, whose
+    // low byte is 0xFF.
+    static uint32_t PackChannels(__m128 values)
+    {
+        __m128i bytes = _mm_cvttps_epi32(values);
+        const __m128i high = _mm_castps_si128(_mm_cmpge_ps(values, _mm_set1_ps(2147483648.0f)));
+        bytes = _mm_and_si128(_mm_or_si128(bytes, high), _mm_set1_epi32(0xFF));
+        bytes = _mm_packs_epi32(bytes, bytes);
+        bytes = _mm_packus_epi16(bytes, bytes);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    }
+    void GatherColourKeys() const;
+
+    // One key time of the four colour curves: the values and, from the key
+    // before, their rises, in the lane order blue, green, red, alpha (the
+    // bytes of 0xAARRGGBB from the lowest up).
+    struct SColourKey {
+        float t;
+        alignas(16) float value[4];
+        alignas(16) float rise[4];
+    };
 
     CParticleSystem* system;
     mutable unsigned sharedVersions[4] = {~0u, ~0u, ~0u, ~0u};
     mutable bool colourShared = false;
+    mutable std::vector<SColourKey> colourKeys;
 };

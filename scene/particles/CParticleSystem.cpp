@@ -1,7 +1,10 @@
 #include "scene/particles/CParticleSystem.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
@@ -26,6 +29,9 @@ inline void Prefetch(const CParticle* p)
     __builtin_prefetch(p);
     __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
 }
+
+// The line of a particle that drawing reads.
+inline void PrefetchDrawn(const CParticle* p) { __builtin_prefetch(p); }
 
 }  // namespace
 
@@ -55,59 +61,89 @@ void CParticleGeometry::WriteQuads(const std::vector<std::unique_ptr<CParticle>>
         WriteQuad(*particles[i], vertices, 6 * static_cast<int>(i), system);
 }
 
+// The template's six vertices are two triangles over four corners (0, 1, 2
+// and 0, 2, 5), kept here as four lanes: x and y of each corner, and each
+// corner's u and v (as drawn and mirrored) in the low half of a vector.
+struct CParticleGeometrySprite::SCorners {
+    __m128 x, y;
+    __m128 uv[2][4];  // [flipped][corner]
+
+    explicit SCorners(const SVertex (&quad)[6])
+    {
+        static constexpr int kCorners[4] = {0, 1, 2, 5};
+        alignas(16) float xs[4], ys[4];
+        for (int k = 0; k < 4; ++k) {
+            const SVertex& v = quad[kCorners[k]];
+            xs[k] = v.x;
+            ys[k] = v.y;
+            uv[0][k] = _mm_setr_ps(v.u, v.v, 0, 0);
+            // A flipped particle is mirrored left to right.
+            uv[1][k] = _mm_setr_ps(v.u == 0 ? 1.0f : 0.0f, v.v, 0, 0);
+        }
+        x = _mm_load_ps(xs);
+        y = _mm_load_ps(ys);
+    }
+};
+
 void CParticleGeometrySprite::WriteQuad(const CParticle& particle, SVertex* vertices, int index,
                                         const CParticleSystem& system) const
 {
-    Write(particle, vertices + index, system.trans.Get());
+    Write(particle, vertices + index, system.trans.Get(), SCorners(quad));
 }
 
 void CParticleGeometrySprite::WriteQuads(const std::vector<std::unique_ptr<CParticle>>& particles,
                                          SVertex* vertices, const CParticleSystem& system) const
 {
-    // The fade is the same for every particle of one draw.
+    // The fade and the template are the same for every particle of one draw.
     const float trans = system.trans.Get();
+    const SCorners corners(quad);
     const size_t n = particles.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kPrefetchAhead < n)
-            Prefetch(particles[i + kPrefetchAhead].get());
-        Write(*particles[i], vertices, trans);
+            PrefetchDrawn(particles[i + kPrefetchAhead].get());
+        Write(*particles[i], vertices, trans, corners);
         vertices += 6;
     }
 }
 
 // The arithmetic of TMatrix4::SetTransform (scale, angle, x, y) and of
 // transforming each template vertex by it, written out: no matrix is filled
-// per particle. The template's six vertices are two triangles over four
-// corners (0, 1, 2 and 0, 2, 5): each corner is worked out once.
-inline void CParticleGeometrySprite::Write(const CParticle& particle, SVertex* out, float trans) const
+// per particle, and each corner is worked out once, the four side by side in
+// the lanes of a vector (per lane the same operations in the same order).
+// The six vertices (x, y, z, colour, u, v) go out as nine 16-byte stores.
+inline void CParticleGeometrySprite::Write(const CParticle& particle, SVertex* out, float trans,
+                                           const SCorners& corners) const
 {
     const float c = std::cos(particle.angle), s = std::sin(particle.angle);
-    const float m00 = particle.scale * c, m01 = particle.scale * s;
-    const float m10 = -particle.scale * s, m11 = particle.scale * c;
-    const float tx = particle.x, ty = particle.y;
+    const __m128 m00 = _mm_set1_ps(particle.scale * c), m01 = _mm_set1_ps(particle.scale * s);
+    const __m128 m10 = _mm_set1_ps(-particle.scale * s), m11 = _mm_set1_ps(particle.scale * c);
+    const __m128 xs = _mm_add_ps(_mm_add_ps(_mm_mul_ps(corners.x, m00), _mm_mul_ps(corners.y, m10)),
+                                 _mm_set1_ps(particle.x));
+    const __m128 ys = _mm_add_ps(_mm_add_ps(_mm_mul_ps(corners.x, m01), _mm_mul_ps(corners.y, m11)),
+                                 _mm_set1_ps(particle.y));
     // The system's "trans" fades the particle's own alpha; held to a byte.
     const int alpha = std::clamp(TruncToInt(static_cast<float>(particle.color >> 24) * trans), 0, 255);
     const uint32_t color = (particle.color & 0x00FFFFFFu) | static_cast<uint32_t>(alpha) << 24;
-    const bool flipped = particle.flipped;
-    static constexpr int kCorners[4] = {0, 1, 2, 5};
-    SVertex corner[4];
-    for (int k = 0; k < 4; ++k) {
-        const SVertex& v = quad[kCorners[k]];
-        SVertex& o = corner[k];
-        o.x = v.x * m00 + v.y * m10 + tx;
-        o.y = v.x * m01 + v.y * m11 + ty;
-        o.z = 0;
-        o.color = color;
-        // A flipped particle is mirrored left to right.
-        o.u = flipped ? (v.u == 0 ? 1.0f : 0.0f) : v.u;
-        o.v = v.v;
-    }
-    out[0] = corner[0];
-    out[1] = corner[1];
-    out[2] = corner[2];
-    out[3] = corner[0];
-    out[4] = corner[2];
-    out[5] = corner[3];
+    // (z 0, colour) in the low half, the colour's bits moved as they are.
+    const __m128 zc = _mm_castsi128_ps(_mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(color)), 4));
+    static_assert(offsetof(SVertex, color) == 12 && offsetof(SVertex, u) == 16 && offsetof(SVertex, v) == 20);
+    const __m128* uv = corners.uv[particle.flipped ? 1 : 0];
+    const __m128 xy01 = _mm_unpacklo_ps(xs, ys);  // x0 y0 x1 y1
+    const __m128 xy23 = _mm_unpackhi_ps(xs, ys);  // x2 y2 x3 y3
+    const __m128 head2 = _mm_movelh_ps(xy23, zc);
+    float* f = reinterpret_cast<float*>(out);
+    // Vertices 0 and 1: corners 0 and 1.
+    _mm_storeu_ps(f, _mm_movelh_ps(xy01, zc));
+    _mm_storeu_ps(f + 4, _mm_shuffle_ps(uv[0], xy01, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(f + 8, _mm_movelh_ps(zc, uv[1]));
+    // Vertices 2 and 3: corners 2 and 0.
+    _mm_storeu_ps(f + 12, head2);
+    _mm_storeu_ps(f + 16, _mm_shuffle_ps(uv[2], xy01, _MM_SHUFFLE(1, 0, 1, 0)));
+    _mm_storeu_ps(f + 20, _mm_movelh_ps(zc, uv[0]));
+    // Vertices 4 and 5: corners 2 and 3.
+    _mm_storeu_ps(f + 24, head2);
+    _mm_storeu_ps(f + 28, _mm_shuffle_ps(uv[2], xy23, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(f + 32, _mm_movelh_ps(zc, uv[3]));
 }
 
 CParticleSystem::CParticleSystem(CAnimator* owner_, const std::string& name_)

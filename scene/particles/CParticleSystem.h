@@ -47,7 +47,8 @@ public:
     SVertex quad[6];
 
 private:
-    void Write(const CParticle& particle, SVertex* out, float trans) const;
+    struct SCorners;
+    void Write(const CParticle& particle, SVertex* out, float trans, const SCorners& corners) const;
 };
 
 // The animation model behind every particle effect ("part_system"): one

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "engine/data/XmlNode.h"
 #include "engine/data/TXmlNode.h"
@@ -181,4 +182,28 @@ TEST(CParticleParams, ColourIsEveryCurveTruncatedToItsByte)
             for (float factor : factors)
                 EXPECT_EQ(p.ColourAt(f, factor), expected(f, factor)) << "change " << step << " at " << f;
     }
+}
+
+// Colour keys at shared times are worked out for the four channels at once;
+// each byte must still be what truncating that channel's own curve gives, far
+// outside 0..255 too: wrapped, saturated at the integer limits, NaN as 0.
+TEST(CParticleParams, SharedColourKeysTruncateEveryChannelAsItsOwnCurve)
+{
+    TCreator c(R"(<CREATOR><COLOR>
+                    <VAL t="0" a="300" r="-1" g="3e9" b="-3e9"/><VAL t="0.5" a="-700.5" r="1e38" g="255.99" b="65791"/>
+                    <VAL t="1" a="2147483648" r="-2147483648" g="1e-30" b="-0.99"/>
+                  </COLOR></CREATOR>)");
+    const CParticleParams& p = c.params;
+    const auto byte = [](const CParticleCurve& curve, float f, float factor) {
+        return static_cast<uint32_t>(TruncToInt(curve.Evaluate(f) * factor)) & 0xFFu;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float fractions[] = {-1, 0, 0.3f, 0.5f, 0.75f, 1, nan};
+    const float factors[] = {1, 0.25f, -1, 1e30f, nan};
+    for (float f : fractions)
+        for (float factor : factors) {
+            const uint32_t expected = byte(p.alpha, f, factor) << 24 | byte(p.red, f, factor) << 16 |
+                                      byte(p.green, f, factor) << 8 | byte(p.blue, f, factor);
+            EXPECT_EQ(p.ColourAt(f, factor), expected) << "at " << f << " times " << factor;
+        }
 }

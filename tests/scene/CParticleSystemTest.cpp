@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,56 @@ TEST(CParticleSystem, QuadIsThePictureScaledTurnedAndFlipped)
     EXPECT_EQ(w[2].u, 0);
     EXPECT_NEAR(w[0].x, 100 - 8, 1e-4f);
     EXPECT_NEAR(w[0].y, 50 - 8, 1e-4f);
+}
+
+// Every particle of a draw, turned, scaled, flipped or not, writes the
+// template's six vertices moved by its own transform, in its colour with the
+// alpha faded by the system's "trans".
+TEST(CParticleSystem, EveryQuadIsTheTemplateThroughItsParticlesTransform)
+{
+    TParticleFixture fx;
+    // A picture wider than high shows x and y kept apart.
+    fx.render.WritePng("dot.png", 12, 6, [](int, int) { return 0xFFFFFFFFu; });
+    CParticleSystem* system = fx.Load(ParticleModel("count=\"5\" instant_emit=\"true\"", kPointSource));
+    ASSERT_NE(system, nullptr);
+    system->Update(0.1f);
+    ASSERT_EQ(system->GetParticleCount(), 5);
+    const struct {
+        float x, y, angle, scale;
+        uint32_t color;
+        bool flipped;
+    } cases[] = {{100, 50, 0, 1, 0xFF102030u, false},     {-7.5f, 300.25f, 0.7f, 2.5f, 0x80FFFFFFu, true},
+                 {640, 384, -2.2f, 0.3f, 0x01000000u, false}, {0.1f, 0.2f, 9.4f, 1, 0xC8804020u, true},
+                 {1280, 768, kPi, 0, 0x00FFFFFFu, true}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CParticle& p = *system->GetParticles()[i];
+        p.x = cases[i].x;
+        p.y = cases[i].y;
+        p.angle = cases[i].angle;
+        p.scale = cases[i].scale;
+        p.color = cases[i].color;
+        p.flipped = cases[i].flipped;
+    }
+    system->trans.Set(0.5f);
+    system->Render();
+    const auto& v = fx.render.device->draws.back().vertices;
+    ASSERT_EQ(v.size(), 30u);
+    const SVertex* quad = static_cast<CParticleGeometrySprite*>(system->GetGeometry())->quad;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TMatrix4 m;
+        m.SetTransform(cases[i].scale, cases[i].angle, cases[i].x, cases[i].y);
+        const uint32_t alpha = (cases[i].color >> 24) / 2;
+        for (int k = 0; k < 6; ++k) {
+            const SVertex& out = v[6 * i + static_cast<size_t>(k)];
+            const TVec4 at = m.Transform(TVec4(quad[k].x, quad[k].y, 0, 1));
+            EXPECT_FLOAT_EQ(out.x, at.x) << i << " " << k;
+            EXPECT_FLOAT_EQ(out.y, at.y) << i << " " << k;
+            EXPECT_EQ(out.z, 0);
+            EXPECT_EQ(out.color, (cases[i].color & 0xFFFFFFu) | alpha << 24) << i << " " << k;
+            EXPECT_EQ(out.u, cases[i].flipped ? 1 - quad[k].u : quad[k].u) << i << " " << k;
+            EXPECT_EQ(out.v, quad[k].v) << i << " " << k;
+        }
+    }
 }
 
 TEST(CParticleSystem, RandomFlipsDrawOnePerParticle)
