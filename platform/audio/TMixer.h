@@ -112,9 +112,9 @@ public:
     int64_t BufferedFrames(TAudioStream stream);
     // Times a playing stream ran dry before the end of a block.
     int64_t Underruns() const { return underruns.load(std::memory_order_relaxed); }
-    // Times a block found the mixer's lock held by another thread and waited
-    // for it (in the kernel: where a stall of the holder's processor becomes
-    // the block's).
+    // Times a block found the mixer's lock still held after a short spin and
+    // waited for it in the kernel, where a stall of the holder's processor
+    // becomes the block's.
     int64_t LockWaits() const { return lockWaits.load(std::memory_order_relaxed); }
 
 private:
