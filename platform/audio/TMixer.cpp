@@ -13,16 +13,24 @@ namespace {
 // the worker, an ordinary thread, may be kept waiting on a busy machine while
 // the audio thread is not.
 constexpr int64_t kRingFrames = 16384;
-// How far a stream that does not play yet is decoded: its first blocks.
+// How far a stream is decoded before it is first heard: a stream that does
+// not play yet, and a restart before it is told done. Four blocks of the
+// device, so that a worker held up by other load on the machine right after
+// a restart does not leave the stream dry one block later.
 constexpr int64_t kStartFrames = 4096;
 // Kept free while the ring is filled, so that a restart can put the first
 // frames of the file there at once, beside frames the audio thread may still
 // be reading.
-constexpr int64_t kHeadroom = 2048;
+constexpr int64_t kHeadroom = kStartFrames;
 // Frames decoded at a time, one stream after the other.
 constexpr int kChunk = 1024;
 // Pass starts (wraps) waiting in a ring; a power of two.
 constexpr int64_t kMarks = 64;
+// Notices queued, and streams and notices of one block, before their lists
+// must grow (on the audio thread).
+constexpr size_t kNoticeRoom = 256;
+// How long a block tries to take the mixer's lock before it waits for it.
+constexpr auto kLockSpin = std::chrono::microseconds(20);
 // The worker looks again at least this often, even if no one woke it.
 constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
 // An end of the file as the decoder saw it, and as the mixer claimed it.
@@ -82,7 +90,14 @@ struct TMixer::TStream {
     bool decoding = false;  // the worker is decoding it now
 };
 
-TMixer::TMixer(int outputRate) : rate(outputRate > 0 ? outputRate : 44100) {}
+TMixer::TMixer(int outputRate) : rate(outputRate > 0 ? outputRate : 44100)
+{
+    // Room for the notices of many blocks and for a block's work, so that
+    // the audio thread allocates nothing while the main thread keeps up.
+    notices.reserve(kNoticeRoom);
+    jobs.reserve(kNoticeRoom);
+    block.reserve(kNoticeRoom);
+}
 
 TMixer::~TMixer() { StopDecodeAhead(); }
 
@@ -117,6 +132,16 @@ void TMixer::DecodeAheadNow()
     std::vector<TStream*> work;
     while (DecodeRound(pcm, wrapOffsets, work)) {
     }
+    DeleteRetired();
+}
+
+void TMixer::DecodeAheadOnce()
+{
+    aheadByHand = true;
+    std::vector<float> pcm;
+    std::vector<int> wrapOffsets;
+    std::vector<TStream*> work;
+    DecodeRound(pcm, wrapOffsets, work);
     DeleteRetired();
 }
 
@@ -166,9 +191,12 @@ bool TMixer::Decode(TStream& s, std::vector<float>& pcm, std::vector<int>& wrapO
     s.sourceEnded = false;
     s.skipTo.store(s.written.load(std::memory_order_relaxed), std::memory_order_relaxed);
     s.endAt.store(kNoEnd, std::memory_order_relaxed);
-    // The restart is told done with the file's first frames already there, so
-    // the block that first plays it is not cut short.
-    DecodePiece(s, pcm, wrapOffsets);
+    // The restart is told done with the file's first blocks already there, so
+    // that the blocks that first play it are not cut short while the worker
+    // is kept from its next round.
+    while (s.written.load(std::memory_order_relaxed) - s.skipTo.load(std::memory_order_relaxed) < kStartFrames &&
+           DecodePiece(s, pcm, wrapOffsets)) {
+    }
     s.seekDone.store(asked, std::memory_order_release);
     return true;
 }
@@ -259,6 +287,16 @@ TAudioStream TMixer::CreateStream(const std::string& path)
     s->totalFrames = source->TotalFrames();
     s->step = static_cast<double>(s->sourceRate) / outputRate;
     s->source = std::move(source);
+    // A sound is often played the moment it is made: when Mix does not decode,
+    // the stream's first blocks are decoded here, by the caller that opened
+    // it, so that it is heard from the next block on, however long the worker
+    // is kept from it.
+    if (!MixDecodes()) {
+        std::vector<float> pcm;
+        std::vector<int> wrapOffsets;
+        while (DecodePiece(*s, pcm, wrapOffsets)) {
+        }
+    }
     TAudioStream handle;
     {
         std::lock_guard<TPiMutex> guard(mutex);
@@ -448,7 +486,7 @@ void TMixer::DeliverNotices()
             if (notices.empty())
                 return;
             n = notices.front();
-            notices.pop_front();
+            notices.erase(notices.begin());
         }
         n.proc(n.user);
     }
@@ -504,9 +542,14 @@ void TMixer::WakeWorker()
     wakeWorker.notify_one();
 }
 
+bool TMixer::MixDecodes() const
+{
+    return !workerRunning.load(std::memory_order_relaxed) && !aheadByHand.load(std::memory_order_relaxed);
+}
+
 bool TMixer::DecodeInline(TStream& s)
 {
-    if (workerRunning.load(std::memory_order_relaxed) || aheadByHand.load(std::memory_order_relaxed))
+    if (!MixDecodes())
         return false;
     std::unique_lock<std::mutex> decoding(s.decoder, std::try_to_lock);
     return decoding.owns_lock() && Decode(s, scratch, wraps);
@@ -622,6 +665,21 @@ void TMixer::MixJob(TJob& job, size_t index, float* out, int frames)
     }
 }
 
+std::unique_lock<TPiMutex> TMixer::LockForBlock()
+{
+    // The other threads hold the lock for a few hundred nanoseconds: the block
+    // tries again for a few microseconds before it waits in the kernel, whose
+    // lock hand-over (priority inheritance) can last milliseconds when the
+    // machine takes a processor away meanwhile.
+    auto until = std::chrono::steady_clock::now() + kLockSpin;
+    do {
+        if (mutex.try_lock())
+            return std::unique_lock<TPiMutex>(mutex, std::adopt_lock);
+    } while (std::chrono::steady_clock::now() < until);
+    lockWaits.fetch_add(1, std::memory_order_relaxed);
+    return std::unique_lock<TPiMutex>(mutex);
+}
+
 void TMixer::Mix(float* out, int frames)
 {
     std::fill(out, out + 2 * frames, 0.0f);
@@ -630,7 +688,7 @@ void TMixer::Mix(float* out, int frames)
     {
         // The block's work is taken under the lock; the stored volumes move on
         // by the whole block at once (the frames below follow them one by one).
-        std::lock_guard<TPiMutex> guard(mutex);
+        std::unique_lock<TPiMutex> guard = LockForBlock();
         for (auto& [handle, s] : streams) {
             if (s->state == EStreamState::Playing) {
                 jobs.push_back({handle, s.get(), s->loop.load(std::memory_order_relaxed), s->volume, s->target,
@@ -653,10 +711,13 @@ void TMixer::Mix(float* out, int frames)
 
 void TMixer::FinishBlock(int frames)
 {
-    // Notices of one block go out in the order they were heard.
-    std::stable_sort(block.begin(), block.end(),
-                     [](const TBlockNotice& a, const TBlockNotice& b) { return a.offset < b.offset; });
-    std::lock_guard<TPiMutex> guard(mutex);
+    // Notices of one block go out in the order they were heard. A few at
+    // most: sorted by insertion, which keeps equal offsets in job order and,
+    // unlike std::stable_sort, allocates nothing on the audio thread.
+    for (size_t i = 1; i < block.size(); ++i)
+        for (size_t j = i; j > 0 && block[j].offset < block[j - 1].offset; --j)
+            std::swap(block[j], block[j - 1]);
+    std::unique_lock<TPiMutex> guard = LockForBlock();
     for (const TBlockNotice& b : block) {
         const TJob& job = jobs[b.job];
         TStream* s = Find(job.handle);

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <pthread.h>
@@ -49,11 +48,12 @@ private:
 //
 // Decoding: with StartDecodeAhead a worker thread of the mixer decodes, seeks
 // and rewinds every stream outside the audio thread and outside the mixer's
-// lock, keeping each ring some 140 ms ahead; Mix then only copies what is
-// buffered, and a stream that ran dry is silent for the missing part of the
-// block (counted in Underruns), never waited for. Without the worker (a mixer
-// pulled by hand) Mix decodes on demand itself, so a test hears exactly the
-// frames it asks for.
+// lock, keeping each ring some 280 ms ahead; CreateStream decodes a new
+// stream's first 90 ms itself, and a restart is told done only with as much
+// decoded. Mix then only copies what is buffered, and a stream that
+// ran dry is silent for the missing part of the block (counted in Underruns),
+// never waited for. Without the worker (a mixer pulled by hand) Mix decodes
+// on demand itself, so a test hears exactly the frames it asks for.
 //
 // Locking: the mixer's lock covers the stream list, each stream's playing
 // state, loop flag, volume and end procedure, the notice queue and the clock,
@@ -104,10 +104,18 @@ public:
     // thread, as the worker does; from then on Mix no longer decodes. For
     // tests that play the worker's part at chosen moments.
     void DecodeAheadNow();
+    // One round of the worker's on the calling thread: a piece of every stream,
+    // or a restart's seek with its first blocks; from then on Mix no longer
+    // decodes. For tests that hold the worker back between two rounds.
+    void DecodeAheadOnce();
     // Frames decoded ahead and not yet mixed (0 while a restart is pending).
     int64_t BufferedFrames(TAudioStream stream);
     // Times a playing stream ran dry before the end of a block.
     int64_t Underruns() const { return underruns.load(std::memory_order_relaxed); }
+    // Times a block found the mixer's lock still held after a short spin and
+    // waited for it in the kernel, where a stall of the holder's processor
+    // becomes the block's.
+    int64_t LockWaits() const { return lockWaits.load(std::memory_order_relaxed); }
 
 private:
     struct TStream;
@@ -136,6 +144,8 @@ private:
     void MixJob(TJob& job, size_t index, float* out, int frames);
     // Mix, once it sees a restart done: reads on from the decoder's new frames.
     static void SkipRestarted(TStream& s, unsigned done);
+    // False once the worker (or a test by hand) decodes ahead.
+    bool MixDecodes() const;
     // Mix without the worker: decodes the stream's next piece itself.
     bool DecodeInline(TStream& s);
     // Seeks when asked and decodes the next piece into the stream's ring, under
@@ -148,6 +158,8 @@ private:
     void StopDecodeAhead();
     void WakeWorker();
     void FinishBlock(int frames);
+    // Mix's hold of the mixer's lock, counted in LockWaits when it must wait.
+    std::unique_lock<TPiMutex> LockForBlock();
     // Deletes the freed streams that no block uses any more (main thread).
     void DeleteRetired();
     static void AdvanceSlide(TStream& s, int frames);
@@ -159,7 +171,9 @@ private:
     std::map<TAudioStream, std::unique_ptr<TStream>> streams;
     // Freed while a block was decoding them: deleted once it is done.
     std::vector<std::unique_ptr<TStream>> retired;
-    std::deque<TNotice> notices;
+    // A vector kept at its capacity: a deque would allocate its blocks on the
+    // audio thread and free them on the main thread.
+    std::vector<TNotice> notices;
     // The decode-ahead worker and its wake-ups.
     std::thread worker;
     std::atomic<bool> workerRunning{false};
@@ -169,6 +183,7 @@ private:
     std::mutex workerMutex;
     std::condition_variable wakeWorker;
     std::atomic<int64_t> underruns{0};
+    std::atomic<int64_t> lockWaits{0};
     // Only Mix touches these (its decoding without the worker, its notices).
     std::vector<float> scratch;
     std::vector<int> wraps;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/util/HeapCalls.h"
 #include "platform/audio/TMixer.h"
 #include "tests/support/TestSupport.h"
 
@@ -170,6 +171,38 @@ TEST(TMixerThreads, WithTheWorkerTheAudioThreadNeverWaitsForTheDisk)
     mixer.FreeStream(other);
     mixer.DeliverNotices();
     EXPECT_EQ(mixer.StreamCount(), 0);
+}
+
+// The audio thread asks nothing of the heap: an allocation may wait for the
+// allocator's lock, a free may hand memory back to the system. Blocks full of
+// end notices (short looping sounds), restarts and slides, their decoding done
+// ahead as the worker does.
+TEST(TMixerThreads, BlocksNeitherAllocateNorFree)
+{
+    TMixer mixer;
+    long notices = 0;
+    std::vector<TAudioStream> streams;
+    for (const char* file : {"beep_half_44k.ogg", "tone_1s_22k.ogg", "beep_half_44k.ogg"}) {
+        TAudioStream s = mixer.CreateStream(Fixture(file));
+        mixer.SetStreamLoop(s, true);
+        mixer.SetEndProc(s, [](void* user) { ++*static_cast<long*>(user); }, &notices);
+        mixer.PlayStream(s, false);
+        streams.push_back(s);
+    }
+    std::vector<float> out(2 * 1024);
+    long heapCalls = 0;
+    for (int block = 0; block < 300; ++block) {  // 7 s of sound
+        mixer.DecodeAheadNow();
+        mixer.SlideVolume(streams[block % 3], static_cast<float>(block % 10) / 10, 50);
+        if (block % 40 == 0)
+            mixer.PlayStream(streams[block / 40 % 3], true);
+        long before = HeapCalls();
+        mixer.Mix(out.data(), 1024);
+        heapCalls += HeapCalls() - before;
+        mixer.DeliverNotices();
+    }
+    EXPECT_GT(notices, 20);
+    EXPECT_EQ(heapCalls, 0);
 }
 
 namespace {

@@ -26,6 +26,15 @@
 //    and each block over the goal is checked against the main thread's
 //    sleeps: when the main thread, asleep on another processor, was held up
 //    over the same span, the whole machine stopped, not the mixer.
+//    A host may also take one processor alone: before the runs, a loop that
+//    makes no system call spins on each processor the benchmark may use, and
+//    every gap in its clock while it was not switched out is the machine's.
+//    The slowest block is laid to the machine only when it did nothing that
+//    waits (no context switch, page fault, allocation, free or wait for the
+//    mixer's lock: each counted per block) and the machine held a thread that
+//    does nothing of the kind up as long (that loop, the fixed work, or the
+//    main thread asleep during the block); the goal and the verdict stay the
+//    same either way.
 //
 // The sounds are made at start with oggenc (vorbis-tools) into a temporary folder.
 #include <algorithm>
@@ -36,6 +45,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <filesystem>
 #include <memory>
@@ -46,6 +56,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "engine/util/HeapCalls.h"
 #include "platform/audio/TMixer.h"
 
 namespace {
@@ -231,6 +242,8 @@ struct SDeadlineRun {
     std::vector<double> fixedWall;            // ms, the fixed work between blocks
     std::vector<double> blockStart;           // ms since the run started
     std::vector<long> blockFaults, blockSwitches;  // page faults and context switches in the block
+    std::vector<long> blockHeap;                   // allocations and frees in the block
+    std::vector<long> blockLockWaits;              // waits for the mixer's lock in the block
     std::vector<double> blockSystem;               // ms of the block's CPU time spent in the kernel
     std::vector<double> tickWall;             // ms, the main thread's notices and volume refreshes
     // Sleeps of 1 ms of the main thread that took over 2 ms: [from, to] in ms
@@ -262,6 +275,73 @@ void FixedWork(long steps)
     for (long i = 0; i < steps; ++i)
         a = a * 1.0000001 + 0.5 / (a + static_cast<double>(i));
     fixedSink = a;
+}
+
+// What the machine alone does to a thread that runs straight on: gaps in its
+// clock that were not the guest's scheduler switching it out.
+struct SMachineCheck {
+    int processors = 0;
+    int over = 0;       // gaps beyond the goal
+    double worst = 0;   // ms
+};
+
+// Spins for `seconds` on each processor the program may use, reading the
+// clock (no system call) and asking the kernel for its context switches only
+// after a gap of over half a millisecond.
+SMachineCheck CheckMachine(double seconds, double goalMs)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    struct SProbe {
+        int cpu;
+        int over;
+        double worst;
+    };
+    std::vector<SProbe> each;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            each.push_back({cpu, 0, 0});
+    std::vector<std::thread> probes;
+    for (SProbe& one : each) {
+        probes.emplace_back([&one, seconds, goalMs] {
+            cpu_set_t only;
+            CPU_ZERO(&only);
+            CPU_SET(one.cpu, &only);
+            pthread_setaffinity_np(pthread_self(), sizeof only, &only);
+            auto switches = [] {
+                rusage r{};
+                getrusage(RUSAGE_THREAD, &r);
+                return r.ru_nvcsw + r.ru_nivcsw;
+            };
+            long switched = switches();
+            const auto start = std::chrono::steady_clock::now();
+            auto last = start;
+            while (last - start < std::chrono::duration<double>(seconds)) {
+                auto now = std::chrono::steady_clock::now();
+                double gap = std::chrono::duration<double>(now - last).count() * 1000;
+                if (gap > 0.5) {
+                    long nowSwitched = switches();
+                    if (nowSwitched == switched) {
+                        one.worst = std::max(one.worst, gap);
+                        one.over += gap > goalMs;
+                    }
+                    switched = nowSwitched;
+                    now = std::chrono::steady_clock::now();
+                }
+                last = now;
+            }
+        });
+    }
+    for (std::thread& t : probes)
+        t.join();
+    SMachineCheck check;
+    check.processors = static_cast<int>(each.size());
+    for (const SProbe& one : each) {
+        check.over += one.over;
+        check.worst = std::max(check.worst, one.worst);
+    }
+    return check;
 }
 
 // Steps of FixedWork that take about `ms` on this processor (median of tries).
@@ -318,7 +398,11 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds, long fi
             double cpu = ThreadSeconds();
             rusage before{}, after{};
             getrusage(RUSAGE_THREAD, &before);
+            const long heap = HeapCalls();
+            const int64_t lockWaits = mixer.LockWaits();
             mixer.Mix(out.data(), kBlock);
+            const long heapCalls = HeapCalls() - heap;
+            const long lockWaited = static_cast<long>(mixer.LockWaits() - lockWaits);
             getrusage(RUSAGE_THREAD, &after);
             if (++blocks <= kWarmBlocks) {
                 warmUnderruns = mixer.Underruns();
@@ -329,6 +413,8 @@ SDeadlineRun RunDeadline(const SFiles& files, bool busy, double seconds, long fi
             run.blockStart.push_back(std::chrono::duration<double>(start - runStart).count() * 1000);
             run.blockFaults.push_back((after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
             run.blockSwitches.push_back((after.ru_nvcsw - before.ru_nvcsw) + (after.ru_nivcsw - before.ru_nivcsw));
+            run.blockHeap.push_back(heapCalls);
+            run.blockLockWaits.push_back(lockWaited);
             run.blockSystem.push_back((after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000.0 +
                                       (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1000.0);
             std::this_thread::sleep_until(next - period / 2);
@@ -385,6 +471,7 @@ bool ReportDeadline(const SFiles& files, double seconds)
     // The fixed work lasts as long as a typical mixed block of a first short run.
     std::vector<double> probe = RunDeadline(files, false, 1, 1).blockWall;
     const long fixedSteps = CalibrateFixedWork(Quantile(probe, 0.5));
+    const SMachineCheck machine = CheckMachine(seconds, kDeadlineShare * deadlineMs);
     SDeadlineRun quiet = RunDeadline(files, false, seconds, fixedSteps);
     SDeadlineRun busy = RunDeadline(files, true, seconds, fixedSteps);
     std::printf("deadline: blocks of %d frames (%.1f ms at %d Hz), 16 streams at 22050, 44100 and 48000 Hz,\n"
@@ -407,6 +494,16 @@ bool ReportDeadline(const SFiles& files, double seconds)
                 busy.restarts, busy.created);
     std::printf("  underruns (a stream ran dry in a block): alone %lld, main thread busy %lld\n",
                 static_cast<long long>(quiet.underruns), static_cast<long long>(busy.underruns));
+    auto heapBlocks = [](const SDeadlineRun& r) {
+        return std::count_if(r.blockHeap.begin(), r.blockHeap.end(), [](long n) { return n > 0; });
+    };
+    std::printf("  blocks that allocated or freed memory: alone %ld, main thread busy %ld\n",
+                static_cast<long>(heapBlocks(quiet)), static_cast<long>(heapBlocks(busy)));
+    auto lockBlocks = [](const SDeadlineRun& r) {
+        return std::count_if(r.blockLockWaits.begin(), r.blockLockWaits.end(), [](long n) { return n > 0; });
+    };
+    std::printf("  blocks that waited for the mixer's lock: alone %ld, main thread busy %ld\n",
+                static_cast<long>(lockBlocks(quiet)), static_cast<long>(lockBlocks(busy)));
     double worst = Quantile(busy.blockWall, 1.0);
     // A stream that ran dry mixed silence, which looks cheap: with the main
     // thread busy that is a failure of its own, whatever the block times say.
@@ -423,9 +520,10 @@ bool ReportDeadline(const SFiles& files, double seconds)
         for (const auto& [a, b] : r.mainStalls)
             held = std::max(held, std::min(b, to) - std::max(a, from));
         std::printf("  slowest block %s: %.3f ms (CPU %.3f, of it %.3f in the kernel), %ld page faults, "
-                    "%ld context switches; main thread held up %.3f ms meanwhile\n",
+                    "%ld context switches, %ld allocations and frees, %ld waits for the mixer's lock; main thread"
+                    " held up %.3f ms meanwhile\n",
                     label, r.blockWall[w], r.blockCpu[w], r.blockSystem[w], r.blockFaults[w], r.blockSwitches[w],
-                    std::max(0.0, held));
+                    r.blockHeap[w], r.blockLockWaits[w], std::max(0.0, held));
     };
     diagnose("alone", quiet);
     diagnose("with the main thread busy", busy);
@@ -465,6 +563,31 @@ bool ReportDeadline(const SFiles& files, double seconds)
     std::printf("  machine floor (worst fixed-work block, same seconds): %.3f ms = %.1f%% of the deadline%s\n", floor,
                 100 * floor / deadlineMs,
                 floorOver ? ": the machine held the audio thread up beyond the goal in this run" : "");
+    std::printf("  the machine alone (a loop with no system call on each of %d processors, %.0f s before the runs):"
+                " held up without being switched out %d times beyond the goal, worst %.3f ms\n",
+                machine.processors, seconds, machine.over, machine.worst);
+    if (worst > kDeadlineShare * deadlineMs) {
+        size_t w = static_cast<size_t>(std::max_element(busy.blockWall.begin(), busy.blockWall.end()) -
+                                       busy.blockWall.begin());
+        bool waited = busy.blockSwitches[w] > 0 || busy.blockFaults[w] > 0 || busy.blockHeap[w] > 0 ||
+                      busy.blockLockWaits[w] > 0;
+        // The machine held a thread that does nothing that waits up as long:
+        // the loop before the runs, the fixed work in the same seconds, or the
+        // main thread asleep on another processor during this very block.
+        double from = busy.blockStart[w], to = from + busy.blockWall[w], held = 0;
+        for (const auto& [a, b] : busy.mainStalls)
+            held = std::max(held, std::min(b, to) - std::max(a, from));
+        bool machineAsLong = std::max(machine.worst, floor) >= worst || held >= 0.5 * worst;
+        if (!waited && machineAsLong)
+            std::printf("  the slowest block did nothing that waits (no context switch, page fault, allocation,"
+                        " free or wait for the mixer's lock), and the machine held a thread that does nothing"
+                        " either up as long: the machine's, not the mixer's (the run still fails)\n");
+        else
+            std::printf("  the slowest block is not the machine's alone: %s\n",
+                        waited ? "it waited (see its context switches, page faults, allocations, frees and lock"
+                                 " waits)"
+                               : "the machine never held a thread that does nothing else up that long");
+    }
     return ok;
 }
 
@@ -473,20 +596,26 @@ bool ReportDeadline(const SFiles& files, double seconds)
 int main(int argc, char** argv)
 {
     double seconds = 10;
+    bool deadlineOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("--seconds=", 0) == 0) {
             seconds = std::max(1, std::atoi(a.c_str() + 10));
+        } else if (a == "--deadline-only") {
+            deadlineOnly = true;
         } else {
-            std::fprintf(stderr, "usage: bench_Mixer [--seconds=S (deadline runs)]\n");
+            std::fprintf(stderr, "usage: bench_Mixer [--seconds=S (deadline runs)] [--deadline-only]\n");
             return 1;
         }
     }
     SFiles files;
     if (!MakeSounds(files))
         return 1;
-    bool ok = CompareWithDecoding("mixing at 44100 Hz", StreamPaths(files, false), true);
-    CompareWithDecoding("mixing 22050, 44100 and 48000 Hz (resampled)", StreamPaths(files, true), false);
+    bool ok = true;
+    if (!deadlineOnly) {
+        ok = CompareWithDecoding("mixing at 44100 Hz", StreamPaths(files, false), true);
+        CompareWithDecoding("mixing 22050, 44100 and 48000 Hz (resampled)", StreamPaths(files, true), false);
+    }
     ok = ReportDeadline(files, seconds) && ok;
     return ok ? 0 : 2;
 }

@@ -183,3 +183,50 @@ TEST(TMixerAhead, NothingDecodedIsSilenceAndCountedAndARestartWaitsForItsSeek)
     EXPECT_FALSE(mixer.IsPlaying(s));
     EXPECT_EQ(mixer.Underruns(), 1);
 }
+
+// A sound is heard from its first block on, and for the blocks after it, while
+// the worker is kept from it: a new stream (the worker never reached it) and a
+// restart (the worker did the seek, then did nothing more).
+TEST(TMixerAhead, FirstBlocksPlayWhileTheWorkerIsHeldBack)
+{
+    struct TCase {
+        const char* name;
+        std::function<TAudioStream(TMixer&)> start;
+    } cases[] = {
+        {"played the moment it is made",
+         [](TMixer& mixer) {
+             mixer.DecodeAheadNow();  // decoding ahead from here on, with no stream yet
+             TAudioStream s = mixer.CreateStream(Fixture("tone_1s_22k.ogg"));
+             mixer.PlayStream(s, false);
+             return s;
+         }},
+        {"restarted with a full ring",
+         [](TMixer& mixer) {
+             TAudioStream s = mixer.CreateStream(Fixture("tone_1s_22k.ogg"));
+             mixer.PlayStream(s, false);
+             std::vector<float> block(2 * 1024);
+             for (int i = 0; i < 3; ++i) {
+                 mixer.DecodeAheadNow();
+                 mixer.Mix(block.data(), 1024);
+             }
+             mixer.DecodeAheadNow();
+             mixer.PlayStream(s, true);
+             mixer.DecodeAheadOnce();  // the seek and its first frames, then the worker is held
+             return s;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMixer mixer;
+        TAudioStream s = c.start(mixer);
+        std::vector<float> block(2 * 1024);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            mixer.Mix(block.data(), 1024);
+            // Sound to the block's end, not only at its start.
+            EXPECT_GT(*std::max_element(block.begin() + 3 * 512, block.end()), 0.1f);
+        }
+        EXPECT_EQ(mixer.Underruns(), 0);
+        EXPECT_NEAR(mixer.BytesToSeconds(s, mixer.GetPositionBytes(s)), 4 * 1024 / 44100.0, 0.001);
+    }
+}
