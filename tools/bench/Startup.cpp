@@ -301,6 +301,13 @@ int main(int argc, char** argv)
     std::printf("the same in processor time (all threads, less sensitive to the machine's load): min %.2fx, median"
                 " %.2fx, max %.2fx\n",
                 cpuRatios.front(), Median(cpuRatios), cpuRatios.back());
+    // The game draws its first frame and so has Mesa compile its shaders; the
+    // plain program draws nothing. A player's machine keeps them in Mesa's cache.
+    if (const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE"); off && std::string(off) != "false" &&
+                                                                      std::string(off) != "0")
+        std::printf("note: Mesa's shader cache is off (MESA_SHADER_CACHE_DISABLE=%s): the game's start-up includes"
+                    " compiling its shaders, which a player's later starts take from the cache\n",
+                    off);
     std::printf("the game's own report at its first frame:\n%s", last.memory.c_str());
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_Startup: no video: %s\n", SDL_GetError());
