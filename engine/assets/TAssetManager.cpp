@@ -129,6 +129,12 @@ void TAssetManager::Update(float dt)
 
 int32_t TAssetManager::UpdateClockMs() const { return updating ? clockMs : GetTimeMs(); }
 
+int32_t AssetClockMs()
+{
+    const TAssetManager* manager = AssetManager();
+    return manager ? manager->UpdateClockMs() : GetTimeMs();
+}
+
 void TAssetManager::Pause()
 {
     if (inactive)

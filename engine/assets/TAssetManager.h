@@ -136,6 +136,9 @@ private:
 
 // The asset manager, or null before CreateAssetManager.
 TAssetManager* AssetManager();
+// The clock for an asset's own time keeping: the asset manager's update clock
+// (TAssetManager::UpdateClockMs), or the clock itself without a manager.
+int32_t AssetClockMs();
 // Start-up: creates the manager, opens the audio device and the archives and
 // creates the blank and shared maps.
 TAssetManager* CreateAssetManager();

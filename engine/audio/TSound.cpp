@@ -31,8 +31,7 @@ bool TSound::Open(const std::string& path)
 
 void TSound::Update(float)
 {
-    TAssetManager* manager = AssetManager();
-    const int32_t now = manager ? manager->UpdateClockMs() : GetTimeMs();
+    const int32_t now = AssetClockMs();
     bool first = true;
     for (auto& [key, instance] : instances) {
         if (!instance->IsPlaying())

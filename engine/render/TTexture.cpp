@@ -62,8 +62,7 @@ bool TTexture::CreateDeviceTexture(int w, int h, int textureKind)
 
 void TTexture::Update(float dt)
 {
-    TAssetManager* manager = AssetManager();
-    const int32_t now = manager ? manager->UpdateClockMs() : GetTimeMs();
+    const int32_t now = AssetClockMs();
     if (lastUse != 0 && static_cast<uint32_t>(now - lastUse) > 1000u)
         SetFlags(kAssetIdle);
     else
@@ -166,8 +165,7 @@ void TTexture::BindLoaded()
     if (frame == 0 || frame != stampedFrame) {
         // The asset update's own clock while one runs, so that Update never
         // sees a stamp later than its own time.
-        TAssetManager* manager = AssetManager();
-        lastUse = manager ? manager->UpdateClockMs() : GetTimeMs();
+        lastUse = AssetClockMs();
         stampedFrame = frame;
     }
     if (!render)
