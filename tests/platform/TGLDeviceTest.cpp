@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -286,7 +287,9 @@ TEST_F(TGLDeviceTest, QuadListJoinsTheRunOfStripQuadsAndCoversEachQuad)
 TEST_F(TGLDeviceTest, QuadListDrawsTheSamePixelsAsTheTrianglesOfItsQuads)
 {
     // A picture of varied texels, smoothed, under turned and scaled quads in
-    // their own colours, overlapping and blended: as particles are drawn.
+    // their own colours, overlapping and blended, drawn as the template's
+    // triangles (a triangle list) and as the quads' strips: as particles were
+    // drawn and are drawn.
     TTextureHandle t = gl->device->CreateTexture(4, 4, kTextureManaged);
     int pitch = 0;
     uint8_t* texels = gl->device->LockTexture(t, pitch, true);
@@ -331,9 +334,15 @@ TEST_F(TGLDeviceTest, QuadListDrawsTheSamePixelsAsTheTrianglesOfItsQuads)
         pixels[pass].resize(160 * 140 * 4);
         ASSERT_TRUE(gl->device->ReadPixels(0, 0, 160, 140, pixels[pass].data()));
     }
+    // The same triangles, so the same pixels; only the order of a triangle's
+    // vertices differs, from which the rasteriser may round an interpolated
+    // value one step the other way.
     size_t differing = 0, drawn = 0;
     for (size_t i = 0; i < pixels[0].size(); i += 4) {
-        differing += std::memcmp(&pixels[0][i], &pixels[1][i], 4) != 0;
+        bool apart = false;
+        for (size_t c = 0; c < 4; ++c)
+            apart = apart || std::abs(pixels[0][i + c] - pixels[1][i + c]) > 1;
+        differing += apart;
         drawn += pixels[0][i] != 0 || pixels[0][i + 1] != 0 || pixels[0][i + 2] != 0;
     }
     EXPECT_GT(drawn, 3000u);
