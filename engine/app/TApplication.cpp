@@ -102,7 +102,6 @@ void EngineInit()
         CreateMusicPlayer();
     MusicPlayer()->SetProfile(&MusicProfile);
     TRender::Create();
-    FrameClock.Start(GetTimeMs());
     if (!FontManager) {
         CreateFontManager();
         FontManager->LoadFonts();
@@ -192,13 +191,15 @@ void FrameTick()
 {
     // Sounds that ended since the last frame tell their listeners first, here on the main thread.
     DeliverAudioNotices();
-    const float dt = FrameClock.Tick(GetTimeMs());
+    TRender* render = RenderContext;
+    const float dt = render ? TakeFrameStep(render->lastFrameMs, GetTimeMs()) : 0.0f;
     WindowManager->Update(dt);
     if (AssetManager())
         AssetManager()->Update(dt);
     if (MusicPlayer())
         MusicPlayer()->Update(dt);
-    FrameClock.EndUpdates();
+    if (render)
+        render->previousFrameMs = render->lastFrameMs;
     if (!FrameRenderer)
         return;
     const bool presented = FrameRenderer->Present();

@@ -226,6 +226,7 @@ bool TRender::Present() { return device ? device->Present() : false; }
 void TRender::ClearFrame()
 {
     ++frameNumber;
+    frameStartMs = GetTimeMs();
     if (device)
         device->Clear(0xFF000000u);
 }

@@ -204,10 +204,15 @@ public:
             device->Draw(vertices, count, mode);
     }
 
-    int lastFrameMs = 0;
-    int previousFrameMs = 0;
+    // Frame timing: the clock of the last frame tick (stamped by Create), and
+    // the same copied after the updates of each tick.
+    int32_t lastFrameMs = 0;
+    int32_t previousFrameMs = 0;
     // Frames begun with ClearFrame so far; 0 before the first.
     unsigned frameNumber = 0;
+    // The clock when ClearFrame began the current frame: what a texture drawn
+    // in this frame notes as its last use (one clock read a frame, not one a texture).
+    int32_t frameStartMs = 0;
     float scaleX = 1, scaleY = 1;
     TRect viewport{0, 0, 1280, 768};
     TVec2 displaySize{1280, 768};

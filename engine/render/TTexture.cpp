@@ -159,13 +159,16 @@ void TTexture::BindLoaded()
 {
     TRender* render = RenderContext;
     // lastUse only tells a texture unused for a second (Update): the first
-    // bind of each frame stamps it, sparing a clock read per drawn sprite.
-    // Before the first frame, and without a render context, every bind does.
+    // bind of each frame stamps it with the time the frame began, sparing a
+    // clock read per drawn texture. That time is never later than the clock
+    // of an asset update that follows. Before the first frame, and without a
+    // render context, every bind reads the clock (the asset update's own
+    // while one runs, so that Update never sees a stamp later than its time).
     unsigned frame = render ? render->frameNumber : 0;
-    if (frame == 0 || frame != stampedFrame) {
-        // The asset update's own clock while one runs, so that Update never
-        // sees a stamp later than its own time.
+    if (frame == 0) {
         lastUse = AssetClockMs();
+    } else if (frame != stampedFrame) {
+        lastUse = render->frameStartMs;
         stampedFrame = frame;
     }
     if (!render)

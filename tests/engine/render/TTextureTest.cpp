@@ -227,29 +227,40 @@ TEST(TTexture, AnAssetUpdateReadsTheClockOnceForAllItsTextures)
     SetTimeSourceForTest(nullptr);
 }
 
-TEST(TTexture, LastUseIsStampedByTheFirstBindOfEachFrame)
+TEST(TTexture, LastUseIsTheStartOfTheFrameItWasDrawnIn)
 {
     TRenderSandbox env;
     int32_t now = 100;
-    SetTimeSourceForTest([&] { return now; });
-    TTexture t(8, 8, kTextureManaged);
+    int reads = 0;
+    SetTimeSourceForTest([&] {
+        ++reads;
+        return now;
+    });
+    TTexture t(8, 8, kTextureManaged), u(8, 8, kTextureManaged);
     t.Bind();
     EXPECT_EQ(t.lastUse, 100);
     now = 150;
-    t.Bind();  // before the first frame every bind stamps
+    t.Bind();  // before the first frame every bind reads the clock
     EXPECT_EQ(t.lastUse, 150);
+    now = 180;
     RenderContext->ClearFrame();
+    reads = 0;
     now = 200;
     t.Bind();
+    u.Bind();
     now = 300;
-    t.Bind();  // the same frame: the stamp stands
-    EXPECT_EQ(t.lastUse, 200);
-    RenderContext->ClearFrame();
+    t.Bind();
+    EXPECT_EQ(reads, 0);  // the frame's binds read no clock
+    EXPECT_EQ(t.lastUse, 180);
+    EXPECT_EQ(u.lastUse, 180);
     now = 1400;
+    RenderContext->ClearFrame();
     t.Bind();
     EXPECT_EQ(t.lastUse, 1400);
     now = 2401;
     t.Update(0);
+    u.Update(0);
     EXPECT_TRUE(t.TestFlags(kAssetIdle));
+    EXPECT_TRUE(u.TestFlags(kAssetIdle));
     SetTimeSourceForTest(nullptr);
 }
