@@ -7,7 +7,8 @@
 // draws as plain sprites: the frame's draws are recorded once, and each quad
 // becomes a sprite with that texture, those vertices and states, drawn through
 // TSprite::Draw (any other primitive goes to the render context as it was).
-// Both start warmed up: frames are drawn before the clock runs, and each
+// UpdateOnly and DrawOnly take the frame's two halves apart (no goal).
+// All start warmed up: frames are drawn before the clock runs, and each
 // repetition warms up again. Goal: frame <= 1.25 x pictures.
 // Two devices:
 // - "counting" (the default): the headless device counting draws instead of
@@ -199,6 +200,26 @@ void Frame(benchmark::State& state)
 }
 BENCHMARK(Frame)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.05);
 
+// The frame's halves apart, to show where its cost lies: the tree's update
+// alone, and drawing the tree alone (of a scene that no update moves on).
+void UpdateOnly(benchmark::State& state)
+{
+    for (auto _ : state)
+        quest->UpdateTree(kFrameSeconds);
+}
+BENCHMARK(UpdateOnly)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.05);
+
+void DrawOnly(benchmark::State& state)
+{
+    const long draws = device->drawCount;
+    for (auto _ : state) {
+        BeginCanvasFrame();
+        quest->RenderTree();
+    }
+    CountDraws(state, draws);
+}
+BENCHMARK(DrawOnly)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.05);
+
 void Pictures(benchmark::State& state)
 {
     const std::vector<SPicture> pictures = PicturesOfTheFrame();
@@ -276,6 +297,9 @@ int main(int argc, char** argv)
     reporter.GetOutputStream().flush();
     std::printf("\nCPU-time ratio on the %s device, demo frame / pictures alone (goal <= 1.25x):\n", kind.c_str());
     reporter.PrintRatio("frame vs pictures", "Frame", "Pictures");
+    std::printf("its halves (no goal):\n");
+    reporter.PrintRatio("update alone vs pictures", "UpdateOnly", "Pictures");
+    reporter.PrintRatio("drawing alone vs pictures", "DrawOnly", "Pictures");
     benchmark::Shutdown();
     scene.reset();
     StopEngine();
