@@ -159,26 +159,29 @@ double Median(std::vector<double> v)
 
 // A device that keeps its textures in memory and collects each frame's
 // vertices in one reused buffer, as the OpenGL device batches them, but draws
-// nothing: what remains is the engine's own work.
+// nothing: what remains is the engine's own work. Every draw is collected as
+// its triangles, three vertices each, whatever its mode (a sprite's strip and
+// a particle system's quads alike).
 class TCollectingDevice : public THeadlessDevice {
 public:
     void Draw(const SVertex* vertices, int count, int mode) override
     {
-        if (mode == kTriangleList) {
-            batch.insert(batch.end(), vertices, vertices + count);
-        } else {
-            for (int i = 0; i + 2 < count; ++i)
-                batch.insert(batch.end(), vertices + i, vertices + i + 3);
-        }
+        const size_t n = static_cast<size_t>(TriangleVertexCount(mode, count));
+        // The buffer only grows: a frame writes over the last one's vertices.
+        if (used + n > batch.size())
+            batch.resize(std::max(2 * batch.size(), used + n));
+        WriteTriangles(vertices, count, mode, batch.data() + used);
+        used += n;
     }
     bool Present() override
     {
-        batch.clear();
+        used = 0;
         return true;
     }
 
 private:
     std::vector<SVertex> batch;
+    size_t used = 0;
 };
 
 constexpr double kGoal = 1.5;
