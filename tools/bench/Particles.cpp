@@ -159,18 +159,22 @@ double Median(std::vector<double> v)
 
 // A device that keeps its textures in memory and collects each frame's
 // vertices in one reused buffer, as the OpenGL device batches them, but draws
-// nothing: what remains is the engine's own work. Every draw is collected as
-// its triangles, three vertices each, whatever its mode (a sprite's strip and
-// a particle system's quads alike).
+// nothing: what remains is the engine's own work. As there, quads (a sprite's
+// four-vertex strip, each quad of a quad list) go in as their four vertices,
+// which a shared index pattern draws, and anything else as its triangles.
 class TCollectingDevice : public THeadlessDevice {
 public:
     void Draw(const SVertex* vertices, int count, int mode) override
     {
-        const size_t n = static_cast<size_t>(TriangleVertexCount(mode, count));
+        const bool quads = mode == kQuadList || (mode == kTriangleStrip && count == 4);
+        const size_t n = static_cast<size_t>(quads ? count / 4 * 4 : TriangleVertexCount(mode, count));
         // The buffer only grows: a frame writes over the last one's vertices.
         if (used + n > batch.size())
             batch.resize(std::max(2 * batch.size(), used + n));
-        WriteTriangles(vertices, count, mode, batch.data() + used);
+        if (quads)
+            std::copy(vertices, vertices + n, batch.data() + used);
+        else
+            WriteTriangles(vertices, count, mode, batch.data() + used);
         used += n;
     }
     bool Present() override
