@@ -11,19 +11,19 @@
 
 namespace {
 
-constexpr int kBubbleVertexCount = kBubbleQuadCount * 6;
+constexpr int kBubbleVertexCount = kBubbleQuadCount * 4;
 
-// Two triangles of a quad with its piece of the texture.
+// A quad with its piece of the texture, for a quad list: top left, top right,
+// bottom left, bottom right, whose triangles meet on the diagonal from the
+// bottom left to the top right.
 void WriteQuad(SVertex* v, const SBubbleRect& q, const SBubbleRect& t, uint32_t color)
 {
     const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
     const float u0 = t.x, v0 = t.y, u1 = t.x + t.w, v1 = t.y + t.h;
-    v[0] = {x0, y1, 0, color, u0, v1};
-    v[1] = {x0, y0, 0, color, u0, v0};
-    v[2] = {x1, y0, 0, color, u1, v0};
-    v[3] = {x1, y0, 0, color, u1, v0};
-    v[4] = {x1, y1, 0, color, u1, v1};
-    v[5] = {x0, y1, 0, color, u0, v1};
+    v[0] = {x0, y0, 0, color, u0, v0};
+    v[1] = {x1, y0, 0, color, u1, v0};
+    v[2] = {x0, y1, 0, color, u0, v1};
+    v[3] = {x1, y1, 0, color, u1, v1};
 }
 
 } // namespace
@@ -139,7 +139,7 @@ void CTalkBubble::Rebuild()
         uint32_t color = (alpha << 24) | 0x00FFFFFFu;
         auto quads = BubbleQuads(cuts, texWidth, texHeight, pos.Get(), s);
         for (int i = 0; i < kBubbleQuadCount; ++i)
-            WriteQuad(vertexBuffer->data + i * 6, quads[i].rect, pieces[quads[i].piece], color);
+            WriteQuad(vertexBuffer->data + i * 4, quads[i].rect, pieces[quads[i].piece], color);
     }
     builtSize = s;
     builtPos = pos.Get();
@@ -153,7 +153,7 @@ void CTalkBubble::Render()
     texture->Bind();
     RenderContext->SetFilter(0);
     RenderContext->SetBlendMode(0);
-    vertexBuffer->Draw(0, kTriangleList, kBubbleQuadCount * 2);
+    vertexBuffer->Draw(0, kQuadList, kBubbleQuadCount * 2);
 }
 
 TVec2 CTalkBubble::GetOuterSize() const

@@ -20,8 +20,56 @@ using TTextureHandle = uint32_t;
 // rewritten often (video frames).
 enum : int { kTextureManaged = 0, kTextureTarget = 1, kTextureDynamic = 2 };
 
-// Primitive modes of Draw.
-enum : int { kTriangleList = 0, kTriangleStrip = 1 };
+// Primitive modes of Draw. A quad list holds four vertices per quad, each four
+// drawn as the two triangles (0, 1, 2) and (1, 2, 3) of a four-vertex strip:
+// a batch of sprite-like pictures costs four vertices each, not six.
+enum : int { kTriangleList = 0, kTriangleStrip = 1, kQuadList = 2 };
+
+// How many vertices the triangles of a draw of count vertices take, three per
+// triangle: a list's whole triangles, a strip's count − 2, a quad list's two
+// per whole quad; 0 for an unknown mode.
+constexpr int TriangleVertexCount(int mode, int count)
+{
+    if (count < 3)
+        return 0;
+    switch (mode) {
+    case kTriangleList:
+        return count - count % 3;
+    case kTriangleStrip:
+        return 3 * (count - 2);
+    case kQuadList:
+        return count / 4 * 6;
+    default:
+        return 0;
+    }
+}
+
+// Writes those triangles, three vertices each, to out
+// (TriangleVertexCount(mode, count) of them): what a device that draws only
+// triangles sends for the draw.
+inline void WriteTriangles(const SVertex* v, int count, int mode, SVertex* out)
+{
+    const int n = TriangleVertexCount(mode, count);
+    if (mode == kTriangleList) {
+        for (int i = 0; i < n; ++i)
+            out[i] = v[i];
+    } else if (mode == kTriangleStrip) {
+        for (int i = 0; i + 2 < count; ++i, out += 3) {
+            out[0] = v[i];
+            out[1] = v[i + 1];
+            out[2] = v[i + 2];
+        }
+    } else if (mode == kQuadList) {
+        for (int q = 0; q + 4 <= count; q += 4, out += 6) {
+            out[0] = v[q];
+            out[1] = v[q + 1];
+            out[2] = v[q + 2];
+            out[3] = v[q + 1];
+            out[4] = v[q + 2];
+            out[5] = v[q + 3];
+        }
+    }
+}
 
 // The GPU as the render context sees it: the only door from engine code to the
 // graphics machine. platform/gl implements it on OpenGL, platform/headless in
@@ -86,6 +134,7 @@ public:
     virtual TTextureHandle GetRenderTarget() const = 0;
 
     // Draws with the current states; the vertices are copied before returning.
+    // The mode is one of the primitive modes above; any other draws nothing.
     virtual void Draw(const SVertex* vertices, int count, int mode) = 0;
     // Reads a rectangle of the current target, rows from the top, B, G, R, A.
     virtual bool ReadPixels(int x, int y, int width, int height, uint8_t* bgra) = 0;

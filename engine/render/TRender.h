@@ -62,7 +62,8 @@ public:
     // Create for an owner that writes every vertex before the next draw: the
     // store keeps what it held (a large one is not cleared again each frame).
     bool CreateUncleared(int count);
-    // mode 0 triangle list, 1 triangle strip; any other mode draws nothing.
+    // mode kTriangleList, kTriangleStrip or kQuadList; primitiveCount counts
+    // triangles (two per quad). Any other mode draws nothing.
     inline void Draw(int firstVertex, int mode, int primitiveCount);
     void Release();
 
@@ -284,7 +285,10 @@ inline void TVertexBuffer::Draw(int firstVertex, int mode, int primitiveCount)
     if (!r || !data)
         return;
     r->BeginScene(mode);
-    int n = mode == kTriangleList ? primitiveCount * 3 : mode == kTriangleStrip ? primitiveCount + 2 : 0;
+    int n = mode == kTriangleList    ? primitiveCount * 3
+            : mode == kTriangleStrip ? primitiveCount + 2
+            : mode == kQuadList      ? primitiveCount / 2 * 4
+                                     : 0;
     if (n > 0 && primitiveCount > 0 && firstVertex >= 0 && firstVertex + n <= count)
         r->DrawVertices(data + firstVertex, n, mode);
     r->EndScene();

@@ -69,6 +69,15 @@ constexpr int kMaxBatchQuads = 65536 / 4;
 constexpr GLsizeiptr kStreamBytes = GLsizeiptr(4) << 20;
 static_assert(kStreamBytes % TGLDevice::kStreamSegmentBytes == 0, "the ring is whole segments");
 
+// True when every vertex is opaque white (a run of such draws skips the colours).
+bool AllWhite(const SVertex* v, int count)
+{
+    uint32_t colors = 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i)
+        colors &= v[i].color;
+    return colors == 0xFFFFFFFFu;
+}
+
 }  // namespace
 
 std::unique_ptr<TGLDevice> TGLDevice::Create(SDL_Window* window)
@@ -606,29 +615,39 @@ void TGLDevice::Draw(const SVertex* v, int count, int mode)
 
 void TGLDevice::DrawRecorded(const SVertex* v, int count, int mode)
 {
-    if (count < 3 || (mode != kTriangleList && mode != kTriangleStrip))
+    if (mode == kQuadList || (mode == kTriangleStrip && count == 4)) {
+        RecordQuads(v, count / 4);
+        return;
+    }
+    const int n = TriangleVertexCount(mode, count);
+    if (n == 0)
         return;
     // A run holds one kind under one set of states; anything else starts a new
     // one, so the draws keep the order they were made in.
-    bool quad = mode == kTriangleStrip && count == 4;
-    ERunKind kind = quad ? ERunKind::Quads : ERunKind::Triangles;
-    if (runs.empty() || runVersion != stateVersion || runs.back().kind != kind ||
-        (quad && runs.back().count >= 4 * kMaxBatchQuads))
-        OpenRun(kind);
+    if (runs.empty() || runVersion != stateVersion || runs.back().kind != ERunKind::Triangles)
+        OpenRun(ERunKind::Triangles);
     SRun& run = runs.back();
-    uint32_t colors = 0xFFFFFFFFu;
-    for (int i = 0; i < count; ++i)
-        colors &= v[i].color;
-    run.white = run.white && colors == 0xFFFFFFFFu;
-    int n = quad ? 4 : mode == kTriangleList ? count - count % 3 : 3 * (count - 2);
-    SVertex* out = AppendVertices(n);
-    if (quad || mode == kTriangleList) {
-        std::memcpy(out, v, n * sizeof(SVertex));
-    } else {
-        for (int i = 0; i + 2 < count; ++i, out += 3)
-            std::memcpy(out, v + i, 3 * sizeof(SVertex));
-    }
+    run.white = run.white && AllWhite(v, count);
+    WriteTriangles(v, count, mode, AppendVertices(n));
     run.count += n;
+}
+
+void TGLDevice::RecordQuads(const SVertex* v, int quads)
+{
+    // A run's quads are drawn through the shared index buffer, which holds
+    // kMaxBatchQuads of them: more go on in a new run.
+    while (quads > 0) {
+        if (runs.empty() || runVersion != stateVersion || runs.back().kind != ERunKind::Quads ||
+            runs.back().count >= 4 * kMaxBatchQuads)
+            OpenRun(ERunKind::Quads);
+        SRun& run = runs.back();
+        const int take = std::min(quads, kMaxBatchQuads - run.count / 4);
+        run.white = run.white && AllWhite(v, 4 * take);
+        std::memcpy(AppendVertices(4 * take), v, static_cast<size_t>(4 * take) * sizeof(SVertex));
+        run.count += 4 * take;
+        v += 4 * take;
+        quads -= take;
+    }
 }
 
 void TGLDevice::GrowVertices(size_t n)

@@ -17,8 +17,9 @@ struct SDL_Window;
 // Draws are recorded, not sent at once: their vertices go into one array with
 // the states they were made under, and Flush sends the lot in the order the
 // draws were made, with one upload of all vertices. Consecutive draws of one
-// kind under unchanged states become one draw call: sprite quads as four
-// vertices each with a shared index pattern, everything else as triangles.
+// kind under unchanged states become one draw call: quads (four-vertex strips
+// and quad lists) as four vertices each with a shared index pattern,
+// everything else as triangles.
 // Whatever must see the drawing (presenting, clearing, reading, changing a
 // texture or the target) flushes first.
 class TGLDevice : public IRenderDevice {
@@ -92,7 +93,7 @@ private:
         float planes[4][4];  // clip planes in the vertices' space
         float texTransform[4];
     };
-    // What a run holds: four-vertex strips (quads) or triangles.
+    // What a run holds: quads (four-vertex strips, quad lists) or triangles.
     enum class ERunKind { Quads, Triangles };
     // Recorded draws of one kind under one set of states.
     struct SRun {
@@ -114,6 +115,8 @@ private:
     void OpenRun(ERunKind kind);
     // Draw beyond its common case: a new run, another kind, more room.
     [[gnu::noinline]] void DrawRecorded(const SVertex* v, int count, int mode);
+    // Quads (four vertices each) into runs of quads.
+    void RecordQuads(const SVertex* v, int quads);
     // Room for n more recorded vertices.
     SVertex* AppendVertices(int n)
     {

@@ -22,6 +22,15 @@ public:
         TMatrix4 world, projection, view;
         float planes[4][4] = {};
         int clipMask = 0;
+
+        // The triangles drawn, three vertices each, whatever the mode.
+        std::vector<SVertex> Triangles() const
+        {
+            const int count = static_cast<int>(vertices.size());
+            std::vector<SVertex> out(static_cast<size_t>(TriangleVertexCount(mode, count)));
+            WriteTriangles(vertices.data(), count, mode, out.data());
+            return out;
+        }
     };
     struct STexture {
         int width = 0, height = 0, kind = 0;

@@ -23,13 +23,16 @@ float OrDefault(float value, float fallback) { return value == 0 ? fallback : va
 // carry the layer's alpha.
 enum ECorner { kOuterTL, kOuterTR, kOuterBR, kOuterBL, kInnerTL, kInnerTR, kInnerBR, kInnerBL };
 
-// Ten triangles: the inner rectangle, then the top, right, bottom and left bands.
-constexpr ECorner kTriangles[CFog::kLayerVertices] = {
-    kInnerTL, kInnerTR, kInnerBR, kInnerTL, kInnerBR, kInnerBL,  // inner
-    kOuterTL, kOuterTR, kInnerTL, kInnerTL, kOuterTR, kInnerTR,  // top band
-    kOuterTR, kOuterBR, kInnerTR, kInnerTR, kOuterBR, kInnerBR,  // right band
-    kOuterBR, kOuterBL, kInnerBR, kInnerBR, kOuterBL, kInnerBL,  // bottom band
-    kOuterBL, kOuterTL, kInnerBL, kInnerBL, kOuterTL, kInnerTL,  // left band
+// Five quads of a quad list, each the strip of its two triangles: the inner
+// rectangle (cut from its top left to its bottom right corner), then the top,
+// right, bottom and left bands (each cut from the outer corner it ends at to
+// the inner corner it starts at).
+constexpr ECorner kQuads[CFog::kLayerVertices] = {
+    kInnerTR, kInnerTL, kInnerBR, kInnerBL,  // inner
+    kOuterTL, kOuterTR, kInnerTL, kInnerTR,  // top band
+    kOuterTR, kOuterBR, kInnerTR, kInnerBR,  // right band
+    kOuterBR, kOuterBL, kInnerBR, kInnerBL,  // bottom band
+    kOuterBL, kOuterTL, kInnerBL, kInnerTL,  // left band
 };
 
 // The fractional part in [0, 1).
@@ -151,7 +154,7 @@ void CFog::BuildLayer(SLayer& layer, float left, float top, float right, float b
     layer.baseU.resize(kLayerVertices);
     layer.baseV.resize(kLayerVertices);
     for (int i = 0; i < kLayerVertices; ++i) {
-        layer.vertices.data[i] = corners[kTriangles[i]];
+        layer.vertices.data[i] = corners[kQuads[i]];
         layer.baseU[static_cast<size_t>(i)] = layer.vertices.data[i].u;
         layer.baseV[static_cast<size_t>(i)] = layer.vertices.data[i].v;
     }
@@ -182,5 +185,5 @@ void CFog::Render()
     picture->Bind();
     // The vertices live in memory and each draw sends them as they are now.
     for (auto& layer : layers)
-        layer->vertices.Draw(0, kTriangleList, 10);
+        layer->vertices.Draw(0, kQuadList, 10);
 }

@@ -13,8 +13,8 @@
 // its own speed. Owned by its animator. Keeps the class test of CAnimModel.
 class CFog : public CAnimModel {
 public:
-    // Vertices per layer: ten triangles.
-    static constexpr int kLayerVertices = 30;
+    // Vertices per layer: five quads of a quad list, ten triangles.
+    static constexpr int kLayerVertices = 20;
     // A damaged description cannot ask for thousands of layers.
     static constexpr int kMaxLayers = 64;
 

@@ -58,7 +58,7 @@ void CParticleGeometry::WriteQuads(const std::vector<std::unique_ptr<CParticle>>
                                    const CParticleSystem& system) const
 {
     for (size_t i = 0; i < particles.size(); ++i)
-        WriteQuad(*particles[i], vertices, 6 * static_cast<int>(i), system);
+        WriteQuad(*particles[i], vertices, kQuadVertices * static_cast<int>(i), system);
 }
 
 // The template's six vertices are two triangles over four corners (0, 1, 2
@@ -102,7 +102,7 @@ void CParticleGeometrySprite::WriteQuads(const std::vector<std::unique_ptr<CPart
         if (i + kPrefetchAhead < n)
             PrefetchDrawn(particles[i + kPrefetchAhead].get());
         Write(*particles[i], vertices, trans, corners);
-        vertices += 6;
+        vertices += kQuadVertices;
     }
 }
 
@@ -110,7 +110,8 @@ void CParticleGeometrySprite::WriteQuads(const std::vector<std::unique_ptr<CPart
 // transforming each template vertex by it, written out: no matrix is filled
 // per particle, and each corner is worked out once, the four side by side in
 // the lanes of a vector (per lane the same operations in the same order).
-// The six vertices (x, y, z, colour, u, v) go out as nine 16-byte stores.
+// The four vertices (x, y, z, colour, u, v), the strip of corners 1, 2, 0, 3
+// (template vertices 1, 2, 0, 5), go out as six 16-byte stores.
 inline void CParticleGeometrySprite::Write(const CParticle& particle, SVertex* out, float trans,
                                            const SCorners& corners) const
 {
@@ -130,20 +131,15 @@ inline void CParticleGeometrySprite::Write(const CParticle& particle, SVertex* o
     const __m128* uv = corners.uv[particle.flipped ? 1 : 0];
     const __m128 xy01 = _mm_unpacklo_ps(xs, ys);  // x0 y0 x1 y1
     const __m128 xy23 = _mm_unpackhi_ps(xs, ys);  // x2 y2 x3 y3
-    const __m128 head2 = _mm_movelh_ps(xy23, zc);
     float* f = reinterpret_cast<float*>(out);
-    // Vertices 0 and 1: corners 0 and 1.
-    _mm_storeu_ps(f, _mm_movelh_ps(xy01, zc));
-    _mm_storeu_ps(f + 4, _mm_shuffle_ps(uv[0], xy01, _MM_SHUFFLE(3, 2, 1, 0)));
-    _mm_storeu_ps(f + 8, _mm_movelh_ps(zc, uv[1]));
-    // Vertices 2 and 3: corners 2 and 0.
-    _mm_storeu_ps(f + 12, head2);
-    _mm_storeu_ps(f + 16, _mm_shuffle_ps(uv[2], xy01, _MM_SHUFFLE(1, 0, 1, 0)));
-    _mm_storeu_ps(f + 20, _mm_movelh_ps(zc, uv[0]));
-    // Vertices 4 and 5: corners 2 and 3.
-    _mm_storeu_ps(f + 24, head2);
-    _mm_storeu_ps(f + 28, _mm_shuffle_ps(uv[2], xy23, _MM_SHUFFLE(3, 2, 1, 0)));
-    _mm_storeu_ps(f + 32, _mm_movelh_ps(zc, uv[3]));
+    // Vertices 0 and 1: corners 1 and 2.
+    _mm_storeu_ps(f, _mm_shuffle_ps(xy01, zc, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(f + 4, _mm_shuffle_ps(uv[1], xy23, _MM_SHUFFLE(1, 0, 1, 0)));
+    _mm_storeu_ps(f + 8, _mm_movelh_ps(zc, uv[2]));
+    // Vertices 2 and 3: corners 0 and 3.
+    _mm_storeu_ps(f + 12, _mm_movelh_ps(xy01, zc));
+    _mm_storeu_ps(f + 16, _mm_shuffle_ps(uv[0], xy23, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(f + 20, _mm_movelh_ps(zc, uv[3]));
 }
 
 CParticleSystem::CParticleSystem(CAnimator* owner_, const std::string& name_)
@@ -337,13 +333,13 @@ void CParticleSystem::Render()
         return;
     const int count = GetParticleCount();
     // Every vertex is written below: the store need not be cleared first.
-    vertexBuffer->CreateUncleared(6 * count);
+    vertexBuffer->CreateUncleared(CParticleGeometry::kQuadVertices * count);
     RenderContext->SetBlendMode(additive ? 1 : 0);
     geometry->WriteQuads(live, vertexBuffer->data, *this);
     // Particles are scaled and turned: always smoothed.
     RenderContext->SetFilter(1);
     geometry->texture.Get()->Bind();
-    vertexBuffer->Draw(0, kTriangleList, 2 * count);
+    vertexBuffer->Draw(0, kQuadList, 2 * count);
     if (additive)
         RenderContext->SetBlendMode(0);
     if (debug && emitter)

@@ -15,14 +15,17 @@ class TGridMap;
 class TTexture;
 class TVertexBuffer;
 
-// Turns a particle into a textured quad of six vertices. Owned by its system.
+// Turns a particle into a textured quad, drawn as a quad list (kQuadList):
+// four vertices, the strip of its two triangles. Owned by its system.
 class CParticleGeometry {
 public:
+    static constexpr int kQuadVertices = 4;
+
     virtual ~CParticleGeometry() = default;
-    // Writes the particle's six vertices at vertices[index] onwards.
+    // Writes the particle's four vertices at vertices[index] onwards.
     virtual void WriteQuad(const CParticle& particle, SVertex* vertices, int index,
                            const CParticleSystem& system) const = 0;
-    // Every particle's six vertices, one after another from vertices[0], each
+    // Every particle's four vertices, one after another from vertices[0], each
     // faded by trans (the system's "trans", read once for the whole draw).
     virtual void WriteQuads(const std::vector<std::unique_ptr<CParticle>>& particles, SVertex* vertices,
                             const CParticleSystem& system) const;
@@ -43,7 +46,9 @@ public:
     void WriteQuads(const std::vector<std::unique_ptr<CParticle>>& particles, SVertex* vertices,
                     const CParticleSystem& system) const override;
 
-    // Two triangles about the origin, opaque white.
+    // Two triangles about the origin, opaque white: (0, 1, 2) and (0, 2, 5).
+    // A particle's quad is the strip of vertices 1, 2, 0, 5, whose triangles
+    // are these two.
     SVertex quad[6];
 
 private:

@@ -111,7 +111,7 @@ TEST(CTalkBubble, RebuildsOnlyForSizePositionOrOpacity)
     EXPECT_EQ(bubble.size.Get().x, 0);
     EXPECT_EQ(bubble.builtSize.y, 30);
     // 0.5 × 255 = 127.5, truncated; white otherwise.
-    for (int i = 0; i < 54; ++i)
+    for (int i = 0; i < 36; ++i)
         ASSERT_EQ(bubble.vertexBuffer->data[i].color, 0x7FFFFFFFu) << i;
 
     bubble.vertexBuffer->data[0].color = 0;

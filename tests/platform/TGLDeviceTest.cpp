@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -248,6 +250,107 @@ TEST_F(TGLDeviceTest, RecordedDrawsKeepTheirOrderAcrossTexturesAndKinds)
     gl->device->ReleaseTexture(blue);
 }
 
+TEST_F(TGLDeviceTest, QuadListJoinsTheRunOfStripQuadsAndCoversEachQuad)
+{
+    TTextureHandle red = SolidTexture(*gl->device, 0xFFFF0000u);
+    gl->device->SetTexture(red);
+    int calls = gl->device->DrawCalls();
+    DrawTexturedQuad(0, 0, 10, 10);
+    // Three quads of 10 × 10, each as a sprite's strip: top left, top right,
+    // bottom left, bottom right. Drawn as a fan (0, 1, 2), (0, 2, 3) each
+    // would leave its right middle bare.
+    SVertex v[12];
+    for (int q = 0; q < 3; ++q) {
+        const float x0 = 20.0f + 20 * q;
+        const float xy[4][2] = {{x0, 0}, {x0 + 10, 0}, {x0, 10}, {x0 + 10, 10}};
+        for (int k = 0; k < 4; ++k) {
+            v[4 * q + k].x = xy[k][0];
+            v[4 * q + k].y = xy[k][1];
+            v[4 * q + k].u = v[4 * q + k].v = 0.5f;
+        }
+    }
+    RenderContext->DrawVertices(v, 12, kQuadList);
+    DrawTexturedQuad(80, 0, 90, 10);
+    for (int q = 0; q < 3; ++q) {
+        const int x0 = 20 + 20 * q;
+        SCOPED_TRACE(x0);
+        for (const auto& [x, y] : {std::pair{0, 0}, {9, 0}, {0, 9}, {9, 9}, {9, 4}, {4, 4}})
+            EXPECT_EQ(gl->Pixel(x0 + x, y), 0xFFFF0000u) << x << " " << y;
+        EXPECT_EQ(gl->Pixel(x0 + 10, 4), 0xFF000000u);
+    }
+    EXPECT_EQ(gl->Pixel(85, 5), 0xFFFF0000u);
+    // Strips and the list share one run of quads: one call.
+    EXPECT_EQ(gl->device->DrawCalls() - calls, 1);
+    gl->device->ReleaseTexture(red);
+}
+
+TEST_F(TGLDeviceTest, QuadListDrawsTheSamePixelsAsTheTrianglesOfItsQuads)
+{
+    // A picture of varied texels, smoothed, under turned and scaled quads in
+    // their own colours, overlapping and blended, drawn as the template's
+    // triangles (a triangle list) and as the quads' strips: as particles were
+    // drawn and are drawn.
+    TTextureHandle t = gl->device->CreateTexture(4, 4, kTextureManaged);
+    int pitch = 0;
+    uint8_t* texels = gl->device->LockTexture(t, pitch, true);
+    ASSERT_NE(texels, nullptr);
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t c = 0x30000000u * static_cast<uint32_t>(1 + i % 5) | 0x00123456u * static_cast<uint32_t>(i);
+        std::memcpy(texels + (i / 4) * pitch + (i % 4) * 4, &c, 4);
+    }
+    gl->device->UnlockTexture(t);
+    const struct {
+        float x, y, half, angle;
+        uint32_t color;
+    } quads[] = {{50.3f, 40.7f, 20, 0.4f, 0xFFFFFFFFu}, {70, 60, 30, 2.1f, 0xC0FF8040u},
+                 {30.5f, 80.25f, 12.5f, 4.0f, 0x80FFFFFFu}, {90.7f, 30.1f, 8, -0.9f, 0xFF2080FFu}};
+    std::vector<SVertex> list, quadList;
+    for (const auto& q : quads) {
+        // Corners (−h, h), (−h, −h), (h, −h), (h, h): the triangles (0, 1, 2)
+        // and (0, 2, 3); as a strip 1, 2, 0, 3.
+        const float c = std::cos(q.angle), s = std::sin(q.angle);
+        const float xy[4][2] = {{-q.half, q.half}, {-q.half, -q.half}, {q.half, -q.half}, {q.half, q.half}};
+        const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        SVertex corner[4];
+        for (int k = 0; k < 4; ++k) {
+            corner[k].x = q.x + xy[k][0] * c - xy[k][1] * s;
+            corner[k].y = q.y + xy[k][0] * s + xy[k][1] * c;
+            corner[k].color = q.color;
+            corner[k].u = uv[k][0];
+            corner[k].v = uv[k][1];
+        }
+        for (int k : {0, 1, 2, 0, 2, 3})
+            list.push_back(corner[k]);
+        for (int k : {1, 2, 0, 3})
+            quadList.push_back(corner[k]);
+    }
+    std::vector<uint8_t> pixels[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        gl->BeginFrame();
+        gl->device->SetTexture(t);
+        gl->device->SetFilter(1);
+        const std::vector<SVertex>& v = pass == 0 ? list : quadList;
+        RenderContext->DrawVertices(v.data(), static_cast<int>(v.size()), pass == 0 ? kTriangleList : kQuadList);
+        pixels[pass].resize(160 * 140 * 4);
+        ASSERT_TRUE(gl->device->ReadPixels(0, 0, 160, 140, pixels[pass].data()));
+    }
+    // The same triangles, so the same pixels; only the order of a triangle's
+    // vertices differs, from which the rasteriser may round an interpolated
+    // value one step the other way.
+    size_t differing = 0, drawn = 0;
+    for (size_t i = 0; i < pixels[0].size(); i += 4) {
+        bool apart = false;
+        for (size_t c = 0; c < 4; ++c)
+            apart = apart || std::abs(pixels[0][i + c] - pixels[1][i + c]) > 1;
+        differing += apart;
+        drawn += pixels[0][i] != 0 || pixels[0][i + 1] != 0 || pixels[0][i + 2] != 0;
+    }
+    EXPECT_GT(drawn, 3000u);
+    EXPECT_EQ(differing, 0u);
+    gl->device->SetTexture(0);
+    gl->device->ReleaseTexture(t);
+}
+
 TEST_F(TGLDeviceTest, DrawsRecordedBeforeATextureChangesShowItsOldTexels)
 {
     TTextureHandle t = SolidTexture(*gl->device, 0xFFFF0000u);
@@ -289,6 +392,21 @@ TEST_F(TGLDeviceTest, LongRunsAndLargeDrawsAreSentWhole)
     last[2].x = 300, last[2].y = 310;
     RenderContext->DrawVertices(list.data(), static_cast<int>(list.size()), kTriangleList);
     EXPECT_EQ(gl->Pixel(302, 302), 0xFFFF0000u);
+    // A quad list longer than the pattern, after a quad of the same states:
+    // the run is filled up and the rest goes on in a second call. All but the
+    // last quad have no area.
+    calls = gl->device->DrawCalls();
+    DrawSolidQuad(400, 400, 401, 401, 0xFF00FF00u);
+    std::vector<SVertex> quads(4 * 20000);
+    for (SVertex& v : quads)
+        v.color = 0xFF00FF00u;
+    const float corners[4][2] = {{500, 500}, {510, 500}, {500, 510}, {510, 510}};
+    for (int k = 0; k < 4; ++k)
+        quads[quads.size() - 4 + k].x = corners[k][0], quads[quads.size() - 4 + k].y = corners[k][1];
+    RenderContext->DrawVertices(quads.data(), static_cast<int>(quads.size()), kQuadList);
+    EXPECT_EQ(gl->Pixel(400, 400), 0xFF00FF00u);
+    EXPECT_EQ(gl->Pixel(509, 505), 0xFF00FF00u);
+    EXPECT_EQ(gl->device->DrawCalls() - calls, 2);
 }
 
 TEST_F(TGLDeviceTest, ReleasingTheTextureLastDrawnLeavesNewTexturesWorking)

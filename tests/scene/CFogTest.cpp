@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "animation/CAnimator.h"
 #include "engine/data/TXmlNode.h"
@@ -60,12 +63,15 @@ TEST(CFog, FogElementWithoutAttributesTakesTheDefaults)
     EXPECT_FLOAT_EQ(second.dx, 7 * -85.0f / 10000);
     EXPECT_EQ(second.innerAlpha, 127);
     // White: the outer corners transparent, the inner ones at the layer's alpha.
-    const SVertex& innerTopLeft = first.vertices.data[0];
+    // The inner rectangle's quad is vertices 0..3 (top right, top left, bottom
+    // right, bottom left), the top band's 4..7 (outer left, outer right, inner
+    // left, inner right).
+    const SVertex& innerTopLeft = first.vertices.data[1];
     EXPECT_EQ(innerTopLeft.color, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(innerTopLeft.x, 100 + 400 * 0.35f);
     EXPECT_FLOAT_EQ(innerTopLeft.y, 50 + 200 * 0.35f);
     EXPECT_FLOAT_EQ(innerTopLeft.u, 0.35f);
-    const SVertex& outerTopLeft = first.vertices.data[6];
+    const SVertex& outerTopLeft = first.vertices.data[4];
     EXPECT_EQ(outerTopLeft.color, 0x00FFFFFFu);
     EXPECT_FLOAT_EQ(outerTopLeft.x, 100);
     EXPECT_FLOAT_EQ(outerTopLeft.y, 50);
@@ -97,7 +103,7 @@ TEST(CFog, LayerCountSetsSpeedsAndHalvesTheAlphaPerLayer)
             EXPECT_EQ(fog.GetLayers()[i]->innerAlpha, c.alphas[i]) << c.layers << " layer " << i;
         }
         // x, y, w, h are the centre and size; missing numbers read as 0 (black, no border).
-        const SVertex& outer = fog.GetLayers()[0]->vertices.data[6];
+        const SVertex& outer = fog.GetLayers()[0]->vertices.data[4];
         EXPECT_FLOAT_EQ(outer.x, 200);
         EXPECT_FLOAT_EQ(outer.y, 150);
         EXPECT_EQ(fog.GetLayers()[0]->vertices.data[0].color, 0xFF000000u);
@@ -118,8 +124,8 @@ TEST(CFog, DirectionsScrollTheirWayAndAnUnknownOneStandsStill)
         EXPECT_FLOAT_EQ(layer.dy, c.dy) << c.dir;
         fog->Update(0.25f);
         // The inner top-left corner's picture moves by a quarter picture per update, or not at all.
-        EXPECT_FLOAT_EQ(layer.vertices.data[0].u, 0.35f + 0.25f * (c.dx < 0 ? 3 : c.dx)) << c.dir;
-        EXPECT_FLOAT_EQ(layer.vertices.data[0].v, 0.35f + 0.25f * (c.dy < 0 ? 3 : c.dy)) << c.dir;
+        EXPECT_FLOAT_EQ(layer.vertices.data[1].u, 0.35f + 0.25f * (c.dx < 0 ? 3 : c.dx)) << c.dir;
+        EXPECT_FLOAT_EQ(layer.vertices.data[1].v, 0.35f + 0.25f * (c.dy < 0 ? 3 : c.dy)) << c.dir;
     }
 }
 
@@ -131,7 +137,7 @@ TEST(CFog, ScrolledCoordinatesWrapAndKeepTheirShape)
     // An hour at 60 frames a second: unwrapped, u would have grown past 400.
     for (int i = 0; i < 3600 * 60; ++i)
         fog->Update(1.0f / 60);
-    const float offset = layer.vertices.data[6].u;  // the outer top-left corner, u 0 as built
+    const float offset = layer.vertices.data[4].u;  // the outer top-left corner, u 0 as built
     EXPECT_GE(offset, 0);
     EXPECT_LT(offset, 1);
     // Every vertex moved by the same amount: the picture is the same, only shifted.
@@ -147,15 +153,15 @@ TEST(CFog, ZeroBorderLeavesTheSideBandsEmpty)
                          {"h", "200"}, {"x", "300"}, {"y", "150"}});
     fog.LoadXml(e.node);
     const SVertex* v = fog.GetLayers()[0]->vertices.data;
-    // The right band (vertices 12..17) and the left band (24..29) have no width.
-    for (int band : {12, 24}) {
-        float xs[6];
-        for (int i = 0; i < 6; ++i)
+    // The right band (vertices 8..11) and the left band (16..19) have no width.
+    for (int band : {8, 16}) {
+        float xs[4];
+        for (int i = 0; i < 4; ++i)
             xs[i] = v[band + i].x;
-        EXPECT_FLOAT_EQ(*std::min_element(xs, xs + 6), *std::max_element(xs, xs + 6)) << band;
+        EXPECT_FLOAT_EQ(*std::min_element(xs, xs + 4), *std::max_element(xs, xs + 4)) << band;
     }
     // The top band keeps its height of a quarter.
-    EXPECT_FLOAT_EQ(v[8].y - v[6].y, 50);
+    EXPECT_FLOAT_EQ(v[6].y - v[4].y, 50);
 }
 
 TEST(CFog, RenderDrawsEveryLayerSmoothedWithTheFogPicture)
@@ -169,14 +175,35 @@ TEST(CFog, RenderDrawsEveryLayerSmoothedWithTheFogPicture)
     fog->Render();
     ASSERT_EQ(render.device->draws.size(), 2u);
     for (const auto& draw : render.device->draws) {
-        EXPECT_EQ(draw.vertices.size(), 30u);
-        EXPECT_EQ(draw.mode, kTriangleList);
+        EXPECT_EQ(draw.vertices.size(), 20u);
+        EXPECT_EQ(draw.mode, kQuadList);
         EXPECT_EQ(draw.filter, 1);
         EXPECT_EQ(draw.blendMode, 0);
         EXPECT_NE(draw.texture, 0u);
     }
     // What is drawn is what the last update left.
     EXPECT_FLOAT_EQ(render.device->draws[1].vertices[0].u, fog->GetLayers()[1]->vertices.data[0].u);
+    // The ten triangles of the frame, by their corners (whatever the order of
+    // each one's corners): the inner rectangle (240, 120)-(360, 180) cut from
+    // its top left to its bottom right, then the top, right, bottom and left
+    // bands, each cut from the outer corner it ends at to the inner corner it
+    // starts at.
+    using TCorner = std::pair<long, long>;
+    const TCorner otl{100, 50}, otr{500, 50}, obr{500, 250}, obl{100, 250};
+    const TCorner itl{240, 120}, itr{360, 120}, ibr{360, 180}, ibl{240, 180};
+    const TCorner expected[10][3] = {{itl, itr, ibr}, {itl, ibr, ibl}, {otl, otr, itl}, {itl, otr, itr},
+                                     {otr, obr, itr}, {itr, obr, ibr}, {obr, obl, ibr}, {ibr, obl, ibl},
+                                     {obl, otl, ibl}, {ibl, otl, itl}};
+    const std::vector<SVertex> drawn = render.device->draws[0].Triangles();
+    ASSERT_EQ(drawn.size(), 30u);
+    for (size_t t = 0; t < 10; ++t) {
+        std::vector<TCorner> got, want(expected[t], expected[t] + 3);
+        for (size_t k = 0; k < 3; ++k)
+            got.emplace_back(std::lround(drawn[3 * t + k].x), std::lround(drawn[3 * t + k].y));
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << "triangle " << t;
+    }
 }
 
 TEST(CFog, AnimatorDescriptionMakesAFogModel)

@@ -21,14 +21,14 @@ struct THogFixture : TParticleFixture {
         hog = SafeCast<CHogSpriteModel>(animator.GetModel("item"));
     }
     CParticleSystem* Particles() const { return SafeCast<CParticleSystem>(hog->particles.get()); }
-    // Draws the animator and answers the particle draws (triangle lists).
+    // Draws the animator and answers the particle draws (quad lists).
     int ParticleDraws()
     {
         render.device->draws.clear();
         animator.Render();
         int n = 0;
         for (const auto& d : render.device->draws)
-            n += d.mode == kTriangleList;
+            n += d.mode == kQuadList;
         return n;
     }
 

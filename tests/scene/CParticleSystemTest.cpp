@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -309,8 +311,8 @@ TEST(CParticleSystem, TransFadesTheDrawnAlpha)
     fx.animator.Render();
     ASSERT_EQ(fx.render.device->draws.size(), 1u);
     const auto& draw = fx.render.device->draws[0];
-    ASSERT_EQ(draw.vertices.size(), 12u);
-    EXPECT_EQ(draw.mode, kTriangleList);
+    ASSERT_EQ(draw.vertices.size(), 8u);
+    EXPECT_EQ(draw.mode, kQuadList);
     for (const SVertex& v : draw.vertices)
         EXPECT_EQ(v.color, 0x640A141Eu);
 }
@@ -342,12 +344,13 @@ TEST(CParticleSystem, QuadIsThePictureScaledTurnedAndFlipped)
     ASSERT_NE(system, nullptr);
     system->Update(0.1f);
     system->Render();
+    EXPECT_EQ(fx.render.device->draws.back().mode, kQuadList);
     const auto& v = fx.render.device->draws.back().vertices;
-    ASSERT_EQ(v.size(), 6u);
-    // The template's order: (−hw, hh), (−hw, −hh), (hw, −hh), (−hw, hh), (hw, −hh), (hw, hh).
-    const float xs[6] = {92, 92, 108, 92, 108, 108}, ys[6] = {58, 42, 42, 58, 42, 58};
-    const float us[6] = {0, 0, 1, 0, 1, 1}, vs[6] = {1, 0, 0, 1, 0, 1};
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(v.size(), 4u);
+    // One quad as a sprite's strip: top left, top right, bottom left, bottom right.
+    const float xs[4] = {92, 108, 92, 108}, ys[4] = {42, 42, 58, 58};
+    const float us[4] = {0, 1, 0, 1}, vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(v[i].x, xs[i]) << i;
         EXPECT_FLOAT_EQ(v[i].y, ys[i]) << i;
         EXPECT_EQ(v[i].u, us[i]) << i;
@@ -359,14 +362,16 @@ TEST(CParticleSystem, QuadIsThePictureScaledTurnedAndFlipped)
     system->Render();
     const auto& w = fx.render.device->draws.back().vertices;
     EXPECT_EQ(w[0].u, 1);
-    EXPECT_EQ(w[2].u, 0);
-    EXPECT_NEAR(w[0].x, 100 - 8, 1e-4f);
+    EXPECT_EQ(w[1].u, 0);
+    // The picture's top left corner (−8, −8 from the centre) turned a quarter.
+    EXPECT_NEAR(w[0].x, 100 + 8, 1e-4f);
     EXPECT_NEAR(w[0].y, 50 - 8, 1e-4f);
 }
 
-// Every particle of a draw, turned, scaled, flipped or not, writes the
-// template's six vertices moved by its own transform, in its colour with the
-// alpha faded by the system's "trans".
+// Every particle of a draw, turned, scaled, flipped or not, is drawn as the
+// template's two triangles moved by its own transform, in its colour with the
+// alpha faded by the system's "trans": the triangles of its quad hold the very
+// vertices of the template's (0, 1, 2) and (0, 2, 5), whatever their order.
 TEST(CParticleSystem, EveryQuadIsTheTemplateThroughItsParticlesTransform)
 {
     TParticleFixture fx;
@@ -394,22 +399,36 @@ TEST(CParticleSystem, EveryQuadIsTheTemplateThroughItsParticlesTransform)
     }
     system->trans.Set(0.5f);
     system->Render();
-    const auto& v = fx.render.device->draws.back().vertices;
-    ASSERT_EQ(v.size(), 30u);
+    const auto& draw = fx.render.device->draws.back();
+    EXPECT_EQ(draw.mode, kQuadList);
+    ASSERT_EQ(draw.vertices.size(), 20u);
+    const std::vector<SVertex> drawn = draw.Triangles();
+    ASSERT_EQ(drawn.size(), 30u);
     const SVertex* quad = static_cast<CParticleGeometrySprite*>(system->GetGeometry())->quad;
+    auto same = [](const SVertex& a, const SVertex& b) {
+        auto near = [](float p, float q) { return std::abs(p - q) <= 1e-5f * std::max(1.0f, std::abs(q)); };
+        return near(a.x, b.x) && near(a.y, b.y) && a.z == b.z && a.color == b.color && a.u == b.u && a.v == b.v;
+    };
+    const int kTemplateTriangles[2][3] = {{0, 1, 2}, {0, 2, 5}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         TMatrix4 m;
         m.SetTransform(cases[i].scale, cases[i].angle, cases[i].x, cases[i].y);
         const uint32_t alpha = (cases[i].color >> 24) / 2;
-        for (int k = 0; k < 6; ++k) {
-            const SVertex& out = v[6 * i + static_cast<size_t>(k)];
-            const TVec4 at = m.Transform(TVec4(quad[k].x, quad[k].y, 0, 1));
-            EXPECT_FLOAT_EQ(out.x, at.x) << i << " " << k;
-            EXPECT_FLOAT_EQ(out.y, at.y) << i << " " << k;
-            EXPECT_EQ(out.z, 0);
-            EXPECT_EQ(out.color, (cases[i].color & 0xFFFFFFu) | alpha << 24) << i << " " << k;
-            EXPECT_EQ(out.u, cases[i].flipped ? 1 - quad[k].u : quad[k].u) << i << " " << k;
-            EXPECT_EQ(out.v, quad[k].v) << i << " " << k;
+        for (int t = 0; t < 2; ++t) {
+            const SVertex* triangle = &drawn[6 * i + 3 * static_cast<size_t>(t)];
+            for (int k : kTemplateTriangles[t]) {
+                SVertex expected;
+                const TVec4 at = m.Transform(TVec4(quad[k].x, quad[k].y, 0, 1));
+                expected.x = at.x;
+                expected.y = at.y;
+                expected.z = 0;
+                expected.color = (cases[i].color & 0xFFFFFFu) | alpha << 24;
+                expected.u = cases[i].flipped ? 1 - quad[k].u : quad[k].u;
+                expected.v = quad[k].v;
+                const int matches = same(triangle[0], expected) + same(triangle[1], expected) +
+                                    same(triangle[2], expected);
+                EXPECT_EQ(matches, 1) << "particle " << i << " triangle " << t << " template vertex " << k;
+            }
         }
     }
 }

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <deque>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/assets/TAssetManager.h"
@@ -26,10 +24,13 @@ namespace {
 // The scene on the view "room", with the video window's folder and
 // animators, the fixture video as "video/quick" (twelve frames at 24 a
 // second) and "video/slow" (the same at 3 a second: four seconds), and a
-// quest script whose OnCloseVideo exists.
+// quest script whose OnCloseVideo exists. Videos decode in the frame update,
+// as in a recorded run: a decoding thread goes at the machine's pace, and on a
+// loaded machine a film would not end within the frames a test gives it.
 struct TFilmRig : TScreenRig {
     TFilmRig()
     {
+        Video::threadsAllowed = false;
         LoadRoom("");
         WriteSheetFixture(render.sandbox.Dir().Path(), "dialogs/video_back",
                           {SolidPicture("back", 64, 48, 0xFF000000u), LayerBox("_$skip", 1100, 8, 160, 40)});
@@ -58,12 +59,9 @@ struct TFilmRig : TScreenRig {
         new CVideoSwitcher<CQuest, TVideoWindow>(quest.get(), window);
         return window;
     }
-    // A frame of dt with a pause for the decoding thread.
-    void Step(float dt = 0.05f)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        Frames(1, dt);
-    }
+    ~TFilmRig() { Video::threadsAllowed = true; }
+    // A frame of dt.
+    void Step(float dt = 0.05f) { Frames(1, dt); }
     // Frames until the scene is shown again (at most a minute of game time).
     bool PlayToTheEnd(float dt = 0.05f)
     {
@@ -159,10 +157,8 @@ TEST(TVideoWindow, FinishedVideoIsFollowedUpOnlyOutsideADrawingIntoATexture)
     window->Play();
     TSafePointer<TTexture*> target = AssetManager()->CreateTexture(64, 64, 1, "");
     ASSERT_TRUE(RenderContext->PushRenderTarget(target));
-    for (int i = 0; i < 400 && !window->GetVideo()->IsFinished(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 400 && !window->GetVideo()->IsFinished(); ++i)
         window->Update(0.05f);
-    }
     ASSERT_TRUE(window->GetVideo()->IsFinished());
     window->Update(0);
     EXPECT_EQ(rig.Count("film finished film"), 0);

@@ -159,26 +159,33 @@ double Median(std::vector<double> v)
 
 // A device that keeps its textures in memory and collects each frame's
 // vertices in one reused buffer, as the OpenGL device batches them, but draws
-// nothing: what remains is the engine's own work.
+// nothing: what remains is the engine's own work. As there, quads (a sprite's
+// four-vertex strip, each quad of a quad list) go in as their four vertices,
+// which a shared index pattern draws, and anything else as its triangles.
 class TCollectingDevice : public THeadlessDevice {
 public:
     void Draw(const SVertex* vertices, int count, int mode) override
     {
-        if (mode == kTriangleList) {
-            batch.insert(batch.end(), vertices, vertices + count);
-        } else {
-            for (int i = 0; i + 2 < count; ++i)
-                batch.insert(batch.end(), vertices + i, vertices + i + 3);
-        }
+        const bool quads = mode == kQuadList || (mode == kTriangleStrip && count == 4);
+        const size_t n = static_cast<size_t>(quads ? count / 4 * 4 : TriangleVertexCount(mode, count));
+        // The buffer only grows: a frame writes over the last one's vertices.
+        if (used + n > batch.size())
+            batch.resize(std::max(2 * batch.size(), used + n));
+        if (quads)
+            std::copy(vertices, vertices + n, batch.data() + used);
+        else
+            WriteTriangles(vertices, count, mode, batch.data() + used);
+        used += n;
     }
     bool Present() override
     {
-        batch.clear();
+        used = 0;
         return true;
     }
 
 private:
     std::vector<SVertex> batch;
+    size_t used = 0;
 };
 
 constexpr double kGoal = 1.5;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "animation/CHandle.h"
 #include "engine/render/TRender.h"
@@ -163,6 +164,68 @@ TEST_F(TRenderTest, VertexBufferDrawSendsTheVerticesLastWritten)
     EXPECT_EQ(device->draws[1].vertices[0].x, 42);
     EXPECT_FALSE(RenderContext->state.sceneOpen);
     vb.Release();
+}
+
+TEST_F(TRenderTest, VertexBufferSendsTheVerticesOfItsPrimitiveCount)
+{
+    // Twelve vertices numbered by x; a quad list counts two triangles per quad.
+    TVertexBuffer vb;
+    ASSERT_TRUE(vb.Create(12));
+    for (int i = 0; i < 12; ++i)
+        vb.data[i].x = static_cast<float>(i);
+    const struct {
+        int first, mode, primitives;
+        size_t sent;  // 0: nothing drawn
+    } cases[] = {
+        {0, kTriangleList, 4, 12}, {3, kTriangleList, 3, 9}, {0, kTriangleStrip, 10, 12},
+        {0, kQuadList, 6, 12},     {4, kQuadList, 4, 8},     {0, kQuadList, 5, 8},  // whole quads only
+        {8, kQuadList, 4, 0},  // past the end
+        {0, kQuadList, 1, 0},      {0, kQuadList, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " " << c.mode << " " << c.primitives);
+        device->draws.clear();
+        vb.Draw(c.first, c.mode, c.primitives);
+        if (c.sent == 0) {
+            EXPECT_TRUE(device->draws.empty());
+            continue;
+        }
+        ASSERT_EQ(device->draws.size(), 1u);
+        EXPECT_EQ(device->draws[0].mode, c.mode);
+        ASSERT_EQ(device->draws[0].vertices.size(), c.sent);
+        EXPECT_EQ(device->draws[0].vertices[0].x, c.first);
+    }
+    vb.Release();
+}
+
+TEST(WriteTriangles, EveryModeGivesItsTrianglesInOrder)
+{
+    // Vertices numbered 0..9; each case lists the numbers of its triangles' vertices.
+    SVertex v[10];
+    for (int i = 0; i < 10; ++i)
+        v[i].x = static_cast<float>(i);
+    const struct {
+        int mode, count;
+        std::vector<int> triangles;
+    } cases[] = {
+        {kTriangleList, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {kTriangleStrip, 5, {0, 1, 2, 1, 2, 3, 2, 3, 4}},
+        // Each quad is the strip (0, 1, 2), (1, 2, 3) of its own four; a part quad is left out.
+        {kQuadList, 9, {0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}},
+        {kQuadList, 3, {}},
+        {kTriangleStrip, 2, {}},
+        {7, 10, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " count " << c.count);
+        ASSERT_EQ(TriangleVertexCount(c.mode, c.count), static_cast<int>(c.triangles.size()));
+        std::vector<SVertex> out(c.triangles.size());
+        WriteTriangles(v, c.count, c.mode, out.data());
+        std::vector<int> got;
+        for (const SVertex& o : out)
+            got.push_back(static_cast<int>(o.x));
+        EXPECT_EQ(got, c.triangles);
+    }
 }
 
 TEST_F(TRenderTest, VertexBufferOfAnySizeStartsZeroedAfterEveryCreate)
