@@ -23,6 +23,9 @@ public:
     // asked for: the machine layer reports every later change of this size
     // (OnScreenResized).
     virtual void GetDrawableSize(int& width, int& height) = 0;
+    // Puts the mouse pointer at that pixel of the drawing surface when it is
+    // over the window and free; a pointer elsewhere, or held by the game, stays.
+    virtual void PlacePointer(int x, int y) = 0;
     // Looks at the machine's queue without taking anything from it: true when
     // a close request (the close button, a termination signal) waits.
     virtual bool CloseRequested() = 0;

@@ -26,6 +26,7 @@
 #include "engine/util/TLock.h"
 #include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
+#include "engine/window/TCanvasMapping.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
@@ -85,6 +86,16 @@ void ConnectDisplaySettings(TProfileStore& store)
 bool IsAltEnter(const TInputEvent& e)
 {
     return e.type == kInputKeyDown && (e.flags & kKeyAltEnter) && e.key == kVkReturn;
+}
+
+// Puts the pointer back over the canvas point it was on, by the mapping as it
+// stands now. A pointer that was in a black border is left where it is.
+void KeepPointerOn(const TPoint& canvas)
+{
+    if (!MainWindow || canvas.x < 0 || canvas.y < 0 || canvas.x >= kCanvasWidth || canvas.y >= kCanvasHeight)
+        return;
+    const TPoint screen = CanvasToScreen(Display.GetMapping(), canvas.x, canvas.y);
+    MainWindow->PlacePointer(screen.x, screen.y);
 }
 } // namespace
 
@@ -267,6 +278,10 @@ void SwitchToFullscreen()
 void SwitchFullscreen(bool fullscreen)
 {
     TLockGuard guard(GlobalLock());
+    // The machine keeps the pointer at its place in the window, which shows
+    // another point of the canvas once the canvas has moved: a press that
+    // switched would be released over whatever lies there now.
+    const TPoint pointer = MousePos;
     Display.fullscreen = fullscreen;
     if (ProfileStore())
         ProfileStore()->SetInt("fullscreen", fullscreen ? 1 : 0);
@@ -275,6 +290,7 @@ void SwitchFullscreen(bool fullscreen)
     // The size the window has now; a window manager that applies the switch
     // later reports the final size as a resize.
     OnScreenResized();
+    KeepPointerOn(pointer);
     if (GameFlow)
         GameFlow->OnFullscreenSwitched();
 }

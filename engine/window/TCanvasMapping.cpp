@@ -51,6 +51,12 @@ TPoint ScreenToCanvas(const TCanvasMapping& mapping, int x, int y)
     return TPoint(Trunc(cx), Trunc(cy));
 }
 
+TPoint CanvasToScreen(const TCanvasMapping& mapping, int x, int y)
+{
+    return TPoint(mapping.viewport.left + Trunc(static_cast<float>(x) * mapping.scaleX),
+                  mapping.viewport.top + Trunc(static_cast<float>(y) * mapping.scaleY));
+}
+
 TMatrix4 CanvasProjection(const TCanvasMapping& mapping, float displayWidth, float displayHeight)
 {
     TMatrix4 p;

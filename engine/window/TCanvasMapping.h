@@ -31,6 +31,9 @@ TCanvasMapping ComputeCanvasMapping(EScreenMode mode, float screenWidth, float s
 // A screen pixel as a canvas point, each coordinate truncated toward zero. Points
 // in a black border fall outside the canvas and are kept as they are.
 TPoint ScreenToCanvas(const TCanvasMapping& mapping, int x, int y);
+// The screen pixel a canvas point is drawn at, each scaled coordinate truncated
+// toward zero.
+TPoint CanvasToScreen(const TCanvasMapping& mapping, int x, int y);
 
 // The projection (row vectors, p × M) that takes canvas units to clip space on a
 // back buffer of displayWidth × displayHeight pixels, y pointing down.

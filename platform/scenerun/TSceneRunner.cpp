@@ -25,6 +25,7 @@
 #include "engine/util/TLock.h"
 #include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
+#include "engine/window/TCanvasMapping.h"
 #include "engine/window/TWindowManager.h"
 #include "engine/audio/IAudioDevice.h"
 #include "platform/audio/TMixer.h"
@@ -213,12 +214,11 @@ void TSceneRunner::Wait(float seconds)
 
 void TSceneRunner::PushMouse(uint32_t type, int button, int x, int y)
 {
-    const TCanvasMapping& m = Display.GetMapping();
     SDL_Event e{};
     e.type = type;
     const Uint32 id = SDL_GetWindowID(window->GetSdlWindow());
-    const int px = m.viewport.left + static_cast<int>(static_cast<float>(x) * m.scaleX);
-    const int py = m.viewport.top + static_cast<int>(static_cast<float>(y) * m.scaleY);
+    const TPoint screen = CanvasToScreen(Display.GetMapping(), x, y);
+    const int px = screen.x, py = screen.y;
     if (type == SDL_MOUSEMOTION) {
         e.motion.windowID = id;
         e.motion.x = px;
@@ -243,13 +243,13 @@ void TSceneRunner::PushMouse(uint32_t type, int button, int x, int y)
 
 void TSceneRunner::PushHeldMotion(int dx, int dy)
 {
-    const TCanvasMapping& m = Display.GetMapping();
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = SDL_GetWindowID(window->GetSdlWindow());
     // Where the motion would take a free pointer; a held one reports the distance.
-    e.motion.x = m.viewport.left + static_cast<int>(static_cast<float>(mouseX) * m.scaleX) + dx;
-    e.motion.y = m.viewport.top + static_cast<int>(static_cast<float>(mouseY) * m.scaleY) + dy;
+    const TPoint screen = CanvasToScreen(Display.GetMapping(), mouseX, mouseY);
+    e.motion.x = screen.x + dx;
+    e.motion.y = screen.y + dy;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
     e.motion.state = buttonsHeld;

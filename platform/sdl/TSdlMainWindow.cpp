@@ -139,6 +139,12 @@ void TSdlMainWindow::GetDrawableSize(int& width, int& height)
         SDL_GL_GetDrawableSize(window, &width, &height);
 }
 
+void TSdlMainWindow::PlacePointer(int x, int y)
+{
+    if (window && SDL_GetMouseFocus() == window && !SDL_GetRelativeMouseMode())
+        SDL_WarpMouseInWindow(window, x, y);
+}
+
 int TSdlMainWindow::GetRefreshRate() const
 {
     SDL_DisplayMode mode;

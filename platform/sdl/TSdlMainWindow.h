@@ -25,6 +25,7 @@ public:
     void Show() override;
     bool SetFullscreen(bool fullscreen, const SDisplayMode& mode, bool desktopMode) override;
     void GetDrawableSize(int& width, int& height) override;
+    void PlacePointer(int x, int y) override;
     bool CloseRequested() override;
     void PostQuit() override;
     void PostClose() override;

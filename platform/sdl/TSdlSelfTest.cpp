@@ -6,6 +6,7 @@
 
 #include "engine/app/TDisplay.h"
 #include "engine/util/Log.h"
+#include "engine/window/TCanvasMapping.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/sdl/TSdlMainWindow.h"
 
@@ -86,9 +87,8 @@ void TSdlSelfTest::RunStep(int step)
 
 void TSdlSelfTest::Click(int canvasX, int canvasY)
 {
-    const TCanvasMapping& m = Display.GetMapping();
-    const int x = m.viewport.left + static_cast<int>(canvasX * m.scaleX);
-    const int y = m.viewport.top + static_cast<int>(canvasY * m.scaleY);
+    const TPoint screen = CanvasToScreen(Display.GetMapping(), canvasX, canvasY);
+    const int x = screen.x, y = screen.y;
     const Uint32 id = SDL_GetWindowID(window.GetSdlWindow());
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;

@@ -62,6 +62,7 @@ public:
     void Show() override {}
     bool SetFullscreen(bool, const SDisplayMode&, bool) override { return true; }
     void GetDrawableSize(int& width, int& height) override { width = 1280, height = 768; }
+    void PlacePointer(int, int) override {}
     bool CloseRequested() override { return false; }
     void PostQuit() override {}
     void PostClose() override { ++closes; }

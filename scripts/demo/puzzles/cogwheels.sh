@@ -5,8 +5,11 @@
 # "end") waits on "pe"; the two free pins "p1" and "p2" (type "x") take the
 # loose wheels of the tray below: radii 85, 90 and 60. Wheels mesh when their
 # pins stand closer than the sum of their radii by at most 10 units, so only
-# 85 on "p1" and 90 on "p2" carry the drive to the goal. Pins are drawn above
-# the wheels: a pin takes a carried wheel dropped on it.
+# 85 on "p1" and 90 on "p2" carry the drive to the goal. Each loose wheel lies
+# on a pin of its own in the tray ("t_a", "t_b", "t_c", type "x" too, far from
+# the board), so a wheel set on the wrong pin can always be put back: without
+# them two wrong wheels on "p1" and "p2" could never leave. Pins are drawn
+# above the wheels: a pin takes a carried wheel dropped on it.
 # Run by scripts/demo/gallery.sh (root, build, out, work and png come from there).
 set -euo pipefail
 dst=$out/quests/quest_start/cogwheels
@@ -57,6 +60,7 @@ cap "$s/p0.png" '#c0c8d0' '#3a4650'
 cap "$s/pe.png" '#a8d890' '#2a4a20'
 cap "$s/p1.png" '#e8d070' '#6a5010'
 cap "$s/p2.png" '#e8d070' '#6a5010'
+for tray in t_a t_b t_c; do cp "$s/p1.png" "$s/$tray.png"; done
 
 # The wheels first, the pins above them. Layer places are top-left corners.
 cat > "$s/layers.txt" <<'TXT'
@@ -70,6 +74,9 @@ p0 155 245
 p1 295 245
 p2 435 145
 pe 595 205
+t_a 185 475
+t_b 405 475
+t_c 665 485
 TXT
 rm -rf "$dst"
 mkdir -p "$dst"

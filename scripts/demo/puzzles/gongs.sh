@@ -51,7 +51,7 @@ done
 # --- The bronze plate that the last pair uncovers for the taking.
 png -size 240x56 xc:none -fill '#8a5a24' -stroke '#4a2e10' -strokewidth 3 -draw 'roundrectangle 2,2 237,53 10,10' \
     -stroke none -fill '#c8904a' -draw 'roundrectangle 12,10 227,45 6,6' \
-    -font DejaVu-Serif-Bold -pointsize 18 -fill '#4a2e10' -gravity center -annotate +0+0 'Sun  Moon  Star  Wave' \
+    -font DejaVu-Serif-Bold -pointsize 15 -fill '#4a2e10' -gravity center -annotate +0+0 'Sun  Moon  Star  Wave' \
     "$s/doska.png"
 
 {

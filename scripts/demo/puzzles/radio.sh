@@ -61,8 +61,8 @@ png -size 800x600 xc:'#1c1410' \
     -fill '#3a2212' -draw 'circle 600,360 600,346' \
     -fill '#3a2212' -draw 'roundrectangle 150,452 650,560 12,12' -fill '#5a3a1e' -draw 'roundrectangle 156,458 644,554 10,10' \
     -fill '#3a2212' -draw 'circle 712,146 712,118' -fill '#40302a' -draw 'circle 712,146 712,124' \
-    -font DejaVu-Serif-Bold -pointsize 16 -fill '#e8c878' -annotate +682+100 'STATION' \
-    -font DejaVu-Serif-Bold -pointsize 20 -fill '#e8c878' -annotate +320+64 'SABLEMERE  WIRELESS' \
+    -font DejaVu-Serif-Bold -pointsize 14 -fill '#e8c878' -annotate +677+100 'STATION' \
+    -font DejaVu-Serif-Bold -pointsize 20 -fill '#e8c878' -gravity north -annotate +0+47 'SABLEMERE  WIRELESS' \
     "$s/back.png"
 
 # --- The arrow (a red hairline with a brass head) and the meter's needle

@@ -44,6 +44,7 @@ public:
         width = drawable.width;
         height = drawable.height;
     }
+    void PlacePointer(int x, int y) override { pointerPlaced.push_back(TPoint(x, y)); }
     bool CloseRequested() override { return closeWaits; }
     void PostQuit() override { log.push_back("quit posted"); }
     void PostClose() override {}
@@ -69,6 +70,7 @@ public:
     bool deviceLost = false;
     std::vector<std::string> log;
     std::vector<std::string> displays;
+    std::vector<TPoint> pointerPlaced;
 };
 
 // A shown window that logs updates, keys and its deletion into the machine log.
@@ -199,6 +201,37 @@ TEST_F(ApplicationTest, AltEnterSwitchesFullScreenAndBackWithoutReachingWindows)
     // Plain Enter goes to the windows.
     HandleInputEvent(Key(kVkReturn, 0));
     EXPECT_EQ(machine.log, (std::vector<std::string>{"window", "full", "key 13"}));
+}
+
+TEST_F(ApplicationTest, ASwitchKeepsThePointerOverTheCanvasPointItWasOn)
+{
+    // Full screen on 1920 × 1080 puts the canvas at (320, 156); a window shows it at (0, 0).
+    ASSERT_TRUE(CreateMainWindow());
+    struct Step {
+        TPoint pointer;  // where the pointer moves before the switch (screen pixels)
+        std::vector<TPoint> placed;
+    };
+    const Step steps[] = {
+        // The pointer on the options' full-screen box: in the window it must
+        // stay on the box, not land on what lies at (754, 590) there.
+        {TPoint(754, 590), {TPoint(434, 434)}},
+        {TPoint(434, 434), {TPoint(754, 590)}},
+        // The canvas's last pixel, then its first one back full screen.
+        {TPoint(1599, 923), {TPoint(1279, 767)}},
+        {TPoint(0, 0), {TPoint(320, 156)}},
+        // In a black border: no canvas point to keep, the pointer stays.
+        {TPoint(100, 50), {}},
+    };
+    for (const Step& step : steps) {
+        TInputEvent move;
+        move.type = kInputMouseMove;
+        move.x = step.pointer.x;
+        move.y = step.pointer.y;
+        HandleInputEvent(move);
+        machine.pointerPlaced.clear();
+        HandleInputEvent(Key(kVkReturn, kKeyAltEnter));
+        EXPECT_EQ(machine.pointerPlaced, step.placed) << step.pointer.x << "," << step.pointer.y;
+    }
 }
 
 TEST_F(ApplicationTest, TheMeasuredDrawingSurfaceFeedsMappingAndRendererAtEverySizeChange)

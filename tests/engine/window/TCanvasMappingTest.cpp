@@ -43,6 +43,26 @@ TEST(TCanvasMapping, ScreenPixelsMapBackToCanvasPoints)
     EXPECT_EQ(ScreenToCanvas(bars, 10, 20), TPoint(-310, -136));
 }
 
+TEST(TCanvasMapping, CanvasPointsGoToTheirScreenPixelsAndBack)
+{
+    struct Case {
+        EScreenMode mode;
+        float w, h;
+        TPoint canvas, screen;
+    };
+    const Case cases[] = {
+        {EScreenMode::Windowed, 1280, 768, TPoint(434, 434), TPoint(434, 434)},
+        {EScreenMode::BlackBars, 1920, 1080, TPoint(434, 434), TPoint(754, 590)},
+        {EScreenMode::Cropped, 1024, 768, TPoint(128, 0), TPoint(0, 0)},
+        {EScreenMode::Cropped, 1600, 900, TPoint(640, 384), TPoint(800, 450)},
+    };
+    for (const Case& c : cases) {
+        const TCanvasMapping m = ComputeCanvasMapping(c.mode, c.w, c.h);
+        EXPECT_EQ(CanvasToScreen(m, c.canvas.x, c.canvas.y), c.screen) << c.w << "x" << c.h;
+        EXPECT_EQ(ScreenToCanvas(m, c.screen.x, c.screen.y), c.canvas) << c.w << "x" << c.h;
+    }
+}
+
 TEST(TCanvasMapping, ProjectionPutsCanvasCornersOnTheViewport)
 {
     // Black bars on 1920 × 1080: canvas (0, 0) at pixel (320, 156), (1280, 768) at (1600, 924).
