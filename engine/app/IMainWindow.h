@@ -24,7 +24,8 @@ public:
     // (OnScreenResized).
     virtual void GetDrawableSize(int& width, int& height) = 0;
     // Puts the mouse pointer at that pixel of the drawing surface when it is
-    // over the window and free; a pointer elsewhere, or held by the game, stays.
+    // over the window and free; a pointer elsewhere stays. A pointer held by
+    // the game stays held, and its release puts it back at that pixel.
     virtual void PlacePointer(int x, int y) = 0;
     // Looks at the machine's queue without taking anything from it: true when
     // a close request (the close button, a termination signal) waits.

@@ -4,6 +4,7 @@
 #include "engine/util/Log.h"
 #include "engine/window/TCanvasMapping.h"
 #include "platform/gl/TGLDevice.h"
+#include "platform/sdl/TSdlPointerHold.h"
 
 namespace {
 SDisplayMode FromSdl(const SDL_DisplayMode& m)
@@ -141,7 +142,16 @@ void TSdlMainWindow::GetDrawableSize(int& width, int& height)
 
 void TSdlMainWindow::PlacePointer(int x, int y)
 {
-    if (window && SDL_GetMouseFocus() == window && !SDL_GetRelativeMouseMode())
+    if (!window)
+        return;
+    // A pointer held by the game stays held, from now on at this place, and
+    // goes back here on its release.
+    TSdlPointerHold* hold = TSdlPointerHold::OfWindow(SDL_GetWindowID(window));
+    if (hold && hold->IsPointerHeld()) {
+        hold->MoveHeldPlace(x, y);
+        return;
+    }
+    if (SDL_GetMouseFocus() == window && !SDL_GetRelativeMouseMode())
         SDL_WarpMouseInWindow(window, x, y);
 }
 

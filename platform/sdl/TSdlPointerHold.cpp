@@ -87,3 +87,11 @@ void TSdlPointerHold::PlaceButton(int& x, int& y)
         lastY = y;
     }
 }
+
+void TSdlPointerHold::MoveHeldPlace(int x, int y)
+{
+    if (!held)
+        return;
+    anchorX = x;
+    anchorY = y;
+}

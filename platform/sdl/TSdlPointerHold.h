@@ -32,6 +32,10 @@ public:
     bool TranslateMotion(const SDL_MouseMotionEvent& motion, int buttonFlags, TInputEvent& out);
     // Where a button event happens: while held, where the pointer is held.
     void PlaceButton(int& x, int& y);
+    // While held: the pointer is held at this window position from now on
+    // (the picture moved under it, as a display switch moves it), and its
+    // release puts it back here. Not held: nothing.
+    void MoveHeldPlace(int x, int y);
 
 private:
     SDL_Window* window = nullptr;

@@ -156,6 +156,9 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
         EXPECT_EQ(out[0].event.y, -7);
         EXPECT_EQ(out[0].event.flags, kMouseLeftHeld);
         EXPECT_TRUE(Translate(motion(100, 50, 0, 0, SDL_BUTTON_LMASK)).empty());
+        // A display switch moved the picture under the held pointer: it is held
+        // (and released) at the place that shows the same point now.
+        hold.MoveHeldPlace(180, 90);
         SDL_Event release{};
         release.type = SDL_MOUSEBUTTONUP;
         release.button.windowID = id;
@@ -165,8 +168,8 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
         out = Translate(release);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].event.type, kInputLeftUp);
-        EXPECT_EQ(out[0].event.x, 100);
-        EXPECT_EQ(out[0].event.y, 50);
+        EXPECT_EQ(out[0].event.x, 180);
+        EXPECT_EQ(out[0].event.y, 90);
         hold.HoldPointer(false);
         out = Translate(motion(140, 60, 40, 10, 0));
         ASSERT_EQ(out.size(), 1u);
