@@ -300,3 +300,24 @@ void DeliverAppMessage(const SAppMessage& message)
         break;
     }
 }
+
+void PlaceQueuedMouseEvents(Uint32 windowId, int x, int y)
+{
+    SDL_PumpEvents();
+    std::vector<SDL_Event> queued;
+    SDL_Event batch[64];
+    int n = 0;
+    while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+        queued.insert(queued.end(), batch, batch + n);
+    for (SDL_Event& e : queued) {
+        if (e.type == SDL_MOUSEMOTION && e.motion.windowID == windowId) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.windowID == windowId) {
+            e.button.x = x;
+            e.button.y = y;
+        }
+    }
+    if (!queued.empty())
+        SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}

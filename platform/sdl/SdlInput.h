@@ -36,3 +36,9 @@ void DeliverAppMessage(const SAppMessage& message);
 int VirtualKeyOf(const SDL_Keysym& key);
 // The PC scan code of an SDL key, with kKeyStatusExtended for the extended keys.
 int ScanStatusOf(SDL_Scancode code);
+
+// The mouse motions and presses of the window that wait in SDL's queue, made
+// by the pointer before the picture moved under it (a display switch), are
+// put at (x, y): the window position that shows now the point the pointer was
+// on. Everything stays queued, in its order.
+void PlaceQueuedMouseEvents(Uint32 windowId, int x, int y);

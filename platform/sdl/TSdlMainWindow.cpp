@@ -4,6 +4,7 @@
 #include "engine/util/Log.h"
 #include "engine/window/TCanvasMapping.h"
 #include "platform/gl/TGLDevice.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/sdl/TSdlPointerHold.h"
 
 namespace {
@@ -151,8 +152,12 @@ void TSdlMainWindow::PlacePointer(int x, int y)
         hold->MoveHeldPlace(x, y);
         return;
     }
-    if (SDL_GetMouseFocus() == window && !SDL_GetRelativeMouseMode())
-        SDL_WarpMouseInWindow(window, x, y);
+    if (SDL_GetMouseFocus() != window || SDL_GetRelativeMouseMode())
+        return;
+    // A click made just before the switch may still wait in the queue, with
+    // the place it had on the old picture: it happens where the pointer goes.
+    PlaceQueuedMouseEvents(SDL_GetWindowID(window), x, y);
+    SDL_WarpMouseInWindow(window, x, y);
 }
 
 int TSdlMainWindow::GetRefreshRate() const

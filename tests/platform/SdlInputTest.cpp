@@ -179,3 +179,47 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+TEST(SdlInput, QueuedMouseEventsOfTheWindowGoWhereThePointerIsPlaced)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("place", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const Uint32 id = SDL_GetWindowID(window);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // A click made on the old picture, a key between, and a motion of another window.
+    SDL_Event release{};
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.windowID = id;
+    release.button.button = SDL_BUTTON_LEFT;
+    release.button.x = 754;
+    release.button.y = 590;
+    SDL_Event key = Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = id;
+    motion.motion.x = 750;
+    motion.motion.y = 580;
+    motion.motion.xrel = -4;
+    SDL_Event elsewhere = motion;
+    elsewhere.motion.windowID = id + 1000;
+    for (SDL_Event* e : {&release, &key, &motion, &elsewhere})
+        ASSERT_EQ(SDL_PushEvent(e), 1) << SDL_GetError();
+    PlaceQueuedMouseEvents(id, 434, 434);
+    std::vector<SDL_Event> got;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        if (e.type == SDL_MOUSEBUTTONUP || e.type == SDL_KEYDOWN || e.type == SDL_MOUSEMOTION)
+            got.push_back(e);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].type, SDL_MOUSEBUTTONUP);
+    EXPECT_EQ(got[0].button.x, 434);
+    EXPECT_EQ(got[0].button.y, 434);
+    EXPECT_EQ(got[1].type, SDL_KEYDOWN);
+    EXPECT_EQ(got[2].motion.x, 434);
+    EXPECT_EQ(got[2].motion.xrel, -4);
+    EXPECT_EQ(got[3].motion.x, 750);  // another window's motion keeps its place
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
