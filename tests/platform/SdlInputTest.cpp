@@ -18,6 +18,17 @@ SDL_Event Key(Uint32 type, SDL_Scancode scan, SDL_Keycode sym, Uint16 mod = KMOD
     return e;
 }
 
+SDL_Event LeftRelease(Uint32 windowId, int x, int y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.windowID = windowId;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
 std::vector<SAppMessage> Translate(const SDL_Event& e)
 {
     std::vector<SAppMessage> out;
@@ -159,13 +170,7 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
         // A display switch moved the picture under the held pointer: it is held
         // (and released) at the place that shows the same point now.
         hold.MoveHeldPlace(180, 90);
-        SDL_Event release{};
-        release.type = SDL_MOUSEBUTTONUP;
-        release.button.windowID = id;
-        release.button.button = SDL_BUTTON_LEFT;
-        release.button.x = 300;
-        release.button.y = 190;
-        out = Translate(release);
+        out = Translate(LeftRelease(id, 300, 190));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].event.type, kInputLeftUp);
         EXPECT_EQ(out[0].event.x, 180);
@@ -189,12 +194,7 @@ TEST(SdlInput, QueuedMouseEventsOfTheWindowGoWhereThePointerIsPlaced)
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     // A click made on the old picture, a key between, and a motion of another window.
-    SDL_Event release{};
-    release.type = SDL_MOUSEBUTTONUP;
-    release.button.windowID = id;
-    release.button.button = SDL_BUTTON_LEFT;
-    release.button.x = 754;
-    release.button.y = 590;
+    SDL_Event release = LeftRelease(id, 754, 590);
     SDL_Event key = Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;

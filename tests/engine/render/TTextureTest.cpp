@@ -202,15 +202,23 @@ TEST(TTexture, BlankTexturesAreNotReloadedAndIdleAfterOneSecond)
     SetTimeSourceForTest(nullptr);
 }
 
+namespace {
+// The test's clock reads now and counts its reads in reads.
+void CountClockReads(const int32_t& now, int& reads)
+{
+    SetTimeSourceForTest([&now, &reads] {
+        ++reads;
+        return now;
+    });
+}
+}  // namespace
+
 TEST(TTexture, AnAssetUpdateReadsTheClockOnceForAllItsTextures)
 {
     TRenderSandbox env;
     int32_t now = 5000;
     int reads = 0;
-    SetTimeSourceForTest([&] {
-        ++reads;
-        return now;
-    });
+    CountClockReads(now, reads);
     std::vector<TSafePointer<TTexture*>> textures;
     for (const char* name : {"a", "b", "c", "d"}) {
         textures.push_back(env.manager->CreateTexture(8, 8, kTextureTarget, name));
@@ -232,10 +240,7 @@ TEST(TTexture, LastUseIsTheStartOfTheFrameItWasDrawnIn)
     TRenderSandbox env;
     int32_t now = 100;
     int reads = 0;
-    SetTimeSourceForTest([&] {
-        ++reads;
-        return now;
-    });
+    CountClockReads(now, reads);
     TTexture t(8, 8, kTextureManaged), u(8, 8, kTextureManaged);
     t.Bind();
     EXPECT_EQ(t.lastUse, 100);
