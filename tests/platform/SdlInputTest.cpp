@@ -18,6 +18,19 @@ SDL_Event Key(Uint32 type, SDL_Scancode scan, SDL_Keycode sym, Uint16 mod = KMOD
     return e;
 }
 
+SDL_Event Motion(Uint32 windowId, int x, int y, int dx, int dy, Uint32 buttons)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = windowId;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    e.motion.state = buttons;
+    return e;
+}
+
 SDL_Event LeftRelease(Uint32 windowId, int x, int y)
 {
     SDL_Event e{};
@@ -143,30 +156,19 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
         TSdlPointerHold hold;
         hold.Attach(window);
         const Uint32 id = SDL_GetWindowID(window);
-        const auto motion = [id](int x, int y, int dx, int dy, Uint32 buttons) {
-            SDL_Event e{};
-            e.type = SDL_MOUSEMOTION;
-            e.motion.windowID = id;
-            e.motion.x = x;
-            e.motion.y = y;
-            e.motion.xrel = dx;
-            e.motion.yrel = dy;
-            e.motion.state = buttons;
-            return e;
-        };
-        std::vector<SAppMessage> out = Translate(motion(100, 50, 0, 0, 0));
+        std::vector<SAppMessage> out = Translate(Motion(id, 100, 50, 0, 0, 0));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].event.type, kInputMouseMove);
         hold.HoldPointer(true);
         EXPECT_TRUE(hold.IsPointerHeld());
         // Whether SDL's relative mode or the put-back stands in: the distance from where it is held.
-        out = Translate(motion(130, 43, 30, -7, SDL_BUTTON_LMASK));
+        out = Translate(Motion(id, 130, 43, 30, -7, SDL_BUTTON_LMASK));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].event.type, kInputMouseHeld);
         EXPECT_EQ(out[0].event.x, 30);
         EXPECT_EQ(out[0].event.y, -7);
         EXPECT_EQ(out[0].event.flags, kMouseLeftHeld);
-        EXPECT_TRUE(Translate(motion(100, 50, 0, 0, SDL_BUTTON_LMASK)).empty());
+        EXPECT_TRUE(Translate(Motion(id, 100, 50, 0, 0, SDL_BUTTON_LMASK)).empty());
         // A display switch moved the picture under the held pointer: it is held
         // (and released) at the place that shows the same point now.
         hold.MoveHeldPlace(180, 90);
@@ -176,7 +178,7 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
         EXPECT_EQ(out[0].event.x, 180);
         EXPECT_EQ(out[0].event.y, 90);
         hold.HoldPointer(false);
-        out = Translate(motion(140, 60, 40, 10, 0));
+        out = Translate(Motion(id, 140, 60, 40, 10, 0));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].event.type, kInputMouseMove);
         EXPECT_EQ(out[0].event.x, 140);
@@ -196,14 +198,8 @@ TEST(SdlInput, QueuedMouseEventsOfTheWindowGoWhereThePointerIsPlaced)
     // A click made on the old picture, a key between, and a motion of another window.
     SDL_Event release = LeftRelease(id, 754, 590);
     SDL_Event key = Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.windowID = id;
-    motion.motion.x = 750;
-    motion.motion.y = 580;
-    motion.motion.xrel = -4;
-    SDL_Event elsewhere = motion;
-    elsewhere.motion.windowID = id + 1000;
+    SDL_Event motion = Motion(id, 750, 580, -4, 0, 0);
+    SDL_Event elsewhere = Motion(id + 1000, 750, 580, -4, 0, 0);
     for (SDL_Event* e : {&release, &key, &motion, &elsewhere})
         ASSERT_EQ(SDL_PushEvent(e), 1) << SDL_GetError();
     PlaceQueuedMouseEvents(id, 434, 434);
