@@ -1,10 +1,11 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "animation/CHandle.h"
 #include "engine/util/TSafePointer.h"
+#include "scene/particles/CParticleParams.h"
 
-class CParticleParams;
 class CSpriteAnimModel;
 
 // One particle of a particle system: made (or taken back from the system's
@@ -46,11 +47,51 @@ protected:
     void Colour(float f, float factor);
 };
 
-// The ordinary particle.
-class CParticleSimple : public CParticle {
+// The ordinary particle. Its step is inline: a system steps its ordinary
+// particles without a virtual call (CParticleSystem::StepParticles).
+class CParticleSimple final : public CParticle {
 public:
-    bool Update(float dt) override;
+    bool Update(float dt) override
+    {
+        const float f = Move(dt, true);
+        Colour(f, 1.0f);
+        return age <= life;
+    }
 };
+
+namespace particle_detail {
+
+// The cosine and sine of TVec2::Rotate(1.5707964), worked out once.
+inline const float kSideCos = std::cos(-1.5707964f);
+inline const float kSideSin = std::sin(-1.5707964f);
+
+// The wobble pushes sideways: the direction of flight turned a quarter turn.
+inline TVec2 Side(float vx, float vy)
+{
+    TVec2 d(vx, vy);
+    d.Normalize();
+    return TVec2(d.x * kSideCos + d.y * kSideSin, -d.x * kSideSin + d.y * kSideCos);
+}
+
+}  // namespace particle_detail
+
+inline float CParticle::Move(float dt, bool withGravity)
+{
+    age += dt;
+    angle += spin * dt;
+    // A particle without life ends at its first step; until then it sits at the start of its curves.
+    const float f = life != 0 ? age / life : 0;
+    const TVec2 side = particle_detail::Side(vx, vy);
+    const float w = std::cos(f * wobbleCycles * 2 * kPi + wobblePhase) * params->wobble.Evaluate(f) * wobbleAmplitude;
+    vx += dt * (ax + (withGravity ? gx : 0) + side.x * w);
+    vy += dt * (ay + (withGravity ? gy : 0) + side.y * w);
+    x += vx * dt;
+    y += vy * dt;
+    scale = params->sizeCurve.Evaluate(f) * sizeFactor * baseSize;
+    return f;
+}
+
+inline void CParticle::Colour(float f, float factor) { color = params->ColourAt(f, factor); }
 
 // A particle born on a sprite model of a light-source shape: it fades with
 // that sprite's "trans", ignores gravity and lives only where the sprite's

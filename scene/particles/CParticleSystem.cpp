@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <typeinfo>
 
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
@@ -302,7 +303,10 @@ void CParticleSystem::StepParticles(float dt)
         std::unique_ptr<CParticle>& p = live[i];
         if (fixedLife > 0)
             p->life = fixedLife;
-        const bool alive = p->Update(dt);
+        // The ordinary kind, by far the most common, is stepped without a virtual call.
+        const bool alive = typeid(*p) == typeid(CParticleSimple)
+                               ? static_cast<CParticleSimple&>(*p).CParticleSimple::Update(dt)
+                               : p->Update(dt);
         if (alive && !clearing) {
             if (kept != i)
                 live[kept] = std::move(p);
