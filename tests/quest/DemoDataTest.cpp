@@ -2,7 +2,8 @@
 // data or the game's code plays has its file, and every text key that the
 // player can meet has a row in the string table. The names are read the way
 // a person would look them up: from the scripts and descriptions of the data
-// and from the literal names at the code's calls.
+// and from the literal names at the code's calls. The captions of the options'
+// tick boxes fit their box at the size of the other captions.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "engine/data/TStringTable.h"
+#include "engine/text/TFont.h"
+#include "engine/text/TFontManager.h"
+#include "engine/text/TTextLayout.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -124,4 +128,31 @@ TEST(DemoData, EveryTextKeyThePlayerCanMeetHasARow)
     ASSERT_GE(keys.size(), 30u) << "the patterns no longer find the keys";
     for (const auto& [key, where] : keys)
         EXPECT_FALSE(table.Get(key).empty()) << "\"" << key << "\" (used in " << where << ") has no text";
+}
+
+// A caption that does not fit its box is drawn from a smaller page of the
+// font: one caption would then stand smaller than the others beside it.
+TEST(DemoData, OptionTickBoxCaptionsKeepTheOptionsSize)
+{
+    TFontManager fonts;
+    ASSERT_GT(fonts.LoadFonts((SourceDir() / "data/assets/fonts").string()), 0);
+    TStringTable table;
+    LoadStringTable(table, (SourceDir() / "data/assets/strings.xml").string());
+    std::smatch box;
+    const std::string checkbox = ReadFileBytes(SourceDir() / "data/assets/effects/checkbox.xml");
+    ASSERT_TRUE(std::regex_search(checkbox, box, std::regex(R"re(id="text" width="(\d+)" height="(\d+)")re")));
+    // The game's style "options": JakobC at 28 with a line padding of -4.
+    TTextStyle options;
+    options.fontName = "JakobC";
+    options.size = 28;
+    options.linePadding = -4;
+    options.wrap = 1;
+    options.width = static_cast<int16_t>(std::stoi(box[1]));
+    options.height = static_cast<int16_t>(std::stoi(box[2]));
+    for (const char* key : {"fullscreen", "mute", "blackbars", "hardcursor"}) {
+        TTextStyle style = options;
+        TFontPage* page = nullptr;
+        ASSERT_NE(fonts.LayoutStyled(table.Get(key), style, page), nullptr) << key;
+        EXPECT_EQ(page->id, 28) << "\"" << table.Get(key) << "\" does not fit " << box[1] << " x " << box[2];
+    }
 }
