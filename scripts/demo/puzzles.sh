@@ -6,8 +6,8 @@
 # frame-rate readout, and the effects the scene runner's "effects" mode plays.
 # The demo puzzle (data/assets/demo/puzzles/):
 # "lamps", a close-up whose script asks for three lamps to be lit (a lamp's lit
-# shade shows once it is clicked); its rules
-# text "lampshint" shows on the panel "dialogs/hint_mini_back/".
+# shade shows once it is clicked); its rules text "lampshint" shows on the
+# panel "dialogs/hint_mini_back/".
 # Run by scripts/make-demo-data.sh (root, build, out, work and png set).
 set -euo pipefail
 fx=$out/effects
