@@ -443,8 +443,10 @@ void CBottomPanel::Advance(float dt, bool runningAhead)
     for (const auto& button : buttons)
         button->Update(dt);
     LayOutWidth();
-    if (talk)
+    if (talk) {
+        talk->FollowPopupView();
         talk->Update(dt);
+    }
     UpdateGuide(dt, runningAhead);
     UpdateArrowRect();
 }

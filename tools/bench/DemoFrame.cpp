@@ -5,8 +5,10 @@
 // every entity with its visual and script-driven values, its effects; the
 // inventory strip), then its overlay (the HUD bar). "Pictures" makes the same
 // draws as plain sprites: the frame's draws are recorded once, and each quad
-// becomes a sprite with that texture, those vertices and states, drawn through
-// TSprite::Draw (any other primitive goes to the render context as it was).
+// becomes a sprite with that texture, those states and those vertices placed
+// on the canvas by the window's transforms (so that each lands where the
+// frame draws it), drawn through TSprite::Draw (any other primitive goes to
+// the render context as it was).
 // UpdateOnly and DrawOnly take the frame's two halves apart (no goal).
 // All start warmed up: frames are drawn before the clock runs, and each
 // repetition warms up again. Goal: frame <= 1.25 x pictures.
@@ -53,6 +55,8 @@ public:
         TTextureHandle texture = 0;
         float texTransform[4] = {1, 1, 0, 0};
         int blend = 0, filter = 0;
+        // World × view: where the window's transforms put the vertices.
+        TMatrix4 place;
     };
 
     explicit TRecordingDevice(std::unique_ptr<IRenderDevice> device) : inner(std::move(device)) {}
@@ -91,7 +95,11 @@ public:
         state.filter = mode;
         inner->SetFilter(mode);
     }
-    void SetTransforms(const TMatrix4& w, const TMatrix4& p, const TMatrix4& v) override { inner->SetTransforms(w, p, v); }
+    void SetTransforms(const TMatrix4& w, const TMatrix4& p, const TMatrix4& v) override
+    {
+        state.place = w * v;
+        inner->SetTransforms(w, p, v);
+    }
     void SetClipPlanes(const float planes[4][4], int mask) override { inner->SetClipPlanes(planes, mask); }
     void SetRenderTarget(TTextureHandle t) override { inner->SetRenderTarget(t); }
     TTextureHandle GetRenderTarget() const override { return inner->GetRenderTarget(); }
@@ -101,6 +109,10 @@ public:
         if (recording) {
             SDraw d = state;
             d.vertices.assign(vertices, vertices + count);
+            for (SVertex& vertex : d.vertices) {
+                const TVec4 p = d.place.Transform(TVec4{vertex.x, vertex.y, vertex.z, 1});
+                vertex.x = p.x, vertex.y = p.y, vertex.z = p.z;
+            }
             d.mode = mode;
             draws.push_back(std::move(d));
         }

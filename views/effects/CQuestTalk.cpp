@@ -94,6 +94,16 @@ void CQuestTalk::HideOnViewChange()
     StartFadeOut();
 }
 
+void CQuestTalk::FollowPopupView()
+{
+    TWindow* popup = PopupView();
+    if (popup == seenView.GetRaw())
+        return;
+    seenView = popup;
+    if (IsShown())
+        HideOnViewChange();
+}
+
 void CQuestTalk::HideAtOnce()
 {
     StartFadeOut();

@@ -28,6 +28,10 @@ public:
     bool Say(const std::string& text);
     // Fades the panel out unless the close-up it was said in is still the open one.
     void HideOnViewChange();
+    // The HUD bar's update: when another close-up has opened (or the open one
+    // has closed) since the last call, a shown remark goes as HideOnViewChange
+    // says, so that a remark of the location does not stay over a close-up.
+    void FollowPopupView();
     // The fade-out, finished at once.
     void HideAtOnce();
     bool IsShown();
@@ -47,6 +51,8 @@ private:
     std::string pendingText;
     // The quest's open close-up when the last text was said, null when none.
     TSafePointer<TWindow*> sayView;
+    // The open close-up at the last FollowPopupView.
+    TSafePointer<TWindow*> seenView;
 };
 
 // The one remark panel, or null.

@@ -63,13 +63,15 @@ cap "$s/p2.png" '#e8d070' '#6a5010'
 for tray in t_a t_b t_c; do cp "$s/p1.png" "$s/$tray.png"; done
 
 # The wheels first, the pins above them. Layer places are top-left corners.
+# The fixed wheels lie lowest: a loose wheel carried to "p1" or "p2" passes
+# over the driving and the goal wheel, whose teeth it overlaps on its pin.
 cat > "$s/layers.txt" <<'TXT'
 back 0 0
+s_start 103 193
+w_goal 518 128
 w_a 108 398
 w_b 323 393
 w_c 613 433
-s_start 103 193
-w_goal 518 128
 p0 155 245
 p1 295 245
 p2 435 145

@@ -23,8 +23,10 @@ png -size 800x600 gradient:'#8a7458'-'#5a4a36' \
     -font DejaVu-Serif-Italic -pointsize 18 -fill '#f0e0c0' -gravity north -annotate +0+14 'Who eats whom?' \
     "$src/back.png"
 
-# --- The pads: p1 (170, 170), p2 (400, 300), p3 (630, 170), p4 (300, 490).
-pads=("p1 170 170" "p2 400 300" "p3 630 170" "p4 300 490")
+# --- The pads: p1 (170, 170), p2 (400, 300), p3 (630, 170), p4 (390, 500).
+# The arrow from p3 to p4 keeps well clear of p2, so that it cannot be taken
+# for an arrow from the statue in the middle.
+pads=("p1 170 170" "p2 400 300" "p3 630 170" "p4 390 500")
 layers="back 0 0"$'\n'
 png -size 70x50 xc:none -fill '#8ae0e8c0' -stroke '#3a7a80' -strokewidth 1 \
     -draw 'ellipse 20,18 18,7 -15,195' -draw 'ellipse 50,18 18,7 -15,195' \
@@ -67,8 +69,13 @@ import math
 a = math.atan2($by - $ay, $bx - $ax)
 p = [($bx, $by), ($bx - 22 * math.cos(a - 0.45), $by - 22 * math.sin(a - 0.45)), ($bx - 22 * math.cos(a + 0.45), $by - 22 * math.sin(a + 0.45))]
 print(' '.join('%d,%d' % (round(x), round(y)) for x, y in p))")
-    # The groove carved in the floor shows where the arrow runs while it is dark.
+    # The groove carved in the floor shows where the arrow runs while it is
+    # dark, its head too: which way it points is the puzzle's whole clue.
+    local groove_head
+    groove_head=$(python3 -c "
+print(' '.join('%d,%d' % (int(x) + $left, int(y) + $top) for x, y in (p.split(',') for p in '$head'.split())))")
     convert "$src/back.png" -stroke '#3a2e20' -strokewidth 9 -draw "line $x0,$y0 $x1,$y1" \
+        -strokewidth 2 -fill '#3a2e20' -draw "polygon $groove_head" \
         -strip -define png:exclude-chunks=date,time "$src/back.png"
     png -size ${w}x${h} xc:none -stroke '#ffd860' -strokewidth 9 -draw "line $ax,$ay $bx,$by" \
         -stroke '#fff4c0' -strokewidth 3 -draw "line $ax,$ay $bx,$by" -stroke '#ffd860' -strokewidth 2 -fill '#ffd860' \
@@ -84,7 +91,7 @@ ux, uy = (x1 - x0) / d, (y1 - y0) / d
 print(round(x0 + 72 * ux), round(y0 + 72 * uy), round(x1 - 72 * ux), round(y1 - 72 * uy))"; }
 arrow a1 $(edge 170 170 400 300)
 arrow a2 $(edge 400 300 630 170)
-arrow a3 $(edge 630 170 300 490)
+arrow a3 $(edge 630 170 390 500)
 png -size 30x30 xc:none -fill '#fff0a0' -stroke '#c89020' -strokewidth 1 \
     -draw 'polygon 15,1 19,11 29,11 21,17 24,28 15,21 6,28 9,17 1,11 11,11' "$src/a2_a.png"
 layers+="a2_a 500 220"$'\n'
@@ -106,7 +113,7 @@ statue snake 400 300 Snake -fill none -stroke '#3a8a3a' -strokewidth 7 -draw 'be
 statue frog 630 170 Frog -fill '#5aa040' -stroke '#2a5a20' -strokewidth 2 -draw 'ellipse 55,55 26,18 0,360' \
     -fill '#f0f0d0' -draw 'circle 42,38 42,32' -draw 'circle 68,38 68,32' -fill '#101010' \
     -draw 'circle 42,38 42,35' -draw 'circle 68,38 68,35'
-statue fly 300 490 Fly -fill '#c0e0f080' -stroke '#6a8090' -strokewidth 1 -draw 'ellipse 40,40 16,9 -30,210' \
+statue fly 390 500 Fly -fill '#c0e0f080' -stroke '#6a8090' -strokewidth 1 -draw 'ellipse 40,40 16,9 -30,210' \
     -draw 'ellipse 70,40 16,9 30,390' -fill '#202020' -stroke none -draw 'ellipse 55,55 9,14 0,360'
 printf '%s' "$layers" > "$src/layers.txt"
 pack_view "$src" foodchain

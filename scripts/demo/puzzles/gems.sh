@@ -90,7 +90,8 @@ source "$s/geometry.sh"
 # the goal sockets wear a ring of their gem's colour.
 declare -A hue=([ruby]='#d0283c' [emerald]='#21a05a' [sapphire]='#2a5ad8')
 grooves=(-draw 'circle 400,300 400,110')
-for w in "${ways[@]: -2}"; do grooves+=(-draw "bezier ${w//:/ }"); done
+# Round joins: the mitred joins of a thick curve stick out of it as slivers.
+for w in "${ways[@]: -2}"; do grooves+=(-draw "stroke-linejoin round bezier ${w//:/ }"); done
 sockets=()
 for p in "${places[@]}"; do
     IFS=: read -r _ x y <<< "$p"
