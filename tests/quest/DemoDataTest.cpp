@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/TStartupResources.h"
 #include "engine/data/TStringTable.h"
 #include "engine/text/TFont.h"
 #include "engine/text/TFontManager.h"
@@ -134,25 +135,24 @@ TEST(DemoData, EveryTextKeyThePlayerCanMeetHasARow)
 // font: one caption would then stand smaller than the others beside it.
 TEST(DemoData, OptionTickBoxCaptionsKeepTheOptionsSize)
 {
-    TFontManager fonts;
-    ASSERT_GT(fonts.LoadFonts((SourceDir() / "data/assets/fonts").string()), 0);
+    CreateFontManager();
+    ASSERT_GT(FontManager->LoadFonts((SourceDir() / "data/assets/fonts").string()), 0);
+    RegisterTextStyles();
     TStringTable table;
     LoadStringTable(table, (SourceDir() / "data/assets/strings.xml").string());
     std::smatch box;
     const std::string checkbox = ReadFileBytes(SourceDir() / "data/assets/effects/checkbox.xml");
     ASSERT_TRUE(std::regex_search(checkbox, box, std::regex(R"re(id="text" width="(\d+)" height="(\d+)")re")));
-    // The game's style "options": JakobC at 28 with a line padding of -4.
-    TTextStyle options;
-    options.fontName = "JakobC";
-    options.size = 28;
-    options.linePadding = -4;
-    options.wrap = 1;
+    // The options' captions are set in the game's style "options", boxed like the text model.
+    TTextStyle options = *FontManager->GetStyle("options");
     options.width = static_cast<int16_t>(std::stoi(box[1]));
     options.height = static_cast<int16_t>(std::stoi(box[2]));
     for (const char* key : {"fullscreen", "mute", "blackbars", "hardcursor"}) {
         TTextStyle style = options;
         TFontPage* page = nullptr;
-        ASSERT_NE(fonts.LayoutStyled(table.Get(key), style, page), nullptr) << key;
-        EXPECT_EQ(page->id, 28) << "\"" << table.Get(key) << "\" does not fit " << box[1] << " x " << box[2];
+        EXPECT_NE(FontManager->LayoutStyled(table.Get(key), style, page), nullptr) << key;
+        EXPECT_TRUE(page && page->id == options.size)
+            << "\"" << table.Get(key) << "\" does not fit " << box[1] << " x " << box[2];
     }
+    DestroyFontManager();
 }
