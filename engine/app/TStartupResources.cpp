@@ -91,6 +91,8 @@ void ReportMissingFonts()
             LogErrorOnce("fonts: font %s not found; its texts use the fall-back font", row.font);
 }
 
+} // namespace
+
 void RegisterTextStyles()
 {
     TTextStyle style;
@@ -109,7 +111,6 @@ void RegisterTextStyles()
         FontManager->AddStyle(row.name, style);
     }
 }
-} // namespace
 
 bool RegisterResources()
 {

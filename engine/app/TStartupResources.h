@@ -8,6 +8,8 @@
 // they are used. Between resources it asks whether the player closed the
 // program meanwhile (StartupCancelled) and then stops at once; false then.
 bool RegisterResources();
+// The game's named text styles, into the font manager (part of RegisterResources).
+void RegisterTextStyles();
 
 // True when the working folder holds a data folder ("assets/").
 bool HasGameData();

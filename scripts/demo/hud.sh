@@ -25,15 +25,17 @@ png -size 144x126 xc:none -fill '#3b2a1a' -stroke '#e8d070' -strokewidth 4 -draw
     "$d/panel.png"
 # The light over the arrow: a soft gold bar.
 png -size 240x22 xc:none -fill '#fff0a0a0' -draw 'roundrectangle 0,0 239,21 11,11' -blur 0x3 "$d/light.png"
-# The journal book and its glow.
-book() {  # file fill border
-    png -size 100x74 xc:none -fill "$2" -stroke "$3" -strokewidth 3 -draw 'roundrectangle 4,5 95,69 8,8' \
-        -stroke '#f4ecd8' -draw 'line 50,9 50,66' "$1"
+# The journal book and its glow. The button's caption ("_$book") lies on the
+# dark title label at the foot of the cover, below the spine's end.
+book() {  # file fill border label
+    png -size 110x74 xc:none -fill "$2" -stroke "$3" -strokewidth 3 -draw 'roundrectangle 4,5 105,69 8,8' \
+        -stroke '#f4ecd8' -draw 'line 55,9 55,39' \
+        -fill "$4" -stroke "$3" -strokewidth 1 -draw 'roundrectangle 9,42 100,68 5,5' "$1"
 }
-book "$d/book.png" '#6a3a20' '#e8d070'
-book "$d/book_move.png" '#8a5a30' '#fff0a0'
-book "$d/book_down.png" '#4a2a10' '#c8b050'
-png -size 108x82 xc:none -fill '#fff0a090' -draw 'roundrectangle 4,4 103,77 14,14' -blur 0x5 "$d/book_open.png"
+book "$d/book.png" '#6a3a20' '#e8d070' '#2a1a0e'
+book "$d/book_move.png" '#8a5a30' '#fff0a0' '#3a2612'
+book "$d/book_down.png" '#4a2a10' '#c8b050' '#1e1208'
+png -size 118x82 xc:none -fill '#fff0a090' -draw 'roundrectangle 4,4 113,77 14,14' -blur 0x5 "$d/book_open.png"
 # The flask at the right end, over the hint button: glass, the liquid (a
 # bar that rises), the glow when full, the small flask.
 png -size 100x84 xc:none -fill '#bfe3f040' -stroke '#f4ecd8' -strokewidth 4 \
@@ -74,7 +76,7 @@ cp "$d/def.png" "$d/_hint.png"
 cat > "$d/layers.txt" <<'TXT'
 panel 4 641
 light 520 641
-book 26 647
+book 21 647
 book_move
 book_down
 back
@@ -82,7 +84,7 @@ def
 def_move
 def_down
 def_gray
-book_open 22 643
+book_open 17 643
 _menu 16 724
 _hint 1148 724
 !!retort_mini_fill 1189 677

@@ -5,8 +5,9 @@
 # (sparkles shaped like an entity's picture), the close-up shine and the
 # frame-rate readout, and the effects the scene runner's "effects" mode plays.
 # The demo puzzle (data/assets/demo/puzzles/):
-# "lamps", a close-up whose script asks for three lamps to be lit; its rules
-# text "lampshint" shows on the panel "dialogs/hint_mini_back/".
+# "lamps", a close-up whose script asks for three lamps to be lit (a lamp's lit
+# shade shows once it is clicked); its rules text "lampshint" shows on the
+# panel "dialogs/hint_mini_back/".
 # Run by scripts/make-demo-data.sh (root, build, out, work and png set).
 set -euo pipefail
 fx=$out/effects
@@ -159,15 +160,21 @@ dst=$out/demo/puzzles
 mkdir -p "$src" "$dst/lamps"
 png -size 800x600 xc:'#2f2a3a' -fill '#453d52' -draw 'rectangle 0,420 799,599' \
     -fill '#e8d070' -stroke '#6a5010' -strokewidth 3 -draw 'roundrectangle 40,40 760,120 16,16' "$src/back.png"
+# Each lamp dark, and its shade lit (a warm glow round it), shown over it once clicked.
 for i in 1 2 3; do
     png -size 120x220 xc:none -fill '#3b2a1a' -draw 'rectangle 54,80 66,206' -draw 'rectangle 20,204 100,219' \
         -fill '#8a8070' -stroke '#3b2a1a' -strokewidth 3 -draw 'polygon 10,90 110,90 86,6 34,6' "$src/lamp$i.png"
+    png -size 120x220 xc:none -fill '#fff0a060' -draw 'ellipse 60,60 58,56 0,360' -blur 0x8 \
+        -fill '#f8e078' -stroke '#3b2a1a' -strokewidth 3 -draw 'polygon 10,90 110,90 86,6 34,6' "$src/lamp${i}_lit.png"
 done
 cat > "$src/layers.txt" <<'TXT'
 back 0 0
 lamp1 150 200
 lamp2 340 200
 lamp3 530 200
+lamp1_lit 150 200
+lamp2_lit 340 200
+lamp3_lit 530 200
 TXT
 rm -f "$dst/lamps"/*.png "$dst/lamps"/batch.xml "$dst/lamps"/layers.xml
 "$build/tools/sheetpack" "$src" "$dst/lamps" > /dev/null
@@ -177,12 +184,14 @@ lamp() {  # n
   <ENTITY id="lamp$1" defModel="lamp$1" cursor_over="hand">
     <SCRIPT><![CDATA[function Pick()
   SetValue(myId, 'lit', 'true')
+  SetValue(myId .. '_lit', 'to_hide', 'false')
   if GetValue('lamp1', 'lit') == 'true' and GetValue('lamp2', 'lit') == 'true' and GetValue('lamp3', 'lit') == 'true' then
     OnMiniFinish(myView)
   end
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
+  <ENTITY id="lamp$1_lit" defModel="lamp$1_lit" pick="false" to_hide="true"/>
 XML
 }
 {

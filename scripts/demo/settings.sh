@@ -48,7 +48,8 @@ cat > "$out/effects/slider.xml" <<'XML'
 </ANIMATOR>
 XML
 
-# --- Tick box: "pos" is the box's top-left corner; the caption starts right of it.
+# --- Tick box: "pos" is the box's top-left corner; the caption starts right of it,
+# in a box wide enough for the longest caption ("System cursor") at the size of the others.
 png -size 28x28 xc:none -fill '#1c3024' -stroke '#a89a58' -strokewidth 2 -draw 'roundrectangle 1,1 26,26 5,5' \
     "$out/effects/checkbox/box.png"
 png -size 28x28 xc:none -fill none -stroke '#e8d070' -strokewidth 4 -draw 'polyline 6,14 12,21 22,6' \
@@ -58,12 +59,12 @@ cat > "$out/effects/checkbox.xml" <<'XML'
 <ANIMATOR>
   <MODEL type="sprite" id="box" texture="effects/checkbox/box.png"/>
   <MODEL type="sprite" id="check" texture="effects/checkbox/tick.png" trans="0"/>
-  <MODEL type="text" id="text" width="200" height="30"/>
+  <MODEL type="text" id="text" width="240" height="30"/>
   <MODEL type="v2_sh_comm_handle" id="box_pos" shift_x="14" shift_y="14">
     <HNDLE name="box.pos"/>
     <HNDLE name="check.pos"/>
   </MODEL>
-  <MODEL type="v2_sh_comm_handle" id="text_pos" shift_x="138" shift_y="14"><HNDLE name="text.pos"/></MODEL>
+  <MODEL type="v2_sh_comm_handle" id="text_pos" shift_x="158" shift_y="14"><HNDLE name="text.pos"/></MODEL>
   <MODEL type="v2_comm_handle" id="pos">
     <HNDLE name="box_pos.h"/>
     <HNDLE name="text_pos.h"/>

@@ -2,7 +2,8 @@
 // data or the game's code plays has its file, and every text key that the
 // player can meet has a row in the string table. The names are read the way
 // a person would look them up: from the scripts and descriptions of the data
-// and from the literal names at the code's calls.
+// and from the literal names at the code's calls. The captions of the options'
+// tick boxes fit their box at the size of the other captions.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/TStartupResources.h"
 #include "engine/data/TStringTable.h"
+#include "engine/text/TFont.h"
+#include "engine/text/TFontManager.h"
+#include "engine/text/TTextLayout.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -124,4 +129,30 @@ TEST(DemoData, EveryTextKeyThePlayerCanMeetHasARow)
     ASSERT_GE(keys.size(), 30u) << "the patterns no longer find the keys";
     for (const auto& [key, where] : keys)
         EXPECT_FALSE(table.Get(key).empty()) << "\"" << key << "\" (used in " << where << ") has no text";
+}
+
+// A caption that does not fit its box is drawn from a smaller page of the
+// font: one caption would then stand smaller than the others beside it.
+TEST(DemoData, OptionTickBoxCaptionsKeepTheOptionsSize)
+{
+    CreateFontManager();
+    ASSERT_GT(FontManager->LoadFonts((SourceDir() / "data/assets/fonts").string()), 0);
+    RegisterTextStyles();
+    TStringTable table;
+    LoadStringTable(table, (SourceDir() / "data/assets/strings.xml").string());
+    std::smatch box;
+    const std::string checkbox = ReadFileBytes(SourceDir() / "data/assets/effects/checkbox.xml");
+    ASSERT_TRUE(std::regex_search(checkbox, box, std::regex(R"re(id="text" width="(\d+)" height="(\d+)")re")));
+    // The options' captions are set in the game's style "options", boxed like the text model.
+    TTextStyle options = *FontManager->GetStyle("options");
+    options.width = static_cast<int16_t>(std::stoi(box[1]));
+    options.height = static_cast<int16_t>(std::stoi(box[2]));
+    for (const char* key : {"fullscreen", "mute", "blackbars", "hardcursor"}) {
+        TTextStyle style = options;
+        TFontPage* page = nullptr;
+        EXPECT_NE(FontManager->LayoutStyled(table.Get(key), style, page), nullptr) << key;
+        EXPECT_TRUE(page && page->id == options.size)
+            << "\"" << table.Get(key) << "\" does not fit " << box[1] << " x " << box[2];
+    }
+    DestroyFontManager();
 }

@@ -39,8 +39,8 @@ png -size 800x600 xc:'#24383a' -fill '#2a4244' "${stripes[@]}" \
     "${marks[@]}" -stroke none \
     -font DejaVu-Serif-Bold -pointsize 30 -fill '#3a2a18' -gravity center "${numerals[@]}" -gravity northwest \
     -font DejaVu-Serif-Italic -pointsize 15 -fill '#8a6a40' -annotate +366+372 'Quillmoor' \
-    -fill '#e8dcc0' -stroke '#8a7a5a' -strokewidth 1 -draw 'polygon 628,430 768,420 776,540 636,552' -stroke none \
-    -fill '#b02020' -draw 'circle 700,432 700,438' \
+    -fill '#e8dcc0' -stroke '#8a7a5a' -strokewidth 1 -draw 'polygon 628,430 788,418 796,540 636,552' -stroke none \
+    -fill '#b02020' -draw 'circle 710,431 710,437' \
     -font DejaVu-Serif-Italic -pointsize 17 -fill '#3a2a18' -annotate +646+458 'Set me to' \
     -font DejaVu-Sans-Mono-Bold -pointsize 26 -annotate +646+492 '10:10:30' \
     -font DejaVu-Serif-Italic -pointsize 13 -annotate +652+524 'hh : mm : ss' \

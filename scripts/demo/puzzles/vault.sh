@@ -58,20 +58,21 @@ png -size 18x120 xc:none -fill '#d8b860' -stroke '#5a4410' -strokewidth 1 \
 png -size 40x40 xc:none -fill '#c8a050' -stroke '#4a3410' -strokewidth 2 -draw 'circle 20,20 20,2' \
     -fill '#8a6a28' -stroke none -draw 'circle 20,20 20,10' "$src/knob.png"
 
-# --- The note, folded and read: the six gems of the code in order.
+# --- The note, folded and read: the six gems of the code in order. The read
+# note lies above the line where the remark about it shows (canvas y 560 on).
 png -size 110x80 xc:none -fill '#e8dcc0' -stroke '#8a7a5a' -strokewidth 1 -draw 'polygon 4,10 104,2 108,72 8,78' \
     -stroke '#b8a880' -draw 'line 56,6 58,76' -stroke none \
     -font DejaVu-Serif-Italic -pointsize 14 -fill '#4a3a20' -annotate +22+46 'the code' "$src/note.png"
 dots=()
-x=30
+x=28
 for colour in '#1838c0' '#c0182a' '#e0a018' '#189040' '#d8e8f0' '#8a30c0'; do
-    dots+=(-fill "$colour" -stroke '#3a2a18' -strokewidth 2 -draw "circle $x,112 $x,98")
-    x=$(( x + 33 ))
+    dots+=(-fill "$colour" -stroke '#3a2a18' -strokewidth 2 -draw "circle $x,94 $x,80")
+    x=$(( x + 32 ))
 done
-png -size 220x180 xc:none -fill '#efe4c8' -stroke '#8a7a5a' -strokewidth 2 -draw 'polygon 6,8 214,2 216,172 2,178' \
-    -stroke none -font DejaVu-Serif-Italic -pointsize 18 -fill '#3a2a18' -annotate +22+40 'For the vault:' \
+png -size 212x164 xc:none -fill '#efe4c8' -stroke '#8a7a5a' -strokewidth 2 -draw 'polygon 6,8 206,2 208,158 2,164' \
+    -stroke none -font DejaVu-Serif-Italic -pointsize 18 -fill '#3a2a18' -annotate +20+36 'For the vault:' \
     "${dots[@]}" -stroke none -font DejaVu-Serif-Italic -pointsize 13 -fill '#5a4a30' \
-    -annotate +20+152 'left to right - Uncle B.' "$src/note_open.png"
+    -annotate +18+138 'left to right - Uncle B.' "$src/note_open.png"
 
 # --- The open safe: the door swung away, shelves with a little casket.
 png -size 800x600 xc:'#1e1e22' -fill '#2a2218' -draw 'rectangle 60,40 620,560' \
@@ -90,7 +91,7 @@ b3 650 432
 needle 391 180
 knob 380 270
 note 60 480
-note_open 20 390
+note_open 12 360
 door_open 0 0
 TXT
 pack_view "$src" vault
