@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/TStartupResources.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/data/TStringTable.h"
 #include "engine/render/TRender.h"
 #include "engine/text/TFontManager.h"
 #include "engine/window/TWindowManager.h"
@@ -47,8 +49,20 @@ inline TCountingDevice* StartEngine()
     return counting;
 }
 
+// What the game's start adds before a scene opens: the string table, the
+// preloaded picture folders (the shared button faces among them), the render
+// target and the named text styles. Without a game flow no window opens.
+inline void LoadGameResources()
+{
+    static TStringTable strings;
+    LoadStringTable(strings);
+    SetStringTable(&strings);
+    RegisterResources();
+}
+
 inline void StopEngine()
 {
+    SetStringTable(nullptr);
     DestroyWindowManager();
     DestroyFontManager();
     DestroyAssetManager();

@@ -1,6 +1,8 @@
 // One frame of the demo game's whole screen against drawing its pictures
 // alone. "Frame" is the game scene of the demo quest (quests/quest_start/,
-// loaded as "play" loads it) in its start view, updated and drawn as the
+// loaded as "play" loads it, on an engine holding the string table, pictures
+// and text styles that the game's start loads) in its start view once the
+// guide's welcome has gone, updated and drawn as the
 // window manager does it: the scene's window tree (the view with its animator,
 // every entity with its visual and script-driven values, its effects; the
 // inventory strip), then its overlay (the HUD bar). "Pictures" makes the same
@@ -34,6 +36,7 @@
 #include "platform/gl/TGLDevice.h"
 #include "quest/CQuest.h"
 #include "scene/SceneModels.h"
+#include "ui/UiModels.h"
 #include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchRatio.h"
 #include "tools/bench/BenchWindow.h"
@@ -42,8 +45,10 @@
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
-// Frames drawn before any clock runs: the first ones lay out texts and load what the scene asks for late.
-constexpr int kWarmUpFrames = 30;
+// Frames drawn before any clock runs: the first ones lay out texts and load
+// what the scene asks for late, and ten seconds of the scene's time see the
+// guide's welcome out, so that the hall stands as a player mostly sees it.
+constexpr int kWarmUpFrames = 600;
 
 // The game's device with a recorder in front: every call goes on to it, and
 // while recording each draw is kept with the states it was made under.
@@ -55,8 +60,8 @@ public:
         TTextureHandle texture = 0;
         float texTransform[4] = {1, 1, 0, 0};
         int blend = 0, filter = 0;
-        // World × view: where the window's transforms put the vertices.
-        TMatrix4 place;
+        // World and view: where the window's transforms put the vertices.
+        TMatrix4 world, view;
     };
 
     explicit TRecordingDevice(std::unique_ptr<IRenderDevice> device) : inner(std::move(device)) {}
@@ -97,7 +102,10 @@ public:
     }
     void SetTransforms(const TMatrix4& w, const TMatrix4& p, const TMatrix4& v) override
     {
-        state.place = w * v;
+        // Kept as they come and multiplied only for a recorded draw: passing
+        // them on costs the frame no more than the device itself asks.
+        state.world = w;
+        state.view = v;
         inner->SetTransforms(w, p, v);
     }
     void SetClipPlanes(const float planes[4][4], int mask) override { inner->SetClipPlanes(planes, mask); }
@@ -109,8 +117,9 @@ public:
         if (recording) {
             SDraw d = state;
             d.vertices.assign(vertices, vertices + count);
+            const TMatrix4 place = d.world * d.view;
             for (SVertex& vertex : d.vertices) {
-                const TVec4 p = d.place.Transform(TVec4{vertex.x, vertex.y, vertex.z, 1});
+                const TVec4 p = place.Transform(TVec4{vertex.x, vertex.y, vertex.z, 1});
                 vertex.x = p.x, vertex.y = p.y, vertex.z = p.z;
             }
             d.mode = mode;
@@ -286,6 +295,8 @@ int main(int argc, char** argv)
     device = recording.get();
     StartEngine(std::move(recording));
     InstallSceneModels();
+    InstallUiModels();
+    LoadGameResources();
     auto scene = std::make_unique<CQuest>();
     quest = scene.get();
     quest->Load("start");

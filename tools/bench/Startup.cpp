@@ -212,7 +212,7 @@ void ReportHall(TBenchWindow& window)
     StartEngine(std::move(gl));
     InstallSceneModels();
     InstallUiModels();
-    RegisterResources();
+    LoadGameResources();
     std::printf("%s", FormatMemoryReport(TakeMemoryReport(), "with the start-up windows (in this program)").c_str());
     {
         auto scene = std::make_unique<CQuest>();
