@@ -61,11 +61,12 @@ png -size 640x72 xc:none -fill '#2c3e30e0' -stroke '#e8d070' -strokewidth 3 -dra
 printf 'back 320 560\n_$text 344 568 592 56\n' > "$d/layers.txt"
 pack dialogs/text_back/
 
-# --- The puzzle rules panel across the HUD content area.
+# --- The puzzle rules panel across the HUD content area, its top edge just
+# below the ok tab that a close-up's frame hangs over the HUD bar (down to y 667).
 d=$(src dialogs/hint_mini_back/)
 png -size 900x96 xc:none -fill '#2c4a3a' -stroke '#e8d070' -strokewidth 3 -draw 'roundrectangle 2,2 897,93 20,20' \
     "$d/back.png"
-printf 'back 190 660\n_$text 214 668 852 80\n' > "$d/layers.txt"
+printf 'back 190 668\n_$text 214 676 852 80\n' > "$d/layers.txt"
 pack dialogs/hint_mini_back/
 
 # A 1d function of handle going linearly from a to b over t seconds.
