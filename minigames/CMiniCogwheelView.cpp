@@ -262,11 +262,40 @@ void CMiniCogwheelView::PickUp(CCogwheelWheelEntity& wheel)
     wheel.plugged = false;
     carried = &wheel;
     carrying = true;
+    Lift(wheel);
     wheel.carryOrigin = wheel.GetPos();
     RecomputeDrive();
     wheel.Follow();
     HighlightPins(wheel.starType);
     LogEvent("view", "%s carries %s", GetName().c_str(), wheel.GetId().c_str());
+}
+
+void CMiniCogwheelView::Lift(CCogwheelWheelEntity& wheel)
+{
+    CVisual* visual = wheel.GetVisual();
+    if (!visual)
+        return;
+    carriedLevel = visual->level;
+    carriedSubLevel = visual->subLevel;
+    int level = visual->level, subLevel = visual->subLevel;
+    for (const auto& [id, other] : wheels)
+        if (other != &wheel && (other->GetLevel() > level ||
+                                (other->GetLevel() == level && other->GetSubLevel() >= subLevel))) {
+            level = other->GetLevel();
+            subLevel = other->GetSubLevel() + 1;
+        }
+    visual->level = level;
+    visual->subLevel = subLevel;
+    SortEntities();
+}
+
+void CMiniCogwheelView::SetDown(CCogwheelWheelEntity& wheel)
+{
+    if (CVisual* visual = wheel.GetVisual()) {
+        visual->level = carriedLevel;
+        visual->subLevel = carriedSubLevel;
+        SortEntities();
+    }
 }
 
 void CMiniCogwheelView::PickUpFromPin(CCogwheelRotatorEntity& pin)
@@ -290,6 +319,7 @@ void CMiniCogwheelView::DropOn(CCogwheelRotatorEntity& pin)
     }
     wheel->plugged = true;
     carried = nullptr;
+    SetDown(*wheel);
     // On the new pin, or back on the former one when this pin refused it.
     wheel->Plug();
     RecomputeDrive();

@@ -113,9 +113,15 @@ public:
 private:
     // Every wheel shows ("draw") and the drive runs.
     void ShowWheels();
+    // A carried wheel is drawn above every other wheel (the pins, above all
+    // wheels, still take the drop); dropped, it goes back to its own level.
+    void Lift(CCogwheelWheelEntity& wheel);
+    void SetDown(CCogwheelWheelEntity& wheel);
 
     std::map<std::string, CCogwheelWheelEntity*> wheels;      // not owned
     std::map<std::string, CCogwheelRotatorEntity*> pins;      // not owned
     CCogwheelWheelEntity* carried = nullptr;
     bool carrying = false;
+    // The carried wheel's own level and sub-level.
+    int carriedLevel = 0, carriedSubLevel = 0;
 };

@@ -54,18 +54,21 @@ printf 'arrow_%s\n' up up_move up_down down down_move down_down >> "$d/layers.tx
 pack buttons/
 
 # --- The guide's remark panel: a dark strip above the HUD bar, under the
-# remark's white text (the style "questtalk").
+# remark's white text (the style "questtalk"). It stays while a close-up is
+# open, so it lies between the hall's chest (down to y 559) and the foot of a
+# close-up of 800 x 600, whose view ends at y 621 (its frame and ok tab below).
 d=$(src dialogs/text_back/)
-png -size 640x72 xc:none -fill '#2c3e30e0' -stroke '#e8d070' -strokewidth 3 -draw 'roundrectangle 2,2 637,69 18,18' \
+png -size 640x60 xc:none -fill '#2c3e30e0' -stroke '#e8d070' -strokewidth 3 -draw 'roundrectangle 2,2 637,57 18,18' \
     "$d/back.png"
-printf 'back 320 560\n_$text 344 568 592 56\n' > "$d/layers.txt"
+printf 'back 320 560\n_$text 344 562 592 56\n' > "$d/layers.txt"
 pack dialogs/text_back/
 
-# --- The puzzle rules panel across the HUD content area.
+# --- The puzzle rules panel across the HUD content area, its top edge just
+# below the ok tab that a close-up's frame hangs over the HUD bar (down to y 667).
 d=$(src dialogs/hint_mini_back/)
 png -size 900x96 xc:none -fill '#2c4a3a' -stroke '#e8d070' -strokewidth 3 -draw 'roundrectangle 2,2 897,93 20,20' \
     "$d/back.png"
-printf 'back 190 660\n_$text 214 668 852 80\n' > "$d/layers.txt"
+printf 'back 190 668\n_$text 214 676 852 80\n' > "$d/layers.txt"
 pack dialogs/hint_mini_back/
 
 # A 1d function of handle going linearly from a to b over t seconds.

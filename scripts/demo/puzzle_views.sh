@@ -13,11 +13,13 @@ set -euo pipefail
 dst=$out/demo/puzzles
 mkdir -p "$dst" "$out/effects"
 
-# Sets dot_args to draw n small dots in a row from (x, 8): a number without a font.
-dots() {  # n x
+# Sets dot_args to draw n small dots in a row from (x, y), y 8 by default: a
+# number without a font.
+dots() {  # n x [y]
+    local y=${3:-8}
     dot_args=()
     for (( d = 0; d < $1; d++ )); do
-        dot_args+=(-draw "circle $(( $2 + d * 9 )),8 $(( $2 + d * 9 )),4")
+        dot_args+=(-draw "circle $(( $2 + d * 9 )),$y $(( $2 + d * 9 )),$(( y - 4 ))")
     done
 }
 # Packs a picture folder made under $work into the demo folder $1/$2.
@@ -203,9 +205,13 @@ mkdir -p "$s"
 png -size 800x600 xc:'#23302a' -fill '#34463a' -draw 'rectangle 0,470 799,599' "$s/back.png"
 {
     echo "back 0 0"
+    # Each flask carries its number on a label below the frog, in the dots the frogs wear.
     for k in 1 2 3 4 5; do
+        dots "$k" $(( 50 - (k - 1) * 9 / 2 )) 172
         png -size 100x200 xc:none -fill '#c8e8f0a0' -stroke '#507080' -strokewidth 3 \
-            -draw 'roundrectangle 4,40 95,196 20,20' -draw 'rectangle 30,2 69,44' "$s/frogs_kolba$k.png"
+            -draw 'roundrectangle 4,40 95,196 20,20' -draw 'rectangle 30,2 69,44' \
+            -fill '#f0e8d0' -stroke '#507080' -strokewidth 2 -draw 'roundrectangle 22,160 77,184 6,6' \
+            -stroke none -fill '#203018' "${dot_args[@]}" "$s/frogs_kolba$k.png"
         echo "frogs_kolba$k $(( 60 + (k - 1) * 140 )) 250"
     done
     colours=('#60b040' '#40a0a0' '#b0b030' '#c06040' '#8060c0')

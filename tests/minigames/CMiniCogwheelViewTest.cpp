@@ -172,6 +172,40 @@ TEST(CMiniCogwheelView, ADropOnAPinThatRefusesPutsTheWheelBack)
     EXPECT_FALSE(view->FindPin("pq")->occupied);
 }
 
+namespace {
+// Where the entity stands in the view's drawing order.
+size_t DrawIndex(CMiniCogwheelView& view, const std::string& id)
+{
+    const auto& entities = view.GetEntities();
+    for (size_t i = 0; i < entities.size(); ++i)
+        if (entities[i]->GetId() == id)
+            return i;
+    ADD_FAILURE() << id << " is not drawn";
+    return 0;
+}
+} // namespace
+
+TEST(CMiniCogwheelView, ACarriedWheelIsDrawnAboveTheOtherWheelsAndBelowThePins)
+{
+    TCogRig rig;
+    CMiniCogwheelView* view = rig.Make();
+    view->Init();
+    ASSERT_LT(DrawIndex(*view, "w_a"), DrawIndex(*view, "w_b"));
+    TCogRig::Press(*view, 50, 400);
+    ASSERT_EQ(view->GetCarried(), view->FindWheel("w_a"));
+    EXPECT_GT(DrawIndex(*view, "w_a"), DrawIndex(*view, "w_b"));
+    for (const char* pin : {"p0", "p1", "p2", "pq"})
+        EXPECT_LT(DrawIndex(*view, "w_a"), DrawIndex(*view, pin)) << pin;
+    // Dropped, on a pin or back where it was refused, it is drawn at its own place again.
+    TCogRig::Press(*view, 200, 100);
+    EXPECT_LT(DrawIndex(*view, "w_a"), DrawIndex(*view, "w_b"));
+    view->FindPin("p1")->OnClick(200, 100);
+    EXPECT_GT(DrawIndex(*view, "w_a"), DrawIndex(*view, "w_b"));
+    TCogRig::Press(*view, 300, 300);
+    EXPECT_EQ(view->FindWheel("w_a")->pin, view->FindPin("p1"));
+    EXPECT_LT(DrawIndex(*view, "w_a"), DrawIndex(*view, "w_b"));
+}
+
 TEST(CMiniCogwheelView, TheDrivingAndTheGoalWheelStayAndASolvedPuzzleOpensSolved)
 {
     {

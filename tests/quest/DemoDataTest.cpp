@@ -3,10 +3,13 @@
 // player can meet has a row in the string table. The names are read the way
 // a person would look them up: from the scripts and descriptions of the data
 // and from the literal names at the code's calls. The captions of the options'
-// tick boxes fit their box at the size of the other captions.
+// tick boxes fit their box at the size of the other captions, and a puzzle's
+// dressing lies clear of its pieces.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -67,6 +70,19 @@ fs::path SoundFile(std::string name)
         name += ".ogg";
     return SourceDir() / "data/assets" / name;
 }
+// The boxes of a picture folder's layers by name: left, top, right, bottom.
+std::map<std::string, std::array<int, 4>> LayerBoxes(const std::string& folder)
+{
+    const std::string text = ReadFileBytes(SourceDir() / "data/assets" / folder / "layers.xml");
+    const std::regex layer(R"re(<LAYER tex="([^"]+)" x="(-?\d+)" y="(-?\d+)" w="(\d+)" h="(\d+)")re");
+    std::map<std::string, std::array<int, 4>> boxes;
+    for (std::sregex_iterator it(text.begin(), text.end(), layer), end; it != end; ++it) {
+        const int x = std::stoi((*it)[2]), y = std::stoi((*it)[3]);
+        boxes[(*it)[1]] = {x, y, x + std::stoi((*it)[4]), y + std::stoi((*it)[5])};
+    }
+    return boxes;
+}
+
 } // namespace
 
 TEST(DemoData, EverySoundTheDataOrTheCodePlaysHasItsFile)
@@ -155,4 +171,32 @@ TEST(DemoData, OptionTickBoxCaptionsKeepTheOptionsSize)
             << "\"" << table.Get(key) << "\" does not fit " << box[1] << " x " << box[2];
     }
     DestroyFontManager();
+}
+
+// A picture that only dresses a puzzle lies clear of the pieces the player
+// has to tell apart: drawn over one, it hides its label.
+TEST(DemoData, PuzzleDressingLiesClearOfThePieces)
+{
+    struct SCase {
+        const char* folder;
+        const char* dressing;
+        const char* pieces;  // the prefix of their layer names
+    } cases[] = {
+        {"quests/quest_start/sprouts", "palitra", "banka_"},
+        {"quests/quest_start/sprouts", "palitra_ten", "banka_"},
+    };
+    for (const SCase& c : cases) {
+        auto boxes = LayerBoxes(c.folder);
+        ASSERT_TRUE(boxes.count(c.dressing)) << c.folder << " has no layer " << c.dressing;
+        const auto& d = boxes[c.dressing];
+        int pieces = 0;
+        for (const auto& [name, p] : boxes) {
+            if (name.rfind(c.pieces, 0) != 0)
+                continue;
+            ++pieces;
+            EXPECT_TRUE(d[2] <= p[0] || p[2] <= d[0] || d[3] <= p[1] || p[3] <= d[1])
+                << c.folder << ": " << c.dressing << " lies over " << name;
+        }
+        EXPECT_GT(pieces, 0) << c.folder << " has no layers " << c.pieces;
+    }
 }

@@ -13,14 +13,9 @@ set -euo pipefail
 src=$work/puzzles/letters
 mkdir -p "$src" "$out/sound"
 
-# --- The workshop wall, the mechanism with its bracket and hub, the chute and the rail.
+# --- The workshop wall, the chute and the rail.
 png -size 800x600 xc:'#2e3a30' \( -size 800x600 gradient:'#3e4a3a'-'#20281e' \) -composite \
     -fill '#4a3420' -draw 'rectangle 0,520 799,599' -fill '#5a4028' -draw 'rectangle 0,516 799,522' \
-    -fill '#8a6a30' -stroke '#3a2a10' -strokewidth 3 -draw 'roundrectangle 290,30 450,110 10,10' \
-    -fill '#c8a050' -draw 'circle 335,70 335,48' -draw 'circle 405,70 405,52' -stroke none \
-    -fill '#6a4a18' -draw 'circle 335,70 335,60' -draw 'circle 405,70 405,62' \
-    -fill '#7a5a28' -stroke '#3a2a10' -strokewidth 2 -draw 'rectangle 362,110 378,250' \
-    -fill '#c8a050' -draw 'circle 370,262 370,244' -stroke none \
     -fill '#5a3e22' -stroke '#2a1a0a' -strokewidth 2 -draw 'polygon 520,262 560,250 744,420 700,440' -stroke none \
     -fill '#3a2812' -draw 'polygon 534,266 556,260 724,418 704,428' \
     -fill '#6a4a2a' -stroke '#2a1a0a' -strokewidth 2 -draw 'roundrectangle 70,500 730,516 6,6' -stroke none \
@@ -50,12 +45,24 @@ done
 png "${word[@]}" "$src/word.png"
 echo "word 95 440" >> "$src/layers.txt"
 
-# --- The arm: a brass rod hanging from its pivot (30, 12) with a claw 160 below it.
-png -size 60x190 xc:none -fill '#c8a050' -stroke '#5a4010' -strokewidth 2 -draw 'roundrectangle 23,4 37,156 6,6' \
-    -draw 'circle 30,12 30,2' -fill '#a88030' -draw 'rectangle 12,150 48,162' \
-    -draw 'polygon 12,160 20,160 22,186 14,180' -draw 'polygon 48,160 40,160 38,186 46,180' \
-    -stroke none -fill '#5a4010' -draw 'circle 30,12 30,7' "$src/arm.png"
-echo "arm 340 250" >> "$src/layers.txt"
+# --- The arm: a brass rod through its pivot (30, 232) with a claw 160 below
+# it. The arm reaches for a pair by sliding along itself, up to about 200
+# units, so the rod runs on 220 units above the pivot: that part slides through
+# the hub and stays behind the mechanism, which is drawn over the arm.
+png -size 60x410 xc:none -fill '#a89060' -stroke '#5a4010' -strokewidth 2 -draw 'roundrectangle 25,2 35,240 4,4' \
+    -fill '#c8a050' -draw 'roundrectangle 23,224 37,376 6,6' -fill '#a88030' -draw 'rectangle 12,370 48,382' \
+    -draw 'polygon 12,380 20,380 22,406 14,400' -draw 'polygon 48,380 40,380 38,406 46,400' "$src/arm.png"
+echo "arm 340 30" >> "$src/layers.txt"
+# --- The mechanism the arm hangs from: the box with its wheels, the bracket
+# and the hub round the pivot (370, 262), over the arm.
+png -size 800x600 xc:none \
+    -fill '#8a6a30' -stroke '#3a2a10' -strokewidth 3 -draw 'roundrectangle 290,30 450,110 10,10' \
+    -fill '#c8a050' -draw 'circle 335,70 335,48' -draw 'circle 405,70 405,52' -stroke none \
+    -fill '#6a4a18' -draw 'circle 335,70 335,60' -draw 'circle 405,70 405,62' \
+    -fill '#7a5a28' -stroke '#3a2a10' -strokewidth 2 -draw 'rectangle 362,110 378,250' \
+    -fill '#c8a050' -draw 'circle 370,262 370,244' -stroke none \
+    -fill '#5a4010' -draw 'circle 370,262 370,255' -crop 170x260+285+25 +repage "$src/mechanism.png"
+echo "mechanism 285 25" >> "$src/layers.txt"
 pack_view "$src" letters
 
 # --- The arm's motor starting: a rising whirr over a rattle.

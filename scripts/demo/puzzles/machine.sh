@@ -28,26 +28,30 @@ row1=(A B D E L M)
 row2=(N O R S T U)
 key_r=26
 
-# --- The study: a panelled wall, a desk, the two chimneys rising behind
-# the machine and the carriage rail.
+# --- The study: a panelled wall, a desk, the carriage rail and the two
+# chimneys rising behind the machine, in front of the rail. The carriage
+# travels 181 either side of the middle, its ends from x 1 to 799: the rail
+# runs across the whole view, so they never leave it.
 panels=()
 for x in $(seq 0 160 800); do panels+=(-draw "rectangle $(( x + 14 )),24 $(( x + 146 )),330"); done
 png -size 800x600 gradient:'#4a3226'-'#2e1e16' \
     -fill none -stroke '#5e4232' -strokewidth 3 "${panels[@]}" -stroke none \
     \( -size 800x150 gradient:'#7a4e2c'-'#4a2c16' \) -geometry +0+450 -composite \
     -fill '#2a180c' -draw 'rectangle 0,446 799,452' \
-    -fill '#6a6a5e' -stroke '#2a2a24' -strokewidth 2 \
+    -fill '#3a3a34' -stroke '#1a1a16' -strokewidth 2 -draw 'rectangle -2,252 801,262' \
+    -fill '#6a6a5e' -stroke '#2a2a24' \
     -draw 'roundrectangle 82,150 110,470 6,6' -draw 'roundrectangle 690,150 718,470 6,6' \
     -fill '#b8903c' -stroke '#5a4010' -draw 'roundrectangle 76,136 116,156 5,5' -draw 'roundrectangle 684,136 724,156 5,5' \
-    -fill '#3a3a34' -stroke '#1a1a16' -draw 'rectangle 150,252 650,262' -stroke none \
-    "$s/back.png"
+    -stroke none "$s/back.png"
 
-# --- The carriage: a black roller with its chrome ends and knobs (under the paper).
-png -size 460x60 xc:none \
-    \( -size 420x44 gradient:'#5a5a5a'-'#0e0e0e' \
-       \( -size 420x22 gradient:'#0e0e0e'-'#5a5a5a' \) -geometry +0+0 -composite \) -geometry +20+8 -composite \
-    -fill '#c8c8c0' -stroke '#5a5a54' -strokewidth 2 -draw 'roundrectangle 10,6 22,54 3,3' -draw 'roundrectangle 438,6 450,54 3,3' \
-    -fill '#2a2a2a' -stroke '#6a6a64' -draw 'ellipse 5,30 5,18 0,360' -draw 'ellipse 455,30 5,18 0,360' \
+# --- The carriage: a black roller with its chrome ends and knobs (under the
+# paper), 436 wide: at either end of its travel its knobs stand just inside
+# the view.
+png -size 436x60 xc:none \
+    \( -size 396x44 gradient:'#5a5a5a'-'#0e0e0e' \
+       \( -size 396x22 gradient:'#0e0e0e'-'#5a5a5a' \) -geometry +0+0 -composite \) -geometry +20+8 -composite \
+    -fill '#c8c8c0' -stroke '#5a5a54' -strokewidth 2 -draw 'roundrectangle 10,6 22,54 3,3' -draw 'roundrectangle 414,6 426,54 3,3' \
+    -fill '#2a2a2a' -stroke '#6a6a64' -draw 'ellipse 5,30 5,18 0,360' -draw 'ellipse 431,30 5,18 0,360' \
     "$s/carriage.png"
 
 # --- The paper: a tall cream sheet, most of it hidden in the machine.
@@ -120,7 +124,7 @@ png -size 128x86 xc:'#f4ecd4' -fill none -stroke '#b8a880' -strokewidth 2 -draw 
 
 {
     echo "back 0 0"
-    echo "carriage $(( px - 230 )) 232"
+    echo "carriage $(( px - 218 )) 232"
     echo "paper $(( px - 190 )) 40"
     for (( i = 0; i < n; i++ )); do
         x=$(( px * 2 * n - 181 * 2 * n + 362 * (2 * i + 1) ))

@@ -15,21 +15,24 @@ mkdir -p "$s" "$out/sound/20_corridor_ring"
 # The canvas on the easel: x 110 .. 489, y 50 .. 549 of the 800 x 600 view.
 canvas='rectangle 110,50 489,549'
 # The shapes of the portrait, painted bottom to top: region id, its colour,
-# the paint and the shape (ImageMagick draw primitives). "face" is painted
-# already and is no region; it only cuts the covers below it.
+# the paint, the shape (ImageMagick draw primitives) and the colour mark on
+# its grey cover (centre x, y and radius of a dab of the paint, inside the
+# part of the region that stays grey), which tells the player the colour
+# the region wants. "face" is painted already and is no region; it only
+# cuts the covers below it.
 shapes=(
-    "p_back|green|#4e8a4a|$canvas"
-    "p_hair|brown|#6a3e1e|ellipse 300,232 104,122 0,360"
-    "p_dress|blue|#2e4f9a|polygon 150,549 176,420 236,372 364,372 424,420 450,549"
-    "face||#e8c0a0|ellipse 300,238 60,78 0,360 rectangle 278,300 321,384"
-    "p_lips|red|#c02a30|ellipse 300,278 18,8 0,360"
-    "p_hat|yellow|#e0b830|ellipse 300,152 150,30 0,360 ellipse 300,118 70,52 180,360 rectangle 230,112 369,152"
-    "p_ribbon|red|#b8202a|rectangle 230,128 369,146"
+    "p_back|green|#4e8a4a|$canvas|140 80 7"
+    "p_hair|brown|#6a3e1e|ellipse 300,232 104,122 0,360|218 262 7"
+    "p_dress|blue|#2e4f9a|polygon 150,549 176,420 236,372 364,372 424,420 450,549|300 470 7"
+    "face||#e8c0a0|ellipse 300,238 60,78 0,360 rectangle 278,300 321,384|"
+    "p_lips|red|#c02a30|ellipse 300,278 18,8 0,360|300 278 4"
+    "p_hat|yellow|#e0b830|ellipse 300,152 150,30 0,360 ellipse 300,118 70,52 180,360 rectangle 230,112 369,152|300 92 7"
+    "p_ribbon|red|#b8202a|rectangle 230,128 369,146|300 137 5"
 )
 
 # --- A white-on-black mask of each shape.
 for entry in "${shapes[@]}"; do
-    IFS='|' read -r id _ _ shape <<< "$entry"
+    IFS='|' read -r id _ _ shape _ <<< "$entry"
     draw=()
     # Split the primitives (each starts with a word) into -draw arguments.
     read -ra words <<< "$shape"
@@ -80,8 +83,9 @@ png "$s/back.png" -fill '#3a2a1a' -draw 'ellipse 278,230 8,5 0,360' -draw 'ellip
 layers=("back 0 0")
 n=${#shapes[@]}
 for (( i = 0; i < n; i++ )); do
-    IFS='|' read -r id color _ _ <<< "${shapes[$i]}"
+    IFS='|' read -r id color paint _ mark <<< "${shapes[$i]}"
     [ -z "$color" ] && continue
+    read -r mx my mr <<< "$mark"
     cp "$s/mask_$id.png" "$s/cover_mask.png"
     for (( j = i + 1; j < n; j++ )); do
         IFS='|' read -r above _ _ _ <<< "${shapes[$j]}"
@@ -91,6 +95,7 @@ for (( i = 0; i < n; i++ )); do
         \( -size 800x600 xc:'#808080' -seed $(( 40 + i )) +noise Gaussian -colorspace gray -motion-blur 0x12+45 \) \
         -compose softlight -composite \
         \( "$s/cover_mask.png" -morphology edgein disk:1.5 -negate \) -compose multiply -composite \
+        -compose over -fill "$paint" -stroke '#3a2a1a' -strokewidth 1.5 -draw "circle $mx,$my $(( mx + mr )),$my" -stroke none \
         "$s/cover_mask.png" -alpha off -compose copyopacity -composite -trim "$s/$id.png"
     offset=$(identify -format '%X %Y' "$s/$id.png" | tr -d '+')
     png "$s/$id.png" +repage "$s/$id.png"

@@ -59,7 +59,7 @@ for row in 1 2; do
     done
 done
 
-# --- The palette resting on the rack, and its shadow.
+# --- The palette leaning on the rack's right post, clear of the jars, and its shadow.
 png -size 130x70 xc:none -fill '#d8b888' -stroke '#6a4a28' -strokewidth 2 -draw 'ellipse 65,35 62,32 0,360' \
     -stroke none -fill '#c83030' -draw 'circle 40,24 40,17' -fill '#3060c0' -draw 'circle 64,18 64,11' \
     -fill '#30a040' -draw 'circle 88,26 88,19' -fill '#e8d8b8' -draw 'circle 92,48 92,40' "$s/palitra.png"
@@ -79,8 +79,8 @@ sprout ros_2_2 7
 {
     echo "back 0 0"
     echo "polki 170 170"
-    echo "palitra_ten 548 206"
-    echo "palitra 540 194"
+    echo "palitra_ten 608 206"
+    echo "palitra 600 194"
     for row in 1 2; do
         for col in 1 2 3; do echo "banka_${col}_${row} $(jx "$col") $(jy "$row")"; done
     done
