@@ -193,8 +193,9 @@ TEST(CMiniLianOwlView, BrokenVinesSaySoOnceAndNothingHangs)
             {"mesh/vine_d.dyn", "mesh/nothing.dyn", "vine lian_d has no mesh"},
             {R"(speed="0.5"/>)", R"(speed="0"/>)", "has the speed \"0\""},
             {R"(speed="0.5"/>)", R"(speed="-2"/>)", "has the speed \"-2\""},
-            {R"(sound_back="sound/owlvine_back")", R"(sound_back="sound/nothing")",
-             "sound not found: assets/sound/nothing.ogg"},
+            // A name no other test uses: a missing sound is reported once a process.
+            {R"(sound_back="sound/owlvine_back")", R"(sound_back="sound/no_owl_back")",
+             "sound not found: assets/sound/no_owl_back.ogg"},
         },
         [&rig](const std::string& text) { return rig.Start(text); },
         [](CMiniLianOwlView& view) {
