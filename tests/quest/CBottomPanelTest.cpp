@@ -11,6 +11,7 @@
 #include "quest/CBottomPanel.h"
 #include "quest/CQuest.h"
 #include "quest/Professor.h"
+#include "scene/SceneModels.h"
 #include "scene/entities/CEntity.h"
 #include "screens/menus/CPunishment.h"
 #include "screens/menus/Diary.h"
@@ -26,6 +27,9 @@ class CBottomPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The scene's models, as in the game (the guide's figure among them),
+        // whichever tests ran before.
+        InstallSceneModels();
         ProfileStore()->AddUser("ann");
         ProfileStore()->SetCurrentUser("ann");
         quest = std::make_unique<CQuest>();
@@ -282,8 +286,9 @@ TEST_F(CBottomPanelTest, GuideTakesEveryPressWhileShown)
     EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
     EXPECT_FALSE(menu.IsActive());
     EXPECT_TRUE(bar->OnMouseDown(5, 100));   // above the bar too
-    // Said and gone: the bar takes its presses again.
-    Refill(Professor::kPhraseSeconds + 1);
+    // Said and gone (the phrase, then the figure's way out): the bar takes its presses again.
+    for (float t = 0; t < 30 && !bar->GetProfessor()->IsDone(); t += 0.1f)
+        bar->Update(0.1f);
     EXPECT_TRUE(bar->GetProfessor()->IsDone());
     EXPECT_EQ(quest->FindChild("professor"), nullptr);
     EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
