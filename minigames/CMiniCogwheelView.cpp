@@ -214,6 +214,19 @@ void CMiniCogwheelView::Init()
     ShowWheels();
 }
 
+bool CMiniCogwheelView::Finish()
+{
+    const bool done = CMiniGame::Finish();
+    if (done && carried) {
+        // Without a pin to go back to, it goes back to the place it was lifted from.
+        if (!carried->pin && carried->GetVisual())
+            carried->GetVisual()->SetVector("entity.pos", carried->carryOrigin.x, carried->carryOrigin.y);
+        carrying = false;
+        SetDown(*carried);
+    }
+    return done;
+}
+
 void CMiniCogwheelView::ShowWheels()
 {
     for (const auto& [id, wheel] : wheels)
@@ -289,7 +302,7 @@ void CMiniCogwheelView::Lift(CCogwheelWheelEntity& wheel)
     SortEntities();
 }
 
-void CMiniCogwheelView::SetDown(CCogwheelWheelEntity& wheel)
+void CMiniCogwheelView::Lower(CCogwheelWheelEntity& wheel)
 {
     if (CVisual* visual = wheel.GetVisual()) {
         visual->level = carriedLevel;
@@ -317,16 +330,21 @@ void CMiniCogwheelView::DropOn(CCogwheelRotatorEntity& pin)
             wheel->pin->occupied = false;
         wheel->pin = &pin;
     }
-    wheel->plugged = true;
-    carried = nullptr;
-    SetDown(*wheel);
     // On the new pin, or back on the former one when this pin refused it.
-    wheel->Plug();
+    SetDown(*wheel);
+}
+
+void CMiniCogwheelView::SetDown(CCogwheelWheelEntity& wheel)
+{
+    wheel.plugged = true;
+    carried = nullptr;
+    Lower(wheel);
+    wheel.Plug();
     RecomputeDrive();
-    wheel->Follow();
+    wheel.Follow();
     HighlightPins("none");
-    LogEvent("view", "%s %s on %s", GetName().c_str(), wheel->GetId().c_str(),
-             wheel->pin ? wheel->pin->GetId().c_str() : "the board");
+    LogEvent("view", "%s %s on %s", GetName().c_str(), wheel.GetId().c_str(),
+             wheel.pin ? wheel.pin->GetId().c_str() : "the board");
 }
 
 void CMiniCogwheelView::KeepSolvedPins()

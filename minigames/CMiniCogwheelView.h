@@ -86,6 +86,9 @@ public:
     // ---- puzzle ----
     // Shows the wheels and starts the drive.
     void Init() override;
+    // Solved (by the chain or a skip), the puzzle takes no more clicks: a
+    // wheel still in the hand goes back where it was taken from.
+    bool Finish() override;
 
     // Two plugged wheels mesh when their rims overlap by more than 0 and at most 10 units.
     static bool Meshes(const CCogwheelWheelEntity& a, const CCogwheelWheelEntity& b);
@@ -114,8 +117,11 @@ private:
     // Every wheel shows ("draw") and the drive runs.
     void ShowWheels();
     // A carried wheel is drawn above every other wheel (the pins, above all
-    // wheels, still take the drop); dropped, it goes back to its own level.
+    // wheels, still take the drop); set down, it goes back to its own level.
     void Lift(CCogwheelWheelEntity& wheel);
+    void Lower(CCogwheelWheelEntity& wheel);
+    // The carried wheel is set down on its pin (without one, where it stands)
+    // and the drive runs again.
     void SetDown(CCogwheelWheelEntity& wheel);
 
     std::map<std::string, CCogwheelWheelEntity*> wheels;      // not owned

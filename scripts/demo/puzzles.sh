@@ -154,12 +154,13 @@ cat > "$fx/anim_test.xml" <<'XML'
 </ANIMATOR>
 XML
 
-# --- The demo puzzle "lamps": a close-up of 800 x 600 with three lamps.
+# --- The demo puzzle "lamps": a close-up of 800 x 600 with three lamps under its name plate.
 src=$work/puzzles/lamps
 dst=$out/demo/puzzles
 mkdir -p "$src" "$dst/lamps"
 png -size 800x600 xc:'#2f2a3a' -fill '#453d52' -draw 'rectangle 0,420 799,599' \
-    -fill '#e8d070' -stroke '#6a5010' -strokewidth 3 -draw 'roundrectangle 40,40 760,120 16,16' "$src/back.png"
+    -fill '#e8d070' -stroke '#6a5010' -strokewidth 3 -draw 'roundrectangle 40,40 760,120 16,16' -stroke none \
+    -font DejaVu-Serif-Bold -pointsize 28 -fill '#3a2410' -gravity center -annotate +0-220 'Three lamps' "$src/back.png"
 # Each lamp dark, and its shade lit (a warm glow round it), shown over it once clicked.
 for i in 1 2 3; do
     png -size 120x220 xc:none -fill '#3b2a1a' -draw 'rectangle 54,80 66,206' -draw 'rectangle 20,204 100,219' \

@@ -226,3 +226,50 @@ TEST(CMiniCogwheelView, TheDrivingAndTheGoalWheelStayAndASolvedPuzzleOpensSolved
     TCogRig::Press(*solved, 50, 400);
     EXPECT_EQ(solved->GetCarried(), nullptr);
 }
+
+TEST(CMiniCogwheelView, AWheelInTheHandWhenThePuzzleIsDoneGoesBackWhereItWasTaken)
+{
+    // A solved puzzle takes no clicks: a wheel left in the hand, the puzzle
+    // skipped or its chain finished meanwhile, would hang on the pointer.
+    struct {
+        bool skipped;
+        bool fromPin;   // taken off the pin p2, else off the board
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        TCogRig rig;
+        CMiniCogwheelView* view = rig.Make(R"(rot="p1")");
+        view->Init();
+        CCogwheelWheelEntity& a = *view->FindWheel("w_a");
+        CCogwheelRotatorEntity* p2 = view->FindPin("p2");
+        const TVec2 taken = c.fromPin ? TVec2(200, 200) : TVec2(50, 400);
+        const int level = a.GetLevel(), subLevel = a.GetSubLevel();
+        if (c.fromPin) {
+            TCogRig::Press(*view, 50, 400);
+            TCogRig::Press(*view, 200, 200);
+        }
+        TCogRig::Press(*view, static_cast<int>(taken.x), static_cast<int>(taken.y));
+        ASSERT_EQ(view->GetCarried(), &a) << c.skipped;
+        view->OnMouseMove(400, 50);
+        if (c.skipped) {
+            ASSERT_TRUE(view->OnSkip());
+            view->Finish();
+        } else {
+            TCogRig::Place(*view->FindWheel("w_goal"), 195, 100);
+            view->RecomputeDrive();
+            for (int i = 0; i < 15 && !CurrentMiniFinish; ++i)
+                view->Update(0.1f);
+        }
+        rig.RunBurst(*view);
+        ASSERT_TRUE(view->IsDone()) << c.skipped;
+        EXPECT_EQ(view->GetCarried(), nullptr) << c.skipped;
+        EXPECT_EQ(a.GetPos(), taken) << c.skipped;
+        EXPECT_EQ(a.pin, c.fromPin ? p2 : nullptr) << c.skipped;
+        EXPECT_EQ(p2->occupied, c.fromPin) << c.skipped;
+        EXPECT_FALSE(p2->GetHighlight()->pulse) << c.skipped;
+        // Drawn at its own place again, no longer above the other wheels.
+        EXPECT_EQ(a.GetLevel(), level) << c.skipped;
+        EXPECT_EQ(a.GetSubLevel(), subLevel) << c.skipped;
+        view->OnMouseMove(400, 50);
+        EXPECT_EQ(a.GetPos(), taken) << c.skipped;
+    }
+}

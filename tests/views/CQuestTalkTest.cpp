@@ -4,7 +4,10 @@
 
 #include "animation/CAnimFunction.h"
 #include "engine/text/CText.h"
+#include "tests/scene/SceneTestSupport.h"
+#include "tests/support/TNullQuest.h"
 #include "tests/ui/DialogTestEnv.h"
+#include "views/CView.h"
 #include "views/effects/CQuestTalk.h"
 
 namespace {
@@ -25,6 +28,13 @@ protected:
     static float Alpha(CQuestTalk& talk) { return talk.animator.GetFloat("_$text.trans"); }
 
     TDialogTestEnv env;
+};
+
+// A scene whose open close-up the test sets.
+class TPopupQuest : public TNullQuest {
+public:
+    IView* GetPopupView() const override { return popup; }
+    IView* popup = nullptr;
 };
 
 } // namespace
@@ -98,4 +108,31 @@ TEST_F(CQuestTalkTest, OnlyThePanelTheGlobalNamesClearsIt)
     EXPECT_EQ(CurrentQuestTalk, second.get());
     second.reset();
     EXPECT_EQ(CurrentQuestTalk, nullptr);
+}
+
+TEST_F(CQuestTalkTest, RemarkSaidBeforeTheNextUpdateAfterACloseUpClosedOverAnEmptyPanelIsShown)
+{
+    // The demo's last puzzle closes its close-up and the closing film covers
+    // the scene, whose HUD bar (and so this panel) is not updated until the
+    // film has gone; the film's end says the closing words at once.
+    TPopupQuest quest;
+    TXmlNode root("file");
+    ParseXml("<VIEW name=\"box\" type=\"child\"/>", root);
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    CView box(*element, &quest);
+    quest.popup = &box;
+    CQuestTalk talk;
+    talk.Say("first");
+    talk.Update(0.4f);
+    talk.HideAtOnce();
+    talk.Update(0.02f);   // empty and at rest, over the close-up
+    ASSERT_FALSE(talk.IsShown());
+    quest.popup = nullptr;
+    talk.HideOnViewChange();
+    EXPECT_TRUE(talk.Say("greeting"));
+    talk.Update(0.4f);
+    talk.Update(0);
+    EXPECT_EQ(Text(talk), "Good morning");
+    EXPECT_TRUE(talk.IsShown());
 }

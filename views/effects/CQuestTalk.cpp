@@ -91,7 +91,14 @@ void CQuestTalk::HideOnViewChange()
     if (PopupView() == sayView.GetRaw())
         return;
     LogEvent("effect", "CQuestTalk fades: the view changed");
-    StartFadeOut();
+    // From nothing the fade is over at once. Left running, it would count as
+    // a fade until the panel's next update and hold back the next remark;
+    // while a film or a switch covers the scene, the remark said then (the
+    // closing words after the last close-up) would be lost.
+    if (IsShown())
+        StartFadeOut();
+    else
+        HideAtOnce();
 }
 
 void CQuestTalk::FollowPopupView()

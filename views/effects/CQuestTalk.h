@@ -26,7 +26,8 @@ public:
     // of a fully shown panel waits for the panel to be empty, one said during a
     // partial fade is dropped.
     bool Say(const std::string& text);
-    // Fades the panel out unless the close-up it was said in is still the open one.
+    // Fades the panel out unless the close-up it was said in is still the open
+    // one; a panel that shows nothing is done with the fade at once.
     void HideOnViewChange();
     // The HUD bar's update: when another close-up has opened (or the open one
     // has closed) since the last call, a shown remark goes as HideOnViewChange

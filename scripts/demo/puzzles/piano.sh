@@ -27,9 +27,9 @@ png -size 800x600 gradient:'#5a3a30'-'#2e1c18' -fill none -stroke '#7a5240' -str
     -fill '#4a2c1c' -draw 'rectangle 80,566 720,600' \
     -fill '#c8a04a' -draw 'circle 400,311 400,305' \
     "$s/back.png"
-# The music stand and its plate.
-png -size 440x230 xc:none -fill '#4a2c1c' -stroke '#1c100a' -strokewidth 3 -draw 'roundrectangle 2,2 437,227 10,10' \
-    -stroke '#6a4430' -strokewidth 2 -fill '#3a2216' -draw 'roundrectangle 14,14 425,215 6,6' -stroke none \
+# The music stand and its plate; its inner panel holds both rows of sheets.
+png -size 440x242 xc:none -fill '#4a2c1c' -stroke '#1c100a' -strokewidth 3 -draw 'roundrectangle 2,2 437,239 10,10' \
+    -stroke '#6a4430' -strokewidth 2 -fill '#3a2216' -draw 'roundrectangle 14,14 425,227 6,6' -stroke none \
     -fill '#2a180e' -draw 'rectangle 20,112 419,118' "$s/plitca.png"
 png -size 150x28 xc:none -fill '#c8a04a' -stroke '#6a5020' -strokewidth 1 -draw 'roundrectangle 1,1 148,26 5,5' \
     -stroke none -font DejaVu-Serif-Bold -pointsize 14 -fill '#3a2410' -gravity center -annotate +0+0 'Six melodies' \
@@ -64,7 +64,7 @@ png -size 70x70 xc:none -fill none -stroke '#c02020' -strokewidth 7 -draw 'circl
     n=1
     for row in 0 1; do
         for col in 0 1 2; do
-            echo "note$n $(( 212 + col * 130 )) $(( 74 + row * 94 ))"
+            echo "note$n $(( 212 + col * 130 )) $(( 74 + row * 93 ))"
             n=$(( n + 1 ))
         done
     done
