@@ -85,10 +85,15 @@ panel_animator() {  # folder animations
     shift
     { echo '<?xml version="1.0"?>'; echo '<ANIMATOR>'; printf '%s' "$*"; echo '</ANIMATOR>'; } > "$out/$folder/animator.xml"
 }
-# The remark panel: "init" hides it, "show" fades it in; "hide" fades it out
-# (the panel rewrites its keys to fade from where it stands).
+# The remark panel: "init" hides it; "show" fades it in, holds it long enough
+# to read and fades it out again, so that a remark does not stay over what
+# opens later (a remark said meanwhile takes its place at once); "hide" fades
+# it out (the panel rewrites its keys to fade from where it stands).
+remark_show='  <ANIMATION name="show" active_func="show">
+    <FUNC type="1d" name="show" handle="trans.h" linear="true"><POINT t="0" val="0"/><POINT t="0.35" val="1"/><POINT t="6.35" val="1"/><POINT t="6.7" val="0"/></FUNC>
+  </ANIMATION>'
 panel_animator dialogs/text_back "$(fade init 0 0 0.05)
-$(fade show 0 1 0.35)
+$remark_show
 $(fade hide 1 0 0.35)
 "
 panel_animator dialogs/hint_mini_back "$(fade show 0 1 0.5)
