@@ -29,7 +29,6 @@
 #include "quest/CQuestPanel.h"
 #include "quest/ViewFactoryTable.h"
 #include "views/CView.h"
-#include "views/effects/CQuestTalk.h"
 
 namespace {
 
@@ -140,8 +139,6 @@ void StartQuestScene(const std::string& name, const TViewSeeds& seeds)
     auto* quest = new TQuestWalkScene(name, seeds);
     // Shown first: the window manager owns the scene from here, whatever follows.
     WindowManager->Show(quest);
-    // The remark line the HUD bar will hold, drawn over the scene.
-    quest->AddEffect(new CQuestTalk());
     quest->Load(name);
     std::string items;
     if (CQuestPanel* panel = quest->GetInventoryPanel()) {

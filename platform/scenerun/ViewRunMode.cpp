@@ -15,7 +15,6 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CBaseEntity.h"
 #include "views/CView.h"
-#include "views/effects/CQuestTalk.h"
 
 // Every element with a name, at the top of the file or one level below it
 // (a quest file lists its views under one root element), becomes a view
@@ -51,8 +50,6 @@ CView* OpenDescribedView(CQuest& quest, const char* mode, const std::string& des
                  definition->GetName().c_str());
         return nullptr;
     }
-    // The remark line the HUD bar will hold, drawn over the scene.
-    quest.AddEffect(new CQuestTalk());
     // Opens the view under the panel it takes (the hidden-object panel for a HOG element).
     quest.SetCurrentView(view);
     return view;
