@@ -7,7 +7,6 @@
 // dressing lies clear of its pieces.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "engine/app/TStartupResources.h"
+#include "engine/assets/TLayeredImage.h"
 #include "engine/data/TStringTable.h"
 #include "engine/text/TFont.h"
 #include "engine/text/TFontManager.h"
@@ -70,16 +70,17 @@ fs::path SoundFile(std::string name)
         name += ".ogg";
     return SourceDir() / "data/assets" / name;
 }
-// The boxes of a picture folder's layers by name: left, top, right, bottom.
-std::map<std::string, std::array<int, 4>> LayerBoxes(const std::string& folder)
+// The boxes of a picture folder's layers by name, as the game reads them.
+std::map<std::string, TRect> LayerBoxes(const std::string& folder)
 {
-    const std::string text = ReadFileBytes(SourceDir() / "data/assets" / folder / "layers.xml");
-    const std::regex layer(R"re(<LAYER tex="([^"]+)" x="(-?\d+)" y="(-?\d+)" w="(\d+)" h="(\d+)")re");
-    std::map<std::string, std::array<int, 4>> boxes;
-    for (std::sregex_iterator it(text.begin(), text.end(), layer), end; it != end; ++it) {
-        const int x = std::stoi((*it)[2]), y = std::stoi((*it)[3]);
-        boxes[(*it)[1]] = {x, y, x + std::stoi((*it)[4]), y + std::stoi((*it)[5])};
-    }
+    const fs::path old = fs::current_path();
+    fs::current_path(SourceDir() / "data");
+    TLayeredImage image;
+    image.Load(folder + "/");
+    fs::current_path(old);
+    std::map<std::string, TRect> boxes;
+    for (const TLayerItem& layer : image.GetLayers())
+        boxes.emplace(layer.name, layer.GetRect());
     return boxes;
 }
 
@@ -188,13 +189,13 @@ TEST(DemoData, PuzzleDressingLiesClearOfThePieces)
     for (const SCase& c : cases) {
         auto boxes = LayerBoxes(c.folder);
         ASSERT_TRUE(boxes.count(c.dressing)) << c.folder << " has no layer " << c.dressing;
-        const auto& d = boxes[c.dressing];
+        const TRect& d = boxes[c.dressing];
         int pieces = 0;
         for (const auto& [name, p] : boxes) {
             if (name.rfind(c.pieces, 0) != 0)
                 continue;
             ++pieces;
-            EXPECT_TRUE(d[2] <= p[0] || p[2] <= d[0] || d[3] <= p[1] || p[3] <= d[1])
+            EXPECT_TRUE(d.right <= p.left || p.right <= d.left || d.bottom <= p.top || p.bottom <= d.top)
                 << c.folder << ": " << c.dressing << " lies over " << name;
         }
         EXPECT_GT(pieces, 0) << c.folder << " has no layers " << c.pieces;
