@@ -31,6 +31,10 @@ public:
     // null (the animator passes a handle-driven model over while nothing it
     // reads was written, so such a change must count as a write).
     virtual void CountOutputChangesIn(unsigned*) {}
+    // For a model that its animator updates every time (not driven by its
+    // handles alone): an Update now would change nothing and Render would
+    // draw as last time. Each class answers for itself: by default, never.
+    virtual bool IsAtRest() const { return false; }
 
     CAnimator* GetOwner() const { return owner; }
 

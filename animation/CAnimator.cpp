@@ -474,6 +474,28 @@ void CAnimator::Update(float dt)
     UpdateAnimations(dt);
 }
 
+bool CAnimator::IsAtRest() const
+{
+    if (!running.empty())
+        return false;
+    if (current) {
+        // An active function no longer bound is only put away when asked (IsPlaying).
+        if (current->activeFunction && current->activeFunction->IsBound())
+            return false;
+        // An event not done at or after the animation's time is still to fire
+        // (one left behind never fires).
+        for (const auto& e : current->events)
+            if (!e->done && e->time >= current->time)
+                return false;
+    }
+    if (listsVersion != modelsVersion || handleWrites != writesAtLastUpdate || modelsVersion != versionAtLastUpdate)
+        return false;
+    for (size_t i : timeDriven)
+        if (!models[i].model->IsAtRest())
+            return false;
+    return true;
+}
+
 void CAnimator::UpdateModelsFrom(size_t from, float dt)
 {
     // By index: a model may add models while it updates.

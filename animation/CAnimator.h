@@ -141,6 +141,11 @@ public:
 
     void Update(float dt);
     void UpdateModels(float dt);
+    // Nothing would move on in an update: no function runs, the current
+    // animation has no event still to fire, no handle was written since the
+    // last update of the models began, and each model updated every time
+    // answers that it is at rest. Render then draws what it drew last.
+    bool IsAtRest() const;
     // Inline for the idle case: nothing runs and no events wait (most models'
     // animators, most frames).
     void UpdateAnimations(float dt)

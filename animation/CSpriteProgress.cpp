@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "animation/ModelFactory.h"
 #include "animation/ProgressFill.h"
@@ -56,16 +57,23 @@ void CSpriteProgress::Update(float dt)
 {
     // Skipped only when nothing it reads or wrote has changed; a "trans" of 0
     // sets the alpha at every update, as plain sprites do.
-    SUpdated now;
-    ReadState(now);
-    if (updated.valid && trans.Get() != 0 && std::equal(now.versions, now.versions + 6, updated.versions) &&
-        now.fullRect == updated.fullRect && now.source == updated.source && now.texture == updated.texture &&
-        now.flags == updated.flags && now.color == updated.color &&
-        std::equal(now.fields, now.fields + 8, updated.fields, [](float a, float b) { return SameBits(a, b); }))
+    if (Unchanged())
         return;
     UpdateBar(dt);
     ReadState(updated);
 }
+
+bool CSpriteProgress::Unchanged() const
+{
+    SUpdated now;
+    ReadState(now);
+    return updated.valid && trans.Get() != 0 && std::equal(now.versions, now.versions + 6, updated.versions) &&
+           now.fullRect == updated.fullRect && now.source == updated.source && now.texture == updated.texture &&
+           now.flags == updated.flags && now.color == updated.color &&
+           std::equal(now.fields, now.fields + 8, updated.fields, [](float a, float b) { return SameBits(a, b); });
+}
+
+bool CSpriteProgress::IsAtRest() const { return typeid(*this) == typeid(CSpriteProgress) && Unchanged(); }
 
 void CSpriteProgress::UpdateBar(float dt)
 {

@@ -16,6 +16,7 @@ public:
 
     void LoadXml(TXmlNode& node) override;
     void Update(float dt) override;
+    bool IsAtRest() const override;
 
     // Takes the sprite's present picture as the whole bar; call it once the
     // texture and any source rectangle are set.
@@ -39,6 +40,8 @@ private:
         bool valid = false;
     };
     void ReadState(SUpdated& out) const;
+    // Nothing it reads or wrote has changed since the last update: the next one is skipped.
+    bool Unchanged() const;
     // The update itself: the plain sprite's copy of the handles, then the bar's part.
     void UpdateBar(float dt);
     SUpdated updated;

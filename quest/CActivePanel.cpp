@@ -1,6 +1,7 @@
 #include "quest/CActivePanel.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
@@ -268,6 +269,11 @@ void CActivePanel::Update(float dt)
 {
     clickLock = false;
     strip->Update(dt);
+}
+
+bool CActivePanel::IsAtRest() const
+{
+    return typeid(*this) == typeid(CActivePanel) && !clickLock && strip->IsAtRest();
 }
 
 void CActivePanel::SetRect(int left, int top, int right, int bottom)

@@ -40,6 +40,7 @@ public:
     bool OnMouseUp(int x, int y) override;
     void Draw() override;
     void Update(float dt) override;
+    bool IsAtRest() const override;
     // The places move along when the area moves.
     void SetRect(int left, int top, int right, int bottom) override;
     IPanelTask* FindPlace(const std::string& name) override;

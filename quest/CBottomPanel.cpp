@@ -395,16 +395,26 @@ void CBottomPanel::LayOutWidth()
     storedWidth = width;
 }
 
-void CBottomPanel::UpdateArrowRect()
+void CBottomPanel::UpdateArrowRect() { arrowRect = ArrowRect(); }
+
+TRect CBottomPanel::ArrowRect() const
 {
     IPanel* panel = scene ? AsPanel(scene->GetCurrentPanel()) : nullptr;
-    if (!panel) {
-        arrowRect = TRect();
-        return;
-    }
+    if (!panel)
+        return TRect();
     const TRect& s = panel->GetShownRect();
-    arrowRect = panel->IsShown() ? TRect(s.left + 50, s.top - 10, s.right - 50, s.top + 25)
-                                 : TRect(s.left + 50, s.top, s.right - 50, s.bottom - 45);
+    return panel->IsShown() ? TRect(s.left + 50, s.top - 10, s.right - 50, s.top + 25)
+                            : TRect(s.left + 50, s.top, s.right - 50, s.bottom - 45);
+}
+
+bool CBottomPanel::LightShift(TVec2& shift) const
+{
+    IPanel* panel = scene ? AsPanel(scene->GetCurrentPanel()) : nullptr;
+    if (!panel)
+        return false;
+    shift = TVec2(static_cast<float>(panel->GetAbsRect().left - panel->GetShownRect().left),
+                  static_cast<float>(panel->GetAbsRect().top - panel->GetShownRect().top));
+    return true;
 }
 
 void CBottomPanel::UpdateGuide(float dt, bool runningAhead)
@@ -428,12 +438,9 @@ void CBottomPanel::RunAhead(int steps, float dt)
 
 void CBottomPanel::Advance(float dt, bool runningAhead)
 {
-    if (auto* light = SafeCast<CVectorHandle>(lightShift)) {
-        IPanel* panel = scene ? AsPanel(scene->GetCurrentPanel()) : nullptr;
-        if (panel)
-            light->Set(TVec2(static_cast<float>(panel->GetAbsRect().left - panel->GetShownRect().left),
-                             static_cast<float>(panel->GetAbsRect().top - panel->GetShownRect().top)));
-    }
+    TVec2 shift;
+    if (auto* light = SafeCast<CVectorHandle>(lightShift); light && LightShift(shift))
+        light->Set(shift);
     UpdateModels(dt);
     UpdateAnimations(dt);
     const bool full = IsFlaskFull();
@@ -449,6 +456,33 @@ void CBottomPanel::Advance(float dt, bool runningAhead)
     }
     UpdateGuide(dt, runningAhead);
     UpdateArrowRect();
+}
+
+bool CBottomPanel::IsAtRest() const
+{
+    if (!CAnimator::IsAtRest())
+        return false;
+    TVec2 shift;
+    if (auto* light = SafeCast<CVectorHandle>(lightShift); light && LightShift(shift)) {
+        const TVec2 now = light->Get();
+        if (now.x != shift.x || now.y != shift.y)
+            return false;
+    }
+    // The flask's lookups are kept between calls: asking changes nothing else.
+    if (const_cast<CBottomPanel*>(this)->IsFlaskFull() != flaskWasFull)
+        return false;
+    for (const auto& button : buttons)
+        if (!button->IsAtRest())
+            return false;
+    if (AvailableWidth() != storedWidth)
+        return false;
+    if (talk && !talk->IsAtRest())
+        return false;
+    if (GuideShown() || (guide && guide->IsDone() && scene && guide->GetParent() == scene))
+        return false;
+    const TRect arrow = ArrowRect();
+    return arrow.left == arrowRect.left && arrow.top == arrowRect.top && arrow.right == arrowRect.right &&
+           arrow.bottom == arrowRect.bottom;
 }
 
 void CBottomPanel::Draw()

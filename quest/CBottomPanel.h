@@ -65,6 +65,9 @@ public:
     // Hover of the buttons and the cursor over the arrow; false (moves pass on).
     bool OnMouseMove(int x, int y) override;
     void Update(float dt);
+    // An Update now would change nothing and Draw would draw as last time
+    // (the scene's rest, see TWindow::IsAtRest).
+    bool IsAtRest() const;
     // Updates run at once for a scene that gets none while covered (ShowProf
     // over a dialog): the bar's animations and the guide's entrance. The
     // guide's talk waits for the scene, so that the player sees the phrase
@@ -117,6 +120,10 @@ private:
     static int AvailableWidth();
     void LayOutWidth();
     void UpdateArrowRect();
+    TRect ArrowRect() const;
+    // Where the light over the arrow goes: the strip's offset from where it
+    // is shown; false without a strip.
+    bool LightShift(TVec2& shift) const;
     // One update of the bar; running ahead, the guide only while it comes in.
     void Advance(float dt, bool runningAhead);
     // The guide's update, while it is on screen; running ahead, only while it comes in.

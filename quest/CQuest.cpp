@@ -3,9 +3,11 @@
 #include "quest/CHiddenPanel.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/app/IMainWindow.h"
+#include "engine/window/TRest.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/audio/CMusicPlayer.h"
@@ -227,6 +229,24 @@ void CQuest::Update(float dt)
         if (MainWindow)
             MainWindow->PostClose();
     }
+}
+
+bool CQuest::IsAtRest(TRestWake& wake) const { return typeid(*this) == typeid(CQuest) && SceneAtRest(wake); }
+
+bool CQuest::SceneAtRest(TRestWake& wake) const
+{
+    // The scene's own animator is drawn, never updated: whatever it holds stands still.
+    if (!effects.Empty() || handItem || fpsMeter || quitRequest || CurrentMiniHint)
+        return false;
+    if (eventManager && !eventManager->Queue(2).empty())
+        return false;
+    if (hudBar && !hudBar->IsAtRest())
+        return false;
+    // The star hint falls due by the clock (shown only while the scene is on top).
+    if (starHintPeriod > 0 && IsTopWindow(this))
+        wake.WakeAt(static_cast<int32_t>(static_cast<uint32_t>(lastStarHintTime) +
+                                         static_cast<uint32_t>(starHintPeriod) * 1000u + 1u));
+    return true;
 }
 
 void CQuest::UpdateStarHint()

@@ -72,6 +72,10 @@ public:
     // Effects, the held item, the frame-rate meter, queue 2 of the events,
     // the star hint and a close request that waited for the scripts.
     void Update(float dt) override;
+    bool IsAtRest(TRestWake& wake) const override;
+    // CQuest's own Update and drawing at rest, for a class derived from it
+    // that updates and draws as it does.
+    bool SceneAtRest(TRestWake& wake) const;
     // The scene takes every mouse event that reaches it; presses and releases
     // go to the HUD bar first when the scene has one.
     bool OnMouseDown(int x, int y) override;

@@ -1,10 +1,12 @@
 #include "quest/CQuestPanel.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "animation/CAnimFunction.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/app/TDisplay.h"
+#include "engine/window/TRest.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/render/TRender.h"
@@ -174,6 +176,23 @@ void CQuestPanel::Update(float dt)
     if (VisibleSizeChanged(visible))
         Layout(visible);
     AutoHide();
+}
+
+bool CQuestPanel::IsAtRest(TRestWake& wake) const
+{
+    if (typeid(*this) != typeid(CQuestPanel) || !PanelContentAtRest())
+        return false;
+    const TVec2 visible = VisibleSize();
+    if (visible.x != laidOut.x || visible.y != laidOut.y)
+        return false;
+    // AutoHide: the mouse over the strip and a held item keep it moving on.
+    CAnimator::CAnim* current = animator.GetCurrentAnimation();
+    if ((current && current->IsPlaying()) || Inside(hotZone, MousePos) || (quest && quest->GetHandItem()))
+        return false;
+    // A shown strip hides once the mouse has been away long enough.
+    if (moveReady && (!current || current->name != "back") && ActiveMoverCount == 0)
+        wake.WakeAt(static_cast<int32_t>(lastActivity + kHideDelayMs + 1));
+    return true;
 }
 
 void CQuestPanel::AutoHide()

@@ -27,6 +27,7 @@ public:
     void Draw() override;
     // The slide, the layout for the visible screen size, then the auto-hide.
     void Update(float dt) override;
+    bool IsAtRest(TRestWake& wake) const override;
     // While an item is held: the cursor "apply" and the item under the mouse.
     bool OnMouseMove(int x, int y) override;
     // "go" rises from the hidden position (45 units left on screen) to the

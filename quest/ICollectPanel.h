@@ -51,6 +51,9 @@ public:
     virtual bool OnMouseUp(int x, int y) = 0;
     virtual void Draw() = 0;
     virtual void Update(float dt) = 0;
+    // Update would change nothing and Draw draw as last time; each class
+    // answers for itself: by default, never.
+    virtual bool IsAtRest() const { return false; }
     virtual void SetRect(int left, int top, int right, int bottom);
     // The place or task answering to name (empty places included), or null.
     virtual IPanelTask* FindPlace(const std::string& name) = 0;

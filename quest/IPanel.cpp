@@ -80,6 +80,11 @@ void IPanel::Update(float dt)
         collectPanel->Update(dt);
 }
 
+bool IPanel::PanelContentAtRest() const
+{
+    return animator.IsAtRest() && (!collectPanel || collectPanel->IsAtRest());
+}
+
 void IPanel::SetMoveKeys(const std::string& animation, const TVec2& first, const TVec2& last)
 {
     CAnimFunction2D* move = MoveFunction(animator, animation);

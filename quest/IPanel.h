@@ -25,6 +25,8 @@ public:
     // The slide moves the window vertically to the y of "pos" while an
     // animation is current; then the collect area updates.
     void Update(float dt) override;
+    // IPanel's own part of Update and Draw at rest: its animator and its area.
+    bool PanelContentAtRest() const;
     // The area and the HUD bar see the press; the panel takes it (AllowClick).
     bool OnMouseDown(int x, int y) override;
     bool OnMouseUp(int x, int y) override;

@@ -25,6 +25,9 @@ public:
     virtual TVec2 GetSize() = 0;
     virtual void SetPos(int x, int y) = 0;
     virtual void Update(float dt) = 0;
+    // Update would change nothing and Draw draw as last time; each class
+    // answers for itself: by default, never.
+    virtual bool IsAtRest() { return false; }
     virtual void Draw() = 0;
     virtual bool HitTest(int x, int y) = 0;
     virtual bool OnMouseDown(int x, int y) = 0;

@@ -91,6 +91,22 @@ void TPanel::IPlaceMover::StepMove(float dt)
     animator.UpdateAnimations(dt);
 }
 
+bool TPanel::IPlaceMover::MoveAtRest()
+{
+    CAnimFunction2D* f = MovingFunction(animator);
+    if (f && f->IsBound())
+        return false;
+    if (f && (moving || ToVec(GetPos()) != start || (!f->spline.keys.empty() && f->spline.keys.front().value != start)))
+        return false;
+    if (CVectorHandle* pos = PosHandle()) {
+        const TPoint p = Truncated(pos->Get());
+        const TPoint now = GetPos();
+        if (p.x != now.x || p.y != now.y)
+            return false;
+    }
+    return animator.IsAtRest();
+}
+
 void TPanel::IPlaceMover::JumpTo(float x, float y)
 {
     if (CVectorHandle* pos = PosHandle())
@@ -199,6 +215,14 @@ void TPanel::Update(float dt)
         mover.Update(dt);
     }
     ownMover->Update(dt);
+}
+
+bool TPanel::IsAtRest()
+{
+    for (const auto& mover : movers)
+        if ((mover->markedForRemoval && !mover->IsMoving()) || !mover->IsAtRest())
+            return false;
+    return ownMover->IsAtRest();
 }
 
 void TPanel::Shift(float dx, float dy)

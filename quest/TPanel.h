@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "animation/CAnimator.h"
@@ -32,6 +33,9 @@ public:
         // follows the animation one frame late.
         virtual void Update(float dt) = 0;
         virtual void Draw() = 0;
+        // Update would change nothing and Draw draw as last time; each class
+        // answers for itself: by default, never.
+        virtual bool IsAtRest() { return false; }
         // An animated move to the end of the previous move plus (dx, dy).
         virtual void MoveBy(float dx, float dy) = 0;
         // A jump from the target's position by (dx, dy).
@@ -65,6 +69,8 @@ public:
         // one-second move that stays there.
         void BuildMove(TPoint at);
         void StepMove(float dt);
+        // StepMove would change nothing: no move runs and the target stands where it was put.
+        bool MoveAtRest();
         void JumpTo(float x, float y);
         void StartMove(float dx, float dy);
         // The first and the last key of "moving".
@@ -103,6 +109,8 @@ public:
     // Deletes at most one mover that is marked and has stopped (the movers
     // after it wait for the next frame), updates the others, then the own mover.
     void Update(float dt);
+    // Update would change nothing and Draw draw as last time.
+    bool IsAtRest();
     // Every place jumps by (dx, dy).
     void Shift(float dx, float dy);
     // The point right after the last place not marked for removal (its end
@@ -160,6 +168,7 @@ public:
     explicit TSimpleMover(T* owned) : target(owned) { BuildMove(owned ? GetMoverTargetPos(*owned) : TPoint()); }
 
     void Update(float dt) override { StepMove(dt); }
+    bool IsAtRest() override { return typeid(*this) == typeid(TSimpleMover) && this->MoveAtRest(); }
     void Draw() override {}
     void MoveBy(float dx, float dy) override { StartMove(dx, dy); }
     void MoveByOffset(float dx, float dy) override
@@ -200,6 +209,10 @@ public:
         TSimpleMover<T>::Update(dt);
         if (this->target)
             this->target->Update(dt);
+    }
+    bool IsAtRest() override
+    {
+        return typeid(*this) == typeid(TPlaceMover) && this->MoveAtRest() && (!this->target || this->target->IsAtRest());
     }
     void Draw() override
     {

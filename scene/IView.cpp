@@ -44,6 +44,17 @@ void IView::Update(float dt)
     localEffects.Update(dt);
 }
 
+bool IView::ViewContentAtRest() const
+{
+    if (!animator.IsAtRest() || clickedThisFrame || !deletionQueue.empty() || listChanged || !localEffects.Empty())
+        return false;
+    if (!IsSceneHidden())
+        for (const auto& entity : entities)
+            if (!entity->IsAtRest())
+                return false;
+    return true;
+}
+
 bool IView::OnMouseUp(int, int) { return true; }
 
 void IView::AddEntity(CBaseEntity* entity)

@@ -50,6 +50,9 @@ public:
     // end of its animation at once (the quest does it for a group it loads).
     virtual void FinishEntities();
     virtual void DrawView();
+    // IView's own part of Update and Draw at rest: its animator, entities and
+    // local effects, no click of this frame and nothing waiting for deletion.
+    bool ViewContentAtRest() const;
     virtual void SetValue(const std::string& key, const std::string& value);
     virtual std::string GetKind() = 0;
     virtual void Save(TXmlNode& element) = 0;

@@ -16,6 +16,10 @@
 //                every frame is drawn through OpenGL, but the window's pixels
 //                are filled only for the pictures the script takes: the
 //                frames between them cost the rasteriser next to nothing
+//   --check-rest a window tree at rest is updated and drawn in full all the
+//                same, and each such frame must draw what its resting frame
+//                drew: a difference is reported and fails the run (exit 1),
+//                as does a run in which no frame came to rest
 // Exit code: 0 all expectations met, 1 some expect line failed, 2 the script,
 // the data or the window could not be used. See README.md and
 // platform/scenerun/TRunScript.h for the script's commands.
@@ -26,6 +30,7 @@
 #include <string>
 
 #include "engine/util/StringUtil.h"
+#include "engine/window/TRest.h"
 #include "platform/scenerun/SceneRunModes.h"
 #include "platform/scenerun/TRunScript.h"
 #include "platform/scenerun/TSceneRunner.h"
@@ -33,7 +38,7 @@
 namespace {
 int Usage()
 {
-    std::fprintf(stderr, "usage: scenerun [--data DIR] [--out DIR] [--fps N] [--seed N] [--quiet] [--fill-shots-only] SCRIPT.run\n"
+    std::fprintf(stderr, "usage: scenerun [--data DIR] [--out DIR] [--fps N] [--seed N] [--quiet] [--fill-shots-only] [--check-rest] SCRIPT.run\n"
                          "       scenerun [options] --open \"MODE ARGS...\" [SCRIPT.run]\n"
                          "modes:\n");
     for (const SSceneRunMode& mode : SceneRunModes())
@@ -75,6 +80,8 @@ int main(int argc, char** argv)
             options.echo = false;
         else if (arg == "--fill-shots-only")
             options.fillEveryFrame = false;
+        else if (arg == "--check-rest")
+            RestCheck.enabled = true;
         else if (arg.rfind("--", 0) != 0 && scriptPath.empty())
             scriptPath = arg;
         else
@@ -108,5 +115,17 @@ int main(int argc, char** argv)
     options.outDir = fs::absolute(outDir.empty() ? fs::path("scenerun-out") / options.name : fs::path(outDir)).string();
     options.dataDir = fs::absolute(options.dataDir).string();
     TSceneRunner runner(options);
-    return runner.Run(script);
+    const int result = runner.Run(script);
+    if (RestCheck.enabled && options.echo)
+        std::printf("rest check: %u frames at rest, %u drawn otherwise\n", RestCheck.frames, RestCheck.mismatches);
+    if (RestCheck.enabled && RestCheck.frames == 0) {
+        std::fprintf(stderr, "scenerun: --check-rest: no frame came to rest\n");
+        return result == 0 ? 1 : result;
+    }
+    if (RestCheck.mismatches > 0) {
+        std::fprintf(stderr, "scenerun: %u of %u frames at rest drew otherwise than their resting frame\n",
+                     RestCheck.mismatches, RestCheck.frames);
+        return result == 0 ? 1 : result;
+    }
+    return result;
 }

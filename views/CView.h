@@ -48,6 +48,7 @@ public:
     // IView's update, then the hover is dropped when the mouse left the view,
     // and the intro animator gives way to the background once it has played.
     void Update(float dt) override;
+    bool IsAtRest(TRestWake& wake) const override;
 
     // ---- view ----
     void AddEffect(CBaseEffect* effect, bool local) override;

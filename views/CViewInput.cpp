@@ -1,6 +1,9 @@
 // The player's side of CView: presses, releases, moves, the cursor, the
 // remark for a wrong apply, and what happens when the view opens and closes.
+#include <typeinfo>
+
 #include "engine/audio/CMusicPlayer.h"
+#include "engine/window/TRest.h"
 #include "engine/data/TStringTable.h"
 #include "engine/util/TMath.h"
 #include "engine/window/TCursorManager.h"
@@ -172,6 +175,16 @@ void CView::Update(float dt)
     if (hoveredEntity && HoverLost())
         DropHover();
     EndIntroWhenPlayed();
+}
+
+bool CView::IsAtRest(TRestWake&) const
+{
+    if (typeid(*this) != typeid(CView) || !ViewContentAtRest())
+        return false;
+    // A played intro is put away by the update.
+    if (CAnimator::CAnim* current = animator.GetCurrentAnimation(); current && !current->IsPlaying())
+        return false;
+    return !hoveredEntity || !const_cast<CView*>(this)->HoverLost();
 }
 
 bool CView::HoverLost()

@@ -1,5 +1,7 @@
 #include "engine/audio/IAudioDevice.h"
 
+#include "engine/window/TRest.h"
+
 namespace {
 IAudioDevice* currentDevice = nullptr;
 }
@@ -10,6 +12,7 @@ void SetAudioDevice(IAudioDevice* device) { currentDevice = device; }
 
 void DeliverAudioNotices()
 {
-    if (currentDevice)
-        currentDevice->DeliverNotices();
+    // A listener may change what the screen shows.
+    if (currentDevice && currentDevice->DeliverNotices() > 0)
+        NoteScreenChange();
 }

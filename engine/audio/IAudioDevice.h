@@ -58,7 +58,8 @@ public:
     // Runs, in the order they happened, the end notices queued by the mixing
     // thread. Main thread only: the frame tick calls it (DeliverAudioNotices)
     // before anything else, so listeners never run beside the main thread.
-    virtual void DeliverNotices() {}
+    // Answers how many ran.
+    virtual size_t DeliverNotices() { return 0; }
 };
 
 // The device in use, or null. Not owned.

@@ -1,13 +1,16 @@
 #include "engine/render/TRender.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "engine/render/TFrameRecording.h"
 #include "engine/render/TSprite.h"
 #include "engine/render/TTexture.h"
 #include "engine/util/Time.h"
 #include "engine/window/TCanvasMapping.h"
+#include "engine/window/TRest.h"
 #include "engine/window/TWindow.h"
 
 TRender* RenderContext = nullptr;
@@ -110,6 +113,7 @@ TRender* TRender::Create()
     r->modeSwitching = false;
     RenderContext = r;
     WindowRenderer = r;
+    NoteScreenChange();
     InstallPictureReaders();
     return r;
 }
@@ -120,6 +124,7 @@ void TRender::Destroy()
         WindowRenderer = nullptr;
     delete RenderContext;
     RenderContext = nullptr;
+    NoteScreenChange();
 }
 
 TRender::~TRender()
@@ -133,6 +138,7 @@ TRender::~TRender()
 void TRender::CreateDevice(std::unique_ptr<IRenderDevice> newDevice)
 {
     device = std::move(newDevice);
+    NoteScreenChange();
     ApplyDefaultStates();
 }
 
@@ -167,6 +173,7 @@ void TRender::Reset(bool toggle)
     // and the canvas projection come from the same size.
     device->Reset(TruncToInt(displaySize.x), TruncToInt(displaySize.y), fullscreen);
     modeSwitching = false;
+    NoteScreenChange();
     ApplyDefaultStates();
 }
 
@@ -177,6 +184,7 @@ void TRender::SetCanvasMapping(float sx, float sy, const TRect& view, float disp
     viewport = view;
     displaySize = {displayW, displayH};
     ++setupCount;
+    NoteScreenChange();
 }
 
 bool TRender::ProjectionCacheHolds() const
@@ -360,6 +368,93 @@ void TRender::SetGlyphBlend(bool on)
     }
 }
 
+void TRender::BeginRecording(TFrameRecording& frame)
+{
+    frame.Clear();
+    if (!device || recordingFrame) {
+        // A recording inside another: its frame stays empty and unusable.
+        frame.MarkIncomplete();
+        if (recordingFrame)
+            ++nestedRecordings;
+        return;
+    }
+    if (!recorder)
+        recorder = std::make_unique<TFrameRecorder>();
+    recorder->frame = &frame;
+    recorder->inner = std::move(device);
+    device = std::move(recorder);
+    recordingFrame = &frame;
+    frame.stackDepth = stateStack.size();
+    // The frame is sent again onto whatever the device holds then: the states
+    // known now go into it first, and the window's transforms and clip are set
+    // again (a window sets itself up again when the setup count moved).
+    if (sentBlend >= 0)
+        device->SetBlendMode(sentBlend);
+    if (sentFilter >= 0)
+        device->SetFilter(sentFilter);
+    if (!std::isnan(sentTexTransform[0]))
+        device->SetTextureTransform(sentTexTransform[0], sentTexTransform[1], sentTexTransform[2],
+                                    sentTexTransform[3]);
+    if (sentTextureKnown)
+        device->SetTexture(sentTexture);
+    transformsSent = clipSent = false;
+    ++setupCount;
+}
+
+bool TRender::EndRecording()
+{
+    TFrameRecording* frame = recordingFrame;
+    if (!frame)
+        return false;
+    if (nestedRecordings > 0) {
+        --nestedRecordings;
+        return false;
+    }
+    recordingFrame = nullptr;
+    recorder.reset(static_cast<TFrameRecorder*>(device.release()));
+    device = std::move(recorder->inner);
+    recorder->frame = nullptr;
+    TFrameRecording::SEndState& end = frame->endState;
+    end.sentBlend = sentBlend;
+    end.sentFilter = sentFilter;
+    end.deviceBlendMode = deviceBlendMode;
+    std::copy_n(sentTexTransform, 4, end.sentTexTransform);
+    end.sentTexture = sentTexture;
+    end.sentTextureKnown = sentTextureKnown;
+    end.transformsSent = transformsSent;
+    end.clipSent = clipSent;
+    frame->endRenderState = state;
+    if (stateStack.size() != frame->stackDepth || !renderTargets.empty() || state.renderingToTexture)
+        frame->MarkIncomplete();
+    return frame->IsComplete();
+}
+
+bool TRender::Replay(TFrameRecording& frame)
+{
+    if (!device || recordingFrame || !frame.IsComplete() || state.renderingToTexture || !renderTargets.empty() ||
+        stateStack.size() != frame.stackDepth)
+        return false;
+    for (const TSafePointer<TTexture*>& texture : frame.GetTextures())
+        if (!texture.GetRaw() || !texture.GetRaw()->GetHandle())
+            return false;
+    for (const TSafePointer<TTexture*>& texture : frame.GetTextures())
+        texture.GetRaw()->StampUse();
+    frame.SendTo(*device);
+    const TFrameRecording::SEndState& end = frame.endState;
+    sentBlend = end.sentBlend;
+    sentFilter = end.sentFilter;
+    deviceBlendMode = end.deviceBlendMode;
+    std::copy_n(end.sentTexTransform, 4, sentTexTransform);
+    sentTexture = end.sentTexture;
+    sentTextureKnown = end.sentTextureKnown;
+    transformsSent = end.transformsSent;
+    clipSent = end.clipSent;
+    state = frame.endRenderState;
+    // Windows drawn after this one set themselves up again.
+    ++setupCount;
+    return true;
+}
+
 void TRender::SetClip(const TVec2 corners[4])
 {
     SetClip(TClipQuad(corners[0], corners[1], corners[2], corners[3]));
@@ -399,6 +494,8 @@ bool TRender::PushRenderTarget(const TSafePointer<TTexture*>& texture)
 
 bool TRender::PushRenderTargetHandle(TTextureHandle texture, int kind, int w, int h)
 {
+    // A texture drawn into shows something else wherever it is drawn.
+    NoteScreenChange();
     PushState();
     state.renderingToTexture = true;
     TRenderTarget target;

@@ -8,6 +8,8 @@
 #include "engine/util/TSafePointer.h"
 #include "engine/window/IWindowRenderer.h"
 
+class TFrameRecorder;
+class TFrameRecording;
 class TTexture;
 class TWindow;
 extern TWindow* CurrentRenderWindow;
@@ -196,6 +198,14 @@ public:
     TMatrix4 GetWindowProjection() const override;
     void SetClip(const TVec2 corners[4]) override;
     unsigned GetSetupCount() const override;
+    // Recording starts with the states the device holds sent again, so that
+    // the frame sets everything it draws with; it is not nested (an inner
+    // begin records nothing and its end answers false).
+    void BeginRecording(TFrameRecording& frame) override;
+    bool EndRecording() override;
+    bool Replay(TFrameRecording& frame) override;
+    // The frame being recorded, or null: textures note their binds in it.
+    TFrameRecording* GetRecordingFrame() const { return recordingFrame; }
 
     // Sends vertices to the device under the current state.
     void DrawVertices(const SVertex* vertices, int count, int mode)
@@ -235,6 +245,12 @@ private:
     static int ClipPlanes(const TClipQuad& quad, float planes[4][4]);
 
     std::unique_ptr<IRenderDevice> device;
+    // While a frame is recorded the recorder stands in `device` and owns the
+    // real device; otherwise it waits here.
+    std::unique_ptr<TFrameRecorder> recorder;
+    TFrameRecording* recordingFrame = nullptr;
+    // Recordings begun inside the one running, not yet ended.
+    int nestedRecordings = 0;
     // The screen copy behind captures; owned here rather than by an asset map.
     std::unique_ptr<TTexture> ownedCaptureTexture;
 

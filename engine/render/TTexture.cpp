@@ -12,9 +12,11 @@
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TPackedArchives.h"
 #include "engine/render/PictureFiles.h"
+#include "engine/render/TFrameRecording.h"
 #include "engine/render/TRender.h"
 #include "engine/util/Log.h"
 #include "engine/util/Time.h"
+#include "engine/window/TRest.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ TTexture::~TTexture() { Unload(); }
 bool TTexture::CreateDeviceTexture(int w, int h, int textureKind)
 {
     IRenderDevice* device = Device();
+    NoteScreenChange();
     handle = device ? device->CreateTexture(w, h, textureKind) : 0;
     return handle != 0;
 }
@@ -124,6 +127,7 @@ void TTexture::Unload()
     if (!TestFlags(kAssetLoaded))
         return;
     ClearFlags(kAssetLoaded);
+    NoteScreenChange();
     if (IRenderDevice* device = Device(); device && handle) {
         RenderContext->ForgetDeviceTexture(handle);
         device->ReleaseTexture(handle);
@@ -155,7 +159,7 @@ void TTexture::Bind()
         BindLoaded();
 }
 
-void TTexture::BindLoaded()
+void TTexture::StampUse()
 {
     TRender* render = RenderContext;
     // lastUse only tells a texture unused for a second (Update): the first
@@ -171,8 +175,20 @@ void TTexture::BindLoaded()
         lastUse = render->frameStartMs;
         stampedFrame = frame;
     }
+}
+
+void TTexture::BindLoaded()
+{
+    StampUse();
+    TRender* render = RenderContext;
     if (!render)
         return;
+    if (TFrameRecording* recording = render->GetRecordingFrame()) {
+        // A picture that moves on by itself cannot be shown again as it was.
+        if (animation)
+            recording->MarkIncomplete();
+        recording->NoteTexture(this);
+    }
     if (render->CurrentWindowHasCamera() && !TestFlags(kAssetKeepFilter))
         render->SetFilter(1);
     if (!handle)
@@ -192,6 +208,8 @@ uint8_t* TTexture::Lock(int* pitch, bool write)
     if (!TestFlags(kAssetLoaded))
         return nullptr;
     SetFlags(kAssetLocked);
+    if (write)
+        NoteScreenChange();
     IRenderDevice* device = Device();
     int p = 0;
     uint8_t* bits = device ? device->LockTexture(handle, p, write) : nullptr;
@@ -212,6 +230,7 @@ void TTexture::Unlock()
 void TTexture::CopyImageToRect(const uint8_t* rgba, int left, int top, int right, int bottom)
 {
     // The device takes the R, G, B, A rows as they are and clips them.
+    NoteScreenChange();
     if (IRenderDevice* device = Device(); device && TestFlags(kAssetLoaded))
         device->WriteTexture(handle, left, top, right - left, bottom - top, rgba);
 }

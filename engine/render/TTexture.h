@@ -40,6 +40,9 @@ public:
     // thread (which alone loads and unloads textures): spares a second look
     // at the flags, under the asset's lock, per draw.
     void BindLoaded();
+    // Counts the texture as used in the render context's current frame (what
+    // a bind does, for a frame sent again without binding).
+    void StampUse();
     // Texel (0, 0) of the texture and the row pitch in bytes; null when not
     // loaded or when locking fails (pitch 0).
     uint8_t* Lock(int* pitch, bool write);

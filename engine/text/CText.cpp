@@ -1,5 +1,7 @@
 #include "engine/text/CText.h"
 
+#include <typeinfo>
+
 #include "engine/data/SBinary.h"
 #include "engine/data/TStringTable.h"
 #include "engine/data/TXmlNode.h"
@@ -164,23 +166,36 @@ void CText::Render()
         sprite->Draw();
 }
 
+bool CText::SpritePlaced() const
+{
+    const TVec2 p = pos.Get();
+    const TVec2 s = scale.GetVector();
+    return static_cast<float>(TruncToInt(p.x)) == sprite->x && static_cast<float>(TruncToInt(p.y)) == sprite->y &&
+           angle.Get() == sprite->angle && s.x == sprite->sx && s.y == sprite->sy;
+}
+
+bool CText::SpriteFaded() const { return trans.Get() == sprite->alpha; }
+
 void CText::SyncSprite(bool force)
 {
-    TVec2 p = pos.Get();
-    float x = static_cast<float>(TruncToInt(p.x));
-    float y = static_cast<float>(TruncToInt(p.y));
-    TVec2 s = scale.GetVector();
-    float a = angle.Get();
-    if (force || x != sprite->x || y != sprite->y || a != sprite->angle || s.x != sprite->sx || s.y != sprite->sy) {
-        sprite->x = x;
-        sprite->y = y;
-        sprite->angle = a;
+    if (force || !SpritePlaced()) {
+        const TVec2 p = pos.Get();
+        const TVec2 s = scale.GetVector();
+        sprite->x = static_cast<float>(TruncToInt(p.x));
+        sprite->y = static_cast<float>(TruncToInt(p.y));
+        sprite->angle = angle.Get();
         sprite->sx = s.x;
         sprite->sy = s.y;
         sprite->Transform();
     }
-    if (force || trans.Get() != sprite->alpha)
+    if (force || !SpriteFaded())
         sprite->SetAlpha(trans.Get());
+}
+
+bool CText::IsAtRest() const
+{
+    return typeid(*this) == typeid(CText) && name != "fps" && (sprite->texture.GetRaw() || text.empty()) &&
+           SpritePlaced() && SpriteFaded();
 }
 
 void CText::Update(float dt)

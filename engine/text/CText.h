@@ -25,6 +25,8 @@ public:
     void LoadXml(TXmlNode& node) override;
     void Render() override;
     void Update(float dt) override;
+    // Rendered, not counting frames, and its sprite where the handles put it.
+    bool IsAtRest() const override;
     int GetWidth() const override;
     int GetHeight() const override;
 
@@ -65,4 +67,7 @@ public:
 protected:
     // The sprite takes the handles' position (whole units), angle, scale and alpha.
     void SyncSprite(bool force);
+    // What SyncSprite would find: the sprite's place, and its alpha, as the handles say.
+    bool SpritePlaced() const;
+    bool SpriteFaded() const;
 };

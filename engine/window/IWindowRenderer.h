@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/util/TMath.h"
 
+class TFrameRecording;
+
 // What the window tree needs of the render context to set up a window's drawing.
 // The render context installs itself in WindowRenderer; while none is installed
 // windows are updated and traversed but set up nothing.
@@ -21,6 +23,14 @@ public:
     // Changes whenever the transforms, the clip or the canvas mapping may have
     // changed: equal answers mean that what was set in between still holds.
     virtual unsigned GetSetupCount() const = 0;
+
+    // A resting tree's frame: what is drawn between BeginRecording and
+    // EndRecording is kept in the frame as well (EndRecording: false when it
+    // cannot be sent again on its own), and Replay sends it to the device
+    // again in place of drawing the tree (false: it could not, draw the tree).
+    virtual void BeginRecording(TFrameRecording&) {}
+    virtual bool EndRecording() { return false; }
+    virtual bool Replay(TFrameRecording&) { return false; }
 };
 
 extern IWindowRenderer* WindowRenderer;

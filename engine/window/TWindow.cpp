@@ -1,13 +1,40 @@
 #include "engine/window/TWindow.h"
 
 #include <algorithm>
+#include <typeinfo>
 
+#include "engine/render/TFrameRecording.h"
+#include "engine/util/Log.h"
+#include "engine/util/Time.h"
 #include "engine/window/IWindowRenderer.h"
 #include "engine/window/TCanvasMapping.h"
 #include "engine/window/TInputEvent.h"
+#include "engine/window/TRest.h"
+#include "engine/window/TWindowManager.h"
 
 TWindow* CurrentRenderWindow = nullptr;
 IWindowRenderer* WindowRenderer = nullptr;
+unsigned ScreenChanges = 0;
+TRestCheck RestCheck;
+
+struct TWindow::SRest {
+    // At rest when its last full frame ended.
+    bool atRest = false;
+    // `frame` holds that frame's drawing, made while ScreenChanges was `drawnAt`.
+    bool replayable = false;
+    unsigned drawnAt = 0;
+    // Nothing changed from outside since the last frame was drawn: at rest
+    // then, the tree most likely draws the same now.
+    bool quiet = false;
+    // This frame's update was left out; this frame was drawn from `frame`.
+    bool skipped = false;
+    bool replayed = false;
+    // RestCheck: this frame would have rested, and its drawing goes into
+    // `checked` to be compared with `frame`.
+    bool checking = false;
+    TRestWake wake;
+    TFrameRecording frame, checked;
+};
 
 TWindow::TWindow() { UpdateRects(); }
 
@@ -31,6 +58,7 @@ void TWindow::AddChild(TWindow* w)
 {
     if (!w || IsChild(w))
         return;
+    NoteScreenChange();
     if (w->parent)
         w->parent->RemoveChild(w);
     children.push_back(w);
@@ -44,6 +72,7 @@ void TWindow::RemoveChild(TWindow* w)
         return;
     auto it = std::find(children.begin(), children.end(), w);
     if (it != children.end()) {
+        NoteScreenChange();
         children.erase(it);
         w->parent = nullptr;
         MarkChildrenChanged();
@@ -83,6 +112,7 @@ void TWindow::BringToFront()
     list.erase(std::find(list.begin(), list.end(), this));
     list.push_back(this);
     parent->MarkChildrenChanged();
+    NoteScreenChange();
 }
 
 void TWindow::PlaceAfter(TWindow* other)
@@ -93,12 +123,14 @@ void TWindow::PlaceAfter(TWindow* other)
     list.erase(std::find(list.begin(), list.end(), this));
     list.insert(std::find(list.begin(), list.end(), other) + 1, this);
     parent->MarkChildrenChanged();
+    NoteScreenChange();
 }
 
 void TWindow::MoveTo(int x, int y)
 {
     const int w = rect.Width(), h = rect.Height();
     rect = TRect(x, y, x + w, y + h);
+    NoteScreenChange();
     UpdateRects();
 }
 
@@ -106,12 +138,14 @@ void TWindow::SetSize(int w, int h)
 {
     rect.right = rect.left + w;
     rect.bottom = rect.top + h;
+    NoteScreenChange();
     UpdateRects();
 }
 
 void TWindow::SetRect(const TRect& r)
 {
     rect = r;
+    NoteScreenChange();
     UpdateRects();
 }
 
@@ -139,8 +173,47 @@ bool TWindow::IsChild(const TWindow* w) const
     return std::find(children.begin(), children.end(), w) != children.end();
 }
 
+bool TWindow::IsRestRoot() const
+{
+    return WindowRenderer && !WindowRenderer->IsRenderingToTexture() && this != WindowManager &&
+           (!parent || parent == WindowManager);
+}
+
+bool TWindow::IsAtRest(TRestWake&) const
+{
+    // Update and Draw go to the animator alone.
+    const std::type_info& type = typeid(*this);
+    return (type == typeid(TWindow) || type == typeid(TClipper)) && animator.IsAtRest();
+}
+
+bool TWindow::TreeAtRest(TRestWake& wake) const
+{
+    if (!IsAtRest(wake))
+        return false;
+    for (const TWindow* child : children)
+        if (!child->TreeAtRest(wake))
+            return false;
+    return true;
+}
+
+bool TWindow::WasReplayed() const { return rest && rest->replayed; }
+
 void TWindow::UpdateTree(float dt)
 {
+    if (IsRestRoot()) {
+        const bool rests = rest && rest->replayable && rest->drawnAt == ScreenChanges &&
+                           !(rest->wake.timed && rest->wake.Due(GetTimeMs()));
+        if (rest) {
+            rest->quiet = rest->drawnAt == ScreenChanges;
+            rest->skipped = rests && !RestCheck.enabled;
+            rest->checking = rests && RestCheck.enabled;
+        }
+        if (rest && rest->skipped)
+            return;
+        // What this update changes may be shown by another tree too.
+        if (!rests)
+            NoteScreenChange();
+    }
     Update(dt);
     // By index: a child appended during the loop is reached at its end, while a
     // removal or reorder ends the loop (the rest are updated next frame).
@@ -155,6 +228,29 @@ void TWindow::UpdateTree(float dt)
 
 void TWindow::RenderTree()
 {
+    const bool root = IsRestRoot();
+    if (root) {
+        if (!rest)
+            rest = std::make_unique<SRest>();
+        rest->replayed = false;
+        if (rest->skipped) {
+            rest->skipped = false;
+            // Nothing changed since the resting frame was drawn: it is sent again.
+            if (rest->drawnAt == ScreenChanges && WindowRenderer->Replay(rest->frame)) {
+                rest->replayed = true;
+                CurrentRenderWindow = this;
+                return;
+            }
+        }
+    }
+    // A tree that rested after its last frame, with nothing changed since,
+    // most likely draws the same now: its drawing is kept, to be sent again
+    // while it rests. (While things change from outside each frame, as
+    // while the mouse moves, nothing is kept.)
+    const bool record = root && rest->atRest && rest->quiet;
+    if (record)
+        WindowRenderer->BeginRecording(rest->checking ? rest->checked : rest->frame);
+    const unsigned changes = ScreenChanges;
     ApplyCamera();
     CurrentRenderWindow = this;
     Draw();
@@ -163,6 +259,23 @@ void TWindow::RenderTree()
     CurrentRenderWindow = this;
     ApplyCamera();
     DrawOverlay();
+    const bool recorded = record && WindowRenderer->EndRecording();
+    if (!root)
+        return;
+    if (rest->checking) {
+        rest->checking = false;
+        ++RestCheck.frames;
+        if (!recorded || !rest->checked.SameDrawing(rest->frame)) {
+            ++RestCheck.mismatches;
+            LogError("window %s: at rest, but drawn otherwise than its resting frame", name.c_str());
+        }
+        std::swap(rest->frame, rest->checked);
+    }
+    TRestWake wake;
+    rest->atRest = TreeAtRest(wake);
+    rest->wake = wake;
+    rest->replayable = rest->atRest && recorded && ScreenChanges == changes;
+    rest->drawnAt = changes;
 }
 
 bool TWindow::Dispatch(const TInputEvent& event)

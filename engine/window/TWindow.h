@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/util/TSafePointer.h"
 
 struct TInputEvent;
+struct TRestWake;
 class TLayeredImage;
 
 // A node of the on-screen tree: every screen, dialog, panel, view and the game
@@ -74,9 +76,22 @@ public:
     bool HasCapture() const { return capture; }
 
     // Traversals: this window then its children (bottom first) for update and
-    // drawing; the topmost child first for input.
+    // drawing; the topmost child first for input. A top-level tree (one
+    // without a parent, or a child of the window manager) that rests is not
+    // updated and is drawn again from its last frame (see IsAtRest).
     void UpdateTree(float dt);
     void RenderTree();
+    // True when an Update now would change nothing and Draw and DrawOverlay
+    // would draw what they drew last, whatever the time, until something
+    // outside the window changes (see ScreenChanges) or the clock reaches
+    // what the window put in wake. Each class answers for its own Update and
+    // Draw only: a class derived from one that answers true, and not
+    // answering itself, is never at rest. The window alone, not its children.
+    virtual bool IsAtRest(TRestWake& wake) const;
+    // IsAtRest of the window and of every window below it.
+    bool TreeAtRest(TRestWake& wake) const;
+    // This frame's drawing of the tree came from its resting frame (tests, tools).
+    bool WasReplayed() const;
     bool Dispatch(const TInputEvent& event);
 
     // Per-window drawing setup: transforms and clip through the window renderer.
@@ -166,6 +181,11 @@ private:
     TVec2 appliedClip[4];
 
     TSafePointerInterface<TWindow*> safeRegistry;
+
+    // A top-level tree's rest: made at its first frame.
+    struct SRest;
+    std::unique_ptr<SRest> rest;
+    bool IsRestRoot() const;
 };
 
 // A clipping frame inside other objects: presses, releases and moves over it go

@@ -5,6 +5,7 @@
 #include "engine/window/IPointerHold.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
+#include "engine/window/TRest.h"
 
 TWindowManager* WindowManager = nullptr;
 std::vector<TWindow*> ShownWindows;
@@ -137,6 +138,7 @@ void TWindowManager::AddHeldMotion(int dx, int dy)
 
 void TWindowManager::HandleInput(const TInputEvent& event)
 {
+    NoteScreenChange();
     if (event.type == kInputMouseHeld) {
         AddHeldMotion(event.x, event.y);
         leftDown = (event.flags & kMouseLeftHeld) != 0;

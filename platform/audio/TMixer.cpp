@@ -469,10 +469,10 @@ void TMixer::SetEndProc(TAudioStream stream, TAudioEndProc proc, void* user)
     std::erase_if(notices, [stream](const TNotice& n) { return n.stream == stream; });
 }
 
-void TMixer::DeliverNotices()
+size_t TMixer::DeliverNotices()
 {
     DeleteRetired();
-    size_t pending;
+    size_t pending, delivered = 0;
     {
         std::lock_guard<TPiMutex> guard(mutex);
         pending = notices.size();
@@ -484,12 +484,14 @@ void TMixer::DeliverNotices()
         {
             std::lock_guard<TPiMutex> guard(mutex);
             if (notices.empty())
-                return;
+                return delivered;
             n = notices.front();
             notices.erase(notices.begin());
         }
         n.proc(n.user);
+        ++delivered;
     }
+    return delivered;
 }
 
 int64_t TMixer::MixedFrames() const

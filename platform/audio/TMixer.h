@@ -86,7 +86,7 @@ public:
     double BytesToSeconds(TAudioStream stream, int64_t bytes) override;
     int64_t SecondsToBytes(TAudioStream stream, double seconds) override;
     void SetEndProc(TAudioStream stream, TAudioEndProc proc, void* user) override;
-    void DeliverNotices() override;
+    size_t DeliverNotices() override;
 
     // Mixes the next frames (interleaved stereo floats, overwritten, not
     // clipped). One thread at a time: the device's audio thread, or a test.

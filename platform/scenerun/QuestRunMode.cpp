@@ -21,6 +21,7 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
+#include "engine/window/TRest.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/scenerun/SceneRunModes.h"
 #include "quest/CActivePanel.h"
@@ -112,6 +113,9 @@ public:
         Walk(links[index]);
         return true;
     }
+
+    // Updated and drawn as the game scene is.
+    bool IsAtRest(TRestWake& wake) const override { return SceneAtRest(wake); }
 
     // A location switch at its switch point: the view closes, the group
     // changes, the target opens and the openers run.

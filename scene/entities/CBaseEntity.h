@@ -38,6 +38,9 @@ public:
     virtual bool CallScript(const std::string& name, const std::string& first, const std::string& second);
     virtual void Draw();
     virtual void Update(float dt) = 0;
+    // An Update now would change nothing and Draw would draw as last time
+    // (the view's rest, see TWindow::IsAtRest). Each class answers for itself.
+    virtual bool IsAtRest() { return false; }
     virtual int GetLevel() = 0;
     virtual int GetSubLevel() = 0;
     virtual void SetValue(const std::string& key, const std::string& value);

@@ -1,5 +1,7 @@
 #include "scene/entities/CEntity.h"
 
+#include <typeinfo>
+
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
@@ -164,6 +166,19 @@ void CEntity::Update(float dt)
         }
     }
     effects.Update(dt);
+}
+
+bool CEntity::IsAtRest()
+{
+    if (typeid(*this) != typeid(CEntity) || !effects.Empty())
+        return false;
+    if (!visual)
+        return true;
+    if (!visual->IsAtRest())
+        return false;
+    // A finished animation not yet reported: the update reports it.
+    CAnimator::CAnim* anim = visual->GetAnimator() ? visual->GetAnimator()->GetCurrentAnimation() : nullptr;
+    return !anim || anim->IsPlaying() || GetValue("last_completed") == anim->GetName();
 }
 
 int CEntity::GetLevel() { return visual ? visual->level : 0; }

@@ -29,6 +29,7 @@ public:
     bool CallScript(const std::string& name, const std::string& first, const std::string& second) override;
     void Draw() override;
     void Update(float dt) override;
+    bool IsAtRest() override;
     int GetLevel() override;
     int GetSubLevel() override;
     void SetValue(const std::string& key, const std::string& value) override;

@@ -1,5 +1,9 @@
 #include "scene/entities/IVisual.h"
 
+#include <typeinfo>
+
+#include "scene/entities/CVisual.h"
+
 IVisual::IVisual() = default;
 
 IVisual::~IVisual() = default;
@@ -32,6 +36,12 @@ void IVisual::Update(float dt)
         return;
     animator->UpdateModels(dt);
     animator->UpdateAnimations(dt);
+}
+
+bool IVisual::IsAtRest()
+{
+    const std::type_info& type = typeid(*this);
+    return (type == typeid(IVisual) || type == typeid(CVisual)) && (!animator || animator->IsAtRest());
 }
 
 bool IVisual::HitTestAlpha(const TPoint&, int) { return false; }

@@ -30,6 +30,9 @@ public:
     virtual void Render();
     // Updates the animator's models, then its animations.
     virtual void Update(float dt);
+    // Update would change nothing and Render draw as last time; answered
+    // for the classes that draw and update through the animator alone.
+    virtual bool IsAtRest();
     // Position from "pos.h", else "entity.pos", truncated toward zero.
     virtual TPoint GetPos() = 0;
     virtual void SetPos(int x, int y) = 0;

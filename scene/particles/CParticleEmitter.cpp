@@ -1,6 +1,7 @@
 #include "scene/particles/CParticleEmitter.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
@@ -108,6 +109,14 @@ void CParticleEmitterSimple::Load(TXmlNode& node)
     if (!initTime.empty())
         initialAge = StringToFloat(initTime);
     CParticleEmitter::Load(node);
+}
+
+bool CParticleEmitter::IsAtRest() const { return typeid(*this) == typeid(CParticleEmitter); }
+
+bool CParticleEmitterSimple::IsAtRest() const
+{
+    return typeid(*this) == typeid(CParticleEmitterSimple) &&
+           static_cast<float>(owner->GetParticleCount()) >= emission.Get();
 }
 
 void CParticleEmitterSimple::Update(float dt)

@@ -24,6 +24,8 @@ public:
     // Reads the SOURCE, DEST and CREATOR children of an EMITTER element.
     virtual void Load(TXmlNode& node);
     virtual void Update(float) {}
+    // Update would make no particle (each class answers for itself).
+    virtual bool IsAtRest() const;
     virtual void DrawDebug();
 
     // Each replaces (and deletes) what was there and enters the new shape or
@@ -58,6 +60,8 @@ public:
     // The EMITTER element's attributes, then its children.
     void Load(TXmlNode& node) override;
     void Update(float dt) override;
+    // The population it keeps alive is there already.
+    bool IsAtRest() const override;
     // Makes one particle (from the system's pool when it has one) and hands it
     // to the system; nothing without a source shape or parameters.
     void Emit();

@@ -286,6 +286,11 @@ void CParticleSystem::Update(float dt)
         SteerBySurface(dt);
 }
 
+bool CParticleSystem::IsAtRest() const
+{
+    return typeid(*this) == typeid(CParticleSystem) && live.empty() && (!emitter || emitter->IsAtRest());
+}
+
 void CParticleSystem::StepParticles(float dt)
 {
     const bool clearing = clear.Get() >= 1;

@@ -75,6 +75,8 @@ public:
     void Render() override;
     void Update(float dt) override;
     bool HasLiveParticles() const override { return !live.empty(); }
+    // No particle alive and none to be made.
+    bool IsAtRest() const override;
     // The emitter's StopEmission: no new particles; the live ones run out.
     void StopEmission() override;
 

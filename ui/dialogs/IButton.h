@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "animation/CAnimator.h"
 #include "animation/CCommonHandles.h"
@@ -31,6 +32,9 @@ public:
     virtual bool OnMouseUp(int x, int y) = 0;
     virtual void Render() {}
     virtual void Update(float) {}
+    // Update would change nothing and Render draw as last time. Each class
+    // answers for itself: by default, never.
+    virtual bool IsAtRest() const { return false; }
     virtual void Disable() {}
     virtual void Enable() {}
 
@@ -91,6 +95,8 @@ public:
         callback = [o, member](const std::string& n) { (o->*member)(n); };
     }
     void SetCallBack(TCallBack cb) { callback = std::move(cb); }
+    // Its update and drawing are IButton's: nothing.
+    bool IsAtRest() const override { return typeid(*this) == typeid(CBaseButton); }
 
     // Binds the sprite model (not owned) and shows the normal picture.
     void SetModel(CSpriteAnimModel* m)
@@ -240,6 +246,7 @@ public:
 
     void Render() override { labels.animator.Render(); }
     void Update(float dt) override { labels.animator.Update(dt); }
+    bool IsAtRest() const override { return typeid(*this) == typeid(CButton) && labels.animator.IsAtRest(); }
 
     const std::string& GetLabel() const { return label; }
     CAnimator& GetLabelAnimator() { return labels.animator; }

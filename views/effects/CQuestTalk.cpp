@@ -120,6 +120,17 @@ void CQuestTalk::HideAtOnce()
     }
 }
 
+bool CQuestTalk::IsAtRest() const
+{
+    if (PopupView() != seenView.GetRaw() || !animator.IsAtRest())
+        return false;
+    // After a fade-out the update says the waiting text (or notes the view of an empty one).
+    const CAnimator::CAnim* current = animator.GetCurrentAnimation();
+    if (current && current->GetName() == "hide" && !IsAnimationPlaying(const_cast<CAnimator&>(animator)))
+        return pendingText.empty() && PopupView() == sayView.GetRaw();
+    return true;
+}
+
 void CQuestTalk::Update(float dt)
 {
     animator.Update(dt);

@@ -39,6 +39,8 @@ public:
 
     void Update(float dt) override;
     void Draw() override { animator.Render(); }
+    // FollowPopupView and Update would change nothing.
+    bool IsAtRest() const;
     const char* GetLogName() const override { return "CQuestTalk"; }
 
     CAnimator animator;
