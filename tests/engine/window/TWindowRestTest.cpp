@@ -153,6 +153,8 @@ TEST_F(TWindowRestTest, AChangeFromOutsideEndsTheRest)
          }},
     };
     for (const Case& c : cases) {
+        // Each case on a fresh tree and render context.
+        TearDown();
         SetUp();
         ASSERT_TRUE(FramesUntilRest()) << c.what;
         const int updates = child->updates;
@@ -163,9 +165,7 @@ TEST_F(TWindowRestTest, AChangeFromOutsideEndsTheRest)
         EXPECT_EQ(child->updates, updates + 1) << c.what;
         ASSERT_EQ(after.size(), 2u) << c.what;
         EXPECT_EQ(after[1].vertices[0].x, 70) << c.what;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(TWindowRestTest, AWindowThatDoesNotAnswerForItsUpdateNeverRests)
