@@ -175,8 +175,8 @@ bool TWindow::IsChild(const TWindow* w) const
 
 bool TWindow::IsRestRoot() const
 {
-    return WindowRenderer && !WindowRenderer->IsRenderingToTexture() && this != WindowManager &&
-           (!parent || parent == WindowManager);
+    return (!parent || parent == WindowManager) && this != WindowManager && WindowRenderer &&
+           !WindowRenderer->IsRenderingToTexture();
 }
 
 bool TWindow::IsAtRest(TRestWake&) const
