@@ -7,7 +7,6 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/app/IMainWindow.h"
-#include "engine/window/TRest.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/audio/CMusicPlayer.h"
@@ -21,6 +20,7 @@
 #include "engine/util/Time.h"
 #include "engine/window/TCursorManager.h"
 #include "engine/window/TInputEvent.h"
+#include "engine/window/TRest.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CActivePanel.h"
 #include "quest/CBottomPanel.h"
