@@ -341,7 +341,10 @@ void CArcimboldoView::Load(TXmlNode& element)
         slots[n]->tile->prevSlot = slots[n - 1].get();
     }
     slots[0]->tile->curSlot = slots[0].get();
-    Shuffle();
+    // A finished game stands in the row its tiles' layers give: shuffled at
+    // every build it would change each time the solved view is made again.
+    if (!DoneFlag)
+        Shuffle();
     LogEvent("view", "%s tiles %s", GetName().c_str(), Row().c_str());
     SortEntities();
 }

@@ -98,8 +98,8 @@ private:
 // slots. A click on a tile has the arm take it and its right neighbour out,
 // the tiles after them slide left by two places and the arm sets the pair down
 // at the end in the same order. The row read from slot 0 to slot 10 spelling
-// "archimboldo" solves it. Every build shuffles the row anew (seeded with
-// the time); slot 0 never takes part in the shuffle. It has no class id of
+// "archimboldo" solves it. Every build of an unfinished game shuffles the row
+// anew (seeded with the time); slot 0 never takes part in the shuffle. It has no class id of
 // its own: its kind tells it apart.
 class CArcimboldoView : public CMiniGame {
 public:
@@ -108,7 +108,7 @@ public:
 
     // Makes the tiles ("LETTER") and the arm ("ARROW").
     void CreateEntity(TXmlNode& element) override;
-    // The base's loading, then the slots chained and shuffled.
+    // The base's loading, then the slots chained and, unless finished, shuffled.
     void Load(TXmlNode& element) override;
     bool OnMouseDown(int x, int y) override;
     bool OnMouseMove(int x, int y) override;

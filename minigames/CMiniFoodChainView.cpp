@@ -224,6 +224,11 @@ CMiniFoodChainView::CMiniFoodChainView(TXmlNode& element, IQuest* quest)
             missing += std::string(" ") + slideId;
             continue;
         }
+        // The six pictures are saved with their place: a finished game's
+        // ending, replayed at every build, leaves them where the save put
+        // them (sliding them again would carry them off the view).
+        if (DoneFlag)
+            continue;
         const TVec2 at = visual->GetVector("entity.pos");
         slideRecords.push_back({TSafePointer<CBaseEntity*>(entity), at.x, at.y});
     }

@@ -3,6 +3,7 @@
 #include "engine/util/Time.h"
 #include "minigames/CArcimboldoView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/DemoPuzzleRig.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -253,5 +254,44 @@ TEST(CArcimboldoView, BrokenDataShowsTheTilesWithoutPlayingAndTheArmNeverHangs)
         EXPECT_LT(TLettersRig::RunArm(*view, c.dt), 1000) << c.speed << " " << c.dt;
         EXPECT_EQ(view->Row(), before.substr(0, 1) + before.substr(3) + before.substr(1, 2)) << c.speed << " " << c.dt;
         TLettersRig::ExpectTilesHome(*view);
+    }
+}
+
+// A finished game is built from its save in the same row however often its
+// view is made again, and whenever: nothing of it is shuffled any more.
+TEST(CArcimboldoView, AFinishedRowIsTheSameAtEveryBuild)
+{
+    // Each build a second later than the one before: another seed each time.
+    struct TDemoLettersRig : TDemoPuzzleRig {
+        TDemoLettersRig() : TDemoPuzzleRig("letters", "letters")
+        {
+            SetTimeSourceForTest([this] { return now; });
+        }
+        ~TDemoLettersRig() { SetTimeSourceForTest(nullptr); }
+        int32_t now = 0;
+    } rig;
+    auto* view = rig.Make<CArcimboldoView>();
+    ASSERT_NE(view, nullptr);
+    view->Init();
+    ASSERT_TRUE(view->OnSkip());
+    view->Finish();
+    rig.RunBurst(*view);
+    ASSERT_TRUE(view->IsDone());
+    std::string row;
+    std::map<std::string, TVec2> places;
+    for (int build = 1; build <= 3; ++build) {
+        rig.now += 1000;
+        view = rig.Rebuild<CArcimboldoView>(*view);
+        ASSERT_NE(view, nullptr);
+        TLettersRig::ExpectTilesHome(*view);
+        if (build == 1) {
+            row = view->Row();
+            for (const auto& [id, tile] : view->GetTiles())
+                places[id] = tile->GetPosition();
+            continue;
+        }
+        EXPECT_EQ(view->Row(), row) << build;
+        for (const auto& [id, at] : places)
+            EXPECT_EQ(view->GetTiles().at(id)->GetPosition(), at) << id << " after build " << build;
     }
 }

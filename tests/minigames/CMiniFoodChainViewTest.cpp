@@ -2,6 +2,7 @@
 
 #include "minigames/CMiniFoodChainView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/DemoPuzzleRig.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -213,5 +214,34 @@ TEST(CMiniFoodChain, MissingPiecesAreReportedInOneLineAndNothingBreaks)
         EXPECT_NE(err.find(c.line), std::string::npos) << err;
         TChainRig::Run(*view, 3);
         EXPECT_FALSE(view->IsClosingRunning());
+    }
+}
+
+// The pictures of the closing slide are saved with their slid place: every
+// build of the finished game's view replays its ending, which must leave
+// them there rather than slide them once more.
+TEST(CMiniFoodChain, AFinishedGameKeepsItsSlidPicturesThroughEveryRebuild)
+{
+    TDemoPuzzleRig rig("foodchain", "foodchain", {"sound/vitraj.ogg"});
+    auto* view = rig.Make<CMiniFoodChainView>();
+    ASSERT_NE(view, nullptr);
+    const TVec2 layer = TChainRig::At(*view, "crishca");
+    view->Init();
+    EXPECT_FALSE(view->OnSkip());
+    TChainRig::Run(*view, 1.1f);
+    rig.RunBurst(*view);
+    TChainRig::Run(*view, 3);
+    ASSERT_TRUE(view->IsDone());
+    const TVec2 slid(layer.x + CMiniFoodChainView::kSlideX, layer.y + CMiniFoodChainView::kSlideY);
+    EXPECT_EQ(TChainRig::At(*view, "crishca"), slid);
+    std::map<std::string, TVec2> solved;
+    for (const char* id : CMiniFoodChainView::kSlideIds)
+        solved[id] = TChainRig::At(*view, id);
+    for (int build = 1; build <= 3; ++build) {
+        view = rig.Rebuild<CMiniFoodChainView>(*view);
+        ASSERT_NE(view, nullptr);
+        TChainRig::Run(*view, 3);
+        for (const auto& [id, at] : solved)
+            EXPECT_EQ(TChainRig::At(*view, id), at) << id << " after build " << build;
     }
 }
