@@ -380,7 +380,9 @@ TEST(CMiniPiano, StartedAndOpenItTurnsTheMusicAndTheBackSoundDownAndClosedBackUp
     const auto levels = [&] { return std::make_pair(line->back->GetBaseVolume(), line->music->GetBaseVolume()); };
     const std::pair<float, float> down(0.2f, 0.2f), up(1.0f, 1.0f);
 
-    CMiniPiano* piano = rig.Make<CMiniPiano>(rig.definition);
+    // Started only by the test, not by the view's script as it opens.
+    CMiniPiano* piano = rig.Make<CMiniPiano>(rig.Edited("InitMiniGame(myId)", ""));
+    piano->OnOpen();
     EXPECT_EQ(levels(), up);
     piano->Init();
     EXPECT_EQ(levels(), down);
