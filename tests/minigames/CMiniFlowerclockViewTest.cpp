@@ -143,11 +143,7 @@ TEST(CMiniFlowerclock, AFinishedClockBuiltFromItsSaveStandsWithItsShuttersOpenAn
         view->Update(0.05f);
     ASSERT_TRUE(view->IsDone());
 
-    TXmlNode saved(view->GetKind());
-    view->Save(saved);
-    saved.Flush();
-    saved.RestartChildren();
-    auto* again = SafeCast<CMiniFlowerclockView>(rig.quest->CreateView(saved));
+    auto* again = rig.Rebuild<CMiniFlowerclockView>(*view);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->IsDone());
     EXPECT_FALSE(again->IsOpening());
