@@ -50,8 +50,7 @@ CLianFlowerEntity::CLianFlowerEntity(TXmlNode& element, IView* owner_, CVisual* 
         sound = game->NewSound(soundName);
 }
 
-// The glow goes first: the sprite holds it only weakly.
-CLianFlowerEntity::~CLianFlowerEntity() { highlight.reset(); }
+CLianFlowerEntity::~CLianFlowerEntity() = default;
 
 bool CLianFlowerEntity::OnClick(int x, int y)
 {

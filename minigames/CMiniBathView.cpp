@@ -61,11 +61,7 @@ CMiniBathRotatorEntity::CMiniBathRotatorEntity(TXmlNode& element, IView* owner_,
     visual->SetPos(TruncToInt(pos.x - size.x * 0.5f + pivot.x), TruncToInt(pos.y - size.y * 0.5f + pivot.y));
 }
 
-CMiniBathRotatorEntity::~CMiniBathRotatorEntity()
-{
-    // The sprite holds the glow weakly: the glow goes first.
-    glow.reset();
-}
+CMiniBathRotatorEntity::~CMiniBathRotatorEntity() = default;
 
 void CMiniBathRotatorEntity::ShiftOpenings()
 {
@@ -210,13 +206,7 @@ bool CMiniBathRotatorEntity::HitPixel(int x, int y) { return visual && visual->H
 
 float CMiniBathRotatorEntity::GetHighlightLevel() const { return glow->glowLevel; }
 
-void CMiniBathRotatorEntity::SetHover(bool over)
-{
-    if (over == hover)
-        return;
-    hover = over;
-    glow->SetLit(over);
-}
+void CMiniBathRotatorEntity::SetHover(bool over) { FollowHover(*glow, hover, over); }
 
 // ---- CMiniBathView ----
 

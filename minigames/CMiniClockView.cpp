@@ -222,11 +222,7 @@ bool CMiniClockView::OnMouseUp(int x, int y)
     return true;
 }
 
-CClockArrowEntity* CMiniClockView::FindHand(const std::string& id) const
-{
-    const auto found = hands.find(id);
-    return found == hands.end() ? nullptr : found->second;
-}
+CClockArrowEntity* CMiniClockView::FindHand(const std::string& id) const { return FindIn(hands, id); }
 
 void CMiniClockView::CompareHands()
 {

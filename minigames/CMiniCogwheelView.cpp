@@ -51,11 +51,7 @@ CCogwheelRotatorEntity::CCogwheelRotatorEntity(TXmlNode& element, IView* owner_,
         visual->AttachHighlight(highlight.get());
 }
 
-CCogwheelRotatorEntity::~CCogwheelRotatorEntity()
-{
-    // The sprite holds the glow weakly: the glow goes first.
-    highlight.reset();
-}
+CCogwheelRotatorEntity::~CCogwheelRotatorEntity() = default;
 
 bool CCogwheelRotatorEntity::OnClick(int x, int y)
 {

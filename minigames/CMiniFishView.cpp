@@ -86,8 +86,7 @@ CFishButton::CFishButton(const std::string& buttonId, IView* owner, CVisual* vis
     visual->AttachHighlight(highlight.get());
 }
 
-// The glow goes first: the sprite holds it only weakly.
-CFishButton::~CFishButton() { highlight.reset(); }
+CFishButton::~CFishButton() = default;
 
 bool CFishButton::ViewStarted() const
 {

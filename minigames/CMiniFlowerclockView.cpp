@@ -30,8 +30,6 @@ constexpr float kGlowFade = 0.2f;
 constexpr float kStepAngle = kPi / 6;
 constexpr float kHomeDistance = 5;
 constexpr int kHomeDegrees = 5;
-constexpr int kEndingSteps = 10;
-constexpr float kEndingStep = 0.5f;
 } // namespace
 
 bool AreRingNeighbours(int a, int b)
@@ -63,8 +61,7 @@ CMiniFlowerclockCvetEntity::CMiniFlowerclockCvetEntity(TXmlNode& element, IView*
     home = GetPosition();
 }
 
-// The glow goes first: the sprite holds it only weakly.
-CMiniFlowerclockCvetEntity::~CMiniFlowerclockCvetEntity() { highlight.reset(); }
+CMiniFlowerclockCvetEntity::~CMiniFlowerclockCvetEntity() = default;
 
 CMiniFlowerclockView* CMiniFlowerclockCvetEntity::View() const { return static_cast<CMiniFlowerclockView*>(owner); }
 
@@ -202,8 +199,7 @@ CMiniFlowerclockView::CMiniFlowerclockView(TXmlNode& element, IQuest* quest) : C
     CheckFlowers();
     if (DoneFlag) {
         OpenShutters();
-        for (int i = 0; i < kEndingSteps; ++i)
-            Update(kEndingStep);
+        PlayAtOnce();
     }
 }
 
@@ -357,8 +353,7 @@ bool CMiniFlowerclockView::PlayEnding(bool fastForward)
 {
     OpenShutters();
     if (fastForward)
-        for (int i = 0; i < kEndingSteps; ++i)
-            Update(kEndingStep);
+        PlayAtOnce();
     return true;
 }
 

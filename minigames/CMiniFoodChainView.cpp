@@ -20,8 +20,6 @@ constexpr float kGlowLevel = 0.3f;
 constexpr float kGlowFade = 0.2f;
 constexpr float kBrighten = 4;
 constexpr float kDim = 3;
-constexpr int kEndingSteps = 10;
-constexpr float kEndingStep = 0.5f;
 
 void SetPosition(CVisual* visual, const TVec2& at)
 {
@@ -50,8 +48,7 @@ CMiniFoodChainStatueEntity::CMiniFoodChainStatueEntity(TXmlNode& element, IView*
     visual->level = kLevel;
 }
 
-// The glow goes first: the sprite holds it only weakly.
-CMiniFoodChainStatueEntity::~CMiniFoodChainStatueEntity() { highlight.reset(); }
+CMiniFoodChainStatueEntity::~CMiniFoodChainStatueEntity() = default;
 
 CMiniFoodChainView* CMiniFoodChainStatueEntity::View() const { return static_cast<CMiniFoodChainView*>(owner); }
 
@@ -472,9 +469,7 @@ bool CMiniFoodChainView::OnSkip()
 bool CMiniFoodChainView::PlayEnding(bool fastForward)
 {
     if (fastForward) {
-        Solve();
-        for (int i = 0; i < kEndingSteps; ++i)
-            Update(kEndingStep);
+        SolveAtOnce();
         return true;
     }
     closingRunning = true;

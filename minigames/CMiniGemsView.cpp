@@ -273,11 +273,7 @@ void CMiniGemsView::CheckWin()
     FinishWhenWon(all);
 }
 
-GemPlace* CMiniGemsView::FindPlace(const std::string& id)
-{
-    auto it = places.find(id);
-    return it == places.end() ? nullptr : it->second.get();
-}
+GemPlace* CMiniGemsView::FindPlace(const std::string& id) { return FindIn(places, id); }
 
 // ---- puzzle ----
 

@@ -90,14 +90,7 @@ void CMiniKartinaRotatorEntity::HoverTest(int x, int y)
 {
     if (game->IsDone())
         return;
-    const bool hit = visual && visual->HitTestSprite(TPoint(x, y));
-    if (hit && !hovered) {
-        hovered = true;
-        highlight->SetLit(true);
-    } else if (!hit && hovered) {
-        hovered = false;
-        highlight->SetLit(false);
-    }
+    FollowHover(*highlight, hovered, visual && visual->HitTestSprite(TPoint(x, y)));
 }
 
 void CMiniKartinaRotatorEntity::FadeOut() { highlight->SetLit(false); }

@@ -68,11 +68,7 @@ CKnightCellEntity::CKnightCellEntity(TXmlNode& element, IView* owner_, CVisual* 
         sprite->SetHighlight(highlight.get());
 }
 
-CKnightCellEntity::~CKnightCellEntity()
-{
-    // The sprite holds the glow weakly: it goes first.
-    highlight.reset();
-}
+CKnightCellEntity::~CKnightCellEntity() = default;
 
 bool CKnightCellEntity::Click(int x, int y)
 {
@@ -358,17 +354,9 @@ void CMiniKnightView::CheckWin()
     FinishWhenWon(all);
 }
 
-CKnightCellEntity* CMiniKnightView::FindCell(const std::string& id) const
-{
-    auto it = cells.find(id);
-    return it == cells.end() ? nullptr : it->second;
-}
+CKnightCellEntity* CMiniKnightView::FindCell(const std::string& id) const { return FindIn(cells, id); }
 
-CKnightGameEntity* CMiniKnightView::FindKnight(const std::string& id) const
-{
-    auto it = knights.find(id);
-    return it == knights.end() ? nullptr : it->second;
-}
+CKnightGameEntity* CMiniKnightView::FindKnight(const std::string& id) const { return FindIn(knights, id); }
 
 // ---- puzzle ----
 

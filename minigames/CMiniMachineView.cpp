@@ -71,8 +71,7 @@ CMiniMachineButtonEntity::CMiniMachineButtonEntity(TXmlNode& element, CMiniMachi
                  id.c_str(), kHitPrefix, id.c_str());
 }
 
-// The glow goes first: the sprite holds it only weakly.
-CMiniMachineButtonEntity::~CMiniMachineButtonEntity() { highlight.reset(); }
+CMiniMachineButtonEntity::~CMiniMachineButtonEntity() = default;
 
 void CMiniMachineButtonEntity::Draw()
 {
@@ -115,18 +114,11 @@ bool CMiniMachineButtonEntity::Press(const TPoint& point)
 
 bool CMiniMachineButtonEntity::Hover(const TPoint& point)
 {
-    if (Inside(hitRect, point)) {
-        if (!hovered && !pressed) {
-            hovered = true;
-            highlight->SetLit(true);
-        }
+    const bool over = Inside(hitRect, point);
+    // A pressed key does not take the hover.
+    if (over && pressed)
         return true;
-    }
-    if (hovered) {
-        hovered = false;
-        highlight->SetLit(false);
-    }
-    return false;
+    return FollowHover(*highlight, hovered, over);
 }
 
 // ---- nozzle ----
@@ -426,8 +418,7 @@ CMiniMachineView::CMiniMachineView(TXmlNode& element, IQuest* quest) : CMiniGame
         if (CMiniMachinePrinterEntity* p = GetPrinter())
             p->typed = p->length;
         endingStep = 1;
-        for (int i = 0; i < kSolvedUpdates; ++i)
-            Update(kSolvedStep);
+        PlayAtOnce(kSolvedUpdates, kSolvedStep);
     }
 }
 

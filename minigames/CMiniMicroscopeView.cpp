@@ -128,11 +128,7 @@ SMicroscopeBacterium::SMicroscopeBacterium(CView& view, TXmlNode& element, const
     visual->AttachHighlight(highlight.get());
 }
 
-SMicroscopeBacterium::~SMicroscopeBacterium()
-{
-    // The sprite holds the glow weakly: the glow goes first.
-    highlight.reset();
-}
+SMicroscopeBacterium::~SMicroscopeBacterium() = default;
 
 void SMicroscopeBacterium::NewCourse()
 {

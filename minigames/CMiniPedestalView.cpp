@@ -59,8 +59,7 @@ CPedestalGemEntity::CPedestalGemEntity(TXmlNode& element, IView* owner_, CVisual
         sound = game->NewSound(game->GetSoundName());
 }
 
-// The glow goes first: the sprite holds it only weakly.
-CPedestalGemEntity::~CPedestalGemEntity() { highlight.reset(); }
+CPedestalGemEntity::~CPedestalGemEntity() = default;
 
 void CPedestalGemEntity::SetAngle(float value)
 {

@@ -71,18 +71,6 @@ void SetMusicBase(float b)
     }
     LogEvent("view", "piano: music base volume %.1f", b);
 }
-
-// The glow of a key or the button: it lights as the mouse comes over the
-// piece (when it may light) and fades as the mouse leaves. Answers hit.
-bool HoverGlow(CHighlight& glow, bool& hovered, bool hit, bool mayLight)
-{
-    if (hit && !hovered && mayLight)
-        glow.SetLit(true);
-    else if (!hit && hovered)
-        glow.SetLit(false);
-    hovered = hit;
-    return hit;
-}
 } // namespace
 
 void AttachPianoEndSync(TSoundInstance* note)
@@ -109,8 +97,7 @@ CMiniPianoKey::CMiniPianoKey(const std::string& id_, CMiniPiano* piano_, CVisual
         visual->AttachHighlight(highlight.get());
 }
 
-// The glow goes first: the sprite holds it only weakly.
-CMiniPianoKey::~CMiniPianoKey() { highlight.reset(); }
+CMiniPianoKey::~CMiniPianoKey() = default;
 
 bool CMiniPianoKey::OnClick(int x, int y)
 {
@@ -127,7 +114,7 @@ bool CMiniPianoKey::OnHover(int, int, int x, int y)
     if (!piano->IsInit())
         return false;
     hover = HitTest(TPoint(x, y));
-    return HoverGlow(*highlight, hovered, hover, !pressed && !piano->IsDemo());
+    return FollowHover(*highlight, hovered, hover, !pressed && !piano->IsDemo());
 }
 
 void CMiniPianoKey::Update(float dt)
@@ -239,7 +226,7 @@ CMiniPianoNotes::CMiniPianoNotes(const std::string& id_, CMiniPiano* piano_, CVi
         visual->AttachHighlight(highlight.get());
 }
 
-CMiniPianoNotes::~CMiniPianoNotes() { highlight.reset(); }
+CMiniPianoNotes::~CMiniPianoNotes() = default;
 
 bool CMiniPianoNotes::OnClick(int x, int y)
 {
@@ -258,7 +245,7 @@ bool CMiniPianoNotes::OnHover(int, int, int x, int y)
     if (!piano->IsInit())
         return false;
     hover = HitTest(TPoint(x, y));
-    return HoverGlow(*highlight, hovered, hover, !piano->IsDemo());
+    return FollowHover(*highlight, hovered, hover, !piano->IsDemo());
 }
 
 void CMiniPianoNotes::Update(float dt)

@@ -45,8 +45,7 @@ CMiniRostkiBankaEntity::CMiniRostkiBankaEntity(TXmlNode& element, IView* owner_,
     }
 }
 
-// The glow goes first: the sprite holds it only weakly.
-CMiniRostkiBankaEntity::~CMiniRostkiBankaEntity() { highlight.reset(); }
+CMiniRostkiBankaEntity::~CMiniRostkiBankaEntity() = default;
 
 void CMiniRostkiBankaEntity::GlowIfRight()
 {
@@ -58,20 +57,15 @@ void CMiniRostkiBankaEntity::GlowIfRight()
 
 bool CMiniRostkiBankaEntity::Hover(const TPoint& point)
 {
-    if (visual && visual->HitTestPixel(point)) {
-        if (!hovered) {
-            hovered = true;
-            highlight->maxLevel = kHoverGlow;
-            highlight->SetLit(true);
-        }
-        return true;
-    }
-    if (hovered && state == 0) {
-        highlight->SetLit(false);
-        hovered = false;
+    const bool over = visual && visual->HitTestPixel(point);
+    // A selected or gliding jar keeps its hover until it rests again.
+    if (!over && state != 0)
+        return false;
+    const bool left = hovered && !over;
+    FollowHoverAt(*highlight, hovered, over, kHoverGlow);
+    if (left)
         GlowIfRight();
-    }
-    return false;
+    return over;
 }
 
 void CMiniRostkiBankaEntity::Select(bool on)
@@ -127,8 +121,7 @@ CMiniRostkiView::CMiniRostkiView(TXmlNode& element, IQuest* quest) : CMiniGame(e
     // again (the rack would otherwise end a second slide lower).
     if (DoneFlag) {
         sliding = true;
-        for (int i = 0; i < 10; ++i)
-            CMiniRostkiView::Update(0.5f);
+        PlayAtOnce();
     } else {
         AddToSlide("polki");
         AddToSlide("palitra");
@@ -305,7 +298,6 @@ bool CMiniRostkiView::PlayEnding(bool fastForward)
 {
     sliding = true;
     if (fastForward)
-        for (int i = 0; i < 10; ++i)
-            Update(0.5f);
+        PlayAtOnce();
     return true;
 }

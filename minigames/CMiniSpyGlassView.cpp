@@ -125,11 +125,7 @@ CMiniSpyGlassSliderEntity::CMiniSpyGlassSliderEntity(TXmlNode& element, IView* o
         clickArea.reset(view->NewLayerVisual(kClickArea));
 }
 
-CMiniSpyGlassSliderEntity::~CMiniSpyGlassSliderEntity()
-{
-    // The sprite holds the glow weakly: the glow goes first.
-    highlight.reset();
-}
+CMiniSpyGlassSliderEntity::~CMiniSpyGlassSliderEntity() = default;
 
 void CMiniSpyGlassSliderEntity::Update(float dt)
 {
@@ -139,11 +135,7 @@ void CMiniSpyGlassSliderEntity::Update(float dt)
 
 bool CMiniSpyGlassSliderEntity::Hover(const TPoint& point)
 {
-    const bool over = visual && visual->HitTestPixel(point);
-    if (over != hovered)
-        highlight->SetLit(over);
-    hovered = over;
-    return over;
+    return FollowHover(*highlight, hovered, visual && visual->HitTestPixel(point));
 }
 
 bool CMiniSpyGlassSliderEntity::Press(const TPoint& point)

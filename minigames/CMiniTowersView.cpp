@@ -48,11 +48,7 @@ CMiniTower::CMiniTower(TXmlNode& element, IView* owner_, CVisual* visual_, CVisu
     }
 }
 
-CMiniTower::~CMiniTower()
-{
-    // The sprite holds the glow weakly: it goes first.
-    highlight.reset();
-}
+CMiniTower::~CMiniTower() = default;
 
 void CMiniTower::LinkStack()
 {

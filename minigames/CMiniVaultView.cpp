@@ -58,19 +58,7 @@ bool CMiniVaultGemEntity::Hover(const TPoint& point)
 {
     if (disabled)
         return false;
-    if (visual && visual->HitTestPixel(point)) {
-        if (!hovered) {
-            hovered = true;
-            highlight->maxLevel = kHoverLevel;
-            highlight->SetLit(true);
-        }
-        return true;
-    }
-    if (hovered) {
-        highlight->SetLit(false);
-        hovered = false;
-    }
-    return false;
+    return FollowHoverAt(*highlight, hovered, visual && visual->HitTestPixel(point), kHoverLevel);
 }
 
 void CMiniVaultGemEntity::Disable()

@@ -93,11 +93,7 @@ CMinigameDverRotatorEntity::CMinigameDverRotatorEntity(TXmlNode& element, IView*
         sound.reset(AssetManager()->sharedMap->GetSound(soundName));
 }
 
-CMinigameDverRotatorEntity::~CMinigameDverRotatorEntity()
-{
-    // The sprite holds the glow weakly: the glow goes first.
-    highlight.reset();
-}
+CMinigameDverRotatorEntity::~CMinigameDverRotatorEntity() = default;
 
 void CMinigameDverRotatorEntity::SetHighlight(std::unique_ptr<CHighlight> glow)
 {

@@ -35,12 +35,19 @@ std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& lay
     return item->GetCenter();
 }
 
-bool FollowHover(CHighlight& glow, bool& hovered, bool over)
+bool FollowHover(CHighlight& glow, bool& hovered, bool over, bool mayLight)
 {
-    if (over != hovered)
+    if (over != hovered && (mayLight || !over))
         glow.SetLit(over);
     hovered = over;
     return over;
+}
+
+bool FollowHoverAt(CHighlight& glow, bool& hovered, bool over, float hoverLevel)
+{
+    if (over && !hovered)
+        glow.maxLevel = hoverLevel;
+    return FollowHover(glow, hovered, over);
 }
 
 CScriptEffect* NewTextureSparkle(const std::string& file, CVisual& visual, bool waitForParticles)

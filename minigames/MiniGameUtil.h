@@ -6,10 +6,11 @@
 // from the engine's one generator (RandFraction, RandIndex,
 // EngineSrandFromClock in engine/util/TRandom.h, and ShuffleItems), a glide of
 // a value towards a target (GlideTowards in engine/util/TMath.h) and a hit
-// test against a layer (HitLayer), and a glow that follows the mouse
-// (FollowHover). The brick and balance views, one floor
-// lower, use the lower pieces.
+// test against a layer (HitLayer), a lookup in a map of pieces (FindIn) and
+// a glow that follows the mouse (FollowHover, FollowHoverAt). The brick and
+// balance views, one floor lower, use the lower pieces.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -74,20 +75,30 @@ void TurnAtRandom(const std::map<std::string, T*>& items, int times, F&& turn)
         turn(*all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]);
 }
 
-// The item of a puzzle's map under that id, null when none.
+// The raw pointer behind an item of a puzzle's map: plain, owned or weak
+// (null once a weak item has gone).
 template <class T>
-T* FindIn(const std::map<std::string, T*>& items, const std::string& id)
+T* RawOf(T* item)
 {
-    const auto found = items.find(id);
-    return found != items.end() ? found->second : nullptr;
+    return item;
+}
+template <class T>
+T* RawOf(const std::unique_ptr<T>& item)
+{
+    return item.get();
+}
+template <class T>
+T* RawOf(const TSafePointer<T*>& item)
+{
+    return item.GetRaw();
 }
 
-// The same for a map of weak pointers: null also when the item has gone.
-template <class T>
-T* FindIn(const std::map<std::string, TSafePointer<T*>>& items, const std::string& id)
+// The item of a puzzle's map under that id, null when none.
+template <class V>
+auto FindIn(const std::map<std::string, V>& items, const std::string& id) -> decltype(RawOf(items.begin()->second))
 {
     const auto found = items.find(id);
-    return found != items.end() ? found->second.GetRaw() : nullptr;
+    return found != items.end() ? RawOf(found->second) : nullptr;
 }
 
 // The items in a random order: Fisher–Yates, each place drawn with RandIndex.
@@ -108,8 +119,13 @@ std::optional<TPoint> LayerCentre(TLayeredImage* picture, const std::string& lay
 
 // The glow of a piece under the mouse: it lights as the mouse comes over the
 // piece (over, and not hovered before) and fades as the mouse leaves; hovered
-// keeps the state between calls. Answers over.
-bool FollowHover(CHighlight& glow, bool& hovered, bool over);
+// keeps the state between calls. A piece that may not light now (mayLight
+// false) still takes the hover without its glow. Answers over.
+bool FollowHover(CHighlight& glow, bool& hovered, bool over, bool mayLight = true);
+
+// FollowHover for a piece whose hover glows brighter than its other glows:
+// the glow's maximum level becomes hoverLevel as it lights.
+bool FollowHoverAt(CHighlight& glow, bool& hovered, bool over, float hoverLevel);
 
 // Sparks streaming from a piece's picture: the effects file's animation
 // "start", whose source "part1.src" takes the visual's texture and whose

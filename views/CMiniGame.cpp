@@ -185,6 +185,11 @@ bool CMiniGame::FinishWhenWon(bool won) { return won && CanFinish() && Finish();
 void CMiniGame::SolveAtOnce(int steps, float dt)
 {
     Solve();
+    PlayAtOnce(steps, dt);
+}
+
+void CMiniGame::PlayAtOnce(int steps, float dt)
+{
     for (int i = 0; i < steps; ++i)
         Update(dt);
 }

@@ -86,8 +86,10 @@ public:
     // Answers what Finish answered, false when it was not called.
     bool FinishWhenWon(bool won);
     // The fast-forwarded ending of a game that animates its solution: Solve,
-    // then steps updates of dt seconds each.
+    // then PlayAtOnce.
     void SolveAtOnce(int steps = 10, float dt = 0.5f);
+    // An ending played through at once: steps updates of dt seconds each.
+    void PlayAtOnce(int steps = 10, float dt = 0.5f);
 
     // The completion burst of this view was recorded ("eff_done_" + name is
     // "true" in the current player's section; without a profile store, the

@@ -85,6 +85,25 @@ TEST(CLianGameView, ABudOpensInHalfASecondAndIgnoresClicksWhileItMoves)
     EXPECT_EQ(rig.Count("sound sound/flowervine_open"), 1);
 }
 
+TEST(CLianGameView, ABudGrowingBackIgnoresClicksUntilItIsWholeAgain)
+{
+    TVineRig rig;
+    CLianGameView* view = rig.Start();
+    CLianFlowerEntity* bud = TVineRig::Bud(*view, "bud_a1");
+    ASSERT_TRUE(TVineRig::Click(*view, "bud_a1"));
+    TVineRig::Run(*view, 0.6f);
+    ASSERT_TRUE(TVineRig::Click(*view, "bud_b1"));  // vine_a closes
+    TVineRig::Run(*view, 0.2f);
+    ASSERT_TRUE(bud->IsClosing());
+    const TPoint centre = bud->GetVisual()->GetPos();
+    EXPECT_FALSE(bud->OnClick(centre.x, centre.y - 4));
+    EXPECT_EQ(rig.Count("sound sound/flowervine_open"), 2);
+    EXPECT_EQ(view->GetValue("mLian"), "vine_b");
+    TVineRig::Run(*view, 0.4f);
+    EXPECT_FALSE(bud->IsOpen());
+    EXPECT_TRUE(TVineRig::Click(*view, "bud_a1"));
+}
+
 TEST(CLianGameView, ABudOfAnotherVineClosesTheVineInProgressAndTheRestOfItsOwn)
 {
     // Each case: the buds opened in turn, then every vine's buds (o open, - closed) once the closing is over.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/util/TRandom.h"
+#include "engine/util/Time.h"
 #include "minigames/CMiniBathView.h"
 #include "scene/entities/CVisual.h"
 #include "tests/views/PuzzleTestSupport.h"
@@ -134,6 +136,27 @@ TEST(CMiniBathView, ASolvedNetworkNoLongerTurnsAndIsBuiltSolved)
     EXPECT_EQ(again->GetLeakCount(), 0);
     EXPECT_EQ(again->FindPiece("tube_9")->GetTurnCount(), 0);
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+}
+
+TEST(CMiniBathView, RandomTurnsThatLeaveTheNetworkWholeTurnTheTapsPieceOnceMore)
+{
+    // A clock second whose three draws all take the same piece: it turns a
+    // whole turn and the network stands as its data, whole.
+    uint32_t second = 0;
+    for (;; ++second) {
+        EngineSrand(second);
+        const int first = RandIndex(3);
+        if (RandIndex(3) == first && RandIndex(3) == first)
+            break;
+    }
+    SetTimeSourceForTest([second] { return static_cast<int32_t>(second * 1000); });
+    TBathRig rig;
+    CMiniBathView* view = rig.Make(TBathRig::Network(), R"(randomize="3")");
+    SetTimeSourceForTest(nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->FindPiece("tube_9")->GetTurnCount(), 1);
+    EXPECT_EQ(view->GetLeakCount(), 1);
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0);
 }
 
 TEST(CMiniBathView, HoverLightsTheFirstStillPieceUnderTheMouse)

@@ -133,6 +133,31 @@ TEST(CMiniFlowerclock, WithoutRandomizeItFinishesAsBuiltAndTheShuttersOpenBefore
     EXPECT_EQ(rig.Count("sound rock_slide"), 0);
 }
 
+TEST(CMiniFlowerclock, AFinishedClockBuiltFromItsSaveStandsWithItsShuttersOpenAndTakesNoClick)
+{
+    TFlowerRig rig;
+    CMiniFlowerclockView* view = rig.Make(R"(randomize="0")");
+    const TVec2 shutterFrom = view->GetShutters().at("stvorka_1")->GetVisual()->GetVector("entity.pos");
+    rig.RunBurst(*view);
+    for (int i = 0; i < 45; ++i)
+        view->Update(0.05f);
+    ASSERT_TRUE(view->IsDone());
+
+    auto* again = rig.Rebuild<CMiniFlowerclockView>(*view);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsDone());
+    EXPECT_FALSE(again->IsOpening());
+    EXPECT_EQ(CurrentMiniFinish, nullptr);
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+    // The shutters stand open at once, three times as far from the middle as their layers.
+    const TVec2 shutterTo = again->GetShutters().at("stvorka_1")->GetVisual()->GetVector("entity.pos");
+    EXPECT_FLOAT_EQ(shutterTo.x - 200, 3 * (shutterFrom.x - 200));
+    EXPECT_EQ(again->FindEntity("dragonfly")->GetValue("pick"), "true");
+    TFlowerRig::Click(*again, RingPoint(0));
+    EXPECT_EQ(again->GetLifted(), nullptr);
+    EXPECT_EQ(rig.Count("sound rock_slide"), 0);
+}
+
 TEST(CMiniFlowerclock, LiftSlideAndSetDownTurnByThirtyDegreesAPlaceAcrossTheSeam)
 {
     TFlowerRig rig;

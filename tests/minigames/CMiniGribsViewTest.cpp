@@ -125,6 +125,20 @@ TEST(CMiniGribsView, IsAPuzzleViewThatNeverStartsSolvedAndLightsEveryRightMushro
     }
 }
 
+TEST(CMiniGribsView, TheArrangementStandsTheTwoMushroomsTheFirstNamesOnTheSecondAndThirdPlaces)
+{
+    for (unsigned seed : {1u, 2u, 3u, 7u, 99u, 1234u}) {
+        TGribRig rig;
+        CMiniGribsView* view = rig.Make(R"(is_init="true")", seed);
+        ASSERT_NE(view, nullptr);
+        const std::vector<CMiniGribPlace*>& places = view->GetPlaces();
+        CMiniGrib* first = places[0]->GetGrib();
+        const std::set<std::string> wanted = {first->GetValue("left"), first->GetValue("right")};
+        const std::set<std::string> beside = {places[1]->GetGrib()->Self(), places[2]->GetGrib()->Self()};
+        EXPECT_EQ(beside, wanted) << seed << " " << TGribRig::Ring(*view);
+    }
+}
+
 TEST(CMiniGribsView, AMushroomIsRightWithItsTwoNeighboursEitherWayRoundOrAgainstAnEmptyPlace)
 {
     TGribRig rig;

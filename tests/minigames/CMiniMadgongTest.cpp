@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "engine/util/TRandom.h"
 #include "minigames/CMiniMadgong.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
@@ -162,6 +165,55 @@ TEST(CMiniMadgong, ARebuiltGameHasEveryPairAgainAndADoneOneNone)
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->GetPairs(), 0);
     EXPECT_EQ(TGongRig::Stone(*done, 1, 1), nullptr);
+}
+
+TEST(CMiniMadgong, APairWithoutALayerIsLeftOutAndEachPairsStonesGetTheTwoDifferentAnimators)
+{
+    // Pair 2 lacks its second stone, pair 3 the glow of its second; pair 1's
+    // glows are named both ways ("_s", "_S").
+    const std::vector<TTestPicture> layers = {
+        {"back", 0, 0, 64, 48},         {"buk_1_1", 100, 100, 40, 40}, {"buk_1_1_s", 100, 100, 40, 40},
+        {"buk_1_2", 200, 100, 40, 40},  {"buk_1_2_S", 200, 100, 40, 40}, {"buk_2_1", 300, 100, 40, 40},
+        {"buk_2_1_s", 300, 100, 40, 40}, {"buk_3_1", 400, 100, 40, 40}, {"buk_3_1_s", 400, 100, 40, 40},
+        {"buk_3_2", 500, 100, 40, 40},  {"buk_4_1", 600, 100, 40, 40}, {"buk_4_1_s", 600, 100, 40, 40},
+        {"buk_4_2", 700, 100, 40, 40},  {"buk_4_2_s", 700, 100, 40, 40}};
+    std::set<std::string> firstStoneFiles;
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        TPuzzleRig rig;
+        rig.CopyAsset("effects/madgong1.xml");
+        rig.CopyAsset("effects/madgong2.xml");
+        rig.quest->AddAsset("room", rig.WritePictureFolder("gongs", layers));
+        EngineSrand(seed);
+        testing::internal::CaptureStderr();
+        auto* view = SafeCast<CMiniMadgong>(rig.MakePuzzle(kPuzzleScript, R"(count="2")", "MINI_MADGONG"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetPairs(), 2);
+        EXPECT_NE(said.find("pair 2 has no layer buk_2_2"), std::string::npos) << said;
+        EXPECT_NE(said.find("buk_3_2 has no glow layer"), std::string::npos) << said;
+        for (const char* gone : {"buk_2_1", "buk_3_1", "buk_3_2"}) {
+            view->Update(0);
+            EXPECT_EQ(view->FindEntity(gone), nullptr) << gone;
+        }
+        for (int pair : {1, 4}) {
+            const std::string first = TGongRig::Stone(*view, pair, 1)->GetVisual()->GetAnimator()->GetFileName();
+            const std::string second = TGongRig::Stone(*view, pair, 2)->GetVisual()->GetAnimator()->GetFileName();
+            EXPECT_EQ(std::set<std::string>({first, second}),
+                      std::set<std::string>({"effects/madgong1.xml", "effects/madgong2.xml"}))
+                << seed << " " << pair;
+            firstStoneFiles.insert(first);
+        }
+    }
+    EXPECT_EQ(firstStoneFiles.size(), 2u) << "the coin fell the same way every time";
+
+    // Without any picture there are no stones, and nothing breaks.
+    TPuzzleRig bare;
+    auto* none = SafeCast<CMiniMadgong>(bare.MakePuzzle(kPuzzleScript, R"(count="2")", "MINI_MADGONG"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->GetPairs(), 0);
+    none->Init();
+    none->Update(0.1f);
+    none->OnMouseDown(120, 120);
 }
 
 TEST(CMiniMadgong, ACountThatPlayCannotReachIsSaidAndOnlyTheSkipEndsTheGame)

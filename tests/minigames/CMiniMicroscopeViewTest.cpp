@@ -155,6 +155,35 @@ TEST(CMiniMicroscopeView, OnlyARecyclingCollectingSpawnerIsCaughtFromAndOnlyWhil
     EXPECT_EQ(b.visual->GetFloat("entity.trans"), 1);
 }
 
+TEST(CMiniMicroscopeView, ARecyclingSpawnerFadesOneSwimmingBacteriumOutEveryRespawnTime)
+{
+    // Each case: the spawner's attributes and how many of its three bacteria
+    // are fading out after 0.4 s, 0.6 s and 1.1 s.
+    const struct {
+        const char* attributes;
+        int fading[3];
+    } cases[] = {
+        {R"(recycle="true" respawn_time="0.5")", {0, 1, 2}},
+        {R"(respawn_time="0.5")", {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        TMicroscopeRig rig;
+        CMiniMicroscopeView* view = rig.Make(TMicroscopeRig::Spawner(c.attributes, 3));
+        ASSERT_NE(view, nullptr);
+        const auto fading = [&] {
+            int n = 0;
+            for (const auto& b : TMicroscopeRig::SpawnerOf(*view)->bacteria)
+                n += b->state == 1;
+            return n;
+        };
+        const float steps[3] = {0.4f, 0.2f, 0.5f};
+        for (int i = 0; i < 3; ++i) {
+            TMicroscopeRig::Run(*view, steps[i]);
+            EXPECT_EQ(fading(), c.fading[i]) << c.attributes << " " << i;
+        }
+    }
+}
+
 TEST(CMiniMicroscopeView, ABacteriumStaysInItsCircleKeepingItsCourse)
 {
     TMicroscopeRig rig;

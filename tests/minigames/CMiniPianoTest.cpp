@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/audio/CMusicLine.h"
+#include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/audio/TSound.h"
 #include "minigames/CMiniPiano.h"
@@ -363,6 +365,32 @@ TEST(CMiniPiano, TheButtonReplaysTheMelodyAndTheSkipShowsEverySheet)
     EXPECT_TRUE(piano->OnSkip());
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(TPianoRig::Value(*piano, "note" + std::to_string(n), "draw"), "true") << n;
+}
+
+TEST(CMiniPiano, StartedAndOpenItTurnsTheMusicAndTheBackSoundDownAndClosedBackUp)
+{
+    TPianoRig rig;
+    rig.WriteAsset("music/main.xml", R"(<PLAYLIST type="back" name="forest"><SOUND name="sound/stop"/></PLAYLIST>)"
+                                     R"(<PLAYLIST type="music" name="ball"><SOUND name="sound/stop"/></PLAYLIST>)");
+    CreateMusicPlayer();
+    MusicPlayer()->SetBack("forest");
+    MusicPlayer()->PlayMusic("ball");
+    CMusicLine* line = MusicPlayer()->line.get();
+    ASSERT_TRUE(line->back && line->music);
+    const auto levels = [&] { return std::make_pair(line->back->GetBaseVolume(), line->music->GetBaseVolume()); };
+    const std::pair<float, float> down(0.2f, 0.2f), up(1.0f, 1.0f);
+
+    // Started only by the test, not by the view's script as it opens.
+    CMiniPiano* piano = rig.Make<CMiniPiano>(rig.Edited("InitMiniGame(myId)", ""));
+    piano->OnOpen();
+    EXPECT_EQ(levels(), up);
+    piano->Init();
+    EXPECT_EQ(levels(), down);
+    piano->OnClose();
+    EXPECT_EQ(levels(), up);
+    piano->OnOpen();
+    EXPECT_EQ(levels(), down);
+    DestroyMusicPlayer();
 }
 
 TEST(CMiniPiano, BrokenMelodiesAndLayersSaySoAndNothingHangs)

@@ -63,17 +63,6 @@ struct TDemoPuzzleRig : TPuzzleRig {
         return element ? SafeCast<T>(quest->CreateView(*element)) : nullptr;
     }
 
-    // The view saved and made again from the save by the factory.
-    template <class T>
-    T* Rebuild(CMiniGame& game)
-    {
-        TXmlNode saved(game.GetKind());
-        game.Save(saved);
-        saved.Flush();
-        saved.RestartChildren();
-        return SafeCast<T>(quest->CreateView(saved));
-    }
-
     // For each edit: the puzzle of the edited definition, made by start and
     // played by play, says its line on standard error and comes through.
     template <class T>

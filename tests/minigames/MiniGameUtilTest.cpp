@@ -5,6 +5,7 @@
 #include <numeric>
 #include <set>
 
+#include "animation/CHighlight.h"
 #include "engine/util/Time.h"
 #include "minigames/MiniGameUtil.h"
 #include "quest/CQuest.h"
@@ -169,4 +170,50 @@ TEST(MiniGameUtil, RandomTurnsDrawFromTheClockSeedInTheMapsOrderAndNothingFromAn
 
     EXPECT_EQ(FindIn(items, "b"), &b);
     EXPECT_EQ(FindIn(items, "d"), nullptr);
+}
+
+TEST(MiniGameUtil, FindInAnswersPlainOwnedAndWeakItemsAndNullForAGoneOne)
+{
+    std::map<std::string, std::unique_ptr<int>> owned;
+    owned["a"] = std::make_unique<int>(1);
+    EXPECT_EQ(FindIn(owned, "a"), owned["a"].get());
+    EXPECT_EQ(FindIn(owned, "b"), nullptr);
+
+    auto glow = std::make_unique<CHighlight>(0.5f, 0.2f, 0.2f);
+    std::map<std::string, TSafePointer<CHighlight*>> weak;
+    weak["g"] = glow.get();
+    EXPECT_EQ(FindIn(weak, "g"), glow.get());
+    glow.reset();
+    EXPECT_EQ(FindIn(weak, "g"), nullptr);
+}
+
+TEST(MiniGameUtil, AHoverGlowLightsOnEnteringFadesOnLeavingAndMayTakeTheHoverUnlit)
+{
+    // Each case: the hover before, the mouse over the piece, whether it may light;
+    // then the glow's change (+ fading in, - fading out, 0 none) and the hover after.
+    const struct {
+        bool hovered, over, mayLight;
+        char glow;
+        bool after;
+    } cases[] = {
+        {false, true, true, '+', true},   {true, true, true, '0', true},   {true, false, true, '-', false},
+        {false, false, true, '0', false}, {false, true, false, '0', true}, {true, false, false, '-', false},
+    };
+    for (const auto& c : cases) {
+        CHighlight glow(0.5f, 0.2f, 0.2f);
+        bool hovered = c.hovered;
+        EXPECT_EQ(FollowHover(glow, hovered, c.over, c.mayLight), c.over);
+        const char change = glow.fadingIn ? '+' : glow.fadingOut ? '-' : '0';
+        EXPECT_EQ(change, c.glow) << c.hovered << c.over << c.mayLight;
+        EXPECT_EQ(hovered, c.after) << c.hovered << c.over << c.mayLight;
+    }
+    // The brighter hover raises the glow's top only as it lights.
+    CHighlight glow(0.3f, 0.2f, 0.2f);
+    bool hovered = true;
+    FollowHoverAt(glow, hovered, true, 0.7f);
+    EXPECT_FLOAT_EQ(glow.maxLevel, 0.3f);
+    hovered = false;
+    EXPECT_TRUE(FollowHoverAt(glow, hovered, true, 0.7f));
+    EXPECT_FLOAT_EQ(glow.maxLevel, 0.7f);
+    EXPECT_TRUE(glow.fadingIn);
 }

@@ -53,6 +53,17 @@ struct TPuzzleRig : TRoomRig {
         return SafeCast<CMiniGame>(quest->CreateView(*element));
     }
 
+    // The view saved and made again from the save by the factory.
+    template <class T>
+    T* Rebuild(CMiniGame& game)
+    {
+        TXmlNode saved(game.GetKind());
+        game.Save(saved);
+        saved.Flush();
+        saved.RestartChildren();
+        return SafeCast<T>(quest->CreateView(saved));
+    }
+
     // How many log lines are exactly the line.
     int Count(const std::string& line) const
     {
