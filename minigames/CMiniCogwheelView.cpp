@@ -120,7 +120,12 @@ bool CCogwheelWheelEntity::OnClick(int x, int y)
     CMiniCogwheelView* view = PressedView(owner, visual.get(), x, y, taken);
     if (!view)
         return taken;
-    if (view->GetCarried() || starType == kStartType || starType == kGoalType)
+    // With a wheel in the hand the press goes on to the pin under the wheels:
+    // the carried wheel, drawn above them all, would otherwise hide pins that
+    // lie under another wheel and could never be set down.
+    if (view->GetCarried())
+        return false;
+    if (starType == kStartType || starType == kGoalType)
         return true;
     view->PickUp(*this);
     return true;

@@ -40,7 +40,8 @@ class CCogwheelWheelEntity : public CMiniGameEntity {
 public:
     CCogwheelWheelEntity(TXmlNode& element, IView* owner, CVisual* visual);
 
-    // Picks the wheel up (not the driving or the goal wheel).
+    // Picks the wheel up (not the driving or the goal wheel); while a wheel
+    // is carried the press passes on to the pin under it.
     bool OnClick(int x, int y) override;
     // Turns; the goal wheel finishes the puzzle past 2 radians either way.
     void Update(float dt) override;
@@ -116,8 +117,8 @@ public:
 private:
     // Every wheel shows ("draw") and the drive runs.
     void ShowWheels();
-    // A carried wheel is drawn above every other wheel (the pins, above all
-    // wheels, still take the drop); set down, it goes back to its own level.
+    // A carried wheel is drawn above every other wheel (the wheels let the
+    // drop through to the pins); set down, it goes back to its own level.
     void Lift(CCogwheelWheelEntity& wheel);
     void Lower(CCogwheelWheelEntity& wheel);
     // The carried wheel is set down on its pin (without one, where it stands)

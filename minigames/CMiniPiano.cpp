@@ -123,11 +123,9 @@ void CMiniPianoKey::Update(float dt)
     highlight->Update(dt);
     if (pressed) {
         pressTime += dt;
-        if (pressTime > kLitSeconds) {
-            // Dark again, the note rings on.
+        // Dark again, the note rings on.
+        if (pressTime > kLitSeconds)
             SetPressed(false, false);
-            pressTime = 0;
-        }
     }
     ended.clear();
 }
@@ -137,6 +135,9 @@ void CMiniPianoKey::SetPressed(bool on, bool withSound)
     if (pressed == on)
         return;
     pressed = on;
+    // Each press is lit for the whole time, also one that follows at once on
+    // a release by the piano (the demonstration striking the key just played).
+    pressTime = 0;
     highlight->SetLit(false);
     for (CEntity* light : lights)
         light->SetValue("draw", on ? "true" : "false");
@@ -258,9 +259,10 @@ void CMiniPianoNotes::Update(float dt)
 
 void CMiniPiano::SoundCallBack::OnEvent(void* note)
 {
-    // An end that falls while a dialog or menu covers the quest is dropped
-    // (without a window manager, in tools and tests, the quest counts as on top).
-    if (!CurrentQuest || (WindowManager && WindowManager->TopWindow() != CurrentQuest))
+    // Queued even while a dialog or menu covers the quest: the piano hears it
+    // once the quest is on top again (a lost end of the demonstration's last
+    // note would hold the piano deaf).
+    if (!CurrentQuest)
         return;
     if (auto* piano = SafeCast<CMiniPiano>(CurrentQuest->FindLoadedView(kViewName)))
         piano->QueueNoteEnd(static_cast<TSoundInstance*>(note));
@@ -568,6 +570,10 @@ void CMiniPiano::QueueNoteEnd(TSoundInstance* note)
 
 void CMiniPiano::DrainNoteEnds()
 {
+    // While a dialog or menu covers the quest the ends wait in the queue
+    // (without a window manager, in tools and tests, the quest counts as on top).
+    if (WindowManager && CurrentQuest && WindowManager->TopWindow() != CurrentQuest)
+        return;
     std::vector<TSoundInstance*> now;
     {
         std::lock_guard<std::mutex> hold(endsLock);

@@ -111,7 +111,7 @@ public:
     // The one end listener of every piano note.
     class SoundCallBack : public ICallBack {
     public:
-        // The quest on top, its loaded view "piano": the note's end is queued there.
+        // The quest's loaded view "piano": the note's end is queued there.
         void OnEvent(void* note) override;
     };
 
@@ -160,7 +160,7 @@ private:
     void MakeKey(const std::string& layer);
     CEntity* MakeLight(const std::string& layer);
     void ReadMelodies(TXmlNode& element);
-    // Runs the note ends queued since the last update.
+    // Runs the note ends queued since the last update, once the quest is on top.
     void DrainNoteEnds();
     void ShowNextSheet();
     bool HasMelody() const { return currentMelody < melodies.size(); }

@@ -104,13 +104,32 @@ void CRadioVertArrowEntity::AddValue(int step)
         overshoot = -kOvershoot;
     } else {
         value = static_cast<int>(wanted);
-        // An empty scale (maxValue == minValue) has only its start.
-        if (maxValue > minValue)
-            ratio = static_cast<float>(double(value - minValue) / (double(maxValue) - minValue));
+        ratio = RatioOf(value);
     }
     currentX = baseX + ratio * static_cast<float>(maxOffset);
     path = {start, TVec2(start.x, start.y - kLift), TVec2(currentX + overshoot, baseY - kLift), TVec2(currentX, baseY)};
     LogEvent("view", "%s: tuning to %d", game->GetName().c_str(), value);
+}
+
+float CRadioVertArrowEntity::RatioOf(int v) const
+{
+    // An empty scale (maxValue == minValue) has only its start.
+    if (maxValue <= minValue)
+        return 0;
+    return static_cast<float>((double(v) - minValue) / (double(maxValue) - minValue));
+}
+
+void CRadioVertArrowEntity::RestOnStation()
+{
+    value = std::clamp(destValue, minValue, std::max(minValue, maxValue));
+    moving = false;
+    currentX = baseX + RatioOf(value) * static_cast<float>(maxOffset);
+    if (visual)
+        visual->SetVector("entity.pos", currentX, baseY);
+    if (CRadioSensorEntity* sensor = game->GetSensor())
+        sensor->amplitude = sensor->baseAmplitude * DistanceRatio();
+    if (CBaseEntity* lamp = game->FindEntity(kLamp))
+        lamp->SetValue("draw", "true");
 }
 
 float CRadioVertArrowEntity::DistanceRatio() const
@@ -205,6 +224,9 @@ CMiniRadioView::CMiniRadioView(TXmlNode& element, IQuest* quest) : CMiniGame(ele
     CMiniGame::Load(element);
     if (!tuningArrow)
         LogError("radio view %s: no tuning arrow (VARROW): the switches tune nothing", GetName().c_str());
+    // The tuning is not saved: a solved radio is built tuned to its station.
+    else if (DoneFlag)
+        tuningArrow->RestOnStation();
 }
 
 CMiniRadioView::~CMiniRadioView() = default;

@@ -46,6 +46,9 @@ public:
 
     // Adds the step to the value, clamped to the scale, and starts the glide there.
     void AddValue(int step);
+    // Solved: the arrow stands on the destination, the needle is still and
+    // the lamp lit, as the winning glide left them.
+    void RestOnStation();
     // How far the value lies from the destination: 0 on it, 1 at the far end
     // of the scale. A scale whose far end is the destination itself (or no
     // scale at all) gives 0 on the destination and 1 elsewhere.
@@ -65,6 +68,9 @@ public:
     BezierCurve path;
 
 private:
+    // Where the value lies along the scale, 0 at its start and 1 at its end.
+    float RatioOf(int v) const;
+
     CMiniRadioView* game;
 };
 
@@ -89,7 +95,8 @@ public:
 // The radio tuning puzzle ("MINIRADIOVIEW"): switches step the tuning value,
 // the arrow glides to it and the needle swings less the nearer it is; the
 // arrow coming to rest on the destination wins. The hint button's skip
-// finishes it at once. Nothing of the tuning is saved.
+// finishes it at once. Nothing of the tuning is saved: a solved radio is
+// built tuned to its station.
 class CMiniRadioView : public CMiniGame {
     QM_CLASS(CMiniRadioView, CMiniGame)
 public:

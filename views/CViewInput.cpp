@@ -233,8 +233,9 @@ void CView::OnClose()
         }
     }
     IView::OnClose();
-    // The location under a closing close-up takes the hover again.
-    if (IView* main = quest ? quest->GetCurrentView() : nullptr)
+    // The location under a closing close-up takes the hover again; a closing
+    // location itself does not (its switch has shown the plain cursor).
+    if (IView* main = quest ? quest->GetCurrentView() : nullptr; main && main != this)
         main->OnMouseMove(MousePos.x, MousePos.y);
     localEffects.FinishAll();
 }

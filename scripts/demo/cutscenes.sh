@@ -221,7 +221,7 @@ cat > "$out/video/subtitles.xml" <<'XML'
 <SUBTITLES>
   <VIDEO name="video/cut_a">
     <LINE start_time="0" end_time="1" label="sub_sunrise_1"/>
-    <LINE start_time="1" end_time="2" label="sub_sunrise_2"/>
+    <LINE start_time="1" end_time="3" label="sub_sunrise_2"/>
   </VIDEO>
   <VIDEO name="video/cut_b">
     <LINE start_time="0" end_time="2" label="sub_lake_1"/>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "animation/CHighlight.h"
 #include "minigames/CMiniCogwheelView.h"
 #include "scene/entities/CVisual.h"
@@ -14,13 +16,18 @@ TTestPicture At(const std::string& name, int x, int y) { return {name, x - 10, y
 // (200, 200), "pq" (type y) at (300, 300). Wheels (radius 50 unless said):
 // "s_start" on p0, speed 2; the goal "w_goal" (type end); the loose "w_a"
 // and "w_b" (type x, the second of radius 40) on the board.
+// The pins' layers lie above the wheels', or (pinsBelow) under them.
 struct TCogRig : TPuzzleRig {
-    TCogRig()
+    explicit TCogRig(bool pinsBelow = false)
     {
-        quest->AddAsset("room", WritePictureFolder(
-                                    "cogs", {{"back", 0, 0, 64, 48}, At("s_start", 100, 100), At("w_goal", 500, 500),
-                                             At("w_a", 50, 400), At("w_b", 150, 400), At("p0", 100, 100),
-                                             At("p1", 200, 100), At("p2", 200, 200), At("pq", 300, 300)}));
+        const std::vector<TTestPicture> wheels = {At("s_start", 100, 100), At("w_goal", 500, 500), At("w_a", 50, 400),
+                                                  At("w_b", 150, 400)};
+        const std::vector<TTestPicture> pins = {At("p0", 100, 100), At("p1", 200, 100), At("p2", 200, 200),
+                                                At("pq", 300, 300)};
+        std::vector<TTestPicture> layers = {{"back", 0, 0, 64, 48}};
+        for (const auto* group : pinsBelow ? std::vector{&pins, &wheels} : std::vector{&wheels, &pins})
+            layers.insert(layers.end(), group->begin(), group->end());
+        quest->AddAsset("room", WritePictureFolder("cogs", layers));
     }
 
     CMiniCogwheelView* Make(const std::string& goal = R"(rot="")", const std::string& attributes = "",
@@ -204,6 +211,34 @@ TEST(CMiniCogwheelView, ACarriedWheelIsDrawnAboveTheOtherWheelsAndBelowThePins)
     TCogRig::Press(*view, 300, 300);
     EXPECT_EQ(view->FindWheel("w_a")->pin, view->FindPin("p1"));
     EXPECT_LT(DrawIndex(*view, "w_a"), DrawIndex(*view, "w_b"));
+}
+
+TEST(CMiniCogwheelView, ACarriedWheelCanAlwaysBeSetDownOrGivenBack)
+{
+    // A carried wheel is drawn above the other wheels, so also above pins
+    // that lie under them: the press still reaches the pin under it.
+    for (bool pinsBelow : {false, true}) {
+        TCogRig rig(pinsBelow);
+        CMiniCogwheelView* view = rig.Make();
+        view->Init();
+        CCogwheelWheelEntity& a = *view->FindWheel("w_a");
+        CCogwheelWheelEntity& b = *view->FindWheel("w_b");
+        TCogRig::Press(*view, 50, 400);
+        ASSERT_EQ(view->GetCarried(), &a) << pinsBelow;
+        TCogRig::Press(*view, 200, 100);
+        EXPECT_EQ(view->GetCarried(), nullptr) << pinsBelow;
+        EXPECT_EQ(a.pin, view->FindPin("p1")) << pinsBelow;
+        TCogRig::Press(*view, 150, 400);
+        ASSERT_EQ(view->GetCarried(), &b) << pinsBelow;
+        TCogRig::Press(*view, 200, 200);
+        EXPECT_EQ(b.pin, view->FindPin("p2")) << pinsBelow;
+        // Taken again and refused by a pin of another type: back on its pin.
+        TCogRig::Press(*view, 200, 200);
+        ASSERT_EQ(view->GetCarried(), &b) << pinsBelow;
+        TCogRig::Press(*view, 300, 300);
+        EXPECT_EQ(view->GetCarried(), nullptr) << pinsBelow;
+        EXPECT_EQ(b.GetPos(), TVec2(200, 200)) << pinsBelow;
+    }
 }
 
 TEST(CMiniCogwheelView, TheDrivingAndTheGoalWheelStayAndASolvedPuzzleOpensSolved)

@@ -6,6 +6,7 @@
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/audio/TSound.h"
+#include "engine/window/TWindowManager.h"
 #include "minigames/CMiniPiano.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
@@ -251,6 +252,66 @@ TEST(CMiniPiano, ANoteEndActsOnlyInThePianosNextUpdate)
     EXPECT_EQ(piano->FindKey("clav5")->CountEnded(), 1u);
     piano->Update(0.01f);
     EXPECT_EQ(piano->FindKey("clav5")->CountEnded(), 0u);
+}
+
+TEST(CMiniPiano, ANoteEndThatFallsWhileTheQuestIsCoveredIsHeardWhenItIsOnTopAgain)
+{
+    TPianoRig rig;
+    CMiniPiano* piano = rig.Start();
+    CreateWindowManager();
+    WindowManager->Show(rig.quest.get());
+    auto* menu = new TWindow();
+    WindowManager->Show(menu);
+    // The demonstration's last note rings out under the menu.
+    for (int i = 0; i < 200 && piano->GetDemoPos() < piano->GetMelodies()[0].size(); ++i)
+        piano->Update(0.05f);
+    rig.Run(*piano, 0.5f);
+    rig.audio.End(piano->FindKey("clav5")->GetLatestNote()->GetStream());
+    rig.Run(*piano, 0.5f);
+    EXPECT_TRUE(piano->IsDemo());
+    WindowManager->Close(menu);
+    piano->Update(0.01f);
+    EXPECT_FALSE(piano->IsDemo());
+    TPianoRig::Press(*piano, "clav1");
+    EXPECT_EQ(piano->GetPlayed().size(), 1u);
+    WindowManager->Hide(rig.quest.get());
+    DestroyWindowManager();
+}
+
+TEST(CMiniPiano, EveryNoteOfADemonstrationLightsItsKeyAsLongAsAPress)
+{
+    // Melody 1 ends on the key that starts melody 2 (5, 5, 3), and the
+    // player's last note rings out while that key is still lit.
+    TPianoRig rig;
+    CMiniPiano* piano = rig.Start();
+    rig.ListenToDemo(*piano);
+    for (const char* key : {"clav1", "clav3", "clav5"})
+        TPianoRig::Press(*piano, key);
+    rig.Run(*piano, 0.3f);
+    ASSERT_TRUE(piano->FindKey("clav5")->IsPressed());
+    rig.EndNote(*piano, "clav5");
+    ASSERT_EQ(piano->GetCurrentMelody(), 1u);
+    // Each press of the demonstration: its key and how long it stayed lit.
+    std::vector<std::pair<std::string, float>> shown;
+    std::string before;
+    for (int i = 0; i < 80; ++i) {
+        piano->Update(0.05f);
+        std::string lit;
+        for (CMiniPianoKey* key : piano->GetKeys())
+            if (key->IsPressed())
+                lit = key->GetId();
+        if (!lit.empty() && lit != before)
+            shown.push_back({lit, 0});
+        if (!lit.empty())
+            shown.back().second += 0.05f;
+        before = lit;
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    const char* keys[] = {"clav5", "clav5", "clav3"};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].first, keys[i]) << i;
+        EXPECT_GT(shown[i].second, 0.4f) << i;
+    }
 }
 
 TEST(CMiniPiano, AKeyLitPlaysNoNewNoteAndAFadedNoteNeverReachesThePiano)

@@ -159,12 +159,35 @@ TEST(CMiniRadioView, ASolvedRadioTakesNoClicksAndIsBuiltAgainSolvedWithItsLampLi
     EXPECT_FALSE(view->FindEntity("switch1")->OnClick(TRadioRig::SwitchAt(1).x, TRadioRig::SwitchAt(1).y));
     EXPECT_EQ(LinesOf(rig.log, "sound").size(), sounds);
 
-    // Built again from its save: solved, the lamp lit, the tuning back at its start.
+    // Built again from its save, and again: solved, tuned to the station,
+    // the needle still and the lamp lit.
+    CMiniRadioView* again = view;
+    for (int build = 0; build < 2; ++build) {
+        again = rig.Rebuild<CMiniRadioView>(*again);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->IsDone());
+        EXPECT_EQ(again->FindEntity("lamp")->GetValue("draw"), "true");
+        EXPECT_EQ(again->GetArrow()->value, 70);
+        EXPECT_EQ(again->GetArrow()->GetVisual()->GetPos(), TPoint(488, 150));
+        EXPECT_FLOAT_EQ(again->GetSensor()->amplitude, 0);
+    }
+}
+
+TEST(CMiniRadioView, ASkippedRadioIsBuiltAgainTunedToItsStation)
+{
+    TRadioRig rig;
+    CMiniRadioView* view = rig.Start(rig.definition);
+    ASSERT_NE(view, nullptr);
+    TRadioRig::Click(*view, 1);
+    TRadioRig::Run(*view, 0.9f);
+    ASSERT_TRUE(view->OnSkip());
+    view->Finish();
+    rig.RunBurst(*view);
+    ASSERT_TRUE(view->IsDone());
     auto* again = rig.Rebuild<CMiniRadioView>(*view);
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->IsDone());
+    EXPECT_EQ(again->GetArrow()->value, 70);
     EXPECT_EQ(again->FindEntity("lamp")->GetValue("draw"), "true");
-    EXPECT_EQ(again->GetArrow()->value, 0);
 }
 
 TEST(CMiniRadioView, BadDataIsSaidAndNeverDividesByZero)

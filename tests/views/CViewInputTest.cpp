@@ -379,6 +379,8 @@ TEST(CView, TheIdleSparkleGoesOnSomethingThatWouldBeTaken)
 
 TEST(CView, OpeningResetsTheHoverAndClosingHoversTheMainView)
 {
+    // Only the location under a closing close-up takes the hover again: a
+    // closing location leaves the plain cursor its switch has shown.
     TRoomRig rig;
     TTestCursors cursors(rig);
     CView* main = rig.LoadRoom(Entity("lower", "lower", kPickTakes));
@@ -392,6 +394,10 @@ TEST(CView, OpeningResetsTheHoverAndClosingHoversTheMainView)
     EXPECT_EQ(cursors.Mode(), "default");
     closeUp.OnClose();
     EXPECT_EQ(cursors.Mode(), "hand");
+    main->ForgetHover();
+    CursorManager->SetCursorMode("default");
+    main->OnClose();
+    EXPECT_EQ(cursors.Mode(), "default");
 }
 
 TEST(CView, DizzinessHidesTheSceneAndTakesNoPressWhileItLasts)

@@ -100,9 +100,11 @@ done
 pack_view "$s" piano
 
 # --- The notes: a struck string, its first overtones dying faster (C4 .. C5 and the sharps between).
+# A note rings for 2.2 s: the piano judges a phrase when its last note has
+# rung out, so a player may take a second or more between two keys.
 note() {  # file frequency
-    python3 "$root/scripts/demo/sound.py" "$1" 0.8 "$2:0:5:0.40" "$(echo "$2 * 2" | bc):0:8:0.14" \
-        "$(echo "$2 * 3" | bc):0:12:0.06" noise:0:80:0.05
+    python3 "$root/scripts/demo/sound.py" "$1" 2.2 "$2:0:1.8:0.40" "$(echo "$2 * 2" | bc):0:3:0.14" \
+        "$(echo "$2 * 3" | bc):0:5:0.06" noise:0:80:0.05
 }
 freqs=(261.63 293.66 329.63 349.23 392.00 440.00 493.88 523.25)
 for n in 1 2 3 4 5 6 7 8; do note "$out/sound/piano/w$n.ogg" "${freqs[$(( n - 1 ))]}"; done

@@ -66,9 +66,11 @@ png -size 800x600 xc:'#1c1410' \
     "$s/back.png"
 
 # --- The arrow (a red hairline with a brass head) and the meter's needle
-# (in the top half of its picture, which turns about its centre).
+# (in the top half of its picture, which turns about its centre). The arrow's
+# layer and entity are "pointer": "arrow" names a view's way back, and the
+# hint would point at an entity of that name.
 png -size 12x96 xc:none -fill '#c01818' -draw 'rectangle 5,8 6,95' -fill '#b8903c' -stroke '#5a4010' \
-    -draw 'polygon 0,0 11,0 6,10' "$s/arrow.png"
+    -draw 'polygon 0,0 11,0 6,10' "$s/pointer.png"
 png -size 12x200 xc:none -fill '#1a1a1a' -draw 'polygon 5,6 7,6 8,100 4,100' -fill '#c01818' -draw 'polygon 5,6 7,6 6,0' \
     "$s/needle.png"
 
@@ -93,7 +95,7 @@ done
 {
     echo "back 0 0"
     echo "needle $(( 600 - 6 )) $(( 360 - 100 ))"
-    echo "arrow $(( scale_x - 6 )) $(( 150 - 48 ))"
+    echo "pointer $(( scale_x - 6 )) $(( 150 - 48 ))"
     echo "lamp $(( 712 - 28 )) $(( 146 - 28 ))"
     for i in 0 1 2 3; do
         echo "switch$(( i + 1 )) $(( switch_x[i] - 40 )) 456"
@@ -113,7 +115,7 @@ pack_view "$s" radio
 XML
     puzzle_script
     echo '  <ENTITY id="lamp" defModel="lamp" pick="false" draw="false"/>'
-    echo "  <VARROW id=\"arrow\" max_offset=\"$scale_w\" min_value=\"0\" max_value=\"100\" speed=\"0.8\" dest_value=\"70\"/>"
+    echo "  <VARROW id=\"pointer\" max_offset=\"$scale_w\" min_value=\"0\" max_value=\"100\" speed=\"0.8\" dest_value=\"70\"/>"
     echo '  <SENSOR id="needle" cent_x="6" cent_y="100" amplitude="0.9" speed="1.6"/>'
     for i in 0 1 2 3; do
         echo "  <SWITCHER id=\"switch$(( i + 1 ))\" move=\"${switch_move[$i]}\"/>"
