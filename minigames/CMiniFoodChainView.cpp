@@ -45,8 +45,8 @@ CMiniFoodChainStatueEntity::CMiniFoodChainStatueEntity(TXmlNode& element, IView*
     if (!visual)
         return;
     visual->AttachHighlight(highlight.get());
-    SetCenter(static_cast<float>(TruncToInt(ParseDouble(element.GetAttribute("cent_x")))),
-              static_cast<float>(TruncToInt(ParseDouble(element.GetAttribute("cent_y")))));
+    SetCenter(static_cast<float>(ReadWhole(*owner, element, "cent_x", kCoordinateRange)),
+              static_cast<float>(ReadWhole(*owner, element, "cent_y", kCoordinateRange)));
     visual->level = kLevel;
 }
 
@@ -254,13 +254,8 @@ void CMiniFoodChainView::CreateEntity(TXmlNode& element)
         auto* arrow = MakePuzzleEntity<CMiniFoodChainArrowEntity>(*this, element, extra);
         arrows[arrow->GetId()] = arrow;
     } else if (tag == "POINTER") {
-        const float time = static_cast<float>(ParseDouble(element.GetAttribute("time")));
         // A time that is no number would never come due and hold the show for ever.
-        if (!std::isfinite(time)) {
-            LogError("food chain %s: a POINTER's time \"%s\" is no number: left out", GetName().c_str(),
-                     element.GetAttribute("time").c_str());
-            return;
-        }
+        const float time = static_cast<float>(ReadNumber(*this, element, "time", kTimeRange));
         std::vector<std::string>& ids = timeline[time];
         TXmlNode* child = nullptr;
         while (element.NextChild(&child))

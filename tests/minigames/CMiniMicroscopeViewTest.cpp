@@ -221,9 +221,9 @@ TEST(CMiniMicroscopeView, BadDataIsSaidAndNeitherDividesByZeroNorLoops)
     } cases[] = {
         {R"(<BACK id="slide" speed="0" radius="30"/>)", "no positive loop time"},
         {R"(<BACTERY id="" r="50" count="3"/>)", "no kind of bacterium"},
-        {R"(<BACTERY id="k1" r="50" count="-2"/>)", "count \"-2\" is not within 1 .. 500"},
-        {R"(<BACTERY id="k1" r="50" count="1e9"/>)", "is not within 1 .. 500"},
-        {R"(<COLLECTOR id="c1" count="0" parent="k1"/>)", "count \"0\" is not within 1 .. 100"},
+        {R"(<BACTERY id="k1" r="50" count="-2"/>)", "k1 count -2 lies outside 0 .. 500"},
+        {R"(<BACTERY id="k1" r="50" count="1e9"/>)", "count 1e9 lies outside 0 .. 500"},
+        {R"(<COLLECTOR id="c1" count="0" parent="k1"/>)", "count \"0\": no slots"},
         {R"(<COLLECTOR id="c1" count="1" parent="k1"/><COLLECTOR id="c2" count="1" parent="k1"/>)",
          "takes k1 like an earlier one"},
         {"", "no collectors"},
