@@ -138,6 +138,19 @@ T* FindIn(const std::map<std::string, TSafePointer<T*>>& items, const std::strin
     return found != items.end() ? found->second.GetRaw() : nullptr;
 }
 
+// The items of a map of weak pointers that are alive and still stand in the
+// view, in the map's order: an entity taken into the hand (a plain entity may
+// share its id) or deleted is no piece of the puzzle any more.
+template <class T>
+std::vector<T*> InView(const std::map<std::string, TSafePointer<T*>>& items, const IView& view)
+{
+    std::vector<T*> all;
+    for (const auto& [id, item] : items)
+        if (T* piece = item.GetRaw(); piece && piece->GetOwner() == &view)
+            all.push_back(piece);
+    return all;
+}
+
 // The items in a random order: Fisher–Yates, each place drawn with RandIndex.
 template <class T>
 void ShuffleItems(std::vector<T>& items)

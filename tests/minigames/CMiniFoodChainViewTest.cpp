@@ -80,7 +80,7 @@ TEST(CMiniFoodChain, StatuesStandOnTheirStartPlacesAndAnExchangeMovesPicturesAnd
 
     // Select, deselect, select again, then exchange.
     Click(*view, p2);
-    EXPECT_EQ(view->GetSelected(), view->GetStatues().at("owl"));
+    EXPECT_EQ(view->GetSelected(), view->GetStatues().at("owl").GetRaw());
     Click(*view, p2);
     EXPECT_EQ(view->GetSelected(), nullptr);
     Click(*view, p2);

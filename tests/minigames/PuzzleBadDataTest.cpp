@@ -121,6 +121,24 @@ TEST(PuzzleBadData, ASpawnerWithoutRespawnTimeRecyclesOnceASecond)
     EXPECT_EQ(b.state, 1);
 }
 
+// A plain entity sharing its id with a statue: a click on it picks up the
+// statue (found by its id) into the hand, and the puzzle offers clicks no more
+// to a statue that has left its view.
+TEST(PuzzleBadData, AStatueTakenIntoTheHandLeavesTheFoodChain)
+{
+    TDemoPuzzleRig rig("foodchain", "foodchain");
+    auto* game = rig.Make<CMiniGame>(R"(<MINIFOODCHAIN name="foodchain"><ENTITY id="eagle"/><STATUE id="eagle"/></MINIFOODCHAIN>)");
+    ASSERT_NE(game, nullptr);
+    rig.quest->SetCurrentView(game);
+    game->Init();
+    game->OnOpen();
+    const TPoint at = game->FindEntity("eagle")->GetVisual()->GetPos();
+    for (int click = 0; click < 3; ++click)
+        ClickAt(*game, at.x, at.y);
+    game->OnClose();
+    rig.quest->SetCurrentView(nullptr);
+}
+
 namespace {
 
 // The hostile numbers every numeric attribute of every puzzle is tried with.
