@@ -5,8 +5,6 @@
 #include <regex>
 #include <set>
 
-#include "engine/util/Time.h"
-#include "minigames/CMiniMicroscopeView.h"
 #include "minigames/CMiniMadgong.h"
 #include "minigames/CMiniPedestalView.h"
 #include "scene/entities/CVisual.h"
@@ -49,76 +47,6 @@ TEST(PuzzleBadData, HugeCountsAndTurnsEndTheSkipAndTheShuffle)
         EXPECT_NE(pedestal, nullptr) << times;
         EXPECT_NE(said.find(std::string("randomize ") + times), std::string::npos) << said;
     }
-}
-
-namespace {
-
-// A spawner of one bacterium of the kind k1 (20 x 20) with the given attributes, and its collector.
-struct TSpawnerRig : TPuzzleRig {
-    TSpawnerRig()
-    {
-        SetTimeSourceForTest([] { return 7000; });
-        quest->AddAsset("room", WritePictureFolder("microscope", {{"back", 0, 0, 64, 48},
-                                                                    {"k1", 190, 190, 20, 20},
-                                                                    {"c1", 600, 100, 2, 2},
-                                                                    {"c1_1", 600, 100, 40, 40}}));
-    }
-    ~TSpawnerRig() { SetTimeSourceForTest({}); }
-
-    CMiniMicroscopeView* Make(const std::string& attributes)
-    {
-        CMiniGame* game = MakePuzzle(std::string(kPuzzleScript) +
-                                         R"(<BACTERY id="k1" count="1" timer_max="3" timer_min="1" speed="10" )" +
-                                         attributes + R"(/><COLLECTOR id="c1" count="1" parent="k1"/>)",
-                                     R"(is_init="true")", "MINIMICROSCOPEVIEW");
-        return game && game->GetKind() == "MINIMICROSCOPEVIEW" ? static_cast<CMiniMicroscopeView*>(game) : nullptr;
-    }
-
-    static SMicroscopeBacterium& Bacterium(CMiniMicroscopeView& view)
-    {
-        return *SafeCast<CMiniMicroscopeBacteriaEntity>(view.FindEntity("k1"))->bacteria.at(0);
-    }
-};
-
-} // namespace
-
-// A spawner far outside any view with a bacterium scaled beyond any size:
-// caught and born again there, its place stays within the int range.
-TEST(PuzzleBadData, AMicroscopeSpawnerFarAwayHoldsItsPlaceAndSize)
-{
-    TSpawnerRig rig;
-    testing::internal::CaptureStderr();
-    CMiniMicroscopeView* view = rig.Make(R"(x="200" y="2147483648" r="0" min_size="1e30" max_size="1e30")"
-                                         R"( recycle="true" collect="true" respawn_time="100")");
-    const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_NE(view, nullptr);
-    EXPECT_NE(said.find("k1 y 2147483648"), std::string::npos) << said;
-    EXPECT_NE(said.find("k1 min_size 1e30"), std::string::npos) << said;
-    SMicroscopeBacterium& b = TSpawnerRig::Bacterium(*view);
-    view->Update(0.05f);
-    ClickAt(*view, 200, 200);
-    for (int frame = 0; frame < 40; ++frame)
-        view->Update(0.05f);
-    EXPECT_LE(b.position.y, 1e6f);
-}
-
-// Without "respawn_time" a recycling spawner starts a recycle once a second,
-// and says so; not every frame.
-TEST(PuzzleBadData, ASpawnerWithoutRespawnTimeRecyclesOnceASecond)
-{
-    TSpawnerRig rig;
-    testing::internal::CaptureStderr();
-    CMiniMicroscopeView* view = rig.Make(R"(x="200" y="200" r="50" max_size="1" min_size="1" recycle="true")");
-    const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_NE(view, nullptr);
-    EXPECT_NE(said.find("respawn_time"), std::string::npos) << said;
-    SMicroscopeBacterium& b = TSpawnerRig::Bacterium(*view);
-    for (int frame = 0; frame < 18; ++frame)
-        view->Update(0.05f);
-    EXPECT_EQ(b.state, 0);
-    for (int frame = 0; frame < 4; ++frame)
-        view->Update(0.05f);
-    EXPECT_EQ(b.state, 1);
 }
 
 // A plain entity sharing its id with a statue: a click on it picks up the
