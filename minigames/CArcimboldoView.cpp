@@ -32,17 +32,6 @@ const char* const kFetchSound = "arch_get";
 const char* const kHiddenTile = "h";
 // The glow of a tile whose data gives no usable fade.
 constexpr float kDefaultFade = 0.5f;
-
-// A fade time or glow level of a tile: a positive number, else the default.
-float GlowValue(CBaseEntity& tile, const char* key)
-{
-    const float value = StringToFloat(tile.GetValue(key));
-    if (value > 0 && std::isfinite(value))
-        return value;
-    LogError("letter tile %s: %s \"%s\" is no positive number: %g taken", tile.GetId().c_str(), key,
-             tile.GetValue(key).c_str(), static_cast<double>(kDefaultFade));
-    return kDefaultFade;
-}
 } // namespace
 
 // ---- the tile ----
@@ -52,8 +41,9 @@ CArchiLetterEntity::CArchiLetterEntity(TXmlNode& element, IView* owner_, CVisual
 {
     kind = "LETTER";
     letter = GetValue("ch");
-    glow = std::make_unique<CHighlight>(GlowValue(*this, "max_trans"), GlowValue(*this, "inc"),
-                                        GlowValue(*this, "dec"));
+    glow = std::make_unique<CHighlight>(static_cast<float>(ReadPositive(*this, "max_trans", kSizeRange, kDefaultFade)),
+                                        static_cast<float>(ReadPositive(*this, "inc", kTimeRange, kDefaultFade)),
+                                        static_cast<float>(ReadPositive(*this, "dec", kTimeRange, kDefaultFade)));
     if (visual)
         visual->AttachHighlight(glow.get());
 }
@@ -128,10 +118,8 @@ CArchiArrowEntity::CArchiArrowEntity(TXmlNode& element, IView* owner_, CVisual* 
     : CEntity(element, owner_, visual_), game(game_)
 {
     kind = "ARROW";
-    speed = StringToFloat(GetValue("speed"));
-    if (!(speed > 0) || !std::isfinite(speed))
-        LogError("letter arm %s: speed \"%s\" is no positive number: the arm turns at once", id.c_str(),
-                 GetValue("speed").c_str());
+    // An arm of no speed turns at once.
+    speed = static_cast<float>(ReadPositive(*this, "speed", kSpeedRange, 0));
     if (visual)
         home = visual->GetVector("entity.pos");
     hand = home;
@@ -312,7 +300,7 @@ void CArcimboldoView::CreateEntity(TXmlNode& element)
         return;
     auto* tile = MakePuzzleEntity<CArchiLetterEntity>(*this, element);
     tiles[tile->GetId()] = tile;
-    const int n = StringToInt(tile->GetValue("slot"));
+    const int n = ReadWhole(*tile, "slot", kCoordinateRange);
     if (n < 0 || n >= kSlots || slots.count(n)) {
         LogError("letter view %s: the tile %s stands in no free slot (\"%s\"): it stays out of the row",
                  GetName().c_str(), tile->GetId().c_str(), tile->GetValue("slot").c_str());

@@ -24,8 +24,6 @@ const char* const kLeakFile = "effects/minibath_effect_particle.xml";
 const char* const kLeakNames[3] = {"Smoke_0", "Smoke_1", "Smoke_2"};
 constexpr float kGlowLevel = 0.5f;
 constexpr float kGlowFade = 0.2f;
-// More random turns than this add nothing but a wait.
-constexpr int kMostRandomTurns = 10000;
 
 // The two other openings of k, in increasing order.
 void Others(int k, int& a, int& b)
@@ -214,7 +212,7 @@ CMiniBathView::CMiniBathView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
 {
     kind = "MINIBATHVIEW";
     CMiniGame::Load(element);
-    randomTurns = std::min(TruncToInt(StringToFloat(GetValue("randomize"))), kMostRandomTurns);
+    randomTurns = ReadWhole(*this, "randomize", kTurnsRange);
     // A solved puzzle is shown solved: its pieces keep the description's turns.
     if (DoneFlag)
         LogEvent("view", "%s is built solved", GetName().c_str());

@@ -51,21 +51,16 @@ CClockArrowEntity::CClockArrowEntity(TXmlNode& element, IView* owner_, CVisual* 
     // The hand's own pivot was placed by CEntity; the hit picture gets its own
     // and moves so that its picture stays where the layer put it.
     if (!GetValue("cent_x").empty() && hit) {
-        const TVec2 pivot(static_cast<float>(StringToInt(GetValue("alpha_cent_x"))),
-                          static_cast<float>(StringToInt(GetValue("alpha_cent_y"))));
+        const TVec2 pivot(static_cast<float>(ReadWhole(*this, "alpha_cent_x", kCoordinateRange)),
+                          static_cast<float>(ReadWhole(*this, "alpha_cent_y", kCoordinateRange)));
         hit->SetVector("entity.center", pivot.x, pivot.y);
         const TVec2 pos = hit->GetCachedPos() ? *hit->GetCachedPos() : TVec2();
         const TVec2 size = hit->GetCachedSize() ? *hit->GetCachedSize() : TVec2();
         hit->SetPos(TruncToInt(pos.x - size.x / 2 + pivot.x), TruncToInt(pos.y - size.y / 2 + pivot.y));
     }
-    commonX = static_cast<float>(StringToInt(GetValue("common_cent_x")));
-    commonY = static_cast<float>(StringToInt(GetValue("common_cent_y")));
-    curAngle = StringToFloat(GetValue("cur_angle"));
-    if (!std::isfinite(curAngle)) {
-        LogError("clock hand %s: cur_angle \"%s\" is no number: the hand starts at 12", id.c_str(),
-                 GetValue("cur_angle").c_str());
-        curAngle = 0;
-    }
+    commonX = static_cast<float>(ReadWhole(*this, "common_cent_x", kCoordinateRange));
+    commonY = static_cast<float>(ReadWhole(*this, "common_cent_y", kCoordinateRange));
+    curAngle = static_cast<float>(ReadNumber(*this, "cur_angle", kCoordinateRange));
     if (visual)
         visual->AttachHighlight(glow.get());
 }
@@ -159,9 +154,9 @@ CMiniClockView::CMiniClockView(TXmlNode& element, IQuest* quest)
 {
     kind = "MINICLOCKVIEW";
     CMiniClockView::Load(element);
-    destHour = StringToInt(GetValue("dest_hour"));
-    destMin = StringToInt(GetValue("dest_min"));
-    destSec = StringToInt(GetValue("dest_sec"));
+    destHour = ReadWhole(*this, "dest_hour", kCoordinateRange);
+    destMin = ReadWhole(*this, "dest_min", kCoordinateRange);
+    destSec = ReadWhole(*this, "dest_sec", kCoordinateRange);
     doneFlag = GetValue("is_done") == "true";
 }
 

@@ -82,10 +82,10 @@ void CCogwheelRotatorEntity::Update(float dt)
 CCogwheelWheelEntity::CCogwheelWheelEntity(TXmlNode& element, IView* owner_, CVisual* visual_)
     : CMiniGameEntity(element, owner_, visual_),
       starType(GetValue("star_type")),
-      radius(TruncToInt(StringToFloat(GetValue("r")))),
-      speed(StringToFloat(GetValue("speed"))),
+      radius(ReadWhole(*this, "r", kSizeRange)),
+      speed(static_cast<float>(ReadNumber(*this, "speed", kSpeedRange))),
       driven(!GetValue("speed").empty()),
-      speedFactor(GetValue("speed_mul").empty() ? 1.0f : StringToFloat(GetValue("speed_mul"))),
+      speedFactor(GetValue("speed_mul").empty() ? 1.0f : static_cast<float>(ReadNumber(*this, "speed_mul", kSpeedRange))),
       plugged(GetValue("plugged") == "true"),
       startPin(GetValue("rot"))
 {

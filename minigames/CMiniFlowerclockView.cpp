@@ -49,12 +49,12 @@ int NormaliseRingStep(int d)
 
 // ---- flower ----
 
-CMiniFlowerclockCvetEntity::CMiniFlowerclockCvetEntity(TXmlNode& element, IView* owner, CVisual* visual)
-    : CMiniGameEntity(element, owner, visual), highlight(std::make_unique<CHighlight>(kGlowLevel, kGlowFade, kGlowFade))
+CMiniFlowerclockCvetEntity::CMiniFlowerclockCvetEntity(TXmlNode& element, IView* owner, CVisual* visual,
+                                                       int place_)
+    : CMiniGameEntity(element, owner, visual), place(place_), highlight(std::make_unique<CHighlight>(kGlowLevel, kGlowFade, kGlowFade))
 {
     kind = "CVET";
     rightPlace = element.GetAttribute("right_cvet");
-    place = TruncToInt(ParseDouble(element.GetAttribute("cur_pos")));
     if (visual)
         visual->AttachHighlight(highlight.get());
     CEntity::Update(0);
@@ -187,13 +187,9 @@ CMiniFlowerclockView::CMiniFlowerclockView(TXmlNode& element, IQuest* quest) : C
     InitFlag = true;
     SetValue("is_init", "true");
     CMiniGame::Load(element);
-    hole = TVec2(static_cast<float>(ParseDouble(element.GetAttribute("m_center_x"))),
-                 static_cast<float>(ParseDouble(element.GetAttribute("m_center_y"))));
-    randomize = TruncToInt(ParseDouble(element.GetAttribute("randomize")));
-    if (randomize < 0 || randomize > kMaxRandomize) {
-        LogError("flower clock %s: randomize %d held within 0 .. %d", GetName().c_str(), randomize, kMaxRandomize);
-        randomize = randomize < 0 ? 0 : kMaxRandomize;
-    }
+    hole = TVec2(static_cast<float>(ReadNumber(*this, element, "m_center_x", kCoordinateRange)),
+                 static_cast<float>(ReadNumber(*this, element, "m_center_y", kCoordinateRange)));
+    randomize = ReadWhole(*this, element, "randomize", kTurnsRange);
     Shuffle();
     LogArrangement("built");
     CheckFlowers();
@@ -207,13 +203,13 @@ void CMiniFlowerclockView::CreateEntity(TXmlNode& element)
 {
     const std::string& tag = element.GetName();
     if (tag == "CVET") {
-        const int at = TruncToInt(ParseDouble(element.GetAttribute("cur_pos")));
+        const int at = ReadWhole(*this, element, "cur_pos", kCoordinateRange);
         if (at < 0 || at >= kPlaces) {
             LogError("flower clock %s: flower %s left out, its place %d is not on the ring (0 .. 11)",
                      GetName().c_str(), element.GetAttribute("id").c_str(), at);
             return;
         }
-        auto* flower = MakePuzzleEntity<CMiniFlowerclockCvetEntity>(*this, element);
+        auto* flower = MakePuzzleEntity<CMiniFlowerclockCvetEntity>(*this, element, at);
         flowers[flower->GetId()] = flower;
     } else if (tag == "STVORKA") {
         auto* shutter = MakePuzzleEntity<CMiniFlowerclockStvorEntity>(*this, element);

@@ -17,7 +17,8 @@ class CMiniFlowerclockView;
 class CMiniFlowerclockCvetEntity : public CMiniGameEntity {
     QM_CLASS(CMiniFlowerclockCvetEntity, CEntity)
 public:
-    CMiniFlowerclockCvetEntity(TXmlNode& element, IView* owner, CVisual* visual);
+    // place: its place on the ring, read by the view.
+    CMiniFlowerclockCvetEntity(TXmlNode& element, IView* owner, CVisual* visual, int place);
     ~CMiniFlowerclockCvetEntity() override;
 
     void Update(float dt) override;
@@ -126,8 +127,6 @@ public:
     int GetRandomize() const { return randomize; }
 
     static constexpr int kPlaces = 12;
-    // More exchanges add nothing a player could tell: the count is held here.
-    static constexpr int kMaxRandomize = 10000;
 
 private:
     // A click on F by the state: lift it, put it back, or slide it into the hole.

@@ -43,8 +43,8 @@ CMiniFoodChainStatueEntity::CMiniFoodChainStatueEntity(TXmlNode& element, IView*
     if (!visual)
         return;
     visual->AttachHighlight(highlight.get());
-    SetCenter(static_cast<float>(TruncToInt(ParseDouble(element.GetAttribute("cent_x")))),
-              static_cast<float>(TruncToInt(ParseDouble(element.GetAttribute("cent_y")))));
+    SetCenter(static_cast<float>(ReadWhole(*owner, element, "cent_x", kCoordinateRange)),
+              static_cast<float>(ReadWhole(*owner, element, "cent_y", kCoordinateRange)));
     visual->level = kLevel;
 }
 
@@ -95,15 +95,14 @@ void CMiniFoodChainStatueEntity::SetGlide(float t)
 void CMiniFoodChainStatueEntity::PlaceOnStartSlot()
 {
     layoutPos = GetPosition();
-    const auto& places = View()->GetPlaces();
-    const auto it = places.find(startSlot);
-    if (it == places.end() || !it->second->GetVisual()) {
+    CMiniFoodChainPlaceEntity* place = FindIn(View()->GetPlaces(), startSlot);
+    if (!place || !place->GetVisual()) {
         LogError("food chain %s: statue %s has no start place \"%s\": it stays where its layer puts it",
                  View()->GetName().c_str(), id.c_str(), startSlot.c_str());
         return;
     }
-    SetPosition(visual.get(), it->second->GetVisual()->GetVector("entity.pos"));
-    it->second->statue = id;
+    SetPosition(visual.get(), place->GetVisual()->GetVector("entity.pos"));
+    place->statue = id;
     currentPlace = startSlot;
 }
 
@@ -233,7 +232,7 @@ CMiniFoodChainView::CMiniFoodChainView(TXmlNode& element, IQuest* quest)
         LogError("food chain %s: the closing slide goes without:%s", GetName().c_str(), missing.c_str());
     if (arrows.empty())
         LogError("food chain %s: no arrows: the chain can never be right", GetName().c_str());
-    for (const auto& [id, statue] : statues)
+    for (CMiniFoodChainStatueEntity* statue : InView(statues, *this))
         statue->PlaceOnStartSlot();
     if (InitFlag)
         Init();
@@ -256,13 +255,8 @@ void CMiniFoodChainView::CreateEntity(TXmlNode& element)
         auto* arrow = MakePuzzleEntity<CMiniFoodChainArrowEntity>(*this, element, extra);
         arrows[arrow->GetId()] = arrow;
     } else if (tag == "POINTER") {
-        const float time = static_cast<float>(ParseDouble(element.GetAttribute("time")));
         // A time that is no number would never come due and hold the show for ever.
-        if (!std::isfinite(time)) {
-            LogError("food chain %s: a POINTER's time \"%s\" is no number: left out", GetName().c_str(),
-                     element.GetAttribute("time").c_str());
-            return;
-        }
+        const float time = static_cast<float>(ReadNumber(*this, element, "time", kTimeRange));
         std::vector<std::string>& ids = timeline[time];
         TXmlNode* child = nullptr;
         while (element.NextChild(&child))
@@ -284,18 +278,18 @@ bool CMiniFoodChainView::Playable() const { return InitFlag && !glideRunning && 
 
 bool CMiniFoodChainView::IsRightLink(const CMiniFoodChainArrowEntity& arrow) const
 {
-    const auto from = places.find(arrow.src);
-    const auto to = places.find(arrow.dest);
-    if (from == places.end() || to == places.end())
+    const CMiniFoodChainPlaceEntity* from = FindIn(places, arrow.src);
+    const CMiniFoodChainPlaceEntity* to = FindIn(places, arrow.dest);
+    if (!from || !to)
         return false;
-    const auto eater = statues.find(from->second->statue);
-    return eater != statues.end() && eater->second->Eats(to->second->statue);
+    CMiniFoodChainStatueEntity* eater = FindIn(statues, from->statue);
+    return eater && eater->GetOwner() == this && eater->Eats(to->statue);
 }
 
 void CMiniFoodChainView::CheckArrows()
 {
     bool allRight = !arrows.empty();
-    for (const auto& [id, arrow] : arrows) {
+    for (CMiniFoodChainArrowEntity* arrow : InView(arrows, *this)) {
         if (IsRightLink(*arrow)) {
             arrow->Light();
         } else {
@@ -309,7 +303,7 @@ void CMiniFoodChainView::CheckArrows()
 
 void CMiniFoodChainView::HideArrowExtras()
 {
-    for (const auto& [id, arrow] : arrows)
+    for (CMiniFoodChainArrowEntity* arrow : InView(arrows, *this))
         arrow->HideExtra();
 }
 
@@ -325,7 +319,7 @@ bool CMiniFoodChainView::OnMouseDown(int x, int y)
     if (!Playable())
         return true;
     const TPoint point(x, y);
-    for (const auto& [id, statue] : statues)
+    for (CMiniFoodChainStatueEntity* statue : InView(statues, *this))
         if (statue->IsHit(point))
             Handle(*statue);
     return true;
@@ -333,7 +327,8 @@ bool CMiniFoodChainView::OnMouseDown(int x, int y)
 
 void CMiniFoodChainView::Handle(CMiniFoodChainStatueEntity& statue)
 {
-    if (!selected) {
+    // A selected statue that has left the view is selected no more.
+    if (!selected || selected.GetRaw()->GetOwner() != this) {
         selected = &statue;
         statue.Select(true);
         return;
@@ -343,7 +338,7 @@ void CMiniFoodChainView::Handle(CMiniFoodChainStatueEntity& statue)
         statue.Select(false);
         return;
     }
-    CMiniFoodChainStatueEntity& other = *selected;
+    CMiniFoodChainStatueEntity& other = *selected.GetRaw();
     const TVec2 a = other.GetPosition(), b = statue.GetPosition();
     other.StartMove(a, b);
     statue.StartMove(b, a);
@@ -354,10 +349,10 @@ void CMiniFoodChainView::Handle(CMiniFoodChainStatueEntity& statue)
             visual->level = CMiniFoodChainStatueEntity::kMovingLevel;
     // Each place records the statue now coming onto it.
     std::swap(other.currentPlace, statue.currentPlace);
-    if (auto it = places.find(statue.currentPlace); it != places.end())
-        it->second->statue = statue.GetId();
-    if (auto it = places.find(other.currentPlace); it != places.end())
-        it->second->statue = other.GetId();
+    if (CMiniFoodChainPlaceEntity* place = FindIn(places, statue.currentPlace))
+        place->statue = statue.GetId();
+    if (CMiniFoodChainPlaceEntity* place = FindIn(places, other.currentPlace))
+        place->statue = other.GetId();
     selected = nullptr;
     SortEntities();
     movingCount = 2;
@@ -368,7 +363,7 @@ bool CMiniFoodChainView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
     if (Playable())
-        for (const auto& [id, statue] : statues)
+        for (CMiniFoodChainStatueEntity* statue : InView(statues, *this))
             statue->OnViewHover(TPoint(x, y));
     return true;
 }
@@ -388,12 +383,12 @@ void CMiniFoodChainView::RunGlide(float dt)
     const bool ended = glideTime > 1;
     if (ended)
         glideTime = 1;
-    for (const auto& [id, statue] : statues)
+    for (CMiniFoodChainStatueEntity* statue : InView(statues, *this))
         statue->SetGlide(glideTime);
     if (!ended)
         return;
     glideRunning = false;
-    for (const auto& [id, arrow] : arrows)
+    for (CMiniFoodChainArrowEntity* arrow : InView(arrows, *this))
         arrow->Light();
     if (skipped)
         Finish();
@@ -416,11 +411,11 @@ void CMiniFoodChainView::RunClosing(float dt)
     if (!timeline.empty()) {
         const auto first = timeline.begin();
         if (first->first < closingTime) {
-            for (const auto& [id, arrow] : arrows)
+            for (CMiniFoodChainArrowEntity* arrow : InView(arrows, *this))
                 arrow->Darken();
             for (const std::string& id : first->second)
-                if (auto it = arrows.find(id); it != arrows.end())
-                    it->second->Light();
+                if (CMiniFoodChainArrowEntity* arrow = FindIn(arrows, id))
+                    arrow->Light();
             timeline.erase(first);
             if (timeline.empty()) {
                 SetLevel("crishca", 7);
@@ -455,7 +450,7 @@ void CMiniFoodChainView::RunClosing(float dt)
 void CMiniFoodChainView::Solve()
 {
     glideRunning = true;
-    for (const auto& [id, statue] : statues)
+    for (CMiniFoodChainStatueEntity* statue : InView(statues, *this))
         statue->glideStart = statue->GetPosition();
 }
 
@@ -473,7 +468,7 @@ bool CMiniFoodChainView::PlayEnding(bool fastForward)
         return true;
     }
     closingRunning = true;
-    for (const auto& [id, statue] : statues)
+    for (CMiniFoodChainStatueEntity* statue : InView(statues, *this))
         statue->glideStart = statue->GetPosition();
     return true;
 }

@@ -143,12 +143,13 @@ public:
     // A statue's exchange move ended.
     void OnStatueArrived();
 
-    const std::map<std::string, CMiniFoodChainStatueEntity*>& GetStatues() const { return statues; }
-    const std::map<std::string, CMiniFoodChainPlaceEntity*>& GetPlaces() const { return places; }
-    const std::map<std::string, CMiniFoodChainArrowEntity*>& GetArrows() const { return arrows; }
+    // The pieces by id, held weakly: a piece may leave the view through the hand.
+    const std::map<std::string, TSafePointer<CMiniFoodChainStatueEntity*>>& GetStatues() const { return statues; }
+    const std::map<std::string, TSafePointer<CMiniFoodChainPlaceEntity*>>& GetPlaces() const { return places; }
+    const std::map<std::string, TSafePointer<CMiniFoodChainArrowEntity*>>& GetArrows() const { return arrows; }
     const std::map<float, std::vector<std::string>>& GetTimeline() const { return timeline; }
     const std::vector<FoodChainSlideRecord>& GetSlideRecords() const { return slideRecords; }
-    CMiniFoodChainStatueEntity* GetSelected() const { return selected; }
+    CMiniFoodChainStatueEntity* GetSelected() const { return selected.GetRaw(); }
     int GetMovingCount() const { return movingCount; }
     bool IsGlideRunning() const { return glideRunning; }
     bool IsClosingRunning() const { return closingRunning; }
@@ -166,11 +167,11 @@ private:
     void RunClosing(float dt);
     void SetLevel(const std::string& id, int level);
 
-    std::map<std::string, CMiniFoodChainStatueEntity*> statues;
-    std::map<std::string, CMiniFoodChainPlaceEntity*> places;
-    std::map<std::string, CMiniFoodChainArrowEntity*> arrows;
+    std::map<std::string, TSafePointer<CMiniFoodChainStatueEntity*>> statues;
+    std::map<std::string, TSafePointer<CMiniFoodChainPlaceEntity*>> places;
+    std::map<std::string, TSafePointer<CMiniFoodChainArrowEntity*>> arrows;
     std::map<float, std::vector<std::string>> timeline;
-    CMiniFoodChainStatueEntity* selected = nullptr;
+    TSafePointer<CMiniFoodChainStatueEntity*> selected;
     int movingCount = 0;
     bool skipped = false;
     bool glideRunning = false;

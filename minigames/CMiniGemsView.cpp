@@ -186,14 +186,8 @@ void CMiniGemsView::CreateEntity(TXmlNode& element)
         auto way = std::make_unique<GemWay>();
         way->p1 = element.GetAttribute("p1");
         way->p2 = element.GetAttribute("p2");
-        // A control point that is no finite number would send the gem nowhere: 0 instead.
         const auto number = [&](const char* key) {
-            const float value = StringToFloat(element.GetAttribute(key));
-            if (std::isfinite(value))
-                return value;
-            LogError("gem view %s: the way %s-%s has no number %s: 0 is used", GetName().c_str(), way->p1.c_str(),
-                     way->p2.c_str(), key);
-            return 0.0f;
+            return static_cast<float>(ReadNumber(*this, element, key, kCoordinateRange));
         };
         way->control1 = TVec2(number("p1x"), number("p1y"));
         way->control2 = TVec2(number("p2x"), number("p2y"));

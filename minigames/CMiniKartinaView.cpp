@@ -24,16 +24,6 @@ constexpr float kTurnSpeed = 16.0f;
 constexpr int kCorrectDegrees = 10;
 constexpr float kGlowLevel = 0.5f;
 constexpr float kGlowFade = 0.2f;
-
-// An angle of the piece's data; text that is no finite number reads as 0.
-float AngleValue(CBaseEntity& piece, const char* key)
-{
-    const float angle = StringToFloat(piece.GetValue(key));
-    if (std::isfinite(angle))
-        return angle;
-    LogError("rotator %s: %s \"%s\" is no number: 0 taken", piece.GetId().c_str(), key, piece.GetValue(key).c_str());
-    return 0;
-}
 } // namespace
 
 // ---- the piece ----
@@ -46,9 +36,9 @@ CMiniKartinaRotatorEntity::CMiniKartinaRotatorEntity(TXmlNode& element, IView* o
     kind = "ROTATOR";
     if (visual)
         visual->AttachHighlight(highlight.get());
-    type = StringToInt(GetValue("type"));
-    onAngle = AngleValue(*this, "on_angle");
-    curAngle = targetAngle = AngleValue(*this, "def_angle");
+    type = ReadWhole(*this, "type", kCountRange);
+    onAngle = static_cast<float>(ReadNumber(*this, "on_angle", kCoordinateRange));
+    curAngle = targetAngle = static_cast<float>(ReadNumber(*this, "def_angle", kCoordinateRange));
 }
 
 CMiniKartinaRotatorEntity::~CMiniKartinaRotatorEntity() = default;

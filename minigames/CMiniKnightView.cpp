@@ -32,21 +32,6 @@ CSpriteAnimModel* EntitySprite(CEntity& entity)
     CAnimator* animator = entity.GetVisual() ? entity.GetVisual()->GetAnimator() : nullptr;
     return animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
 }
-
-// A number of the element, its default when the attribute is absent; a
-// number that is not finite or not above zero gives the default with a line.
-float PositiveNumber(CEntity& entity, const char* key, float fallback)
-{
-    const std::string text = entity.GetValue(key);
-    if (text.empty())
-        return fallback;
-    const float value = StringToFloat(text);
-    if (std::isfinite(value) && value > 0)
-        return value;
-    LogError("knight cell %s: %s \"%s\" is no positive number: %g is used", entity.GetId().c_str(), key,
-             text.c_str(), static_cast<double>(fallback));
-    return fallback;
-}
 } // namespace
 
 // ---- cell ----
@@ -62,8 +47,9 @@ CKnightCellEntity::CKnightCellEntity(TXmlNode& element, IView* owner_, CVisual* 
     state = knightId.empty() ? kFree : kOccupied;
     if (visual)
         visual->level = CMiniKnightView::kCellLevel;
-    highlight = std::make_unique<CHighlight>(PositiveNumber(*this, "max_trans", kDefaultGlow), kGlowFade, kGlowFade);
-    highlight->speed = PositiveNumber(*this, "flash_speed", kDefaultFlashSpeed);
+    highlight = std::make_unique<CHighlight>(static_cast<float>(ReadPositive(*this, "max_trans", kSizeRange, kDefaultGlow)),
+                                             kGlowFade, kGlowFade);
+    highlight->speed = static_cast<float>(ReadPositive(*this, "flash_speed", kSpeedRange, kDefaultFlashSpeed));
     if (CSpriteAnimModel* sprite = EntitySprite(*this))
         sprite->SetHighlight(highlight.get());
 }

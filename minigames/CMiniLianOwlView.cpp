@@ -183,10 +183,11 @@ void CMiniLianOwlView::CreateEntity(TXmlNode& element)
     AdoptPuzzleEntity(*this, *vine, &element);
     vines.emplace(vineId, vine);
     const std::string speed = element.GetAttribute("speed");
-    if (!speed.empty() && !(StringToFloat(speed) > 0) && vine->GetMesh()) {
-        LogError("owl-vine view %s: vine %s has the speed \"%s\", no positive number: it plays at its own pace",
-                 GetName().c_str(), vineId.c_str(), speed.c_str());
-        vine->GetMesh()->SetAnimSpeed(kFrameTime);
+    // A speed refused or held in its range: the vine plays at its own pace.
+    if (!speed.empty() && vine->GetMesh()) {
+        const double pace = ReadPositive(GetName(), vineId + " speed", speed, kSpeedRange, 0);
+        if (pace == 0 || pace != ParseDouble(speed))
+            vine->GetMesh()->SetAnimSpeed(kFrameTime);
     }
     if (!CanPlayFinish(vine->GetMesh()))
         LogError("owl-vine view %s: vine %s has no mesh with an animation \"%s\" that ends (\"%s\"): it is not pulled "

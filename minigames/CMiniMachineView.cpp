@@ -185,7 +185,7 @@ void CMiniMachinePrinterEntity::ReadLetters(TXmlNode& element)
         if (!child->IsName("LETTER"))
             continue;
         ++length;
-        const int index = StringToInt(child->GetAttribute("id"));
+        const int index = ReadWhole(*game, *child, "id", kCoordinateRange);
         if (letters.count(index)) {
             LogError("machine printer %s: a second letter %d: left out", id.c_str(), index);
             continue;

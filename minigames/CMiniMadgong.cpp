@@ -142,7 +142,7 @@ void CFallEffect::OnFinish()
 CMiniMadgong::CMiniMadgong(TXmlNode& element, IQuest* quest) : CMiniGame(element, quest)
 {
     kind = "MINI_MADGONG";
-    count = StringToInt(element.GetAttribute("count"));
+    count = ReadWhole(*this, element, "count", kCountRange);
     if (!DoneFlag)
         BuildStones();
     SortEntities();

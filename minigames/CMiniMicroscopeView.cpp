@@ -36,17 +36,10 @@ constexpr int kMostSlots = 100;
 
 float Fraction() { return static_cast<float>(RandFraction()); }
 
-float Number(TXmlNode& element, const char* name) { return StringToFloat(element.GetAttribute(name)); }
-
-// An attribute's count, said and held within 0 .. most when it lies outside.
-int Count(TXmlNode& element, const std::string& what, int most)
+// A number of the element, held within the range.
+float Number(const IView& view, const TXmlNode& element, const char* name, SNumberRange range)
 {
-    const int count = StringToInt(element.GetAttribute("count"));
-    if (count > 0 && count <= most)
-        return count;
-    LogError("microscope %s: count \"%s\" is not within 1 .. %d", what.c_str(), element.GetAttribute("count").c_str(),
-             most);
-    return std::clamp(count, 0, most);
+    return static_cast<float>(ReadNumber(view, element, name, range));
 }
 } // namespace
 
@@ -60,8 +53,8 @@ CMiniMicroscopeBackEntity::CMiniMicroscopeBackEntity(TXmlNode& element, IView* o
     curve = {rest, TVec2(rest.x - kSlideLead, rest.y), rest, rest};
     if (visual)
         visual->SetFloat("entity.trans", kSlideTrans);
-    period = Number(element, "speed");
-    radius = Number(element, "radius");
+    period = Number(*owner_, element, "speed", kTimeRange);
+    radius = Number(*owner_, element, "radius", kSizeRange);
     if (!(period > 0))
         LogError("microscope slide %s: speed \"%s\" is no positive loop time: the slide rests", id.c_str(),
                  element.GetAttribute("speed").c_str());
@@ -106,13 +99,13 @@ SMicroscopeBacterium::SMicroscopeBacterium(CView& view, TXmlNode& element, const
                                            CMiniMicroscopeBacteriaEntity* owner_)
     : owner(owner_), visual(view.NewLayerVisual(kind_)), kind(kind_)
 {
-    timerMax = Number(element, "timer_max");
-    timerMin = Number(element, "timer_min");
-    maxSize = Number(element, "max_size");
-    minSize = Number(element, "min_size");
-    speed = Number(element, "speed");
-    angleSpeed = Number(element, "angle_speed");
-    sizeSpeed = Number(element, "size_speed");
+    timerMax = Number(view, element, "timer_max", kTimeRange);
+    timerMin = Number(view, element, "timer_min", kTimeRange);
+    maxSize = Number(view, element, "max_size", kSizeRange);
+    minSize = Number(view, element, "min_size", kSizeRange);
+    speed = Number(view, element, "speed", kSpeedRange);
+    angleSpeed = Number(view, element, "angle_speed", kSpeedRange);
+    sizeSpeed = Number(view, element, "size_speed", kSpeedRange);
     interval = timerMin + Fraction() * (timerMax - timerMin);
     velocity.x = Fraction() * speed - speed * 0.5f;
     velocity.y = Fraction() * speed - speed * 0.5f;
@@ -238,12 +231,14 @@ CMiniMicroscopeBacteriaEntity::CMiniMicroscopeBacteriaEntity(TXmlNode& element_,
 {
     kind = "BACTERY";
     element->Assign(element_);
-    spawnRadius = Number(element_, "r");
-    spawnCentre = TVec2(Number(element_, "x"), Number(element_, "y"));
+    spawnRadius = Number(*game_, element_, "r", kSizeRange);
+    spawnCentre = TVec2(Number(*game_, element_, "x", kCoordinateRange), Number(*game_, element_, "y", kCoordinateRange));
     for (const char* attribute : kKindAttributes)
         if (const std::string k = element_.GetAttribute(attribute); !k.empty())
             kinds.push_back(k);
-    int n = Count(element_, "spawner " + id, kMostBacteria);
+    int n = ReadWhole(*game_, element_, "count", {0, kMostBacteria});
+    if (n == 0)
+        LogError("microscope spawner %s: count \"%s\": no bacteria", id.c_str(), element_.GetAttribute("count").c_str());
     if (kinds.empty() && n > 0) {
         LogError("microscope spawner %s: no kind of bacterium (id .. id5): it stays empty", id.c_str());
         n = 0;
@@ -258,7 +253,11 @@ CMiniMicroscopeBacteriaEntity::CMiniMicroscopeBacteriaEntity(TXmlNode& element_,
     }
     recycle = element_.GetAttribute("recycle") == "true";
     if (recycle) {
-        respawnTime = Number(element_, "respawn_time");
+        // Without a time of its own a spawner would recycle a bacterium every frame.
+        if (element_.GetAttribute("respawn_time").empty())
+            LogError("microscope spawner %s: no respawn_time: %g s is used", id.c_str(), static_cast<double>(respawnTime));
+        else
+            respawnTime = Number(*game_, element_, "respawn_time", kTimeRange);
         collect = element_.GetAttribute("collect") == "true";
     }
 }
@@ -350,7 +349,9 @@ CMiniMicroscopeCollectorEntity::CMiniMicroscopeCollectorEntity(TXmlNode& element
     : CMiniGameEntity(element, owner_, visual_), parent(element.GetAttribute("parent")), game(game_)
 {
     kind = "COLLECTOR";
-    count = Count(element, "collector " + id, kMostSlots);
+    count = ReadWhole(*game_, element, "count", {0, kMostSlots});
+    if (count == 0)
+        LogError("microscope collector %s: count \"%s\": no slots", id.c_str(), element.GetAttribute("count").c_str());
     for (int i = 1; i <= count; ++i)
         slots[i] = std::make_unique<SCollectorSlot>(*game, id + "_" + std::to_string(i), this);
 }

@@ -29,10 +29,10 @@ CMorzeSwitchEntity::CMorzeSwitchEntity(TXmlNode& element, IView* owner_, CVisual
     : CMiniGameEntity(element, owner_, visual_), view(game), otherVisual(heldVisual)
 {
     kind = "MORZEBUTTON";
-    dotMin = StringToFloat(element.GetAttribute("dot_min_interval"));
-    dotMax = StringToFloat(element.GetAttribute("dot_max_interval"));
-    lineMin = StringToFloat(element.GetAttribute("line_min_interval"));
-    lineMax = StringToFloat(element.GetAttribute("line_max_interval"));
+    dotMin = static_cast<float>(ReadNumber(game, element, "dot_min_interval", kTimeRange));
+    dotMax = static_cast<float>(ReadNumber(game, element, "dot_max_interval", kTimeRange));
+    lineMin = static_cast<float>(ReadNumber(game, element, "line_min_interval", kTimeRange));
+    lineMax = static_cast<float>(ReadNumber(game, element, "line_max_interval", kTimeRange));
     soundName = element.GetAttribute("sound");
     sound = view.NewSound(soundName);
     if (sound)
@@ -128,8 +128,11 @@ CMorzeRulerEntity::CMorzeRulerEntity(TXmlNode& element, IView* owner_, CVisual* 
     TVec2 start;
     if (visual && visual->GetAnimator())
         start = visual->GetAnimator()->GetVector("entity.pos");
-    const TVec2 first(StringToFloat(element.GetAttribute("x1")), StringToFloat(element.GetAttribute("y1")));
-    const TVec2 second(StringToFloat(element.GetAttribute("x2")), StringToFloat(element.GetAttribute("y2")));
+    const auto at = [&](const char* key) {
+        return static_cast<float>(ReadNumber(*owner_, element, key, kCoordinateRange));
+    };
+    const TVec2 first(at("x1"), at("y1"));
+    const TVec2 second(at("x2"), at("y2"));
     firstMove = {start, start, first, first};
     secondMove = {first, first, second, second};
     if (visual)

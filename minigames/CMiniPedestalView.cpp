@@ -37,16 +37,11 @@ const char* const kSky = "lightsky";
 CPedestalGemEntity::CPedestalGemEntity(TXmlNode& element, IView* owner_, CVisual* visual_, CMiniPedestalView* game_)
     : CMiniGameEntity(element, owner_, visual_), p1(element.GetAttribute("p1")), p2(element.GetAttribute("p2")),
       game(game_), highlight(std::make_unique<CHighlight>(kGlowLevel, kGlowFade, kGlowFade)),
-      defAngle(StringToFloat(element.GetAttribute("mDefAngle")))
+      defAngle(static_cast<float>(ReadNumber(*owner_, element, "mDefAngle", kCoordinateRange)))
 {
     kind = "GEM";
     SetValue("pick", "false");
     highlight->speed = kGlowSpeed;
-    if (!std::isfinite(defAngle)) {
-        LogError("pedestal view: the gem %s has no angle %s: 0 is used", id.c_str(),
-                 element.GetAttribute("mDefAngle").c_str());
-        defAngle = 0;
-    }
     if (visual) {
         visual->AttachHighlight(highlight.get());
         // The picture stays where its layer put it and turns about the pivot.
@@ -151,11 +146,7 @@ CView* CreateMiniPedestalView(TXmlNode& element, IQuest* quest) { return new CMi
 void CMiniPedestalView::Load(TXmlNode& element)
 {
     CMiniGame::Load(element);
-    int times = StringToInt(element.GetAttribute("randomize"));
-    if (times < 0) {
-        LogError("pedestal view %s: randomize %d: the ring is not scrambled", GetName().c_str(), times);
-        times = 0;
-    }
+    const int times = ReadWhole(*this, element, "randomize", kTurnsRange);
     TurnAtRandom(gems, times, [this](CPedestalGemEntity& gem) { ShuffleMove(gem); });
     SortEntities();
     if (InitFlag)

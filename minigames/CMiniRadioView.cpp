@@ -36,7 +36,7 @@ CRadioSwitchEntity::CRadioSwitchEntity(TXmlNode& element, IView* owner_, CVisual
     kind = "SWITCHER";
     // "min_max" names no step: like a missing "move" it reads as 0, so such
     // a switch only flips and clicks.
-    move = StringToInt(element.GetAttribute("move"));
+    move = ReadWhole(*owner_, element, "move", kCoordinateRange);
 }
 
 CRadioSwitchEntity::~CRadioSwitchEntity() = default;
@@ -66,11 +66,11 @@ CRadioVertArrowEntity::CRadioVertArrowEntity(TXmlNode& element, IView* owner_, C
     : CMiniGameEntity(element, owner_, visual_), game(game_)
 {
     kind = "VARROW";
-    maxOffset = StringToInt(element.GetAttribute("max_offset"));
-    minValue = StringToInt(element.GetAttribute("min_value"));
-    maxValue = StringToInt(element.GetAttribute("max_value"));
-    duration = StringToFloat(element.GetAttribute("speed"));
-    destValue = StringToInt(element.GetAttribute("dest_value"));
+    maxOffset = ReadWhole(*owner_, element, "max_offset", kCoordinateRange);
+    minValue = ReadWhole(*owner_, element, "min_value", kCoordinateRange);
+    maxValue = ReadWhole(*owner_, element, "max_value", kCoordinateRange);
+    duration = static_cast<float>(ReadNumber(*owner_, element, "speed", kTimeRange));
+    destValue = ReadWhole(*owner_, element, "dest_value", kCoordinateRange);
     const TVec2 at = visual ? visual->GetVector("entity.pos") : TVec2();
     baseX = currentX = at.x;
     baseY = at.y;
@@ -178,20 +178,11 @@ CRadioSensorEntity::CRadioSensorEntity(TXmlNode& element, IView* owner_, CVisual
 {
     kind = "SENSOR";
     if (visual)
-        visual->SetVector("entity.center", static_cast<float>(StringToInt(element.GetAttribute("cent_x"))),
-                          static_cast<float>(StringToInt(element.GetAttribute("cent_y"))));
-    amplitude = baseAmplitude = StringToFloat(element.GetAttribute("amplitude"));
-    speed = StringToFloat(element.GetAttribute("speed"));
-    if (!(speed > 0)) {
-        LogError("radio needle %s: speed %s is no positive number: the needle stands still", id.c_str(),
-                 element.GetAttribute("speed").c_str());
-        speed = 0;
-    }
-    if (!std::isfinite(amplitude)) {
-        LogError("radio needle %s: amplitude %s is no number: 0 taken", id.c_str(),
-                 element.GetAttribute("amplitude").c_str());
-        amplitude = baseAmplitude = 0;
-    }
+        visual->SetVector("entity.center", static_cast<float>(ReadWhole(*owner_, element, "cent_x", kCoordinateRange)),
+                          static_cast<float>(ReadWhole(*owner_, element, "cent_y", kCoordinateRange)));
+    amplitude = baseAmplitude = static_cast<float>(ReadNumber(*owner_, element, "amplitude", kCoordinateRange));
+    // A needle of no speed stands still.
+    speed = static_cast<float>(ReadPositive(*this, "speed", kSpeedRange, 0));
 }
 
 CRadioSensorEntity::~CRadioSensorEntity() = default;

@@ -33,8 +33,8 @@ const char* const kHide = "hide";
 
 CMiniRostkiBankaEntity::CMiniRostkiBankaEntity(TXmlNode& element, IView* owner_, CVisual* visual_,
                                                CMiniRostkiView* game_)
-    : CMiniGameEntity(element, owner_, visual_), targetX(StringToInt(element.GetAttribute("x"))),
-      targetY(StringToInt(element.GetAttribute("y"))), slotX(targetX), slotY(targetY), game(game_),
+    : CMiniGameEntity(element, owner_, visual_), targetX(ReadWhole(*owner_, element, "x", kCoordinateRange)),
+      targetY(ReadWhole(*owner_, element, "y", kCoordinateRange)), slotX(targetX), slotY(targetY), game(game_),
       highlight(std::make_unique<CHighlight>(kRightGlow, kGlowFade, kGlowFade))
 {
     kind = "BANKA";

@@ -115,7 +115,8 @@ CMiniSpyGlassSliderEntity::CMiniSpyGlassSliderEntity(TXmlNode& element, IView* o
 {
     kind = "SLIDER";
     start = visual ? visual->GetVector("entity.pos") : TVec2();
-    end = TVec2(StringToFloat(GetValue("x_max")), StringToFloat(GetValue("y_max")));
+    end = TVec2(static_cast<float>(ReadNumber(*this, "x_max", kCoordinateRange)),
+                static_cast<float>(ReadNumber(*this, "y_max", kCoordinateRange)));
     if (end.x == start.x)
         LogError("spyglass slider %s: its run from x %g to x_max %g is empty: it only jumps to its ends", id.c_str(),
                  static_cast<double>(start.x), static_cast<double>(end.x));

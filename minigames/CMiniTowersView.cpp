@@ -38,7 +38,7 @@ CMiniTower::CMiniTower(TXmlNode& element, IView* owner_, CVisual* visual_, CVisu
       highlight(std::make_unique<CHighlight>(kGlowLevel, kGlowFade, kGlowFade))
 {
     kind = "TOWER";
-    order = TruncToInt(StringToFloat(GetValue("order")));
+    order = ReadWhole(*this, "order", kCoordinateRange);
     CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
     if (auto* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
         sprite->SetHighlight(highlight.get());

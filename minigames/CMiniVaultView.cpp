@@ -41,8 +41,8 @@ CMiniVaultGemEntity::CMiniVaultGemEntity(TXmlNode& element, IView* owner_, CVisu
       highlight(std::make_unique<CHighlight>(kHighlightLevel, kHighlightFade, kHighlightFade))
 {
     kind = "GEM";
-    angle = StringToFloat(GetValue("angle"));
-    num = StringToInt(GetValue("num"));
+    angle = static_cast<float>(ReadNumber(*this, "angle", kCoordinateRange));
+    num = ReadWhole(*this, "num", kCoordinateRange);
     lockId = GetValue("lock");
     if (visual)
         visual->AttachHighlight(highlight.get());
@@ -127,7 +127,8 @@ CMiniVaultLockEntity::CMiniVaultLockEntity(TXmlNode& element, IView* owner_, CVi
     kind = "LOCK";
     if (const TVec2* pos = visual ? visual->GetCachedPos() : nullptr)
         start = *pos;
-    dest = TVec2(StringToFloat(GetValue("dest_x")), StringToFloat(GetValue("dest_y")));
+    dest = TVec2(static_cast<float>(ReadNumber(*this, "dest_x", kCoordinateRange)),
+                 static_cast<float>(ReadNumber(*this, "dest_y", kCoordinateRange)));
 }
 
 void CMiniVaultLockEntity::Update(float dt)

@@ -40,7 +40,8 @@ void CMiniZamokButton::OnButtonClick()
 // ---- wheel ----
 
 CMiniZamokLetter::CMiniZamokLetter(TXmlNode& element, IView* owner_, CVisual* visual_, CMiniZamok& game)
-    : CEntity(element, owner_, visual_), view(game)
+    : CEntity(element, owner_, visual_), view(game), wanted(ReadWhole(*this, "shift", kCoordinateRange)),
+      step(ReadWhole(*this, "step", kCoordinateRange))
 {
     kind = "ZAMOKLETTER";
     if (visual)
@@ -91,10 +92,6 @@ void CMiniZamokLetter::ShowRight()
         visual->Update(0);
     }
 }
-
-int CMiniZamokLetter::GetWanted() { return TruncToInt(StringToFloat(GetValue("shift"))); }
-
-int CMiniZamokLetter::GetStep() { return TruncToInt(StringToFloat(GetValue("step"))); }
 
 TVec2 CMiniZamokLetter::GetShown()
 {

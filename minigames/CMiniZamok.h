@@ -42,14 +42,17 @@ public:
     void ShowRight();
 
     int GetShift() const { return shift; }
-    int GetWanted();
-    int GetStep();
+    // The shift that opens the lock ("shift") and the height of one step ("step").
+    int GetWanted() const { return wanted; }
+    int GetStep() const { return step; }
     // The wheel's offset from its rest as shown now.
     TVec2 GetShown();
 
 private:
     CMiniZamok& view;
     int shift = 0;
+    int wanted = 0;
+    int step = 0;
 };
 
 // The letter lock ("MINIZAMOK"): a row of letter wheels, each with an up and

@@ -15,32 +15,13 @@
 #include "scene/entities/CVisual.h"
 
 namespace {
-// More random turns than this add nothing but a wait.
-constexpr int kMostRandomTurns = 10000;
 // A fade of no length is made this short (seconds).
 constexpr float kShortestFade = 0.05f;
 // The knob's swing: a cubic curve whose x rises to 0.75 at half time and comes back.
 const BezierCurve kSwing{TVec2(0, 0), TVec2(1, 1), TVec2(1, -1), TVec2(0, 0)};
 
-// A positive number of seconds from an attribute; none (0 or less) makes a
-// move end at once, said once per kind of entity.
-float Duration(const std::string& text, const char* what, const std::string& id)
-{
-    const float seconds = StringToFloat(text);
-    if (seconds > 0 && std::isfinite(seconds))
-        return seconds;
-    LogErrorOnce("door-box: the %s %s has no speed (\"%s\"): its moves end at once", what, id.c_str(), text.c_str());
-    return 0;
-}
-
 // Where a move of that length stands after elapsed seconds (0 .. 1); a move of no length is over.
 float Progress(float elapsed, float duration) { return duration > 0 ? elapsed / duration : 1; }
-
-float FadeTime(const std::string& text)
-{
-    const float seconds = StringToFloat(text);
-    return seconds > 0 && std::isfinite(seconds) ? seconds : kShortestFade;
-}
 } // namespace
 
 // ---- CMinigameDverBoxEntity ----
@@ -49,7 +30,7 @@ CMinigameDverBoxEntity::CMinigameDverBoxEntity(TXmlNode& element, IView* owner_,
     : CMiniGameEntity(element, owner_, visual_)
 {
     kind = "BOX";
-    duration = Duration(GetValue("speed"), "box", id);
+    duration = static_cast<float>(ReadPositive(*this, "speed", kTimeRange, 0));
 }
 
 void CMinigameDverBoxEntity::MoveTo(DverSlot& slot)
@@ -88,7 +69,7 @@ CMinigameDverRotatorEntity::CMinigameDverRotatorEntity(TXmlNode& element, IView*
     : CMiniGameEntity(element, owner_, visual_), soundName(soundName_)
 {
     kind = "ROTATOR";
-    duration = Duration(GetValue("speed"), "knob", id);
+    duration = static_cast<float>(ReadPositive(*this, "speed", kTimeRange, 0));
     if (!soundName.empty() && AssetManager())
         sound.reset(AssetManager()->sharedMap->GetSound(soundName));
 }
@@ -248,11 +229,7 @@ CView* CreateMinigameDverView(TXmlNode& element, IQuest* quest) { return new CMi
 
 void CMinigameDverView::Load(TXmlNode& element)
 {
-    randomize = TruncToInt(StringToFloat(GetValue("randomize")));
-    if (randomize > kMostRandomTurns) {
-        LogError("door-box %s: randomize %d: made %d", GetName().c_str(), randomize, kMostRandomTurns);
-        randomize = kMostRandomTurns;
-    }
+    randomize = ReadWhole(*this, "randomize", kTurnsRange);
     CMiniGame::Load(element);
     SortEntities();
     for (const auto& [id, rotator] : rotators)
@@ -287,9 +264,9 @@ void CMinigameDverView::CreateEntity(TXmlNode& element)
     } else if (element.IsName("ROTATOR")) {
         auto* rotator = MakePuzzleEntity<CMinigameDverRotatorEntity>(*this, element, sound);
         rotator->SetActive(element.GetAttribute("isactive") == "true");
-        auto glow = std::make_unique<CHighlight>(StringToFloat(element.GetAttribute("max_trans")),
-                                                 FadeTime(element.GetAttribute("inc")),
-                                                 FadeTime(element.GetAttribute("dec")));
+        auto glow = std::make_unique<CHighlight>(static_cast<float>(ReadNumber(*rotator, "max_trans", kSizeRange)),
+                                                 static_cast<float>(ReadPositive(*rotator, "inc", kTimeRange, kShortestFade)),
+                                                 static_cast<float>(ReadPositive(*rotator, "dec", kTimeRange, kShortestFade)));
         rotator->SetHighlight(std::move(glow));
         rotators[rotator->GetId()] = rotator;
     }

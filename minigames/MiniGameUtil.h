@@ -6,9 +6,11 @@
 // from the engine's one generator (RandFraction, RandIndex,
 // EngineSrandFromClock in engine/util/TRandom.h, and ShuffleItems), a glide of
 // a value towards a target (GlideTowards in engine/util/TMath.h) and a hit
-// test against a layer (HitLayer), a lookup in a map of pieces (FindIn) and
-// a glow that follows the mouse (FollowHover, FollowHoverAt). The brick and
-// balance views, one floor lower, use the lower pieces.
+// test against a layer (HitLayer), a lookup in a map of pieces (FindIn), a
+// glow that follows the mouse (FollowHover, FollowHoverAt), and the readers
+// of every number a puzzle's description holds (ReadNumber, ReadWhole,
+// ReadPositive). The brick and balance views, one floor lower, use the lower
+// pieces.
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "engine/util/TSafePointer.h"
 #include "views/CView.h"
 
+class CBaseEntity;
 class CEntity;
 class CHighlight;
 class CScriptEffect;
@@ -61,6 +64,52 @@ private:
     bool before;
 };
 
+// The range a kind of number from a puzzle's description is held in: one the
+// puzzle can live with, whatever the file says. A call may narrow it.
+struct SNumberRange {
+    double least;
+    double most;
+};
+// Counts of pieces, slots, pairs and steps, and indices.
+inline constexpr SNumberRange kCountRange{0, 1000};
+// Random turns and repeats: bounds of the loops a build runs.
+inline constexpr SNumberRange kTurnsRange{0, 10000};
+// Times and fades, in seconds.
+inline constexpr SNumberRange kTimeRange{0, 3600};
+// Speeds, either way (pixels, degrees or values per second).
+inline constexpr SNumberRange kSpeedRange{-10000, 10000};
+// Sizes: radii, lengths, amplitudes, glow levels, scales.
+inline constexpr SNumberRange kSizeRange{0, 10000};
+// Coordinates and offsets in pixels, angles, and values a dial or a wave
+// takes: far beyond any view, yet whole numbers of them fit an int.
+inline constexpr SNumberRange kCoordinateRange{-100000, 100000};
+
+// The number of a description's text, read by atof's rules (absent or
+// malformed text reads 0), held within the range. A value that is no finite
+// number is refused for 0 (held in the range); a value outside goes to the
+// nearer end. Either way one line on standard error names the view, the
+// attribute and the value used.
+double ReadNumber(const std::string& view, const std::string& attribute, const std::string& text,
+                  SNumberRange range);
+// The same, truncated toward zero: a count, an index, a whole coordinate.
+int ReadWhole(const std::string& view, const std::string& attribute, const std::string& text, SNumberRange range);
+// A number above zero, held within the range: absent text gives the fallback
+// quietly, any other text that is no such number gives it with the line.
+double ReadPositive(const std::string& view, const std::string& attribute, const std::string& text,
+                    SNumberRange range, double fallback);
+// The readers for an attribute of a puzzle element: the view names the line,
+// the attribute is named with the element's id when it has one.
+double ReadNumber(const IView& view, const TXmlNode& element, const char* attribute, SNumberRange range);
+int ReadWhole(const IView& view, const TXmlNode& element, const char* attribute, SNumberRange range);
+// The readers for a value of an entity (its element's attributes, as loaded or
+// saved): its view names the line, the value is named with the entity's id.
+double ReadNumber(CBaseEntity& entity, const char* key, SNumberRange range);
+int ReadWhole(CBaseEntity& entity, const char* key, SNumberRange range);
+double ReadPositive(CBaseEntity& entity, const char* key, SNumberRange range, double fallback);
+// The readers for a property of the puzzle view itself.
+double ReadNumber(const IView& view, const char* key, SNumberRange range);
+int ReadWhole(const IView& view, const char* key, SNumberRange range);
+
 // The puzzles' random instant turns: the generator seeded from the clock,
 // then times draws (RandIndex) of one item each of the map, in its order,
 // handed to turn. Nothing is drawn from an empty map.
@@ -99,6 +148,19 @@ auto FindIn(const std::map<std::string, V>& items, const std::string& id) -> dec
 {
     const auto found = items.find(id);
     return found != items.end() ? RawOf(found->second) : nullptr;
+}
+
+// The items of a map of weak pointers that are alive and still stand in the
+// view, in the map's order: an entity taken into the hand (a plain entity may
+// share its id) or deleted is no piece of the puzzle any more.
+template <class T>
+std::vector<T*> InView(const std::map<std::string, TSafePointer<T*>>& items, const IView& view)
+{
+    std::vector<T*> all;
+    for (const auto& [id, item] : items)
+        if (T* piece = item.GetRaw(); piece && piece->GetOwner() == &view)
+            all.push_back(piece);
+    return all;
 }
 
 // The items in a random order: Fisher–Yates, each place drawn with RandIndex.

@@ -81,7 +81,7 @@ TEST(CMiniFoodChain, StatuesStandOnTheirStartPlacesAndAnExchangeMovesPicturesAnd
 
     // Select, deselect, select again, then exchange.
     Click(*view, p2);
-    EXPECT_EQ(view->GetSelected(), view->GetStatues().at("owl"));
+    EXPECT_EQ(view->GetSelected(), view->GetStatues().at("owl").GetRaw());
     Click(*view, p2);
     EXPECT_EQ(view->GetSelected(), nullptr);
     Click(*view, p2);
@@ -203,7 +203,7 @@ TEST(CMiniFoodChain, MissingPiecesAreReportedInOneLineAndNothingBreaks)
     } cases[] = {
         {R"(<STATUE id="cat" start_slot="p9"/>)", true, "no start place \"p9\""},
         {"", false, "closing slide goes without: flamingo 1 butterfly 5 crishca crishca_ten"},
-        {R"(<POINTER time="nan"><P id="none"/></POINTER><ARROW id="a9" src="x"/>)", true, "time \"nan\" is no number"},
+        {R"(<POINTER time="nan"><P id="none"/></POINTER><ARROW id="a9" src="x"/>)", true, "time nan is no finite number"},
     };
     for (const auto& c : cases) {
         TChainRig rig;

@@ -191,8 +191,8 @@ TEST(CMiniLianOwlView, BrokenVinesSaySoOnceAndNothingHangs)
             {R"(<LIAN id="lian_b")", R"(<LIAN id="stray" next_lian="end"/><LIAN id="lian_b")",
              "4 of 5 vines are on the chain"},
             {"mesh/vine_d.dyn", "mesh/nothing.dyn", "vine lian_d has no mesh"},
-            {R"(speed="0.5"/>)", R"(speed="0"/>)", "has the speed \"0\""},
-            {R"(speed="0.5"/>)", R"(speed="-2"/>)", "has the speed \"-2\""},
+            {R"(speed="0.5"/>)", R"(speed="0"/>)", "speed 0 is no number above 0"},
+            {R"(speed="0.5"/>)", R"(speed="-2"/>)", "speed -2 is no number above 0"},
             // A name no other test uses: a missing sound is reported once a process.
             {R"(sound_back="sound/owlvine_back")", R"(sound_back="sound/no_owl_back")",
              "sound not found: assets/sound/no_owl_back.ogg"},

@@ -221,7 +221,7 @@ TEST(CMiniMadgong, ACountThatPlayCannotReachIsSaidAndOnlyTheSkipEndsTheGame)
     TGongRig rig;
     rig.ExpectSaid<CMiniMadgong>(
         {{"count=\"4\"", "", "count 0: no play finishes the game"},
-         {"count=\"4\"", "count=\"-2\"", "count -2: no play finishes the game"},
+         {"count=\"4\"", "count=\"-2\"", "count -2 lies outside 0 .. 1000"},
          {"count=\"4\"", "count=\"9\"", "count 9 but 4 pairs"}},
         [&](const std::string& text) { return rig.Start(text); },
         [](CMiniMadgong& view) {

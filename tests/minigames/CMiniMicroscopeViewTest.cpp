@@ -250,9 +250,9 @@ TEST(CMiniMicroscopeView, BadDataIsSaidAndNeitherDividesByZeroNorLoops)
     } cases[] = {
         {R"(<BACK id="slide" speed="0" radius="30"/>)", "no positive loop time"},
         {R"(<BACTERY id="" r="50" count="3"/>)", "no kind of bacterium"},
-        {R"(<BACTERY id="k1" r="50" count="-2"/>)", "count \"-2\" is not within 1 .. 500"},
-        {R"(<BACTERY id="k1" r="50" count="1e9"/>)", "is not within 1 .. 500"},
-        {R"(<COLLECTOR id="c1" count="0" parent="k1"/>)", "count \"0\" is not within 1 .. 100"},
+        {R"(<BACTERY id="k1" r="50" count="-2"/>)", "k1 count -2 lies outside 0 .. 500"},
+        {R"(<BACTERY id="k1" r="50" count="1e9"/>)", "count 1e9 lies outside 0 .. 500"},
+        {R"(<COLLECTOR id="c1" count="0" parent="k1"/>)", "count \"0\": no slots"},
         {R"(<COLLECTOR id="c1" count="1" parent="k1"/><COLLECTOR id="c2" count="1" parent="k1"/>)",
          "takes k1 like an earlier one"},
         {"", "no collectors"},
@@ -283,4 +283,43 @@ TEST(CMiniMicroscopeView, BadDataIsSaidAndNeitherDividesByZeroNorLoops)
     TMicroscopeRig::Run(*view, 1.5f);
     EXPECT_EQ(CurrentMiniFinish, nullptr);
     EXPECT_FALSE(view->IsDone());
+}
+
+// A spawner far outside any view with a bacterium scaled beyond any size:
+// caught and born again there, its place stays within the int range.
+TEST(CMiniMicroscopeView, ASpawnerFarAwayHoldsItsPlaceAndSize)
+{
+    TMicroscopeRig rig;
+    testing::internal::CaptureStderr();
+    CMiniMicroscopeView* view =
+        rig.Make(R"(<BACTERY id="k1" count="1" r="0" x="200" y="2147483648" min_size="1e30" max_size="1e30")"
+                 R"( recycle="true" collect="true" respawn_time="100"/>)" +
+                 std::string(TMicroscopeRig::kCollectors));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(said.find("k1 y 2147483648"), std::string::npos) << said;
+    EXPECT_NE(said.find("k1 min_size 1e30"), std::string::npos) << said;
+    SMicroscopeBacterium& b = *TMicroscopeRig::SpawnerOf(*view)->bacteria[0];
+    view->Update(0.05f);
+    view->OnMouseDown(200, 200);
+    view->OnMouseUp(200, 200);
+    TMicroscopeRig::Run(*view, 2);
+    EXPECT_LE(b.position.y, 1e6f);
+}
+
+// Without "respawn_time" a recycling spawner starts a recycle once a second,
+// and says so; not every frame.
+TEST(CMiniMicroscopeView, ASpawnerWithoutRespawnTimeRecyclesOnceASecond)
+{
+    TMicroscopeRig rig;
+    testing::internal::CaptureStderr();
+    CMiniMicroscopeView* view = rig.Make(TMicroscopeRig::Spawner(R"(recycle="true")"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(said.find("no respawn_time"), std::string::npos) << said;
+    SMicroscopeBacterium& b = *TMicroscopeRig::SpawnerOf(*view)->bacteria[0];
+    TMicroscopeRig::Run(*view, 0.9f);
+    EXPECT_EQ(b.state, 0);
+    TMicroscopeRig::Run(*view, 0.2f);
+    EXPECT_EQ(b.state, 1);
 }

@@ -183,7 +183,7 @@ TEST(CMiniPedestalView, ABrokenRingOrAnAngleThatIsNoNumberIsSaidAndNothingBreaks
     rig.ExpectSaid<CMiniPedestalView>(
         {{"p1=\"gem1\" p2=\"gem3\"", "p1=\"gem9\" p2=\"gem3\"", "the ring is broken at gem2"},
          {"p1=\"gem3\" p2=\"gem5\"", "p1=\"gem3\" p2=\"gem4\"", "the ring is broken at gem4"},
-         {"mDefAngle=\"1.0472\"", "mDefAngle=\"nan\"", "the gem gem2 has no angle nan"},
+         {"mDefAngle=\"1.0472\"", "mDefAngle=\"nan\"", "gem2 mDefAngle nan"},
          {"randomize=\"0\"", "randomize=\"-4\"", "randomize -4"}},
         [&](const std::string& text) { return rig.Start(text); },
         [](CMiniPedestalView& view) {

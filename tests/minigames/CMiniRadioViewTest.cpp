@@ -199,7 +199,7 @@ TEST(CMiniRadioView, BadDataIsSaidAndNeverDividesByZero)
             {R"(speed="0.8")", R"(speed="-1")", "speed -1 is no positive time"},
             {R"(max_value="100")", R"(max_value="0")", "the scale 0 .. 0 is empty"},
             {R"(<VARROW)", R"(<NOVARROW)", "no tuning arrow"},
-            {R"(speed="1.6")", R"(speed="0")", "the needle stands still"},
+            {R"(speed="1.6")", R"(speed="0")", "speed 0 is no number above 0"},
             {R"(id="switch2")", R"(id="nowhere")", "nowhere"},
         },
         [&rig](const std::string& text) { return rig.Start(text); },

@@ -117,7 +117,7 @@ TEST(CMinigameDverView, ATurnWithoutSpeedEndsAtOnceAndHoldsTheKnob)
     testing::internal::CaptureStderr();
     CMinigameDverView* view = rig.Make(TDverRig::Knob("k", R"(s1="b1" s2="b2" s3="b3" s4="b4")", "true", "0"), "", "0");
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("no speed"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("k speed 0"), std::string::npos) << errors;
     view->Init();
     view->OnMouseDown(200, 200);
     view->Update(0.02f);

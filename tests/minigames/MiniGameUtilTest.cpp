@@ -217,3 +217,43 @@ TEST(MiniGameUtil, AHoverGlowLightsOnEnteringFadesOnLeavingAndMayTakeTheHoverUnl
     EXPECT_FLOAT_EQ(glow.maxLevel, 0.7f);
     EXPECT_TRUE(glow.fadingIn);
 }
+
+TEST(MiniGameUtil, NumbersAreHeldInTheirRangeAndWhatIsRefusedOrHeldIsSaid)
+{
+    const struct {
+        const char* text;
+        SNumberRange range;
+        double read;
+        bool said;
+    } cases[] = {
+        {"12.5", kTimeRange, 12.5, false},
+        {"", kCoordinateRange, 0, false},
+        {"abc", kCoordinateRange, 0, false},
+        {"nan", kCoordinateRange, 0, true},
+        {"inf", kTurnsRange, 0, true},
+        {"-inf", {1, 5}, 1, true},
+        {"1e308", kCountRange, 1000, true},
+        {"-1", kSizeRange, 0, true},
+        {"2147483648", kCoordinateRange, 100000, true},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadNumber("room", "a", c.text, c.range), c.read) << c.text;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(std::string("puzzle view room: a ") + c.text) != std::string::npos, c.said)
+            << c.text << "\n" << said;
+    }
+    EXPECT_EQ(ReadWhole("room", "a", "-7.9", kCoordinateRange), -7);
+
+    // A positive number: absent text gives the fallback quietly, anything else not above 0 says so.
+    const struct {
+        const char* text;
+        double read;
+        bool said;
+    } positive[] = {{"", 0.5, false}, {"0.2", 0.2, false}, {"0", 0.5, true}, {"nan", 0.5, true}, {"1e9", 3600, true}};
+    for (const auto& c : positive) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadPositive("room", "a", c.text, kTimeRange, 0.5), c.read) << c.text;
+        EXPECT_EQ(!testing::internal::GetCapturedStderr().empty(), c.said) << c.text;
+    }
+}
