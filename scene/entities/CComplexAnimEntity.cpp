@@ -135,6 +135,12 @@ void CComplexAnimEntity::Update(float dt)
         GetHighlight()->Update(dt);
 }
 
+bool CComplexAnimEntity::IsAtRest()
+{
+    const CHighlight* glow = GetHighlight();
+    return !playing && effects.Empty() && (!glow || (!glow->fadingIn && !glow->fadingOut && !glow->pulse));
+}
+
 void CComplexAnimEntity::SetValue(const std::string& key, const std::string& value)
 {
     CEntity::SetValue(key, value);
