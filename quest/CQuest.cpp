@@ -413,12 +413,6 @@ void CQuest::PlayFilm(const std::string& name, const std::string& video, const s
         MusicPlayer()->StopAll();
 }
 
-void CQuest::NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const
-{
-    if (!probeMode)
-        LogUnbuiltGlobal(global, args);
-}
-
 CBaseEntity* CQuest::FindEntity(const std::string& id)
 {
     if (handItem && handItem->GetId() == id)

@@ -472,10 +472,6 @@ private:
     CEntity* FindViewEntity(const std::string& id);
     // PutObj's move of the entity into the view; false when it is held by neither the hand nor a view.
     bool MoveIntoView(CBaseEntity* entity, IView* view);
-    // A script global whose part of the game the scene does not have yet:
-    // outside probe mode the request is noted in the event log
-    // ("quest <Global> <args>"); nothing changes.
-    void NoteUnbuilt(const char* global, std::initializer_list<std::string> args) const;
     // The probe's verdict on a view it would open (loaded, or by its definition).
     bool IsLoadedViewUseful(CView* view, const std::vector<std::string>& items);
     // What both location switches do before the switcher starts: the held

@@ -8,6 +8,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/render/IRenderDevice.h"
 #include "engine/render/TRender.h"
+#include "engine/util/EventLog.h"
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
 #include "scene/IView.h"
@@ -132,6 +133,12 @@ void CComplexAnimEntity::Update(float dt)
     // OnComplete may have deleted the entity.
     if (self && GetHighlight())
         GetHighlight()->Update(dt);
+}
+
+bool CComplexAnimEntity::IsAtRest()
+{
+    const CHighlight* glow = GetHighlight();
+    return !playing && effects.Empty() && (!glow || (!glow->fadingIn && !glow->fadingOut && !glow->pulse));
 }
 
 void CComplexAnimEntity::SetValue(const std::string& key, const std::string& value)
@@ -357,8 +364,11 @@ bool CComplexAnimEntity::CanBreak()
 
 void CComplexAnimEntity::SetObjectVisible(const std::string& object, const std::string& flag)
 {
-    if (dynamic)
-        SetValue("_" + object, flag == "true" ? "1" : "0");
+    if (!dynamic)
+        return;
+    const char* shown = flag == "true" ? "1" : "0";
+    SetValue("_" + object, shown);
+    LogEvent("value", "%s._%s = %s", GetId().c_str(), object.c_str(), shown);
 }
 
 void CComplexAnimEntity::ResetFade()

@@ -34,6 +34,9 @@ public:
     // Refuses a call whose first argument names an entity already applied here.
     bool CallScript(const std::string& name, const std::string& first, const std::string& second) override;
     void Update(float dt) override;
+    // Between states nothing moves: the visual is updated only while a state
+    // plays. At rest also needs no child effect and no glow fading or pulsing.
+    bool IsAtRest() override;
     void SetValue(const std::string& key, const std::string& value) override;
     void Save(TXmlNode& element) override;
 

@@ -6,7 +6,8 @@
 # the attic, a hidden-object scene of three things named on its task lines; a
 # picture on the wall is the brick puzzle and the other door opens the balance
 # scale, a close-up puzzle like the bricks (the HUD offers "skip" and shows its
-# rules). The chest shows whether it is locked, open or emptied. Once the
+# rules). The chest shows whether it is locked, open or emptied; an acrobat
+# on a swing under the ceiling holds out a ring to take. Once the
 # attic and both puzzles are done, the hall plays the cut-scene "video/cut_a"
 # (with its subtitles); back in the hall the game says it is over. What is
 # done stays shut with a remark (the emptied chest, the whole picture, the
@@ -16,8 +17,9 @@
 # definitions; start2.xml, the puzzle gallery behind the hall's arch, comes
 # from scripts/demo/gallery.sh), hint.xml (hint points, also the porch's of the hint demo),
 # icons2/ (the item icons, added to the preloaded icons/), a picture folder per
-# view and the chest's sound. The brick puzzle reuses the pictures of
-# scripts/demo/puzzle_views.sh, which runs before this script; the balance is
+# view, swing/ (the acrobat's dynamic object) and the chest's sound. The brick
+# puzzle reuses the pictures of scripts/demo/puzzle_views.sh, which runs
+# before this script; the balance is
 # an 800 x 600 close-up of its own laid out with that demo's pieces, and its
 # view is named "weight", the name the balance's pans move their weights to.
 # Run by scripts/make-demo-data.sh (root, build, out, work and png come from there).
@@ -81,8 +83,59 @@ chest_open 520 350
 chest_empty 520 350
 key 170 580
 arch_gallery 320 270
+ring 916 204
 TXT
+png -size 32x32 xc:none -fill none -stroke '#e8c040' -strokewidth 5 -draw 'circle 16,18 16,7' \
+    -fill '#3ab0d8' -stroke '#1a5a70' -strokewidth 1 -draw 'circle 16,5 16,1' "$d/ring.png"
 pack hall
+
+# --- The swing under the ceiling right of the picture: a wooden acrobat on a
+# trapeze holds out a ring to take; touched, it swings twice, less and less,
+# and hangs still again (a dynamic object made with tools/dynwrite; the ring is
+# its mesh object "ring", picture and all).
+dynwrite=$build/tools/dynwrite
+[ -x "$dynwrite" ] || { echo "quest_start.sh: build tools/dynwrite first ($dynwrite)" >&2; exit 1; }
+rm -rf "${dst:?}/swing"
+mkdir -p "$dst/swing"
+png -size 4x16 xc:'#8a6a40' -fill '#5a4020' -draw 'rectangle 0,0 0,15' "$dst/swing/rope.png"
+png -size 112x12 xc:none -fill '#6a4a2a' -stroke '#3a2410' -strokewidth 2 -draw 'roundrectangle 1,1 110,10 4,4' \
+    "$dst/swing/bar.png"
+# The acrobat: a round head, a striped body on the bar, legs hanging down and
+# the right arm held out to the ring.
+png -size 64x120 xc:none -fill '#f0c8a0' -stroke '#5a3a20' -strokewidth 2 -draw 'circle 32,16 32,4' \
+    -fill '#c83a3a' -draw 'roundrectangle 18,30 46,76 6,6' -stroke none -fill '#f4ecd8' -draw 'rectangle 19,44 45,50' \
+    -draw 'rectangle 19,58 45,64' -fill '#3a5a8a' -stroke '#1a2a4a' -strokewidth 2 -draw 'rectangle 20,84 29,118' \
+    -draw 'rectangle 35,84 44,118' -fill '#f0c8a0' -stroke '#5a3a20' -draw 'polygon 44,36 63,34 63,42 46,44' \
+    "$dst/swing/acrobat.png"
+cp "$d/ring.png" "$dst/swing/ring.png"
+python3 - "$work/swing.txt" <<'PY'
+import math, sys
+# Everything turns about the hook in the ceiling at (890, 0): two swings of
+# 30 frames each, from 0.25 rad to each side down to nothing.
+px, py, frames = 890, 0, 60
+lines = ["# The hall's swing: dynwrite input.", f"frames 0 {frames - 1}", f"animation swing 0 {frames - 1} 0",
+         "material 0 quests/quest_start/swing/rope.png", "material 1 quests/quest_start/swing/bar.png",
+         "material 2 quests/quest_start/swing/acrobat.png", "material 3 quests/quest_start/swing/ring.png"]
+def turned(points, f):
+    a = 0.25 * (1 - f / (frames - 1)) * math.sin(4 * math.pi * f / (frames - 1))
+    c, s = math.cos(a), math.sin(a)
+    return [(px + (x - px) * c - (y - py) * s, py + (x - px) * s + (y - py) * c) for x, y in points]
+def obj(name, material, z, left, top, right, bottom):
+    corners = [(left, top), (right, top), (right, bottom), (left, bottom)]
+    out = [f"object {name} {material} {(left + right) // 2} {(top + bottom) // 2} {z}"]
+    out += [f"vertex {x} {y} {u} {v}" for (x, y), (u, v) in zip(corners, [(0, 0), (1, 0), (1, 1), (0, 1)])]
+    out += ["face 0 1 2", "face 0 2 3"]
+    # Whole x values: the XML twin keeps them so.
+    out += ["frame " + " ".join(f"{round(x)} {y:.3f}" for x, y in turned(corners, f)) for f in range(frames)]
+    return out
+lines += obj("rope_left", 0, 0, 840, 0, 844, 250)
+lines += obj("rope_right", 0, 0, 936, 0, 940, 250)
+lines += obj("bar", 1, 1, 834, 244, 946, 256)
+lines += obj("acrobat", 2, 2, 858, 170, 922, 290)
+lines += obj("ring", 3, 3, 916, 204, 948, 236)
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+"$dynwrite" "$work/swing.txt" "$dst/swing/swing.dyn"
 
 # --- The chest's close-up (800 x 600): a medal and a folded note on red cloth.
 d=$src/chest
@@ -162,7 +215,9 @@ png -size 80x36 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw '
 png -size 60x80 xc:none -fill '#c03a3a' -draw 'polygon 15,0 45,0 38,35 22,35' \
     -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 30,55 30,33' "$d/medal.png"
 png -size 48x48 xc:none -fill '#8a8a90' -stroke '#404048' -strokewidth 3 -draw 'circle 24,24 24,4' "$d/ph.png"
-printf 'key 0 0\nmedal 0 0\nph 0 0\n' > "$d/layers.txt"
+png -size 48x48 xc:none -fill none -stroke '#e8c040' -strokewidth 7 -draw 'circle 24,27 24,11' \
+    -fill '#3ab0d8' -stroke '#1a5a70' -strokewidth 2 -draw 'circle 24,8 24,2' "$d/ring.png"
+printf 'key 0 0\nmedal 0 0\nph 0 0\nring 0 0\n' > "$d/layers.txt"
 pack icons2
 
 # --- The chest's sound: a short creak going down.
@@ -329,6 +384,23 @@ end]]></SCRIPT>
   return 'true'
 end]]></SCRIPT>
   </ENTITY>
+  <!-- The acrobat holds out its ring while the ring shows in its hand; touched,
+       it swings and the ring flies from the hand into the inventory. -->
+  <ANIM id="swing" script="assets/quests/quest_start/swing/swing.dyn" level="ring" speed="0.4" interpol="true">
+    <STATE name="swing"/>
+    <SCRIPT><![CDATA[function Pick()
+  if GetValue(myId, '_ring') == '0' then
+    return 'false'
+  end
+  Animate(myId)
+  PickObj('ring', myId, 'ring')
+  return 'true'
+end
+function OnComplete(state)
+  return 'true'
+end]]></SCRIPT>
+  </ANIM>
+  <ENTITY id="ring" defModel="ring" draw="false" pick="false"/>
 </VIEW>
 <VIEW name="chest" type="child" back="back">
   <LINKS><VIEW name="hall"/></LINKS>

@@ -342,6 +342,30 @@ TEST(CComplexAnimEntity, GlowFadesInOnHoverUnlessPlaying)
     EXPECT_TRUE(door->GetHighlight()->fadingOut);
 }
 
+TEST(CComplexAnimEntity, RestsOnlyWhileNoStatePlaysAndNoGlowFades)
+{
+    TAnimRig rig;
+    CComplexAnimEntity* door = rig.Anim(DoorElement(R"(light="true" max_light="0.6")", kDoorStates) + Layered(""), "door");
+    auto* pic = SafeCast<CComplexAnimEntity>(rig.quest->GetCurrentView()->FindEntity("pic"));
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_TRUE(door->IsAtRest());
+    EXPECT_TRUE(pic->IsAtRest());
+    door->PlayAnimation("A");
+    door->BeginAnimation();
+    pic->BeginAnimation();
+    EXPECT_FALSE(door->IsAtRest());
+    EXPECT_FALSE(pic->IsAtRest());
+    rig.Run(4.3f);
+    EXPECT_TRUE(door->IsAtRest());
+    EXPECT_TRUE(pic->IsAtRest());
+    // The glow fades in on hover and rests once it is full.
+    door->OnHover(0, 0, 150, 150);
+    EXPECT_FALSE(door->IsAtRest());
+    rig.Run(1.0f);
+    EXPECT_TRUE(door->IsAtRest());
+}
+
 TEST(CComplexAnimEntity, AViewSavedWhileItsAnimationCarriesAnEntityWritesThatEntityOnce)
 {
     TAnimRig rig;

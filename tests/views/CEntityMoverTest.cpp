@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "scene/dynamic/CDynMeshObject.h"
 #include "scene/dynamic/CDynamicObject.h"
+#include "scene/entities/CComplexAnimEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/scene/DynTestSupport.h"
 #include "tests/views/HogTestSupport.h"
@@ -42,11 +44,12 @@ struct TTrail : CAnimModel {
 };
 
 // The cup of a plain scene (40 x 40 at centre (120, 120)) let go by its view.
-std::unique_ptr<CEntity> TakeCup(THogRig& rig)
+// `more` adds further children to the scene.
+std::unique_ptr<CEntity> TakeCup(THogRig& rig, const std::string& more = "")
 {
     rig.Load(R"(<ENTITY id="cup" defModel="cup"><SCRIPT content="function OnPicked() SetValue('key','picked','yes') return 'true' end"/></ENTITY>)"
              R"(<ENTITY id="key" defModel="key"/>)"
-             R"(<SCRIPT content="function OnAcquireItem(item) SetViewValue('hog','acquired',item) end"/>)");
+             R"(<SCRIPT content="function OnAcquireItem(item) SetViewValue('hog','acquired',item) end"/>)" + more);
     CView* view = rig.quest->GetCurrentView();
     std::unique_ptr<CBaseEntity> cup = view->DetachEntity(view->FindEntity("cup"));
     return std::unique_ptr<CEntity>(static_cast<CEntity*>(cup.release()));
@@ -195,19 +198,11 @@ TEST(CEntityMover, FlightFromAMeshObjectStartsAtItsCentreAndHidesItAtTheFirstDra
         "assets/dyn/two.dyn", DynFileBytes(std::string("frames 0 0\nmaterial 0 dyn/red.png\n") +
                                            DynQuad("leaf", 0, 300, 200, 0, 30, 20, 1, 0) +
                                            DynQuad("stem", 0, 600, 200, 0, 10, 10, 1, 0)));
-    std::unique_ptr<CEntity> cup = TakeCup(rig);
-    auto* source = new CEntity("tree", rig.quest->GetCurrentView(), new CVisual());
-    source->GetVisual()->ResetAnimator();
-    auto* mesh = new CDynamicObject(source->GetVisual()->GetAnimator(), "anim");
-    ASSERT_TRUE(mesh->LoadDyn("assets/dyn/two.dyn"));
-    source->GetVisual()->GetAnimator()->AddModelBack(mesh);
-    rig.quest->GetCurrentView()->AddEntity(source);
-    static std::vector<std::string> hidden;
-    hidden.clear();
-    MeshObjectHider = [](CBaseEntity* entity, const std::string& object) {
-        hidden.push_back(entity->GetId() + " " + object);
-        return true;
-    };
+    std::unique_ptr<CEntity> cup = TakeCup(rig, R"(<ANIM id="tree" script="assets/dyn/two.dyn"/>)");
+    auto* source = SafeCast<CComplexAnimEntity>(rig.quest->GetCurrentView()->FindEntity("tree"));
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->IsDynamic());
+    CDynamicObject* mesh = source->GetAnimModel();
     auto* mover = new CEntityMover(rig.quest.get(), std::move(cup), source, "leaf");
     rig.quest->AddEffect(mover);
     // The leaf's box is 60 x 40 around (300, 200); 34 / 60 fits it into the strip.
@@ -216,11 +211,13 @@ TEST(CEntityMover, FlightFromAMeshObjectStartsAtItsCentreAndHidesItAtTheFirstDra
     EXPECT_NEAR(Key1(*mover, "scaling", 1), 34.0f / 60, 1e-6);
     // The carried cup is found by id while it flies.
     EXPECT_EQ(rig.quest->FindEntity("cup"), mover->GetCarried());
-    EXPECT_TRUE(hidden.empty());
+    EXPECT_TRUE(mesh->FindObject("leaf")->visible);
+    // The leaf leaves the tree as its flying copy shows, and the tree keeps
+    // that in its values, so that it stays gone after a save.
     rig.quest->DrawOverlay();
-    rig.quest->DrawOverlay();
-    EXPECT_EQ(hidden, std::vector<std::string>{"tree leaf"});
-    MeshObjectHider = nullptr;
+    EXPECT_FALSE(mesh->FindObject("leaf")->visible);
+    EXPECT_TRUE(mesh->FindObject("stem")->visible);
+    EXPECT_EQ(source->GetValue("_leaf"), "0");
 }
 
 TEST(CDiaryMover, EntityFadesInItsViewAndLeavesItAtTheEnd)

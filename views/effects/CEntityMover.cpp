@@ -10,6 +10,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/window/TWindowManager.h"
 #include "scene/dynamic/CDynamicObject.h"
+#include "scene/entities/CComplexAnimEntity.h"
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "ui/IQuest.h"
@@ -18,7 +19,6 @@
 
 int ActiveMoverCount = 0;
 IMoverPanels* MoverPanels = nullptr;
-TMeshObjectHider MeshObjectHider = nullptr;
 
 namespace {
 // The size of the picture an entity shows: its visual's cached size, else the
@@ -174,10 +174,10 @@ void CEntityMover::Draw()
     CScriptEffect::Draw();
     if (sourceId.empty())
         return;
-    // The object leaves its source the moment its flying copy shows.
-    CBaseEntity* source = quest ? quest->FindEntity(sourceId) : nullptr;
-    if (source && MeshObjectHider)
-        MeshObjectHider(source, objectName);
+    // The object leaves its source the moment its flying copy shows; the
+    // source keeps that in its values, so it stays gone after a save.
+    if (auto* source = SafeCast<CComplexAnimEntity>(quest ? quest->FindEntity(sourceId) : nullptr))
+        source->SetObjectVisible(objectName, "0");
     sourceId.clear();
 }
 

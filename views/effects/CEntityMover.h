@@ -38,11 +38,6 @@ public:
 };
 extern IMoverPanels* MoverPanels;
 
-// Hides a mesh object of an animated entity (the complex animated entity
-// installs it); false when the entity has no such object to hide.
-using TMeshObjectHider = bool (*)(CBaseEntity* entity, const std::string& object);
-extern TMeshObjectHider MeshObjectHider;
-
 // The entity of that id that a mover of the list carries in flight, or null.
 CBaseEntity* FindCarriedEntity(const TEffectList& effects, const std::string& id);
 
