@@ -5,15 +5,15 @@
 #include <ctime>
 #include <thread>
 
-namespace {
-using TClock = std::chrono::steady_clock;
-
 double ThreadCpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+namespace {
+using TClock = std::chrono::steady_clock;
 
 struct SStartupTimes {
     std::atomic<bool> on{false};

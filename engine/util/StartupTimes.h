@@ -22,6 +22,8 @@ struct SStartupPartTime {
 };
 // The part's own time so far (a running part's up to now).
 SStartupPartTime StartupPartTime(EStartupPart part);
+// The calling thread's processor time, in ms.
+double ThreadCpuMs();
 // The counting thread's processor time since the count started, in ms.
 double StartupThreadCpuMs();
 // A word for the report ("window", "shaders", ...).

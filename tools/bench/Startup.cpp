@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,6 +41,7 @@
 #include "engine/app/TStartupResources.h"
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TPackedArchives.h"
+#include "engine/util/StartupTimes.h"
 #include "platform/gl/TGLApi.h"
 #include "platform/gl/TGLDevice.h"
 #include "quest/CGameFlow.h"
@@ -57,14 +57,6 @@ namespace {
 constexpr double kStartupGoal = 1.25;
 
 using TClock = std::chrono::steady_clock;
-
-// Processor time of the calling thread so far, in ms.
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // Processor time of this process so far (all threads), in ms.
 double ProcessorMs()

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +29,7 @@
 #include "engine/assets/TAssetManager.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TTexture.h"
+#include "engine/util/StartupTimes.h"
 #include "platform/headless/THeadlessDevice.h"
 #include "tools/bench/BenchRatio.h"
 #include "ui/video/TVideoPlayer.h"
@@ -84,12 +84,7 @@ bool MakeClip(const std::string& path)
 
 // This thread's processor time in seconds: the decoder runs on this thread
 // alone, and time the machine gives to other programs is not counted.
-double Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+double Now() { return ThreadCpuMs() / 1e3; }
 
 double Seconds(double from) { return Now() - from; }
 
