@@ -7,6 +7,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
 #include "engine/util/Log.h"
+#include "engine/util/StartupTimes.h"
 
 namespace {
 // The seams the asset manager installs at start-up; read on the main thread.
@@ -59,6 +60,7 @@ void ConvertXmlFile(const std::string& path, TXmlNode& out)
 
 void LoadXmlNode(const std::string& name, TXmlNode& node)
 {
+    TStartupScope timed(kStartupDescriptions);
     std::string key = name;
     for (char& c : key) {
         if (c == '/')

@@ -15,6 +15,7 @@
 #include "engine/render/TFrameRecording.h"
 #include "engine/render/TRender.h"
 #include "engine/util/Log.h"
+#include "engine/util/StartupTimes.h"
 #include "engine/util/Time.h"
 #include "engine/window/TRest.h"
 
@@ -88,6 +89,7 @@ bool TTexture::Open(const std::string& path)
 
 void TTexture::Load()
 {
+    TStartupScope timed(kStartupPictures);
     if (TestFlags(kAssetLoaded | kAssetLoadFailed))
         return;
     if (TestFlags(kAssetAnimated)) {

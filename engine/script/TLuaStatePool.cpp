@@ -4,6 +4,7 @@
 
 #include "engine/script/ILuaManager.h"
 #include "engine/script/LuaSupport.h"
+#include "engine/util/StartupTimes.h"
 #include "engine/util/StringUtil.h"
 
 int ScriptCallDepth = 0;
@@ -11,6 +12,7 @@ int ScriptCallDepth = 0;
 namespace {
 lua_State* NewStateOrDie()
 {
+    TStartupScope timed(kStartupScripts);
     lua_State* state = NewLuaState();
     if (!state)
         ScriptError("not enough memory");
@@ -36,6 +38,7 @@ TLuaStatePool::~TLuaStatePool()
 
 void TLuaStatePool::LoadInto(lua_State* state)
 {
+    TStartupScope timed(kStartupScripts);
     // The text is both the chunk and its name, so messages name the chunk by its first line.
     size_t size = strlen(text.c_str());
     LoadLuaText(state, text.c_str(), size, text.c_str());
@@ -84,6 +87,7 @@ std::string TLuaStatePool::Call(const std::string& name, bool wantResult)
                             .c_str());
         AddState();
     }
+    TStartupScope timed(kStartupScripts);
     lua_State* state = states[index];
     current = state;
     lua_getfield(state, LUA_GLOBALSINDEX, name.c_str());

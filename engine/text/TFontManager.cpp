@@ -9,6 +9,7 @@
 
 #include "engine/text/BftFormat.h"
 #include "engine/util/Log.h"
+#include "engine/util/StartupTimes.h"
 
 TFontManager* FontManager = nullptr;
 
@@ -51,6 +52,7 @@ TFontManager::~TFontManager() = default;
 
 int TFontManager::LoadFonts(const std::string& folder)
 {
+    TStartupScope timed(kStartupFonts);
     std::vector<std::filesystem::path> files;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {

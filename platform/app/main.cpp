@@ -20,6 +20,7 @@
 #include "engine/app/TStartupResources.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/util/Log.h"
+#include "engine/util/StartupTimes.h"
 #include "platform/audio/TSdlAudioDevice.h"
 #include "platform/crash/TSignalCrashFilter.h"
 #include "platform/sdl/TSdlCursors.h"
@@ -72,8 +73,8 @@ bool HasSwitch(int argc, char** argv, const char* name)
 
 // "--startup-report": once the first drawn frame is shown (the second frame
 // step presents what the first drew), prints on standard output the time since
-// the program started, the pictures held and the memory report, then quits.
-// bench_Startup reads it.
+// the program started, where that time went, the pictures held and the memory
+// report, then quits. bench_Startup reads it.
 class TStartupReport {
 public:
     void AfterFrame()
@@ -88,6 +89,16 @@ public:
         const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         std::printf("startup: first frame shown after %.1f ms, %.1f ms of processor time\n", ms, cpu);
+        // Each part by the wall clock and in the main thread's processor time.
+        double wall = 0, thread = 0;
+        for (int i = 0; i < kStartupPartCount; ++i) {
+            const auto part = static_cast<EStartupPart>(i);
+            const SStartupPartTime time = StartupPartTime(part);
+            wall += time.wallMs;
+            thread += time.cpuMs;
+            std::printf("startup: part %s %.1f ms, %.1f ms\n", StartupPartName(part), time.wallMs, time.cpuMs);
+        }
+        std::printf("startup: part other %.1f ms, %.1f ms\n", ms - wall, StartupThreadCpuMs() - thread);
         for (const SMemoryReport::SPicture& p : memory.pictures)
             std::printf("startup: picture %s %d %d\n", p.name.c_str(), p.width, p.height);
         std::printf("%s", FormatMemoryReport(memory, "at the main menu").c_str());
@@ -104,6 +115,9 @@ private:
 int main(int argc, char** argv)
 {
     TStartupReport startupReport;
+    const bool reporting = HasSwitch(argc, argv, "--startup-report");
+    if (reporting)
+        StartStartupTimes();
     if (argc == 2 && std::strcmp(argv[1], kAfterCrashSwitch) == 0) {
         SetCrashMessageBox(ShowCrashMessageBox);
         FinishCrashRecovery();
@@ -157,7 +171,6 @@ int main(int argc, char** argv)
     PointerHold = &pointerHold;
     TSdlSelfTest selfTest(window);
     const bool testing = HasSwitch(argc, argv, "--self-test");
-    const bool reporting = HasSwitch(argc, argv, "--startup-report");
     if (testing)
         selfTest.Start();
     std::function<void()> afterFrame;
@@ -165,7 +178,10 @@ int main(int argc, char** argv)
         afterFrame = [&] { selfTest.AfterFrame(); };
     else if (reporting)
         afterFrame = [&] { startupReport.AfterFrame(); };
-    RunMessageLoop(window, afterFrame);
+    {
+        TStartupScope timed(kStartupFrames);
+        RunMessageLoop(window, afterFrame);
+    }
     if (testing)
         LogError("selftest: ended in order");
     PointerHold = nullptr;

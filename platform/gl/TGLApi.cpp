@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/util/Log.h"
+#include "engine/util/StartupTimes.h"
 
 bool TGLApi::Load()
 {
@@ -37,6 +38,7 @@ static GLuint CompileShader(const TGLApi& gl, GLenum type, const char* source)
 GLuint BuildGLProgram(const TGLApi& gl, const char* vertexSource, const char* fragmentSource,
                       const char* const* attributes, int attributeCount)
 {
+    TStartupScope timed(kStartupShaders);
     GLuint vs = CompileShader(gl, GL_VERTEX_SHADER, vertexSource);
     GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, fragmentSource);
     if (!vs || !fs) {

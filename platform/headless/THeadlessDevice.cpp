@@ -1,6 +1,7 @@
 #include "platform/headless/THeadlessDevice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 bool THeadlessDevice::Present()
@@ -89,12 +90,21 @@ void THeadlessDevice::WriteTexture(TTextureHandle texture, int x, int y, int wid
     if (failLock || it == textures.end() || !rgba)
         return;
     STexture& t = it->second;
-    for (int row = std::max(0, -y); row < height && y + row < t.height; ++row)
-        for (int column = std::max(0, -x); column < width && x + column < t.width; ++column) {
-            const uint8_t* s = rgba + (static_cast<size_t>(row) * width + column) * 4;
-            uint8_t* d = &t.texels[(static_cast<size_t>(y + row) * t.width + x + column) * 4];
-            d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+    // Clipped to the texture once, so that each row is one straight loop the
+    // compiler turns into vector code: red and blue trade places in each
+    // little-endian word.
+    const int firstRow = std::max(0, -y), endRow = std::min(height, t.height - y);
+    const int firstColumn = std::max(0, -x), endColumn = std::min(width, t.width - x);
+    for (int row = firstRow; row < endRow; ++row) {
+        const uint8_t* s = rgba + (static_cast<size_t>(row) * width + firstColumn) * 4;
+        uint8_t* d = &t.texels[(static_cast<size_t>(y + row) * t.width + x + firstColumn) * 4];
+        for (int column = 0; column < endColumn - firstColumn; ++column) {
+            uint32_t p;
+            std::memcpy(&p, s + static_cast<size_t>(column) * 4, 4);
+            p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+            std::memcpy(d + static_cast<size_t>(column) * 4, &p, 4);
         }
+    }
 }
 
 void THeadlessDevice::SetTextureTransform(float su, float sv, float ou, float ov)

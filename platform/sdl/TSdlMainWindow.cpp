@@ -2,6 +2,7 @@
 
 #include "engine/render/TRender.h"
 #include "engine/util/Log.h"
+#include "engine/util/StartupTimes.h"
 #include "engine/window/TCanvasMapping.h"
 #include "platform/gl/TGLDevice.h"
 #include "platform/sdl/SdlInput.h"
@@ -18,6 +19,7 @@ TSdlMainWindow::~TSdlMainWindow() { Shutdown(); }
 
 bool TSdlMainWindow::Init()
 {
+    TStartupScope timed(kStartupWindow);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         LogError("window: SDL could not start: %s", SDL_GetError());
         return false;
@@ -64,6 +66,7 @@ std::vector<SDisplayMode> TSdlMainWindow::GetDisplayModes()
 
 bool TSdlMainWindow::Create(const std::string& title, bool fullscreen, const SDisplayMode& mode, bool desktopMode)
 {
+    TStartupScope timed(kStartupWindow);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -95,6 +98,7 @@ bool TSdlMainWindow::Create(const std::string& title, bool fullscreen, const SDi
 
 void TSdlMainWindow::Show()
 {
+    TStartupScope timed(kStartupWindow);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
 }

@@ -13,6 +13,34 @@
 #include <string>
 #include <vector>
 
+// The ratio slow/fast of the medians of two cases' times, printed with the
+// lowest and highest ratio of one repetition's time to the other's, pairing
+// repetitions by their rank. Returns the median ratio, 0 when a case has no time.
+inline double PrintRatioOf(const char* label, std::vector<double> x, std::vector<double> y)
+{
+    if (x.empty() || y.empty())
+        return 0;
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    size_t n = std::min(x.size(), y.size());
+    std::vector<double> ratios;
+    for (size_t i = 0; i < n; ++i)
+        ratios.push_back(x[i] / y[i]);
+    std::sort(ratios.begin(), ratios.end());
+    const double median = x[x.size() / 2] / y[y.size() / 2];
+    std::printf("%-44s %7.2fx  (min %.2fx, max %.2fx over %zu repetitions)\n", label, median, ratios.front(),
+                ratios.back(), n);
+    return median;
+}
+
+// The verdict on a median ratio against its goal; true when the goal is met.
+inline bool PrintVerdict(double ratio, double goal)
+{
+    const bool met = ratio > 0 && ratio <= goal;
+    std::printf("goal: at most %.2fx: %.2fx %s\n", goal, ratio, met ? "ok" : "OVER");
+    return met;
+}
+
 // Keeps each case's CPU time per repetition while the console shows the run.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -30,26 +58,13 @@ public:
             ConsoleReporter::ReportRuns(shown);
     }
 
-    // The ratio slow/fast of the medians, with the lowest and highest ratio of
-    // one repetition's times to the other's, pairing repetitions by their rank.
-    // Returns the median ratio, 0 when a case did not run.
+    // PrintRatioOf the two cases' CPU times; 0 when a case did not run.
     double PrintRatio(const char* label, const std::string& slow, const std::string& fast) const
     {
         auto a = times.find(slow), b = times.find(fast);
-        if (a == times.end() || b == times.end() || a->second.empty() || b->second.empty())
+        if (a == times.end() || b == times.end())
             return 0;
-        std::vector<double> x = a->second, y = b->second;
-        std::sort(x.begin(), x.end());
-        std::sort(y.begin(), y.end());
-        size_t n = std::min(x.size(), y.size());
-        std::vector<double> ratios;
-        for (size_t i = 0; i < n; ++i)
-            ratios.push_back(x[i] / y[i]);
-        std::sort(ratios.begin(), ratios.end());
-        const double median = x[x.size() / 2] / y[y.size() / 2];
-        std::printf("%-44s %7.2fx  (min %.2fx, max %.2fx over %zu repetitions)\n", label, median, ratios.front(),
-                    ratios.back(), n);
-        return median;
+        return PrintRatioOf(label, a->second, b->second);
     }
 
     bool interleaved = false;

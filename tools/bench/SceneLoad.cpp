@@ -7,7 +7,7 @@
 // visuals, scripts run in their Lua states). "Decode" reads and decodes the
 // same sheets and nothing else. Every load starts from an empty asset manager
 // and a new game scene, made while the clock is stopped, so no picture comes
-// from a cache. Goal: load <= 1.2 x decode.
+// from a cache. Goal: load <= 1.2 x decode; the exit code is 2 when missed.
 //   bench_SceneLoad [--data=DIR] [--view=NAME] [benchmark options]
 // DIR holds assets/ (default "data": run it from the source tree's root).
 #include <algorithm>
@@ -35,6 +35,7 @@
 
 namespace {
 
+constexpr double kGoal = 1.2;
 constexpr const char* kQuestFolder = "assets/quests/quest_start/";
 constexpr const char* kQuestFile = "quests/quest_start/start.xml";
 constexpr const char* kQuestName = "start";
@@ -222,9 +223,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     reporter.GetOutputStream().flush();
-    std::printf("\nCPU-time ratio, view load / picture decode (goal <= 1.2x):\n");
-    reporter.PrintRatio("load vs decode", "Load", "Decode");
+    std::printf("\nCPU-time ratio, view load / picture decode:\n");
+    const bool met = PrintVerdict(reporter.PrintRatio("load vs decode", "Load", "Decode"), kGoal);
     benchmark::Shutdown();
     TRender::Destroy();
-    return 0;
+    return met ? 0 : 2;
 }

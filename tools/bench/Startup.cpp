@@ -7,7 +7,10 @@
 //    does and then reads, decodes (lodepng) and uploads (glTexImage2D) the
 //    pictures that the game's first frame holds, in a loop. The game's own
 //    report gives those pictures and its memory at that frame. Goal: the
-//    game's start-up at most 1.25 x the plain program's.
+//    game's start-up at most 1.25 x the plain program's. Both programs say
+//    where their time went (the game its parts: window, shaders, fonts,
+//    descriptions, scripts, pictures, frames; the plain program its window,
+//    reading, decoding and uploading), shown side by side as medians.
 // 2. Memory in the demo hall: the engine as the game starts it on the OpenGL
 //    device (the start-up pictures preloaded), then the demo quest's first
 //    view loaded as "play" loads it; the heap by owner against the decoded
@@ -38,6 +41,7 @@
 #include "engine/app/TStartupResources.h"
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TPackedArchives.h"
+#include "engine/util/StartupTimes.h"
 #include "platform/gl/TGLApi.h"
 #include "platform/gl/TGLDevice.h"
 #include "quest/CGameFlow.h"
@@ -63,9 +67,37 @@ double ProcessorMs()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// Where a program's start-up time went: a part by name, by the wall clock
+// and in the processor time of the program's main thread (negative: not known).
+struct SPart {
+    std::string name;
+    double wall = 0, cpu = -1;
+};
+using TParts = std::vector<SPart>;
+
+// A program's own time is counted from its main function: what comes before
+// (the launch, its libraries) is the launch time less its own.
+void AddStartPart(TParts& parts, double launchMs, double ownMs)
+{
+    parts.insert(parts.begin(), {"before main (process, libraries)", launchMs - ownMs, -1});
+}
+
+// A line "PREFIX NAME WALL ms, CPU ms" of a program's report into parts.
+void ReadPart(const char* line, const char* prefix, TParts& parts)
+{
+    const size_t n = std::strlen(prefix);
+    char name[256];
+    SPart part;
+    if (std::strncmp(line, prefix, n) == 0 && std::sscanf(line + n, "%255s %lf ms, %lf ms", name, &part.wall, &part.cpu) == 3) {
+        part.name = name;
+        parts.push_back(part);
+    }
+}
+
 struct SStart {
     double ms = 0;   // launch to the first frame shown, by this program's clock
     double cpu = 0;  // the program's processor time until then, by its own count
+    TParts parts;
     std::vector<SMemoryReport::SPicture> pictures;
     std::string memory;  // the game's memory report
     bool ok = false;
@@ -110,13 +142,15 @@ SStart RunGame(const std::string& game, const std::filesystem::path& data)
     // The game reads its data from its own folder; errors.txt goes to the profile folder.
     const std::string cmd = "cd " + Quoted(data.string()) + " && XDG_DATA_HOME=" + Quoted(home.string()) + " " +
                             Quoted(game) + " --startup-report 2>/dev/null";
+    double own = 0;
     run.ms = TimeTo(cmd, "startup: first frame shown", [&](const char* line) {
         char name[2048];
         int w = 0, h = 0;
-        double wall = 0;
-        if (std::sscanf(line, "startup: first frame shown after %lf ms, %lf ms", &wall, &run.cpu) == 2)
+        if (std::sscanf(line, "startup: first frame shown after %lf ms, %lf ms", &own, &run.cpu) == 2)
             return;
-        if (std::sscanf(line, "startup: picture %2047s %d %d", name, &w, &h) == 3)
+        if (std::strncmp(line, "startup: part ", 14) == 0)
+            ReadPart(line, "startup: part ", run.parts);
+        else if (std::sscanf(line, "startup: picture %2047s %d %d", name, &w, &h) == 3)
             run.pictures.push_back({name, w, h});
         else if (std::strncmp(line, "startup:", 8) != 0 && std::strncmp(line, "memory", 6) == 0)
             run.memory = line;
@@ -124,6 +158,7 @@ SStart RunGame(const std::string& game, const std::filesystem::path& data)
             run.memory += line;
     });
     run.ok = run.ms > 0;
+    AddStartPart(run.parts, run.ms, own);
     std::filesystem::remove_all(home);
     return run;
 }
@@ -134,12 +169,28 @@ SStart RunGame(const std::string& game, const std::filesystem::path& data)
 // "plain: done".
 int RunPlain(const std::string& list)
 {
+    const TClock::time_point start = TClock::now();
+    SPart window{"window"}, read{"read"}, decode{"decode"}, upload{"upload"};
+    // Adds the time since the last call to one of the parts.
+    TClock::time_point mark = start;
+    double cpuMark = ThreadCpuMs();
+    auto charge = [&mark, &cpuMark](SPart& part) {
+        const TClock::time_point now = TClock::now();
+        const double cpu = ThreadCpuMs();
+        part.wall += std::chrono::duration<double, std::milli>(now - mark).count();
+        part.cpu += cpu - cpuMark;
+        mark = now;
+        cpuMark = cpu;
+    };
+    for (SPart* part : {&window, &read, &decode, &upload})
+        part->cpu = 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
-    TBenchWindow window;
+    TBenchWindow shown;
     TGLApi gl;
-    if (!window.Open() || !gl.Load())
+    if (!shown.Open() || !gl.Load())
         return 1;
+    charge(window);
     TPackedArchives packed;
     packed.Open();
     std::vector<SMemoryReport::SPicture> pictures;
@@ -161,9 +212,12 @@ int RunPlain(const std::string& list)
             bytes.assign(p.get(), p.get() + size);
         else
             ReadWholeFile(ResolveAssetPath(pictures[i].name), bytes);
+        charge(read);
         unsigned char* rgba = nullptr;
         unsigned w = 0, h = 0;
-        if (lodepng_decode32(&rgba, &w, &h, bytes.data(), bytes.size()) != 0)
+        const bool decoded = lodepng_decode32(&rgba, &w, &h, bytes.data(), bytes.size()) == 0;
+        charge(decode);
+        if (!decoded)
             continue;
         // A texture of the size the game holds (a padded picture in its corner).
         const int tw = std::max<int>(pictures[i].width, static_cast<int>(w));
@@ -173,18 +227,23 @@ int RunPlain(const std::string& list)
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
                          GL_UNSIGNED_BYTE, rgba);
         std::free(rgba);
+        charge(upload);
     }
     gl.Finish();
-    std::printf("plain: done, %.1f ms of processor time\n", ProcessorMs());
+    charge(upload);
+    for (const SPart& part : {window, read, decode, upload})
+        std::printf("plain: part %s %.1f ms, %.1f ms\n", part.name.c_str(), part.wall, part.cpu);
+    std::printf("plain: done after %.1f ms, %.1f ms of processor time\n",
+                std::chrono::duration<double, std::milli>(mark - start).count(), ProcessorMs());
     std::fflush(stdout);
     gl.DeleteTextures(static_cast<GLsizei>(names.size()), names.data());
     return 0;
 }
 
 // The plain program on the game's pictures, from its launch to its end of
-// work; its processor time until then goes to cpu.
+// work; its processor time until then goes to cpu, where its time went to parts.
 double TimePlain(const std::string& self, const std::filesystem::path& data,
-                 const std::vector<SMemoryReport::SPicture>& pictures, double& cpu)
+                 const std::vector<SMemoryReport::SPicture>& pictures, double& cpu, TParts& parts)
 {
     const std::filesystem::path list = std::filesystem::temp_directory_path() /
                                        ("qm-bench-startup-" + std::to_string(getpid()) + ".txt");
@@ -195,8 +254,12 @@ double TimePlain(const std::string& self, const std::filesystem::path& data,
     }
     const std::string cmd =
         "cd " + Quoted(data.string()) + " && " + Quoted(self) + " " + Quoted("--plain=" + list.string()) + " 2>/dev/null";
-    const double ms =
-        TimeTo(cmd, "plain: done", [&](const char* line) { std::sscanf(line, "plain: done, %lf ms", &cpu); });
+    double own = 0;
+    const double ms = TimeTo(cmd, "plain: done", [&](const char* line) {
+        ReadPart(line, "plain: part ", parts);
+        std::sscanf(line, "plain: done after %lf ms, %lf ms", &own, &cpu);
+    });
+    AddStartPart(parts, ms, own);
     std::filesystem::remove(list);
     return ms;
 }
@@ -229,6 +292,52 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Each part's median over the runs, by name, in the order of the first run.
+TParts MedianParts(const std::vector<TParts>& runs)
+{
+    TParts medians;
+    for (const SPart& first : runs.front()) {
+        std::vector<double> walls, cpus;
+        for (const TParts& run : runs)
+            for (const SPart& part : run)
+                if (part.name == first.name) {
+                    walls.push_back(part.wall);
+                    cpus.push_back(part.cpu);
+                }
+        medians.push_back({first.name, Median(walls), Median(cpus)});
+    }
+    return medians;
+}
+
+// One side of a line of the breakdown: a part's name, wall and main-thread
+// time ("-" where not known), or nothing.
+void PrintPart(const TParts& parts, size_t i)
+{
+    if (i >= parts.size()) {
+        std::printf("  %-34s %8s %8s", "", "", "");
+        return;
+    }
+    const SPart& p = parts[i];
+    std::printf("  %-34s %8.1f ", p.name.c_str(), p.wall);
+    if (p.cpu < 0)
+        std::printf("%8s", "-");
+    else
+        std::printf("%8.1f", p.cpu);
+}
+
+// The two programs' parts side by side.
+void PrintParts(const TParts& game, const TParts& plain)
+{
+    std::printf("where the time went (medians of the runs; ms by the wall clock, and of the main thread's processor"
+                " time):\n  %-34s %8s %8s  %-34s %8s %8s\n",
+                "game", "wall", "thread", "plain program", "wall", "thread");
+    for (size_t i = 0; i < std::max(game.size(), plain.size()); ++i) {
+        PrintPart(game, i);
+        PrintPart(plain, i);
+        std::printf("\n");
+    }
 }
 
 std::string ThisProgram()
@@ -268,6 +377,7 @@ int main(int argc, char** argv)
         return 1;
     const std::filesystem::path folder = std::filesystem::current_path();
     std::vector<double> starts, plains, ratios, cpuRatios;
+    std::vector<TParts> gameParts, plainParts;
     SStart last;
     // The two programs take turns, so that a change of machine load falls on both alike.
     for (int run = 0; run < runs; ++run) {
@@ -277,7 +387,8 @@ int main(int argc, char** argv)
             return 1;
         }
         double plainCpu = 0;
-        const double plain = TimePlain(self, folder, start.pictures, plainCpu);
+        TParts parts;
+        const double plain = TimePlain(self, folder, start.pictures, plainCpu, parts);
         if (plain <= 0 || plainCpu <= 0) {
             std::fprintf(stderr, "bench_Startup: the plain program did not run\n");
             return 1;
@@ -290,12 +401,15 @@ int main(int argc, char** argv)
         plains.push_back(plain);
         ratios.push_back(start.ms / plain);
         cpuRatios.push_back(start.cpu / plainCpu);
+        gameParts.push_back(start.parts);
+        plainParts.push_back(parts);
         last = std::move(start);
     }
     std::sort(ratios.begin(), ratios.end());
     std::sort(cpuRatios.begin(), cpuRatios.end());
     std::printf("start-up to the first frame: median %.0f ms against %.0f ms for the plain program\n",
                 Median(starts), Median(plains));
+    PrintParts(MedianParts(gameParts), MedianParts(plainParts));
     std::printf("ratio game / plain program (goal <= %.2fx): min %.2fx, median %.2fx, max %.2fx %s\n", kStartupGoal,
                 ratios.front(), Median(ratios), ratios.back(), Median(ratios) <= kStartupGoal ? "ok" : "OVER");
     std::printf("the same in processor time (all threads, less sensitive to the machine's load): min %.2fx, median"

@@ -3,10 +3,13 @@
 // same compressed frames from memory alone. Two ways to the texture: the
 // player decoding and converting straight into it, and the path of a video
 // stream without a thread (decoding into the frame ring, then copying the due
-// frame into the locked texture). Goal: at most 1.25 times the decoding per
-// frame. All use the decoder's default configuration (one thread). Opening (up
+// frame into the locked texture). Goal: the stream's path at most 1.25 times
+// the decoding per frame (medians of the rounds); the exit code is 2 when
+// missed. All use the decoder's default configuration (one thread). Opening (up
 // to three decoded frames) is shown apart: it is paid once per video and is
-// dominated by first touches of fresh memory.
+// dominated by first touches of fresh memory. Times are this program's
+// processor time (all of it is spent on its one thread), so that other
+// programs on the machine add little to them.
 //
 // The clip is made at start: frames drawn here are piped as Y4M into vpxenc
 // (package vpx-tools), which writes a WebM file into a temporary folder.
@@ -16,7 +19,6 @@
 #include <vpx/vpx_decoder.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,13 +29,16 @@
 #include "engine/assets/TAssetManager.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TTexture.h"
+#include "engine/util/StartupTimes.h"
 #include "platform/headless/THeadlessDevice.h"
+#include "tools/bench/BenchRatio.h"
 #include "ui/video/TVideoPlayer.h"
 #include "ui/video/TVideoStream.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720, kFrames = 240, kRounds = 15;
+constexpr double kGoal = 1.25;
 // Frames decoded before playing starts (the ring of a stream without a thread).
 constexpr int kOpeningFrames = 3;
 
@@ -77,10 +82,11 @@ bool MakeClip(const std::string& path)
     return pclose(pipe) == 0;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
+// This thread's processor time in seconds: the decoder runs on this thread
+// alone, and time the machine gives to other programs is not counted.
+double Now() { return ThreadCpuMs() / 1e3; }
+
+double Seconds(double from) { return Now() - from; }
 
 // The compressed frames of the clip, read through the player's demuxer.
 std::vector<std::vector<uint8_t>> ReadFrames(const std::string& path)
@@ -106,7 +112,7 @@ struct STimes {
 STimes DecodeOnly(const std::vector<std::vector<uint8_t>>& frames)
 {
     STimes times;
-    auto start = std::chrono::steady_clock::now();
+    double start = Now();
     vpx_codec_ctx_t decoder;
     vpx_codec_dec_cfg_t config{};
     if (vpx_codec_dec_init(&decoder, vpx_codec_vp8_dx(), &config, 0) != VPX_CODEC_OK)
@@ -114,7 +120,7 @@ STimes DecodeOnly(const std::vector<std::vector<uint8_t>>& frames)
     for (size_t i = 0; i < frames.size(); ++i) {
         if (i == kOpeningFrames) {
             times.opening = Seconds(start);
-            start = std::chrono::steady_clock::now();
+            start = Now();
         }
         vpx_codec_decode(&decoder, frames[i].data(), static_cast<unsigned>(frames[i].size()), nullptr, 0);
         vpx_codec_iter_t iter = nullptr;
@@ -130,7 +136,7 @@ STimes DecodeOnly(const std::vector<std::vector<uint8_t>>& frames)
 STimes PlayerToTexture(const std::string& path)
 {
     STimes times;
-    auto start = std::chrono::steady_clock::now();
+    double start = Now();
     TVideoPlayer player;
     InitVideoPlayer(player);
     int w = 0, h = 0;
@@ -140,7 +146,7 @@ STimes PlayerToTexture(const std::string& path)
     for (int decoded = 0;; ++decoded) {
         if (decoded == kOpeningFrames) {
             times.opening = Seconds(start);
-            start = std::chrono::steady_clock::now();
+            start = Now();
         }
         int pitch = 0;
         uint8_t* bits = t->Lock(&pitch, true);
@@ -158,7 +164,7 @@ STimes PlayerToTexture(const std::string& path)
 STimes StreamToTexture(const std::string& path, int& shown)
 {
     STimes times;
-    auto start = std::chrono::steady_clock::now();
+    double start = Now();
     TVideoStream stream(path);
     stream.Open();
     TSafePointer<TTexture*> texture = stream.GetTexture();
@@ -166,7 +172,7 @@ STimes StreamToTexture(const std::string& path, int& shown)
         return times;
     stream.StartInline();
     times.opening = Seconds(start);
-    start = std::chrono::steady_clock::now();
+    start = Now();
     shown = 0;
     while (!stream.IsClosed() || stream.HasWaitingFrame()) {
         stream.Pump();
@@ -189,6 +195,15 @@ STimes Best(const std::vector<STimes>& rounds)
         best.rest = std::min(best.rest, t.rest);
     }
     return best;
+}
+
+// The later frames' time of every round.
+std::vector<double> Rests(const std::vector<STimes>& rounds)
+{
+    std::vector<double> rests;
+    for (const STimes& t : rounds)
+        rests.push_back(t.rest);
+    return rests;
 }
 
 } // namespace
@@ -235,10 +250,13 @@ int main(int argc, char** argv)
     line("libvpx decoding alone", base);
     line("player into the texture", Best(player));
     line("stream: ring, then the texture", Best(stream));
-    std::printf("goal: at most 1.25x per frame (%d frames shown by the stream)\n", shown);
+    std::printf("%d frames shown by the stream; ratios of the later frames' time, medians of the rounds:\n", shown);
+    PrintRatioOf("player into the texture vs decoding", Rests(player), Rests(decode));
+    const bool met =
+        PrintVerdict(PrintRatioOf("stream into the texture vs decoding", Rests(stream), Rests(decode)), kGoal);
 
     DestroyAssetManager();
     TRender::Destroy();
     fs::remove_all(dir);
-    return 0;
+    return met ? 0 : 2;
 }

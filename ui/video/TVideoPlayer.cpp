@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -580,6 +581,9 @@ inline void ConvertLanes(__m128i y, __m128i u, __m128i v, __m128i& b, __m128i& g
 }
 
 // Sixteen pixels of a row (eight chroma samples); packing saturates, which is the clamp.
+// Streaming stores (out 16-byte aligned) pass the cache by: a converted frame
+// is read again only frames later, when the cache holds other things.
+template <bool streaming>
 inline void Convert16(const uint8_t* ys, const uint8_t* us, const uint8_t* vs, uint8_t* out)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -595,10 +599,19 @@ inline void Convert16(const uint8_t* ys, const uint8_t* us, const uint8_t* vs, u
     const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
     const __m128i raLo = _mm_unpacklo_epi8(r, a), raHi = _mm_unpackhi_epi8(r, a);
     __m128i* o = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(o + 0, _mm_unpacklo_epi16(bgLo, raLo));
-    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLo, raLo));
-    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHi, raHi));
-    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHi, raHi));
+    const __m128i p0 = _mm_unpacklo_epi16(bgLo, raLo), p1 = _mm_unpackhi_epi16(bgLo, raLo);
+    const __m128i p2 = _mm_unpacklo_epi16(bgHi, raHi), p3 = _mm_unpackhi_epi16(bgHi, raHi);
+    if constexpr (streaming) {
+        _mm_stream_si128(o + 0, p0);
+        _mm_stream_si128(o + 1, p1);
+        _mm_stream_si128(o + 2, p2);
+        _mm_stream_si128(o + 3, p3);
+    } else {
+        _mm_storeu_si128(o + 0, p0);
+        _mm_storeu_si128(o + 1, p1);
+        _mm_storeu_si128(o + 2, p2);
+        _mm_storeu_si128(o + 3, p3);
+    }
 }
 #endif
 } // namespace
@@ -609,6 +622,9 @@ void ConvertI420ToBgra(const vpx_image_t& image, uint8_t* dest, int pitch, int w
         return;
     const int w = std::min(static_cast<int>(image.d_w), width);
     const int h = std::min(static_cast<int>(image.d_h), height);
+#if defined(__SSE2__)
+    const bool aligned = ((reinterpret_cast<uintptr_t>(dest) | static_cast<uintptr_t>(pitch)) & 15) == 0;
+#endif
     for (int r = 0; r < h; ++r) {
         const uint8_t* ys = image.planes[VPX_PLANE_Y] + static_cast<ptrdiff_t>(r) * image.stride[VPX_PLANE_Y];
         const uint8_t* us = image.planes[VPX_PLANE_U] + static_cast<ptrdiff_t>(r >> 1) * image.stride[VPX_PLANE_U];
@@ -617,10 +633,18 @@ void ConvertI420ToBgra(const vpx_image_t& image, uint8_t* dest, int pitch, int w
         int x = 0;
 #if defined(__SSE2__)
         // The plain loop runs at about a tenth of the speed (bench_Video).
-        for (; x + 16 <= w; x += 16)
-            Convert16(ys + x, us + x / 2, vs + x / 2, out + 4 * x);
+        if (aligned)
+            for (; x + 16 <= w; x += 16)
+                Convert16<true>(ys + x, us + x / 2, vs + x / 2, out + 4 * x);
+        else
+            for (; x + 16 <= w; x += 16)
+                Convert16<false>(ys + x, us + x / 2, vs + x / 2, out + 4 * x);
 #endif
         for (; x < w; ++x)
             ConvertPixel(ys[x], us[x >> 1], vs[x >> 1], out + 4 * x);
     }
+#if defined(__SSE2__)
+    // The streamed rows are seen by every later reader, the other thread's included.
+    _mm_sfence();
+#endif
 }

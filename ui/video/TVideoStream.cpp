@@ -1,7 +1,11 @@
 #include "ui/video/TVideoStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/assets/TAssetManager.h"
 #include "engine/render/TRender.h"
@@ -12,6 +16,32 @@ namespace {
 // Ring sizes: frames decoded ahead by a thread, and inside the frame update.
 constexpr int kThreadedRing = 15;
 constexpr int kInlineRing = 3;
+
+// Copies n bytes of a frame. Both ends 16-byte aligned: with streaming
+// stores, which neither read the destination first nor keep it in the cache
+// (the texture is read next by its upload, not by this thread).
+void CopyFrameBytes(uint8_t* dest, const uint8_t* source, size_t n)
+{
+#if defined(__SSE2__)
+    if (((reinterpret_cast<uintptr_t>(dest) | reinterpret_cast<uintptr_t>(source)) & 15) == 0) {
+        size_t i = 0;
+        for (; i + 64 <= n; i += 64) {
+            const __m128i* s = reinterpret_cast<const __m128i*>(source + i);
+            __m128i* d = reinterpret_cast<__m128i*>(dest + i);
+            const __m128i a = _mm_load_si128(s), b = _mm_load_si128(s + 1);
+            const __m128i c = _mm_load_si128(s + 2), e = _mm_load_si128(s + 3);
+            _mm_stream_si128(d, a);
+            _mm_stream_si128(d + 1, b);
+            _mm_stream_si128(d + 2, c);
+            _mm_stream_si128(d + 3, e);
+        }
+        _mm_sfence();
+        std::memcpy(dest + i, source + i, n - i);
+        return;
+    }
+#endif
+    std::memcpy(dest, source, n);
+}
 } // namespace
 
 TVideoStream::TVideoStream(const std::string& path_) : path(path_) {}
@@ -175,12 +205,12 @@ bool TVideoStream::TakeFrame(uint8_t* dest, int destPitch, int destRows)
     if (!oldest)
         return false;
     if (dest && destPitch == ringPitch && destRows >= ringRows) {
-        std::memcpy(dest, oldest->pixels.get(), ringBytes);
+        CopyFrameBytes(dest, oldest->pixels.get(), ringBytes);
     } else if (dest) {
         size_t rowBytes = static_cast<size_t>(std::min(destPitch, ringPitch));
         for (int r = 0; r < std::min(destRows, ringRows); ++r)
-            std::memcpy(dest + static_cast<size_t>(r) * destPitch,
-                        oldest->pixels.get() + static_cast<size_t>(r) * ringPitch, rowBytes);
+            CopyFrameBytes(dest + static_cast<size_t>(r) * destPitch,
+                           oldest->pixels.get() + static_cast<size_t>(r) * ringPitch, rowBytes);
     }
     oldest->consumed.store(true, std::memory_order_release);
     WakeDecoder();
