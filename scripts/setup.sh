@@ -71,7 +71,8 @@ case "${1:-}" in
         fi
         # The libFuzzer programs, built by clang in a tree of their own (those
         # programs alone: the tree above replays the same corpora through its
-        # own harnesses), each run once over its seed corpus.
+        # own harnesses), each run once over every file of its seed corpus
+        # (named with full paths: the harnesses work in folders of their own).
         cd "$root"
         fuzzers=()
         for src in tests/fuzz/*Fuzz.cpp; do
@@ -80,7 +81,7 @@ case "${1:-}" in
         done
         CC=clang CXX=clang++ configure_build build/fuzz "${checked[@]}" -DQM_FUZZ=ON -- "${fuzzers[@]}"
         for fuzzer in "${fuzzers[@]}"; do
-            QM_SOURCE_DIR="$root" "build/fuzz/tests/$fuzzer" -runs=0 "tests/fuzz/corpus/${fuzzer#fuzz_}"
+            QM_SOURCE_DIR="$root" "build/fuzz/tests/$fuzzer" "$root/tests/fuzz/corpus/${fuzzer#fuzz_}"/*
         done ;;
     *)
         echo "usage: scripts/setup.sh run|test|deps|build" >&2
