@@ -166,6 +166,7 @@ void CAnimator::Clear()
         }
     }
     models.clear();
+    firstByName.clear();
     ++modelsVersion;
     fileName.clear();
 }
@@ -174,6 +175,8 @@ void CAnimator::AddModelBack(CHandle* model)
 {
     if (model) {
         models.emplace_back(model, &handleWrites);
+        // An earlier model of the same name stays the first.
+        firstByName.emplace(model->GetName(), SNamedModel{model, models.back().model});
         ++modelsVersion;
     }
 }
@@ -182,22 +185,43 @@ void CAnimator::AddModelFront(CHandle* model)
 {
     if (model) {
         models.emplace(models.begin(), model, &handleWrites);
+        firstByName[model->GetName()] = SNamedModel{model, models.front().model};
         ++modelsVersion;
     }
 }
 
+void CAnimator::IndexName(const std::string& name)
+{
+    for (const SModelEntry& m : models)
+        if (m.handle->GetName() == name) {
+            firstByName[name] = SNamedModel{m.handle.get(), m.model};
+            return;
+        }
+    firstByName.erase(name);
+}
+
+void CAnimator::IndexAll()
+{
+    firstByName.clear();
+    for (const SModelEntry& m : models)
+        firstByName.emplace(m.handle->GetName(), SNamedModel{m.handle.get(), m.model});
+}
+
 int CAnimator::FindModel(const std::string& name) const
 {
+    auto named = firstByName.find(name);
+    if (named == firstByName.end())
+        return -1;
     for (size_t i = 0; i < models.size(); ++i)
-        if (models[i].handle->GetName() == name)
+        if (models[i].handle.get() == named->second.handle)
             return static_cast<int>(i);
     return -1;
 }
 
 CAnimModel* CAnimator::GetModel(const std::string& name)
 {
-    int i = FindModel(name);
-    return i < 0 ? nullptr : models[static_cast<size_t>(i)].model;
+    auto named = firstByName.find(name);
+    return named == firstByName.end() ? nullptr : named->second.model;
 }
 
 CHandle* CAnimator::RemoveModel(const std::string& name, bool destroy)
@@ -208,6 +232,7 @@ CHandle* CAnimator::RemoveModel(const std::string& name, bool destroy)
     models[static_cast<size_t>(i)].Detach();
     std::unique_ptr<CHandle> model = std::move(models[static_cast<size_t>(i)].handle);
     models.erase(models.begin() + i);
+    IndexName(name);
     ++modelsVersion;
     return destroy ? nullptr : model.release();
 }
@@ -231,6 +256,8 @@ void CAnimator::PushModelBack(const std::string& name)
     SModelEntry model = std::move(models[static_cast<size_t>(i)]);
     models.erase(models.begin() + i);
     models.push_back(std::move(model));
+    // A later model of the same name is the first now.
+    IndexName(name);
     ++modelsVersion;
 }
 
@@ -244,6 +271,7 @@ void CAnimator::SortModelsByLayer()
         return static_cast<CSpriteTransformModel*>(a.handle.get())->layerIndex <
                static_cast<CSpriteTransformModel*>(b.handle.get())->layerIndex;
     });
+    IndexAll();
 }
 
 void CAnimator::MoveCommonHandlesToFront()
@@ -263,6 +291,7 @@ void CAnimator::MoveCommonHandlesToFront()
         models.push_back(std::move(*it));
     for (auto& m : others)
         models.push_back(std::move(m));
+    IndexAll();
 }
 
 void CAnimator::RefreshLists()
@@ -330,9 +359,8 @@ CHandle* CAnimator::GetHandle(const std::string& path)
 {
     std::string rest;
     std::string head = CHandle::SplitPath(path, rest);
-    for (auto& m : models)
-        if (m.handle->GetName() == head)
-            return rest.empty() ? m.handle.get() : m.handle->FindByPath(rest);
+    if (auto named = firstByName.find(head); named != firstByName.end())
+        return rest.empty() ? named->second.handle : named->second.handle->FindByPath(rest);
     for (CAnimFunction* f : running)
         if (f->GetName() == head)
             return rest.empty() ? f : f->FindByPath(rest);

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "animation/CAnimEvent.h"
@@ -191,7 +192,21 @@ private:
     // The update of every model from index `from` on, as the list stands.
     void UpdateModelsFrom(size_t from, float dt);
 
+    // The first model of each name in the list, so that lookups by name take
+    // constant time however long the list grows (a dialog of thousands of
+    // layers looks its models up while it makes them). Kept up to date by
+    // every change of the list; a model's name never changes.
+    struct SNamedModel {
+        CHandle* handle;
+        CAnimModel* model;
+    };
+    // Points the entry of a name at the first model of that name in the list,
+    // or drops it when none is left.
+    void IndexName(const std::string& name);
+    void IndexAll();
+
     std::vector<SModelEntry> models;
+    std::unordered_map<std::string, SNamedModel> firstByName;
     unsigned modelsVersion = 0;
     // Writes of any handle of the listed models (their handles count here).
     unsigned handleWrites = 0;

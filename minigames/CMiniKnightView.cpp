@@ -222,7 +222,8 @@ void CMiniKnightView::StandSolved()
     for (auto& [id, cell] : cells) {
         if (cell->colour.empty())
             continue;
-        auto it = std::find_if(left.begin(), left.end(), [&](CKnightGameEntity* k) { return k->colour == cell->colour; });
+        auto it = std::find_if(left.begin(), left.end(),
+                               [&colour = cell->colour](CKnightGameEntity* k) { return k->colour == colour; });
         if (it == left.end())
             continue;
         stand(**it, *cell);

@@ -61,8 +61,18 @@ void IView::AddEntity(CBaseEntity* entity)
 {
     if (!entity)
         return;
-    entities.emplace_back(entity);
-    SortEntities();
+    // The same order as appending and sorting the whole list again: when the
+    // list is in order, the stable sort would only move the newcomer behind
+    // every entity that does not come after it. Levels may have changed since
+    // the last sort, so a list out of order is sorted whole as before.
+    const auto less = [](const auto& a, const auto& b) { return CompareEntityLayers(a.get(), b.get()); };
+    if (!std::is_sorted(entities.begin(), entities.end(), less)) {
+        entities.emplace_back(entity);
+        SortEntities();
+        return;
+    }
+    std::unique_ptr<CBaseEntity> owned(entity);
+    entities.insert(std::upper_bound(entities.begin(), entities.end(), owned, less), std::move(owned));
 }
 
 CBaseEntity* IView::FindEntity(const std::string& id)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it, and runs the game or the tests.
 #   scripts/setup.sh run    install, build the game alone (release) and run it on data/
-#   scripts/setup.sh test   install, build (sanitizers on) and run every test
+#   scripts/setup.sh test   install, build (sanitizers on) and run every test, then
+#                           replay the seed corpora through the libFuzzer programs
 #   scripts/setup.sh deps   install the Debian packages only
 #   scripts/setup.sh build  install and build the release tree only
 set -euo pipefail
@@ -67,7 +68,21 @@ case "${1:-}" in
             cmake --build build/tsan -j "$jobs" --target test_threads
             cd build/tsan
             headless ctest --output-on-failure -j "$jobs" -L threads
-        fi ;;
+        fi
+        # The libFuzzer programs, built by clang in a tree of their own (those
+        # programs alone: the tree above replays the same corpora through its
+        # own harnesses), each run once over every file of its seed corpus
+        # (named with full paths: the harnesses work in folders of their own).
+        cd "$root"
+        fuzzers=()
+        for src in tests/fuzz/*Fuzz.cpp; do
+            name=$(basename "$src" Fuzz.cpp)
+            fuzzers+=("fuzz_$name")
+        done
+        CC=clang CXX=clang++ configure_build build/fuzz "${checked[@]}" -DQM_FUZZ=ON -- "${fuzzers[@]}"
+        for fuzzer in "${fuzzers[@]}"; do
+            QM_SOURCE_DIR="$root" "build/fuzz/tests/$fuzzer" "$root/tests/fuzz/corpus/${fuzzer#fuzz_}"/*
+        done ;;
     *)
         echo "usage: scripts/setup.sh run|test|deps|build" >&2
         exit 2 ;;

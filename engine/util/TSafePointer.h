@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <type_traits>
 #include <vector>
 
@@ -20,11 +21,27 @@ public:
     virtual ~ISafePointer() = default;
     // Called by the target's registry, under its lock, when the target dies.
     virtual void OnTargetDestroyed() = 0;
+
+protected:
+    ISafePointer() = default;
+    // A copy is not registered where its source is: its slot is its own.
+    ISafePointer(const ISafePointer&) {}
+    ISafePointer& operator=(const ISafePointer&) { return *this; }
+
+private:
+    friend class TSafeRegistry;
+    // Where the pointer stands in the list of the registry it is registered
+    // with; read and written only under that registry's lock. A registry
+    // trusts it only when its list holds this pointer at that place.
+    size_t registrySlot = 0;
 };
 
 // The registry a target embeds: every weak pointer to the target, each once, in
 // registration order. The target calls ReleaseAll as it dies (assets do it first
-// thing), which nulls every registered pointer.
+// thing), which nulls every registered pointer. Registering and removing take
+// constant time however many pointers a target has (a picture shared by
+// thousands of sprites): each pointer knows its slot, and a removed pointer
+// leaves an empty slot that the list closes up once half of it is empty.
 class TSafeRegistry {
 public:
     TSafeRegistry() = default;
@@ -45,7 +62,15 @@ protected:
     void RemoveLocked(ISafePointer* p);
 
     TLock lock;
+    // The registered pointers in registration order, with null in the slots of
+    // removed ones; empty whenever no pointer is registered.
     std::vector<ISafePointer*> pointers;
+
+private:
+    // Drops the empty slots, keeping the order, and renumbers the rest.
+    void CloseUpLocked();
+
+    size_t emptySlots = 0;
 };
 
 // The registry of targets of type T (a pointer type); a target may derive from
@@ -62,7 +87,7 @@ class TSafePointer : public ISafePointer {
 public:
     TSafePointer() = default;
     TSafePointer(T p) : target(p) { Bind(); }
-    TSafePointer(const TSafePointer& other) : tag(other.tag), target(other.target) { Bind(); }
+    TSafePointer(const TSafePointer& other) : ISafePointer(), tag(other.tag), target(other.target) { Bind(); }
     ~TSafePointer() override { Unbind(); }
 
     TSafePointer& operator=(T p)

@@ -314,6 +314,46 @@ TEST(CAnimator, SortByLayerIsStableAndKeepsOtherModelsInFront)
     EXPECT_EQ(names, (std::vector<std::string>{"value", "z0", "a1", "b2", "c2"}));
 }
 
+TEST(CAnimator, LookupsByNameFindTheFirstModelOfTheNameAsTheListChanges)
+{
+    CAnimator animator;
+    auto add = [&](bool front, int layer) {
+        auto* m = new TRecordingModel(&animator, "x");
+        m->layerIndex = layer;
+        front ? animator.AddModelFront(m) : animator.AddModelBack(m);
+        return m;
+    };
+    TRecordingModel* a = add(false, 3);
+    TRecordingModel* b = add(false, 1);
+    TRecordingModel* c = add(true, 2);
+    // The list after each step: c a b | a b c | a b c | b c a (by layer) | c a | a | none.
+    const std::vector<std::pair<std::function<void()>, CHandle*>> steps = {
+        {[] {}, c},
+        {[&] { animator.PushModelBack("x"); }, a},
+        {[&] { animator.PushModelFront("x"); }, a},
+        {[&] { animator.SortModelsByLayer(); }, b},
+        {[&] { delete animator.RemoveModel("x", false); }, c},
+        {[&] { animator.RemoveModel("x", true); }, a},
+        {[&] { animator.RemoveModel("x", true); }, nullptr},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].first();
+        EXPECT_EQ(animator.GetModel("x"), steps[i].second) << i;
+        EXPECT_EQ(animator.GetHandle("x"), steps[i].second) << i;
+        const int at = animator.FindModel("x");
+        EXPECT_EQ(at < 0 ? nullptr : animator.GetModelAt(at), steps[i].second) << i;
+    }
+    // Feeders go to the front reversed, so the later of two becomes the first.
+    auto* g1 = new CCommonFloatHandle(&animator, "g");
+    auto* g2 = new CCommonFloatHandle(&animator, "g");
+    animator.AddModelBack(g1);
+    animator.AddModelBack(g2);
+    animator.MoveCommonHandlesToFront();
+    EXPECT_EQ(animator.GetHandle("g"), g2);
+    animator.Clear();
+    EXPECT_EQ(animator.GetHandle("g"), nullptr);
+}
+
 TEST(CAnimator, ClearKeepsCameraAliveWhenAsked)
 {
     CAnimator animator;

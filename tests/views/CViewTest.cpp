@@ -129,6 +129,23 @@ TEST(CView, EntitiesAreOrderedByLevelThenSubLevelKeepingFileOrder)
     EXPECT_EQ(Order(*view), "z d b c a ");
 }
 
+TEST(CView, AnAddedEntityGoesBehindItsEqualsAndALevelChangedSinceTheLastSortMovesToo)
+{
+    TRoomRig rig;
+    CView* view = rig.LoadRoom("");
+    std::vector<std::string> log;
+    auto* a = new TLogEntity("a", 1, log);
+    view->AddEntity(a);
+    view->AddEntity(new TLogEntity("b", 2, log));
+    view->AddEntity(new TLogEntity("c", 1, log));
+    view->AddEntity(new TLogEntity("d", 1, log, -1));
+    EXPECT_EQ(Order(*view), "d a c b ");
+    // Changed behind the list's back: the next add puts it in its place as well.
+    a->level = 3;
+    view->AddEntity(new TLogEntity("e", 2, log));
+    EXPECT_EQ(Order(*view), "d c b e a ");
+}
+
 TEST(CView, TheBackgroundIsDrawnBeforeTheFirstEntityAboveItsLevel)
 {
     // The background "upper" lies at level 2.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
 
@@ -13,6 +16,14 @@ struct Target : TSafePointerInterface<Target*> {
 struct Embedding {
     TSafeRegistry registry;
     TSafeRegistry& GetSafeRegistry() { return registry; }
+};
+
+// Notes the order in which its target's registry nulls it.
+struct TOrderProbe : ISafePointer {
+    TOrderProbe(int id, std::vector<int>& log) : id(id), log(log) {}
+    void OnTargetDestroyed() override { log.push_back(id); }
+    int id;
+    std::vector<int>& log;
 };
 } // namespace
 
@@ -82,9 +93,38 @@ TEST(TSafePointer, GetRecordsTagAndTarget)
     EXPECT_FALSE(p.IsKindOf(TSafePointer<Embedding*>::ClassId()));
 }
 
+TEST(TSafePointer, ReleaseFollowsRegistrationOrderThroughManyRemovals)
+{
+    // Removing most pointers closes up the list; each survivor stays once, in its place.
+    std::vector<int> released;
+    std::vector<std::unique_ptr<TOrderProbe>> probes;
+    auto registry = std::make_unique<TSafeRegistry>();
+    for (int i = 0; i < 40; ++i) {
+        probes.push_back(std::make_unique<TOrderProbe>(i, released));
+        registry->Register(probes.back().get());
+    }
+    for (int i = 0; i < 40; ++i)
+        if (i % 4 != 0)
+            registry->Unregister(probes[i].get());
+    registry->Register(probes[8].get());
+    registry->Register(probes[5].get());
+    registry->Unregister(probes[0].get());
+    EXPECT_EQ(registry->Count(), 10);
+    registry.reset();
+    EXPECT_EQ(released, (std::vector<int>{4, 8, 12, 16, 20, 24, 28, 32, 36, 5}));
+}
+
 TEST(TSafePointerDeathTest, UnregisteringAnAbsentPointerStops)
 {
     Target target;
     TSafePointer<Target*> p;
     EXPECT_DEATH(target.Unregister(&p), "not registered");
+    // One that was registered and has gone, while another holds its old place.
+    std::vector<int> log;
+    TOrderProbe gone(0, log), other(1, log);
+    target.Register(&gone);
+    target.Unregister(&gone);
+    target.Register(&other);
+    EXPECT_DEATH(target.Unregister(&gone), "not registered");
+    target.Unregister(&other);
 }

@@ -1,0 +1,190 @@
+// Building views and dialogs of many pieces: the time must grow with the
+// number of pieces, not with its square. Three builds, each of 300 and of
+// 3,000 pieces over one picture whose layers all lie on a single sheet:
+//   Cogwheels: a cogwheel puzzle of that many wheels, made by the game
+//     scene's view factory (every wheel an entity placed in the view's list);
+//   Hog: a hidden-object view of that many items, every item's sprite
+//     pointing weakly at the one shared sheet;
+//   Dialog: a dialog of that many layers, each a model with three link models
+//     found by name as the layers are tied together.
+// The picture is loaded before the clock starts; only the build is timed, and
+// the view or dialog is taken down with the clock stopped. The summary gives
+// the ratio of each build's 3,000 pieces to its 300: about 10x when linear,
+// about 100x when the time grows with the square.
+//   bench_PieceBuilds [--data=DIR] [benchmark options]
+// DIR holds assets/ (default "data": run it from the source tree's root). The
+// generated pictures, each with a copy of the sheet of the demo's cogwheel
+// puzzle, go to a scratch folder that links the rest of DIR/assets/.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/assets/TAssetManager.h"
+#include "engine/data/TXmlNode.h"
+#include "engine/data/XmlSource.h"
+#include "engine/render/TRender.h"
+#include "quest/CQuest.h"
+#include "scene/SceneModels.h"
+#include "tools/bench/BenchEngine.h"
+#include "tools/bench/BenchRatio.h"
+#include "ui/dialogs/TDialog.h"
+#include "views/CView.h"
+
+namespace {
+
+constexpr const char* kSheet = "assets/quests/quest_start/cogwheels/sheet0.png";
+constexpr int kFew = 300, kMany = 3000;
+
+std::string Folder(int pieces) { return "pieces" + std::to_string(pieces) + "/"; }
+
+// assets/piecesN/: one 1024 x 1024 sheet, the region "back" and N regions
+// "p0".. on the same small square of it; the layer "back" first (the
+// dialog's frame), then one layer a piece on a grid. Beside them the view
+// definitions "cogwheels.xml" and "hog.xml" with one element a piece.
+void WritePictureFolder(const std::filesystem::path& root, const std::filesystem::path& sheet, int pieces)
+{
+    const std::filesystem::path folder = root / "assets" / Folder(pieces);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(sheet, folder / "sheet0.png", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream batch(folder / "batch.xml"), layers(folder / "layers.xml");
+    std::ofstream wheels(folder / "cogwheels.xml"), hog(folder / "hog.xml");
+    batch << "<BATCH name=\"sheet0\" w=\"1024\" h=\"1024\">\n"
+             "  <ITEM id=\"back\" left=\"0\" top=\"0\" right=\"1024\" bottom=\"768\"/>\n";
+    layers << "<LAYER tex=\"back\" x=\"0\" y=\"0\" w=\"1280\" h=\"768\"/>\n";
+    wheels << "<MINICOGWHEEL name=\"pieces\" type=\"child\" back=\"back\">\n";
+    hog << "<HOG name=\"pieces\" type=\"base\" back=\"back\">\n";
+    for (int i = 0; i < pieces; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        batch << "  <ITEM id=\"" << id << "\" left=\"0\" top=\"0\" right=\"16\" bottom=\"12\"/>\n";
+        layers << "<LAYER tex=\"" << id << "\" x=\"" << (i % 64) * 20 << "\" y=\"" << (i / 64) * 16
+               << "\" w=\"16\" h=\"12\"/>\n";
+        wheels << "  <WHEEL id=\"" << id << "\" star_type=\"x\" r=\"8\"/>\n";
+        hog << "  <HOG id=\"" << id << "\" hog=\"all\" effect=\"hide\" defModel=\"" << id << "\"/>\n";
+    }
+    batch << "</BATCH>\n";
+    wheels << "</MINICOGWHEEL>\n";
+    hog << "</HOG>\n";
+}
+
+// A fresh engine for one build: an empty asset manager with the picture of
+// that many pieces loaded, a new game scene that knows it as the picture of
+// the view "pieces", and the view definition read.
+struct TFreshScene {
+    TFreshScene(int pieces, const char* definition)
+    {
+        CreateAssetManager();
+        picture = AssetManager()->GetLayers(Folder(pieces));
+        quest = std::make_unique<CQuest>();
+        quest->AddAsset("pieces", picture);
+        if (definition) {
+            LoadXmlNode(Folder(pieces) + definition, file);
+            file.RestartChildren();
+            file.NextChild(&element);
+        }
+    }
+    ~TFreshScene()
+    {
+        quest.reset();
+        DestroyAssetManager();
+    }
+    TLayeredImage* picture = nullptr;
+    std::unique_ptr<CQuest> quest;
+    TXmlNode file;
+    TXmlNode* element = nullptr;
+};
+
+void BuildView(benchmark::State& state, int pieces, const char* definition)
+{
+    size_t entities = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<TFreshScene>(pieces, definition);
+        state.ResumeTiming();
+        CView* view = scene->element ? scene->quest->CreateView(*scene->element) : nullptr;
+        benchmark::DoNotOptimize(view);
+        state.PauseTiming();
+        entities = view ? view->GetEntities().size() : 0;
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entities"] = static_cast<double>(entities);
+}
+
+void BuildDialog(benchmark::State& state, int pieces)
+{
+    int models = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<TFreshScene>(pieces, nullptr);
+        state.ResumeTiming();
+        auto dialog = std::make_unique<TDialog>(Folder(pieces));
+        benchmark::DoNotOptimize(dialog.get());
+        state.PauseTiming();
+        models = dialog->animator.GetModelCount();
+        dialog.reset();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["models"] = models;
+}
+
+void Register(const std::string& name, int pieces)
+{
+    const std::string full = name + "/" + std::to_string(pieces);
+    benchmark::internal::Benchmark* b = nullptr;
+    if (name == "Cogwheels")
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "cogwheels.xml");
+    else if (name == "Hog")
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "hog.xml");
+    else
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildDialog, pieces);
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string data = "data";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--data=", 0) == 0)
+            data = std::string(argv[i]).substr(7);
+    if (!EnterDataFolder("bench_PieceBuilds", data, kSheet + 7))
+        return 1;
+    const std::filesystem::path sheet = std::filesystem::absolute(kSheet);
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "qm_bench_PieceBuilds";
+    std::filesystem::remove_all(scratch);
+    for (int pieces : {kFew, kMany})
+        WritePictureFolder(scratch, sheet, pieces);
+    // The rest of the game's assets beside them: a game scene loads its panels and dialogs.
+    for (const auto& entry : std::filesystem::directory_iterator("assets"))
+        std::filesystem::create_symlink(std::filesystem::absolute(entry.path()),
+                                        scratch / "assets" / entry.path().filename());
+    std::filesystem::current_path(scratch);
+
+    TRatioReporter reporter;
+    if (!InitInterleaved(argc, argv, reporter, {"--data="}))
+        return 1;
+    TRender::Create();
+    RenderContext->CreateDevice(std::make_unique<THeadlessDevice>());
+    InstallSceneModels();
+    for (const char* name : {"Cogwheels", "Hog", "Dialog"})
+        for (int pieces : {kFew, kMany})
+            Register(name, pieces);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    reporter.GetOutputStream().flush();
+    std::printf("\nCPU-time ratio, %d pieces / %d pieces (linear: about 10x; square: about 100x):\n", kMany, kFew);
+    for (const char* name : {"Cogwheels", "Hog", "Dialog"}) {
+        const std::string label = std::string(name) + " " + std::to_string(kMany) + " vs " + std::to_string(kFew);
+        reporter.PrintRatio(label.c_str(), std::string(name) + "/" + std::to_string(kMany),
+                            std::string(name) + "/" + std::to_string(kFew));
+    }
+    benchmark::Shutdown();
+    TRender::Destroy();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(scratch);
+    return 0;
+}
