@@ -83,30 +83,50 @@ TEST(SheetPacker, RegionsHoldTheirPicturesApartByThePadding)
 
 TEST(SheetPacker, WideBackgroundSplitsIntoLeftAndTurnedRightRegions)
 {
-    std::vector<SSheetInput> inputs{Picture("back", 1280, 768, 7, true, 0, 0)};
-    SSheetPack pack;
-    ASSERT_TRUE(PackSheets(inputs, SSheetPackOptions(), pack));
-    const SSheetRegion* left = Region(pack, "back");
-    const SSheetRegion* right = Region(pack, "back+");
-    ASSERT_TRUE(left && right);
-    EXPECT_EQ(left->right - left->left, 1024);
-    EXPECT_EQ(left->bottom - left->top, 768);
-    // Stored turned: its height on the sheet is the part's width on screen.
-    EXPECT_EQ(right->right - right->left, 768);
-    EXPECT_EQ(right->bottom - right->top, 256);
-    // Screen pixel (sx, sy) of the right part lies at sheet
-    // (R.left + (H - 1 - sy), R.top + sx): the sheet's x axis runs up the screen.
-    EXPECT_EQ(pack.sheets[left->sheet].height, 1024);
-    const SSheet& s = pack.sheets[right->sheet];
-    EXPECT_EQ(s.width, 1024);
-    EXPECT_EQ(s.height, 1024);
-    for (auto [sx, sy] : {std::pair{0, 0}, {255, 0}, {0, 767}, {100, 300}}) {
-        const uint8_t* p = SheetPixel(s, right->left + (767 - sy), right->top + sx);
-        EXPECT_EQ(p[0], uint8_t(1024 + sx)) << sx << "," << sy;
-        EXPECT_EQ(p[1], uint8_t(sy)) << sx << "," << sy;
+    // Halves that fit one sheet share it, the turned right half right under
+    // the left one; a background too tall for that keeps a sheet per half.
+    const struct {
+        int height;
+        bool oneSheet;
+    } cases[] = {{768, true}, {700, true}, {800, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        const int h = c.height;
+        std::vector<SSheetInput> inputs{Picture("back", 1280, h, 7, true, 0, 0)};
+        SSheetPack pack;
+        ASSERT_TRUE(PackSheets(inputs, SSheetPackOptions(), pack));
+        const SSheetRegion* left = Region(pack, "back");
+        const SSheetRegion* right = Region(pack, "back+");
+        ASSERT_TRUE(left && right);
+        EXPECT_EQ(left->right - left->left, 1024);
+        EXPECT_EQ(left->bottom - left->top, h);
+        // Stored turned: its height on the sheet is the part's width on screen.
+        EXPECT_EQ(right->right - right->left, h);
+        EXPECT_EQ(right->bottom - right->top, 256);
+        EXPECT_EQ(pack.sheets.size(), c.oneSheet ? 1u : 2u);
+        EXPECT_EQ(left->sheet == right->sheet, c.oneSheet);
+        if (c.oneSheet) {
+            EXPECT_EQ(right->left, left->left);
+            EXPECT_EQ(right->top, left->bottom);
+        }
+        for (const SSheet& s : pack.sheets) {
+            EXPECT_EQ(s.width, 1024);
+            EXPECT_EQ(s.height, 1024);
+        }
+        // Screen pixel (sx, sy) of the right part lies at sheet
+        // (R.left + (H - 1 - sy), R.top + sx): the sheet's x axis runs up the screen.
+        const SSheet& s = pack.sheets[right->sheet];
+        for (auto [sx, sy] : {std::pair{0, 0}, {255, 0}, {0, h - 1}, {100, 300}}) {
+            const uint8_t* p = SheetPixel(s, right->left + (h - 1 - sy), right->top + sx);
+            EXPECT_EQ(p[0], uint8_t(1024 + sx)) << sx << "," << sy;
+            EXPECT_EQ(p[1], uint8_t(sy)) << sx << "," << sy;
+        }
+        const uint8_t* corner = SheetPixel(pack.sheets[left->sheet], 1023, left->top + h - 1);
+        EXPECT_EQ(corner[0], uint8_t(1023));
+        EXPECT_EQ(corner[1], uint8_t(h - 1));
+        ASSERT_EQ(pack.layers.size(), 1u);
+        EXPECT_EQ(pack.layers[0].w, 1280);
     }
-    ASSERT_EQ(pack.layers.size(), 1u);
-    EXPECT_EQ(pack.layers[0].w, 1280);
 }
 
 TEST(SheetPacker, WritesBatchAndLayerDescriptions)
