@@ -205,9 +205,9 @@ SLayout LayOut(const std::vector<SPiece>& pieces, const SSheetPackOptions& optio
     const int binSize = options.maxSize + options.padding;
     std::vector<SBin> bins;
     std::vector<bool> fullSize;
-    SLayout layout;
-    layout.places.resize(pieces.size());
-    for (const SBlock& k : blocks) {
+    std::vector<std::vector<std::pair<size_t, SBox>>> held;   // per bin: its blocks and where they lie
+    for (size_t n = 0; n < blocks.size(); ++n) {
+        const SBlock& k = blocks[n];
         SBox at;
         size_t b = 0;
         while (b < bins.size() && !FindPlace(bins[b], k.width + options.padding, k.height + options.padding, at))
@@ -215,6 +215,7 @@ SLayout LayOut(const std::vector<SPiece>& pieces, const SSheetPackOptions& optio
         if (b == bins.size()) {
             bins.push_back({{{0, 0, binSize, binSize}}});
             fullSize.push_back(false);
+            held.emplace_back();
             FindPlace(bins[b], k.width + options.padding, k.height + options.padding, at);
         }
         SplitFree(bins[b], at);
@@ -223,14 +224,39 @@ SLayout LayOut(const std::vector<SPiece>& pieces, const SSheetPackOptions& optio
         // The background sprite takes texture coordinates over the full sheet
         // size, so a sheet holding a background half is never made smaller.
         fullSize[b] = fullSize[b] || k.splitHalf;
-        for (const auto& [i, top] : k.pieces) {
-            layout.places[i] = {int(b), {at.x, at.y + top, pieces[i].width, pieces[i].height}};
-            layout.placingOrder.push_back(i);
-        }
+        held[b].push_back({n, at});
     }
+    SLayout layout;
+    layout.places.resize(pieces.size());
     for (size_t b = 0; b < bins.size(); ++b) {
-        const int w = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedW);
-        const int h = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedH);
+        int w = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedW);
+        int h = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedH);
+        // A sheet filled as the first with room for its blocks spreads them
+        // over the whole bin; packed again alone, they may fit a smaller one.
+        for (int tryW = 1; !fullSize[b] && tryW <= w; tryW *= 2)
+            for (int tryH = 1; tryH <= h; tryH *= 2) {
+                if (size_t(tryW) * size_t(tryH) >= size_t(w) * size_t(h))
+                    continue;
+                SBin bin{{{0, 0, tryW + options.padding, tryH + options.padding}}};
+                std::vector<std::pair<size_t, SBox>> again;
+                for (const auto& [n, old] : held[b]) {
+                    SBox at;
+                    if (!FindPlace(bin, blocks[n].width + options.padding, blocks[n].height + options.padding, at))
+                        break;
+                    SplitFree(bin, at);
+                    again.push_back({n, at});
+                }
+                if (again.size() == held[b].size()) {
+                    w = tryW;
+                    h = tryH;
+                    held[b] = std::move(again);
+                }
+            }
+        for (const auto& [n, at] : held[b])
+            for (const auto& [i, top] : blocks[n].pieces) {
+                layout.places[i] = {int(b), {at.x, at.y + top, pieces[i].width, pieces[i].height}};
+                layout.placingOrder.push_back(i);
+            }
         layout.sheetSizes.push_back({w, h});
         layout.area += size_t(w) * size_t(h);
     }

@@ -129,6 +129,30 @@ TEST(SheetPacker, WideBackgroundSplitsIntoLeftAndTurnedRightRegions)
     }
 }
 
+TEST(SheetPacker, SheetsHoldLittleBeyondTheirPictures)
+{
+    // A scene: its background and the props drawn over it. First fit spreads
+    // the props over a whole sheet; packed again alone they fill half of one.
+    std::vector<SSheetInput> inputs{Picture("back", 1280, 768, 1, true)};
+    const std::pair<int, int> props[] = {{160, 300}, {160, 300}, {160, 250}, {240, 160},
+                                         {240, 210}, {240, 210}, {200, 150}, {100, 44}};
+    for (const auto& [w, h] : props)
+        inputs.push_back(Picture("prop" + std::to_string(inputs.size()), w, h, int(inputs.size())));
+    SSheetPack pack;
+    ASSERT_TRUE(PackSheets(inputs, SSheetPackOptions(), pack));
+    size_t own = 0, decoded = 0;
+    for (const SSheetRegion& r : pack.regions)
+        own += size_t(r.right - r.left) * size_t(r.bottom - r.top);
+    for (const SSheet& s : pack.sheets)
+        decoded += size_t(s.width) * size_t(s.height);
+    EXPECT_LE(double(decoded), 1.3 * double(own)) << pack.sheets.size() << " sheets";
+    ASSERT_EQ(pack.regions.size(), inputs.size() + 1);
+    for (const SSheetRegion& r : pack.regions) {
+        EXPECT_LE(r.right, pack.sheets[r.sheet].width) << r.id;
+        EXPECT_LE(r.bottom, pack.sheets[r.sheet].height) << r.id;
+    }
+}
+
 TEST(SheetPacker, WritesBatchAndLayerDescriptions)
 {
     SSheetInput placeholder;
