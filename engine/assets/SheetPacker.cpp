@@ -40,6 +40,15 @@ struct SPiece {
     bool splitHalf = false;   // one half of a background
 };
 
+// What is placed on a sheet as one rectangle: a piece, or both halves of a
+// background that fit one sheet together, the turned right half right under
+// the left one with no gap (each half is drawn on its own, from its own region).
+struct SBlock {
+    int width = 0, height = 0;
+    std::vector<std::pair<size_t, int>> pieces;   // piece index and its top within the block
+    bool splitHalf = false;
+};
+
 // Best short side fit: the free rectangle that leaves the least on its tighter side.
 bool FindPlace(const SBin& bin, int w, int h, SBox& out)
 {
@@ -161,48 +170,123 @@ std::vector<uint8_t> RotateClockwise(const std::vector<uint8_t>& rgba, int w, in
     return out;
 }
 
+namespace {
+
+// Where the pieces go: per piece its sheet and rectangle, the order they were
+// placed in, and the size of each sheet.
+struct SLayout {
+    std::vector<std::pair<int, SBox>> places;
+    std::vector<size_t> placingOrder;
+    std::vector<std::pair<int, int>> sheetSizes;
+    size_t area = 0;   // of all sheets
+};
+
+// Places the pieces on sheets of at most maxSize, largest first, each in the
+// first sheet with room. With halvesTogether, the halves of a background that
+// fit one sheet together go there as one block.
+SLayout LayOut(const std::vector<SPiece>& pieces, const SSheetPackOptions& options, bool halvesTogether)
+{
+    std::vector<SBlock> blocks;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const SPiece& p = pieces[i];
+        const bool rightHalf = i > 0 && p.splitHalf && p.source == nullptr;
+        if (halvesTogether && rightHalf && blocks.back().height + p.height <= options.maxSize) {
+            blocks.back().pieces.push_back({i, blocks.back().height});
+            blocks.back().height += p.height;
+        } else {
+            blocks.push_back({p.width, p.height, {{i, 0}}, p.splitHalf});
+        }
+    }
+    std::stable_sort(blocks.begin(), blocks.end(), [](const SBlock& a, const SBlock& b) {
+        return std::max(a.width, a.height) > std::max(b.width, b.height);
+    });
+    // Each block takes its size plus the gap; the bin is one gap larger so
+    // that blocks may touch the sheet's right and bottom edges.
+    const int binSize = options.maxSize + options.padding;
+    std::vector<SBin> bins;
+    std::vector<bool> fullSize;
+    std::vector<std::vector<std::pair<size_t, SBox>>> held;   // per bin: its blocks and where they lie
+    for (size_t n = 0; n < blocks.size(); ++n) {
+        const SBlock& k = blocks[n];
+        SBox at;
+        size_t b = 0;
+        while (b < bins.size() && !FindPlace(bins[b], k.width + options.padding, k.height + options.padding, at))
+            ++b;
+        if (b == bins.size()) {
+            bins.push_back({{{0, 0, binSize, binSize}}});
+            fullSize.push_back(false);
+            held.emplace_back();
+            FindPlace(bins[b], k.width + options.padding, k.height + options.padding, at);
+        }
+        SplitFree(bins[b], at);
+        bins[b].usedW = std::max(bins[b].usedW, at.x + k.width);
+        bins[b].usedH = std::max(bins[b].usedH, at.y + k.height);
+        // The background sprite takes texture coordinates over the full sheet
+        // size, so a sheet holding a background half is never made smaller.
+        fullSize[b] = fullSize[b] || k.splitHalf;
+        held[b].push_back({n, at});
+    }
+    SLayout layout;
+    layout.places.resize(pieces.size());
+    for (size_t b = 0; b < bins.size(); ++b) {
+        int w = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedW);
+        int h = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedH);
+        // A sheet filled as the first with room for its blocks spreads them
+        // over the whole bin; packed again alone, they may fit a smaller one.
+        for (int tryW = 1; !fullSize[b] && tryW <= w; tryW *= 2)
+            for (int tryH = 1; tryH <= h; tryH *= 2) {
+                if (size_t(tryW) * size_t(tryH) >= size_t(w) * size_t(h))
+                    continue;
+                SBin bin{{{0, 0, tryW + options.padding, tryH + options.padding}}};
+                std::vector<std::pair<size_t, SBox>> again;
+                for (const auto& [n, old] : held[b]) {
+                    SBox at;
+                    if (!FindPlace(bin, blocks[n].width + options.padding, blocks[n].height + options.padding, at))
+                        break;
+                    SplitFree(bin, at);
+                    again.push_back({n, at});
+                }
+                if (again.size() == held[b].size()) {
+                    w = tryW;
+                    h = tryH;
+                    held[b] = std::move(again);
+                }
+            }
+        for (const auto& [n, at] : held[b])
+            for (const auto& [i, top] : blocks[n].pieces) {
+                layout.places[i] = {int(b), {at.x, at.y + top, pieces[i].width, pieces[i].height}};
+                layout.placingOrder.push_back(i);
+            }
+        layout.sheetSizes.push_back({w, h});
+        layout.area += size_t(w) * size_t(h);
+    }
+    return layout;
+}
+
+}   // namespace
+
 bool PackSheets(const std::vector<SSheetInput>& inputs, const SSheetPackOptions& options, SSheetPack& out)
 {
     out = SSheetPack();
     std::vector<SPiece> pieces;
     if (!MakePieces(inputs, options.maxSize, pieces))
         return false;
-    std::stable_sort(pieces.begin(), pieces.end(), [](const SPiece& a, const SPiece& b) {
-        return std::max(a.width, a.height) > std::max(b.width, b.height);
-    });
-    // Each piece takes its size plus the gap; the bin is one gap larger so
-    // that pieces may touch the sheet's right and bottom edges.
-    int binSize = options.maxSize + options.padding;
-    std::vector<SBin> bins;
-    std::vector<std::pair<int, SBox>> places;
-    for (const SPiece& p : pieces) {
-        SBox at;
-        size_t b = 0;
-        while (b < bins.size() && !FindPlace(bins[b], p.width + options.padding, p.height + options.padding, at))
-            ++b;
-        if (b == bins.size()) {
-            bins.push_back({{{0, 0, binSize, binSize}}});
-            FindPlace(bins[b], p.width + options.padding, p.height + options.padding, at);
-        }
-        SplitFree(bins[b], at);
-        bins[b].usedW = std::max(bins[b].usedW, at.x + p.width);
-        bins[b].usedH = std::max(bins[b].usedH, at.y + p.height);
-        places.push_back({int(b), {at.x, at.y, p.width, p.height}});
-    }
-    // The background sprite takes texture coordinates over the full sheet
-    // size, so a sheet holding a background half is never made smaller.
-    std::vector<bool> fullSize(bins.size(), false);
-    for (size_t i = 0; i < pieces.size(); ++i)
-        fullSize[places[i].first] = fullSize[places[i].first] || pieces[i].splitHalf;
-    for (size_t b = 0; b < bins.size(); ++b) {
+    // Backgrounds' halves sharing a sheet mostly save one, but the blocks they
+    // make can leave the other pictures less room: the smaller sheets win.
+    SLayout layout = LayOut(pieces, options, true);
+    SLayout apart = LayOut(pieces, options, false);
+    if (apart.area < layout.area)
+        layout = std::move(apart);
+    const auto& places = layout.places;
+    for (size_t b = 0; b < layout.sheetSizes.size(); ++b) {
         SSheet sheet;
         sheet.name = options.sheetPrefix + std::to_string(b);
-        sheet.width = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedW);
-        sheet.height = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedH);
+        sheet.width = layout.sheetSizes[b].first;
+        sheet.height = layout.sheetSizes[b].second;
         sheet.rgba.assign(size_t(sheet.width) * sheet.height * 4, 0);
         out.sheets.push_back(std::move(sheet));
     }
-    for (size_t i = 0; i < pieces.size(); ++i) {
+    for (size_t i : layout.placingOrder) {
         const SBox& at = places[i].second;
         CopyPiece(pieces[i], at, out.sheets[places[i].first]);
         out.regions.push_back({pieces[i].id, places[i].first, at.x, at.y, at.x + at.w, at.y + at.h});

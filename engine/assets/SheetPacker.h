@@ -51,8 +51,11 @@ struct SSheetPackOptions {
 // "name+", stored turned 90 degrees clockwise, as the background sprite
 // expects; its layer keeps the full width, and the sheets holding the halves
 // are maxSize square (the background sprite maps regions over 1024 pixels,
-// so backgrounds want the default maxSize). False, with a message, for a
-// duplicate name or a picture that fits no sheet.
+// so backgrounds want the default maxSize). Halves that fit one sheet together
+// share it (the right one under the left) unless apart the sheets come out
+// smaller; every other sheet is the smallest power-of-two size its pictures
+// were found to fit. False, with a message, for a duplicate name or a picture
+// that fits no sheet.
 bool PackSheets(const std::vector<SSheetInput>& inputs, const SSheetPackOptions& options, SSheetPack& out);
 
 std::string BatchXmlText(const SSheetPack& pack);

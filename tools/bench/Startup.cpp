@@ -15,7 +15,9 @@
 //    device (the start-up pictures preloaded), then the demo quest's first
 //    view loaded as "play" loads it; the heap by owner against the decoded
 //    bytes of the pictures held. Goal (also at the menu): the heap at most
-//    1.25 x those bytes + 32 MB.
+//    1.25 x those bytes + 32 MB. Then on into the puzzle gallery through the
+//    hall's arch, timed to its first frame; goal there: the heap at most
+//    1.25 x the pictures' own pixels (their sheets' regions) + 32 MB.
 //   bench_Startup [--data=DIR] [--game=PROGRAM] [--runs=N]
 // DIR holds assets/ (default "data": run it from the source tree's root);
 // PROGRAM defaults to quillmoor beside the tools folder of this program.
@@ -40,6 +42,7 @@
 #include "engine/app/TMemoryReport.h"
 #include "engine/app/TStartupResources.h"
 #include "engine/assets/AssetPath.h"
+#include "engine/assets/TLayeredImage.h"
 #include "engine/assets/TPackedArchives.h"
 #include "engine/util/StartupTimes.h"
 #include "platform/gl/TGLApi.h"
@@ -264,6 +267,61 @@ double TimePlain(const std::string& self, const std::filesystem::path& data,
     return ms;
 }
 
+// The bytes of what the held pictures show: of a sheet, its regions as its
+// folder's layered image names them; of any other picture, the whole picture.
+size_t OwnPictureBytes(const SMemoryReport& report)
+{
+    size_t bytes = 0;
+    for (const SMemoryReport::SPicture& p : report.pictures) {
+        const std::string name = p.name.rfind("assets/", 0) == 0 ? p.name.substr(7) : p.name;
+        size_t regions = 0;
+        if (TLayeredImage* image = AssetManager()->FindLayers(name.substr(0, name.rfind('/') + 1)))
+            for (const auto& [id, region] : image->GetRegions())
+                if (region.name == name)
+                    regions += size_t(region.right - region.left) * size_t(region.bottom - region.top) * 4;
+        bytes += regions ? regions : size_t(p.width) * size_t(p.height) * 4;
+    }
+    return bytes;
+}
+
+// Through the hall's arch into the puzzle gallery as the view switcher moves
+// there (the hall closed, the gallery's view group loaded and made current),
+// timed to its first frame drawn; then a few frames, so that the asset maps
+// let go of the hall's pictures, before the memory report.
+void ReportGallery(CQuest& scene, CView& hall)
+{
+    const TClock::time_point start = TClock::now();
+    hall.OnClose();
+    scene.RemoveChild(&hall);
+    scene.SetCurrentView(nullptr);
+    scene.LoadViewGroup("gallery");
+    CView* gallery = scene.FindLoadedView("gallery");
+    if (!gallery) {
+        std::fprintf(stderr, "bench_Startup: the demo quest has no gallery\n");
+        return;
+    }
+    scene.SetCurrentView(gallery);
+    for (int frame = 0; frame < 3; ++frame) {
+        RenderContext->ClearFrame();
+        RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), TMatrix4());
+        scene.RenderTree();
+        RenderContext->Present();
+        if (frame == 0)
+            std::printf("the gallery from the hall's arch to its first frame: %.0f ms\n",
+                        std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+        scene.UpdateTree(1.0f / 60);
+        AssetManager()->Update(1.0f / 60);
+    }
+    const SMemoryReport report = TakeMemoryReport();
+    std::printf("%s", FormatMemoryReport(report, "in the puzzle gallery").c_str());
+    const size_t own = OwnPictureBytes(report);
+    const size_t limit = own + own / 4 + (size_t(32) << 20);
+    std::printf("  the pictures' own pixels %.1f MB (their sheets decode to %.2f x that); heap %.1f MB, limit %.1f MB"
+                " (1.25 x own pixels + 32 MB): %s\n",
+                own / 1048576.0, own ? double(report.pictureBytes) / double(own) : 0.0, report.heap / 1048576.0,
+                limit / 1048576.0, report.heap <= limit ? "within" : "OVER");
+}
+
 // The engine as the game has it in the demo hall, on the OpenGL device.
 void ReportHall(TBenchWindow& window)
 {
@@ -283,6 +341,8 @@ void ReportHall(TBenchWindow& window)
         CView* view = scene->GetCurrentView();
         const std::string where = "in the demo hall (" + (view ? view->GetName() : std::string("no view")) + ")";
         std::printf("%s", FormatMemoryReport(TakeMemoryReport(), where).c_str());
+        if (view)
+            ReportGallery(*scene, *view);
     }
     StopEngine();
     GameFlow = nullptr;

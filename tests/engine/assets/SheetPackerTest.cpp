@@ -83,30 +83,74 @@ TEST(SheetPacker, RegionsHoldTheirPicturesApartByThePadding)
 
 TEST(SheetPacker, WideBackgroundSplitsIntoLeftAndTurnedRightRegions)
 {
-    std::vector<SSheetInput> inputs{Picture("back", 1280, 768, 7, true, 0, 0)};
+    // Halves that fit one sheet share it, the turned right half right under
+    // the left one; a background too tall for that keeps a sheet per half.
+    const struct {
+        int height;
+        bool oneSheet;
+    } cases[] = {{768, true}, {700, true}, {800, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        const int h = c.height;
+        std::vector<SSheetInput> inputs{Picture("back", 1280, h, 7, true, 0, 0)};
+        SSheetPack pack;
+        ASSERT_TRUE(PackSheets(inputs, SSheetPackOptions(), pack));
+        const SSheetRegion* left = Region(pack, "back");
+        const SSheetRegion* right = Region(pack, "back+");
+        ASSERT_TRUE(left && right);
+        EXPECT_EQ(left->right - left->left, 1024);
+        EXPECT_EQ(left->bottom - left->top, h);
+        // Stored turned: its height on the sheet is the part's width on screen.
+        EXPECT_EQ(right->right - right->left, h);
+        EXPECT_EQ(right->bottom - right->top, 256);
+        EXPECT_EQ(pack.sheets.size(), c.oneSheet ? 1u : 2u);
+        EXPECT_EQ(left->sheet == right->sheet, c.oneSheet);
+        if (c.oneSheet) {
+            EXPECT_EQ(right->left, left->left);
+            EXPECT_EQ(right->top, left->bottom);
+        }
+        for (const SSheet& s : pack.sheets) {
+            EXPECT_EQ(s.width, 1024);
+            EXPECT_EQ(s.height, 1024);
+        }
+        // Screen pixel (sx, sy) of the right part lies at sheet
+        // (R.left + (H - 1 - sy), R.top + sx): the sheet's x axis runs up the screen.
+        const SSheet& s = pack.sheets[right->sheet];
+        for (auto [sx, sy] : {std::pair{0, 0}, {255, 0}, {0, h - 1}, {100, 300}}) {
+            const uint8_t* p = SheetPixel(s, right->left + (h - 1 - sy), right->top + sx);
+            EXPECT_EQ(p[0], uint8_t(1024 + sx)) << sx << "," << sy;
+            EXPECT_EQ(p[1], uint8_t(sy)) << sx << "," << sy;
+        }
+        const uint8_t* corner = SheetPixel(pack.sheets[left->sheet], 1023, left->top + h - 1);
+        EXPECT_EQ(corner[0], uint8_t(1023));
+        EXPECT_EQ(corner[1], uint8_t(h - 1));
+        ASSERT_EQ(pack.layers.size(), 1u);
+        EXPECT_EQ(pack.layers[0].w, 1280);
+    }
+}
+
+TEST(SheetPacker, SheetsHoldLittleBeyondTheirPictures)
+{
+    // A scene: its background and the props drawn over it. First fit spreads
+    // the props over a whole sheet; packed again alone they fill half of one.
+    std::vector<SSheetInput> inputs{Picture("back", 1280, 768, 1, true)};
+    const std::pair<int, int> props[] = {{160, 300}, {160, 300}, {160, 250}, {240, 160},
+                                         {240, 210}, {240, 210}, {200, 150}, {100, 44}};
+    for (const auto& [w, h] : props)
+        inputs.push_back(Picture("prop" + std::to_string(inputs.size()), w, h, int(inputs.size())));
     SSheetPack pack;
     ASSERT_TRUE(PackSheets(inputs, SSheetPackOptions(), pack));
-    const SSheetRegion* left = Region(pack, "back");
-    const SSheetRegion* right = Region(pack, "back+");
-    ASSERT_TRUE(left && right);
-    EXPECT_EQ(left->right - left->left, 1024);
-    EXPECT_EQ(left->bottom - left->top, 768);
-    // Stored turned: its height on the sheet is the part's width on screen.
-    EXPECT_EQ(right->right - right->left, 768);
-    EXPECT_EQ(right->bottom - right->top, 256);
-    // Screen pixel (sx, sy) of the right part lies at sheet
-    // (R.left + (H - 1 - sy), R.top + sx): the sheet's x axis runs up the screen.
-    EXPECT_EQ(pack.sheets[left->sheet].height, 1024);
-    const SSheet& s = pack.sheets[right->sheet];
-    EXPECT_EQ(s.width, 1024);
-    EXPECT_EQ(s.height, 1024);
-    for (auto [sx, sy] : {std::pair{0, 0}, {255, 0}, {0, 767}, {100, 300}}) {
-        const uint8_t* p = SheetPixel(s, right->left + (767 - sy), right->top + sx);
-        EXPECT_EQ(p[0], uint8_t(1024 + sx)) << sx << "," << sy;
-        EXPECT_EQ(p[1], uint8_t(sy)) << sx << "," << sy;
+    size_t own = 0, decoded = 0;
+    for (const SSheetRegion& r : pack.regions)
+        own += size_t(r.right - r.left) * size_t(r.bottom - r.top);
+    for (const SSheet& s : pack.sheets)
+        decoded += size_t(s.width) * size_t(s.height);
+    EXPECT_LE(double(decoded), 1.3 * double(own)) << pack.sheets.size() << " sheets";
+    ASSERT_EQ(pack.regions.size(), inputs.size() + 1);
+    for (const SSheetRegion& r : pack.regions) {
+        EXPECT_LE(r.right, pack.sheets[r.sheet].width) << r.id;
+        EXPECT_LE(r.bottom, pack.sheets[r.sheet].height) << r.id;
     }
-    ASSERT_EQ(pack.layers.size(), 1u);
-    EXPECT_EQ(pack.layers[0].w, 1280);
 }
 
 TEST(SheetPacker, WritesBatchAndLayerDescriptions)
