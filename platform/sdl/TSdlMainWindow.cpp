@@ -1,6 +1,7 @@
 #include "platform/sdl/TSdlMainWindow.h"
 
 #include "engine/render/TRender.h"
+#include "engine/render/TRestingDevice.h"
 #include "engine/util/Log.h"
 #include "engine/window/TCanvasMapping.h"
 #include "platform/gl/TGLDevice.h"
@@ -84,7 +85,10 @@ bool TSdlMainWindow::Create(const std::string& title, bool fullscreen, const SDi
         std::unique_ptr<TGLDevice> device = TGLDevice::Create(window);
         if (!device)
             return false;
-        RenderContext->CreateDevice(std::move(device));
+        if (restingScreen)
+            RenderContext->CreateDevice(std::make_unique<TRestingDevice>(std::move(device)));
+        else
+            RenderContext->CreateDevice(std::move(device));
     }
     if (fullscreen)
         EnterFullscreen(mode, desktopMode);
