@@ -69,8 +69,12 @@ bool TSdlMainWindow::Create(const std::string& title, bool fullscreen, const SDi
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Resizable: a window manager may then give the window another size from
+    // outside, which the canvas mapping follows (a window that forbids it
+    // is held at its size by the window manager). Its maximise button
+    // switches to full screen.
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasWidth,
-                              kCanvasHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                              kCanvasHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         LogError("window: the main window could not be created: %s", SDL_GetError());
         return false;
