@@ -49,6 +49,8 @@ constexpr double kGoalPercent = 5;
 // Given to a screen between the last input and the measurement: fades,
 // flights and the pointer's own reaction end within it.
 constexpr double kSettleSeconds = 4;
+// The longest wait for a screen (the skip flask fills in two minutes at most).
+constexpr double kStuckSeconds = 150;
 
 using TClock = std::chrono::steady_clock;
 
@@ -118,17 +120,18 @@ public:
         When(0.5, [] { return !Shown("dialogs/entername/"); }, [w] { QueuePointerMove(w, 1200, 60); });
         Measure("main menu");
         // "play", then the mode: the hall, where the guide welcomes the player.
-        After(0, [w] { QueueClick(w, 640, 335); });
-        When(0.5, [] { return Shown("dialogs/mode/"); }, [w] { QueueClick(w, 500, 508); });
-        When(4, [] { return Shown("hall"); }, [w] { QueueClick(w, 400, 420); });
+        ClickUntil(0, w, 640, 335, "dialogs/mode/");
+        ClickUntil(0.5, w, 500, 508, "hall");
+        // A click sends the guide away (where nothing else answers it).
+        When(2, [this, w] { return ClickWhile(w, 640, 100, "professor"); }, [] {});
         After(1, [w] { QueuePointerMove(w, 640, 100); });
         Measure("demo hall");
         // Through the arch.
-        After(0, [w] { QueueClick(w, 400, 420); });
-        When(1, [] { return Shown("gallery"); }, [w] { QueuePointerMove(w, 640, 20); });
+        ClickUntil(0, w, 400, 420, "gallery");
+        After(1, [w] { QueuePointerMove(w, 640, 20); });
         Measure("puzzle gallery");
-        After(0, [w] { QueueClick(w, 1145, 514); });
-        When(1, [] { return Shown("lock"); }, [w] { QueuePointerMove(w, 640, 20); });
+        ClickUntil(0, w, 1145, 514, "lock");
+        After(1, [w] { QueuePointerMove(w, 640, 20); });
         // The skip flask of the bar fills in the first minutes of a game:
         // the puzzle stands still once it is full.
         When(0, FlaskFull, [] {});
@@ -141,8 +144,18 @@ public:
         if (next >= steps.size())
             return;
         const double now = std::chrono::duration<double>(TClock::now() - start).count();
-        if (now < due || (steps[next].ready && !steps[next].ready()))
+        if (now < due)
             return;
+        if (steps[next].ready && !steps[next].ready()) {
+            // A screen that never came: the run ends, and that screen and
+            // those after it are reported as not reached.
+            if (now - due > kStuckSeconds) {
+                std::fprintf(stderr, "bench_Rest: step %zu never came\n", next);
+                next = steps.size();
+                RequestQuit();
+            }
+            return;
+        }
         steps[next++].act();
         if (next < steps.size())
             due = now + steps[next].wait;
@@ -163,6 +176,24 @@ private:
             due = wait;
     }
     void After(double wait, std::function<void()> act) { When(wait, nullptr, std::move(act)); }
+    // Clicks there every two seconds until a window of that name is shown
+    // (a click while a screen fades in is not taken).
+    void ClickUntil(double wait, SDL_Window* w, int x, int y, const char* shown)
+    {
+        When(wait, [this, w, x, y, shown] { return Shown(shown) || ClickWhile(w, x, y, nullptr); }, [] {});
+    }
+    // Clicks there every two seconds while a window of that name is shown
+    // (with no name: clicks, and answers false); true once it is gone.
+    bool ClickWhile(SDL_Window* w, int x, int y, const char* shown)
+    {
+        if (shown && !Shown(shown))
+            return true;
+        if (TClock::now() - lastClick > std::chrono::seconds(2)) {
+            QueueClick(w, x, y);
+            lastClick = TClock::now();
+        }
+        return false;
+    }
     void Measure(const char* screen)
     {
         After(kSettleSeconds, [this] {
@@ -187,6 +218,7 @@ private:
     double cpuFrom = 0;
     unsigned framesFrom = 0;
     TClock::time_point wallFrom;
+    TClock::time_point lastClick;
 };
 
 int RunChild(bool resting, double seconds)
