@@ -101,7 +101,8 @@ std::string TopWindowName()
 {
     TLockGuard guard(GlobalLock());
     TWindow* top = WindowManager ? WindowManager->TopWindow() : nullptr;
-    return top ? top->GetName() : "none";
+    // Never empty: the report's fields are read back by position.
+    return !top ? "none" : top->GetName().empty() ? "-" : top->GetName();
 }
 
 // The child: the game, driven step by step from the message loop.
