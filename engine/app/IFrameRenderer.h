@@ -16,6 +16,9 @@ public:
     // The display mode changed (full-screen switch): the back buffer size and
     // the canvas mapping are new.
     virtual void OnDisplayChanged() = 0;
+    // The window lost its picture (it was uncovered): the next frame is shown
+    // even where it draws what the last shown frame drew.
+    virtual void OnScreenLost() = 0;
 };
 
 // The frame renderer, installed by the program before start-up; not owned.

@@ -306,6 +306,13 @@ void OnScreenResized()
         FrameRenderer->OnDisplayChanged();
 }
 
+void OnScreenExposed()
+{
+    TLockGuard guard(GlobalLock());
+    if (FrameRenderer)
+        FrameRenderer->OnScreenLost();
+}
+
 void QuitApplication()
 {
     TLockGuard guard(GlobalLock());

@@ -60,6 +60,9 @@ void SwitchFullscreen(bool fullscreen);
 // or the window manager resized it): its size is read again and feeds both the
 // canvas mapping of input and the device's viewport and projection.
 void OnScreenResized();
+// The window's picture was lost (it was uncovered): the next frame is drawn
+// and shown even where it shows what the last one showed.
+void OnScreenExposed();
 
 // The orderly end: saves what the top window and the game scene must save,
 // releases the engine and posts the quit message.

@@ -27,3 +27,11 @@ void TContextFrameRenderer::OnDisplayChanged()
     RenderContext->fullscreen = Display.fullscreen;
     RenderContext->Reset(false);
 }
+
+void TContextFrameRenderer::OnScreenLost()
+{
+    // The screen set up again in the same mode: a device that leaves out
+    // unchanged frames shows the next one whole.
+    if (RenderContext)
+        RenderContext->Reset(false);
+}

@@ -10,4 +10,5 @@ public:
     void RecoverDevice() override;
     void ClearFrame() override;
     void OnDisplayChanged() override;
+    void OnScreenLost() override;
 };

@@ -7,30 +7,18 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "engine/app/IFrameRenderer.h"
-#include "engine/app/IGameFlow.h"
-#include "engine/app/IMainWindow.h"
-#include "engine/app/TAppParams.h"
 #include "engine/app/TApplication.h"
-#include "engine/app/TContextFrameRenderer.h"
 #include "engine/app/TCrashReport.h"
 #include "engine/app/TMemoryReport.h"
 #include "engine/app/TStartupResources.h"
-#include "engine/audio/IAudioDevice.h"
 #include "engine/util/Log.h"
 #include "engine/util/StartupTimes.h"
-#include "platform/audio/TSdlAudioDevice.h"
+#include "platform/app/GameProgram.h"
 #include "platform/crash/TSignalCrashFilter.h"
-#include "platform/sdl/TSdlCursors.h"
-#include "platform/sdl/TSdlMainWindow.h"
-#include "platform/sdl/TSdlMessageLoop.h"
-#include "platform/sdl/TSdlPointerHold.h"
 #include "platform/sdl/TSdlSelfTest.h"
-#include "quest/CGameFlow.h"
-#include "scene/SceneModels.h"
-#include "ui/UiModels.h"
 
 namespace {
 const char* const kExecutableName = "quillmoor";
@@ -134,64 +122,23 @@ int main(int argc, char** argv)
                              "of the start-up files (strings.xml, fonts, cursors, effects/logo.xml, music/main.xml)");
         return 1;
     }
-    TSdlMainWindow window;
-    if (!window.Init()) {
-        ReportStartupFailure("app: the video system could not start");
-        return 1;
-    }
-    // SDL is up: put our crash handlers back where it may have set its own.
-    PinExceptionFilter();
-    TSdlCursors cursors;
-    SystemCursor = &cursors;
-    CGameFlow game;
-    // The animator models of the scene folder (fog, particles, dynamic objects)
-    // and of the user interface (videos).
-    InstallSceneModels();
-    InstallUiModels();
-    // Started, paused and resumed by the asset manager; silent when no output opens.
-    TSdlAudioDevice audio;
-    SetAudioDevice(&audio);
-    TContextFrameRenderer renderer;
-    MainWindow = &window;
-    FrameRenderer = &renderer;
-    GameFlow = &game;
-
-    EngineInit();
-    SetParam("cmd", CommandLine(argc, argv));
-    AppInit();
-    if (!CreateMainWindow()) {
-        EngineShutdown();
-        SystemCursor = nullptr;
-        return 1;
-    }
-    cursors.SetWindowIcon(window.GetSdlWindow());
-    // A drag that must not stop at the screen's edge holds the pointer (the spyglass).
-    TSdlPointerHold pointerHold;
-    pointerHold.Attach(window.GetSdlWindow());
-    PointerHold = &pointerHold;
-    TSdlSelfTest selfTest(window);
+    std::optional<TSdlSelfTest> selfTest;
     const bool testing = HasSwitch(argc, argv, "--self-test");
-    if (testing)
-        selfTest.Start();
-    std::function<void()> afterFrame;
-    if (testing)
-        afterFrame = [&] { selfTest.AfterFrame(); };
-    else if (reporting)
-        afterFrame = [&] { startupReport.AfterFrame(); };
-    {
-        TStartupScope timed(kStartupFrames);
-        RunMessageLoop(window, afterFrame);
-    }
-    if (testing)
+    // A screen that stands still is left as it is. "--draw-every-frame" draws
+    // and presents every frame all the same (bench_Rest measures the two).
+    const bool resting = !HasSwitch(argc, argv, "--draw-every-frame");
+    const int status =
+        RunGameProgram(CommandLine(argc, argv), resting, [&](TSdlMainWindow& window) -> std::function<void()> {
+            if (testing) {
+                selfTest.emplace(window);
+                selfTest->Start();
+                return [&] { selfTest->AfterFrame(); };
+            }
+            if (reporting)
+                return [&] { startupReport.AfterFrame(); };
+            return nullptr;
+        });
+    if (selfTest)
         LogError("selftest: ended in order");
-    PointerHold = nullptr;
-    pointerHold.HoldPointer(false);
-    SystemCursor = nullptr;
-    audio.Free();
-    SetAudioDevice(nullptr);
-    window.Shutdown();
-    MainWindow = nullptr;
-    FrameRenderer = nullptr;
-    GameFlow = nullptr;
-    return 0;
+    return status;
 }

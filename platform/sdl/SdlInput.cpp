@@ -1,8 +1,11 @@
 #include "platform/sdl/SdlInput.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "engine/app/TApplication.h"
+#include "engine/app/TDisplay.h"
+#include "engine/window/TCanvasMapping.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/sdl/TSdlPointerHold.h"
 
@@ -188,6 +191,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, std::vector<SAppMessage>& ou
     case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({EAppMessage::Deactivate, {}}); break;
     case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({EAppMessage::Maximize, {}}); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({EAppMessage::Resized, {}}); break;
+    case SDL_WINDOWEVENT_EXPOSED: out.push_back({EAppMessage::Exposed, {}}); break;
     case SDL_WINDOWEVENT_LEAVE: out.push_back({EAppMessage::Input, MouseEvent(kInputMouseLeave, 0, 0)}); break;
     default: break;
     }
@@ -294,6 +298,7 @@ void DeliverAppMessage(const SAppMessage& message)
         break;
     // Followed even while inactive: what is drawn next must fit the new size.
     case EAppMessage::Resized: OnScreenResized(); break;
+    case EAppMessage::Exposed: OnScreenExposed(); break;
     case EAppMessage::Input:
         if (!inactive)
             HandleInputEvent(message.event);
@@ -320,4 +325,54 @@ void PlaceQueuedMouseEvents(Uint32 windowId, int x, int y)
     }
     if (!queued.empty())
         SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void QueuePointerMove(SDL_Window* window, int canvasX, int canvasY)
+{
+    const TPoint screen = CanvasToScreen(Display.GetMapping(), canvasX, canvasY);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = screen.x;
+    e.motion.y = screen.y;
+    SDL_PushEvent(&e);
+}
+
+void QueueClick(SDL_Window* window, int canvasX, int canvasY)
+{
+    QueuePointerMove(window, canvasX, canvasY);
+    const TPoint screen = CanvasToScreen(Display.GetMapping(), canvasX, canvasY);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = screen.x;
+        e.button.y = screen.y;
+        SDL_PushEvent(&e);
+    }
+}
+
+void QueueKeyPress(SDL_Window* window, int scancode, int keycode, bool alt, const char* text)
+{
+    const Uint32 id = SDL_GetWindowID(window);
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = id;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+        e.key.keysym.sym = keycode;
+        e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+        SDL_PushEvent(&e);
+        if (type == SDL_KEYDOWN && text) {
+            SDL_Event t{};
+            t.type = SDL_TEXTINPUT;
+            t.text.windowID = id;
+            std::strncpy(t.text.text, text, sizeof(t.text.text) - 1);
+            SDL_PushEvent(&t);
+        }
+    }
 }

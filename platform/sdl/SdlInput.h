@@ -13,6 +13,7 @@ enum class EAppMessage {
     Deactivate,  // the application lost activation
     Maximize,    // the window was maximised: switch to full screen
     Resized,     // the window's drawing surface changed its size
+    Exposed,     // the window's picture was lost (uncovered): it is drawn again
 };
 
 struct SAppMessage {
@@ -42,3 +43,11 @@ int ScanStatusOf(SDL_Scancode code);
 // put at (x, y): the window position that shows now the point the pointer was
 // on. Everything stays queued, in its order.
 void PlaceQueuedMouseEvents(Uint32 windowId, int x, int y);
+
+// A player's hand as machine events queued for the window (the self-test and
+// the benchmarks drive the program with them): the pointer moved to a canvas
+// point, by the canvas mapping as it stands; a left click there; a key pressed
+// and released (with Alt held when alt is set), with the text it types.
+void QueuePointerMove(SDL_Window* window, int canvasX, int canvasY);
+void QueueClick(SDL_Window* window, int canvasX, int canvasY);
+void QueueKeyPress(SDL_Window* window, int scancode, int keycode, bool alt, const char* text);

@@ -1,6 +1,7 @@
 #include "platform/sdl/TSdlMainWindow.h"
 
 #include "engine/render/TRender.h"
+#include "engine/render/TRestingDevice.h"
 #include "engine/util/Log.h"
 #include "engine/util/StartupTimes.h"
 #include "engine/window/TCanvasMapping.h"
@@ -71,8 +72,12 @@ bool TSdlMainWindow::Create(const std::string& title, bool fullscreen, const SDi
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Resizable: a window manager may then give the window another size from
+    // outside, which the canvas mapping follows (a window that forbids it
+    // is held at its size by the window manager). Its maximise button
+    // switches to full screen.
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasWidth,
-                              kCanvasHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                              kCanvasHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         LogError("window: the main window could not be created: %s", SDL_GetError());
         return false;
@@ -87,7 +92,10 @@ bool TSdlMainWindow::Create(const std::string& title, bool fullscreen, const SDi
         std::unique_ptr<TGLDevice> device = TGLDevice::Create(window);
         if (!device)
             return false;
-        RenderContext->CreateDevice(std::move(device));
+        if (restingScreen)
+            RenderContext->CreateDevice(std::make_unique<TRestingDevice>(std::move(device)));
+        else
+            RenderContext->CreateDevice(std::move(device));
     }
     if (fullscreen)
         EnterFullscreen(mode, desktopMode);

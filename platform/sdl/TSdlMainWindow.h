@@ -37,6 +37,10 @@ public:
     bool IsFullscreen() const;
     // The refresh rate of the window's display in Hz; 0 when unknown.
     int GetRefreshRate() const;
+    // Set before Create: the device presents only a frame that differs from
+    // the one on screen (TRestingDevice), the game's way; off, every frame is
+    // drawn and presented.
+    bool restingScreen = false;
 
 private:
     // Windowed: 1280 × 768, centred across, a quarter of the free height from the top.

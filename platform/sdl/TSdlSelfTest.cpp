@@ -1,13 +1,11 @@
 #include "platform/sdl/TSdlSelfTest.h"
 
-#include <cstring>
-
 #include <SDL2/SDL.h>
 
 #include "engine/app/TDisplay.h"
 #include "engine/util/Log.h"
-#include "engine/window/TCanvasMapping.h"
 #include "engine/window/TWindowManager.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/sdl/TSdlMainWindow.h"
 
 namespace {
@@ -46,7 +44,6 @@ public:
     }
 };
 
-void Push(SDL_Event& e) { SDL_PushEvent(&e); }
 } // namespace
 
 void TSdlSelfTest::Start()
@@ -70,64 +67,18 @@ void TSdlSelfTest::AfterFrame()
 void TSdlSelfTest::RunStep(int step)
 {
     switch (step) {
-    case 1: Click(640, 384); break;
-    case 2: PressKey(SDL_SCANCODE_A, SDLK_a, false, "a"); break;
-    case 3: PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN, true, nullptr); break;
+    case 1: QueueClick(window.GetSdlWindow(), 640, 384); break;
+    case 2: QueueKeyPress(window.GetSdlWindow(), SDL_SCANCODE_A, SDLK_a, false, "a"); break;
+    case 3: QueueKeyPress(window.GetSdlWindow(), SDL_SCANCODE_RETURN, SDLK_RETURN, true, nullptr); break;
     case 4: ReportMode(); break;
-    case 5: PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN, true, nullptr); break;
+    case 5: QueueKeyPress(window.GetSdlWindow(), SDL_SCANCODE_RETURN, SDLK_RETURN, true, nullptr); break;
     case 6: ReportMode(); break;
-    case 7: Click(560, 300); break;
+    case 7: QueueClick(window.GetSdlWindow(), 560, 300); break;
     case 8:
         LogError("selftest: closing");
         window.PostClose();
         break;
     default: break;
-    }
-}
-
-void TSdlSelfTest::Click(int canvasX, int canvasY)
-{
-    const TPoint screen = CanvasToScreen(Display.GetMapping(), canvasX, canvasY);
-    const int x = screen.x, y = screen.y;
-    const Uint32 id = SDL_GetWindowID(window.GetSdlWindow());
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = id;
-    e.motion.x = x;
-    e.motion.y = y;
-    Push(e);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        e = SDL_Event{};
-        e.type = type;
-        e.button.windowID = id;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-    }
-}
-
-void TSdlSelfTest::PressKey(int scancode, int keycode, bool alt, const char* text)
-{
-    const Uint32 id = SDL_GetWindowID(window.GetSdlWindow());
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = id;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
-        e.key.keysym.sym = keycode;
-        e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
-        Push(e);
-        if (type == SDL_KEYDOWN && text) {
-            SDL_Event t{};
-            t.type = SDL_TEXTINPUT;
-            t.text.windowID = id;
-            std::strncpy(t.text.text, text, sizeof(t.text.text) - 1);
-            Push(t);
-        }
     }
 }
 

@@ -17,10 +17,6 @@ public:
 
 private:
     void RunStep(int step);
-    // Queues a press and release of the left button at a canvas point.
-    void Click(int canvasX, int canvasY);
-    // Queues a key press and release; with alt, as Alt+key.
-    void PressKey(int scancode, int keycode, bool alt, const char* text);
     void ReportMode();
 
     TSdlMainWindow& window;

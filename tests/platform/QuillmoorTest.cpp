@@ -179,7 +179,8 @@ TEST(Quillmoor, MissingStartupFilesAreReportedOnceInBothPlaces)
 }
 
 // Under the offscreen driver (where the swap does not wait and the driver
-// would queue frames without bound) the idle main menu keeps its memory flat
+// would queue frames without bound) the idle main menu, drawn and presented
+// every frame all the same (at rest it would present none), keeps its memory flat
 // and a close request ends the program at once: without a backlog of queued
 // frames to draw first, which would show as processor time spent after the
 // request. Both are measured in what the program did (its processor time),
@@ -190,8 +191,8 @@ TEST(Quillmoor, IdleMenuKeepsMemoryFlatAndClosesAtOnce)
     const std::string cmd = "cd '" + sandbox.Dir().Str() +
                             "' && exec env SDL_VIDEODRIVER=offscreen "
                             "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=8 XDG_DATA_HOME='" +
-                            sandbox.Dir().Str() + "/xdg' '" + Program() + "' 2>'" + sandbox.Dir().Str() +
-                            "/terminal.txt'";
+                            sandbox.Dir().Str() + "/xdg' '" + Program() + "' --draw-every-frame 2>'" +
+                            sandbox.Dir().Str() + "/terminal.txt'";
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {

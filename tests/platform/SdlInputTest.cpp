@@ -136,7 +136,8 @@ TEST(SdlInput, MouseAndWindowEventsBecomeMessages)
     for (Case c : {Case{SDL_WINDOWEVENT_CLOSE, EAppMessage::Close}, Case{SDL_WINDOWEVENT_FOCUS_LOST, EAppMessage::Deactivate},
                    Case{SDL_WINDOWEVENT_FOCUS_GAINED, EAppMessage::Activate},
                    Case{SDL_WINDOWEVENT_MAXIMIZED, EAppMessage::Maximize},
-                   Case{SDL_WINDOWEVENT_SIZE_CHANGED, EAppMessage::Resized}}) {
+                   Case{SDL_WINDOWEVENT_SIZE_CHANGED, EAppMessage::Resized},
+                   Case{SDL_WINDOWEVENT_EXPOSED, EAppMessage::Exposed}}) {
         e = SDL_Event{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = c.window;

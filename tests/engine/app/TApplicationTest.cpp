@@ -55,6 +55,7 @@ public:
     }
     void RecoverDevice() override { log.push_back("recover"); }
     void ClearFrame() override { log.push_back("clear"); }
+    void OnScreenLost() override { log.push_back("screen lost"); }
     // The renderer hears the size the display measured, with its mapping.
     void OnDisplayChanged() override
     {

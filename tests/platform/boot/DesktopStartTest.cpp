@@ -264,3 +264,34 @@ TEST_F(DesktopStart, FullScreenOn1280x800ThenAWindowResizedFromOutsideTakeTheCli
     })) << desktop.Terminal();
     EXPECT_FALSE(PlayOpensTheModeChoice(desktop, scaled).Empty()) << desktop.Terminal();
 }
+
+// The game leaves a screen that stands still as it is: nothing is drawn or
+// presented while the menu rests. Under a window manager a window that was
+// hidden and shown again is drawn again at once, and a window made 1000 × 600
+// from outside gets the whole canvas, scaled by 1000 / 1280.
+TEST_F(DesktopStart, AWindowAtRestIsDrawnAgainWhenUncoveredOrResizedFromOutside)
+{
+    TDesktop desktop(sandbox, 1280, 800, true);
+    ASSERT_TRUE(desktop.Ok());
+    ASSERT_FALSE(EnterNameAndFindPlay(desktop).Empty()) << desktop.Terminal();
+    desktop.Do("key alt+Return");
+    // The window, below openbox's title bar: lower than the full screen's canvas (at 16).
+    ASSERT_TRUE(desktop.WaitFor([](const SPicture& p) {
+        const SBox play = FindPlay(p, 1);
+        return !play.Empty() && play.top + play.Height() / 2 > 16 + 335 + 10;
+    }));
+    // The pointer away from the menu, which then stands still.
+    desktop.Do("mousemove 5 790");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    desktop.Do("search --name Quillmoor windowminimize");
+    ASSERT_TRUE(desktop.WaitFor([](const SPicture& p) { return FindPlay(p, 1).Empty(); }));
+    desktop.Do("search --name Quillmoor windowactivate");
+    EXPECT_TRUE(desktop.WaitFor([](const SPicture& p) { return !FindPlay(p, 1).Empty(); })) << desktop.Terminal();
+
+    desktop.Do("search --name Quillmoor windowsize 1000 600");
+    SBox scaled;
+    ASSERT_TRUE(desktop.WaitFor([&](const SPicture& p) { return !(scaled = FindPlay(p, 1000.0 / 1280)).Empty(); }))
+        << desktop.Terminal();
+    EXPECT_FALSE(PlayOpensTheModeChoice(desktop, scaled).Empty()) << desktop.Terminal();
+}
