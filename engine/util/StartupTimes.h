@@ -24,6 +24,8 @@ struct SStartupPartTime {
 SStartupPartTime StartupPartTime(EStartupPart part);
 // The calling thread's processor time, in ms.
 double ThreadCpuMs();
+// This process's processor time so far, all its threads, in ms.
+double ProcessCpuMs();
 // The counting thread's processor time since the count started, in ms.
 double StartupThreadCpuMs();
 // A word for the report ("window", "shaders", ...).

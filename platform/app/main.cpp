@@ -1,6 +1,5 @@
 // The game's entry point: picks the machine layer and the game, then hands
 // over to the application shell.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,10 +71,7 @@ public:
         const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const SMemoryReport memory = TakeMemoryReport();
         // The processor time of every thread so far (the rasteriser's among them).
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        const double cpu = ProcessCpuMs();
         std::printf("startup: first frame shown after %.1f ms, %.1f ms of processor time\n", ms, cpu);
         // Each part by the wall clock and in the main thread's processor time.
         double wall = 0, thread = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
 #include "minigames/CMiniMicroscopeView.h"
 #include "scene/entities/CVisual.h"
@@ -11,11 +12,14 @@ namespace {
 
 // The slide "slide" (200 x 200 about (200, 200)), bacteria of the kinds k1
 // (20 x 20) and k2 (30 x 10), collectors c1 (two slots) and c2 (one slot).
-// The clock stands at 7 s, so every build seeds the generator with 7.
+// The clock stands at 7 s, so every build seeds the generator with 7. The
+// slide draws its first bulge before that seed: the rig seeds it too, so a
+// test does not depend on the draws of the tests before it.
 struct TMicroscopeRig : TPuzzleRig {
     TMicroscopeRig()
     {
         SetTimeSourceForTest([] { return 7000; });
+        EngineSrand(7);
         quest->AddAsset("room", WritePictureFolder("microscope", {{"back", 0, 0, 64, 48},
                                                                     {"slide", 100, 100, 200, 200},
                                                                     {"k1", 190, 190, 20, 20},

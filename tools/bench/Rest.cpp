@@ -14,7 +14,6 @@
 // Every video driver is measured: the offscreen one, and the window system's
 // when DISPLAY is set (run it under Xvfb with a window manager at 1280x800).
 //   bench_Rest [--data=DIR] [--seconds=N]
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +40,7 @@
 #include "platform/sdl/TSdlMainWindow.h"
 #include "quest/CBottomPanel.h"
 #include "ui/IQuest.h"
+#include "engine/util/StartupTimes.h"
 #include "tools/bench/BenchEngine.h"
 
 namespace {
@@ -53,14 +53,6 @@ constexpr double kSettleSeconds = 4;
 constexpr double kStuckSeconds = 150;
 
 using TClock = std::chrono::steady_clock;
-
-double ProcessorMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 // Frames presented so far: the resting device counts them; drawing every
 // frame, each frame is.
@@ -198,12 +190,12 @@ private:
     void Measure(const char* screen)
     {
         After(kSettleSeconds, [this] {
-            cpuFrom = ProcessorMs();
+            cpuFrom = ProcessCpuMs();
             framesFrom = PresentedFrames();
             wallFrom = TClock::now();
         });
         After(seconds, [this, screen] {
-            const double cpu = ProcessorMs() - cpuFrom;
+            const double cpu = ProcessCpuMs() - cpuFrom;
             const double wall = std::chrono::duration<double, std::milli>(TClock::now() - wallFrom).count();
             std::printf("rest: %s|%s|%.1f|%.1f|%u\n", screen, TopWindowName().c_str(), cpu, wall,
                         PresentedFrames() - framesFrom);

@@ -23,7 +23,6 @@
 // PROGRAM defaults to quillmoor beside the tools folder of this program.
 #include <SDL.h>
 #include <lodepng.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,15 +59,6 @@ namespace {
 constexpr double kStartupGoal = 1.25;
 
 using TClock = std::chrono::steady_clock;
-
-// Processor time of this process so far (all threads), in ms.
-double ProcessorMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 // Where a program's start-up time went: a part by name, by the wall clock
 // and in the processor time of the program's main thread (negative: not known).
@@ -237,7 +227,7 @@ int RunPlain(const std::string& list)
     for (const SPart& part : {window, read, decode, upload})
         std::printf("plain: part %s %.1f ms, %.1f ms\n", part.name.c_str(), part.wall, part.cpu);
     std::printf("plain: done after %.1f ms, %.1f ms of processor time\n",
-                std::chrono::duration<double, std::milli>(mark - start).count(), ProcessorMs());
+                std::chrono::duration<double, std::milli>(mark - start).count(), ProcessCpuMs());
     std::fflush(stdout);
     gl.DeleteTextures(static_cast<GLsizei>(names.size()), names.data());
     return 0;
