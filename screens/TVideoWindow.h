@@ -36,7 +36,7 @@ public:
     bool OnMouseMove(int x, int y) override;
 
     // What follows the video: the next window and the switch to it.
-    virtual void OnClosed();
+    void OnClosed() override;
     // Starts the video.
     void Play();
     // Stops the video unless a stop is already under way.

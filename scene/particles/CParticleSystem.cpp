@@ -309,9 +309,10 @@ void CParticleSystem::StepParticles(float dt)
         if (fixedLife > 0)
             p->life = fixedLife;
         // The ordinary kind, by far the most common, is stepped without a virtual call.
-        const bool alive = typeid(*p) == typeid(CParticleSimple)
-                               ? static_cast<CParticleSimple&>(*p).CParticleSimple::Update(dt)
-                               : p->Update(dt);
+        CParticle& particle = *p;
+        const bool alive = typeid(particle) == typeid(CParticleSimple)
+                               ? static_cast<CParticleSimple&>(particle).CParticleSimple::Update(dt)
+                               : particle.Update(dt);
         if (alive && !clearing) {
             if (kept != i)
                 live[kept] = std::move(p);
