@@ -96,14 +96,6 @@ void SplitFree(SBin& bin, const SBox& used)
     }
 }
 
-int PowerOfTwoAtLeast(int n)
-{
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
-
 bool MakePieces(const std::vector<SSheetInput>& inputs, int maxSize, std::vector<SPiece>& pieces)
 {
     std::set<std::string> names;
@@ -181,6 +173,64 @@ struct SLayout {
     size_t area = 0;   // of all sheets
 };
 
+// The blocks of one sheet placed again, alone and in the same order, on a
+// w x h sheet; false when one of them finds no room.
+bool PlaceAlone(const std::vector<SBlock>& blocks, int padding, const std::vector<std::pair<size_t, SBox>>& held, int w,
+                int h, std::vector<std::pair<size_t, SBox>>& out)
+{
+    SBin bin{{{0, 0, w + padding, h + padding}}};
+    out.clear();
+    for (const auto& [n, old] : held) {
+        SBox at;
+        if (!FindPlace(bin, blocks[n].width + padding, blocks[n].height + padding, at))
+            return false;
+        SplitFree(bin, at);
+        out.push_back({n, at});
+    }
+    return true;
+}
+
+// A sheet filled as the first with room for its blocks spreads them over the
+// whole bin; packed again alone, they may fit a smaller one. Sheets take any
+// size up to maxSize, so the smallest area found wins: for each width (in
+// steps, about a hundred of them) the lowest height that holds the blocks,
+// found by halving. w and h come in as the first placement's extent and go
+// out as the chosen one's; held then has the blocks where they lie on it.
+void ShrinkSheet(const std::vector<SBlock>& blocks, int padding, int maxSize, std::vector<std::pair<size_t, SBox>>& held,
+                 int& w, int& h)
+{
+    int minW = 1, minH = 1;
+    for (const auto& [n, at] : held) {
+        minW = std::max(minW, blocks[n].width);
+        minH = std::max(minH, blocks[n].height);
+    }
+    const int step = std::max(4, (maxSize - minW) / 100);
+    std::vector<std::pair<size_t, SBox>> tried, best = held;
+    size_t bestArea = size_t(w) * size_t(h);
+    for (int tryW = minW; tryW <= maxSize; tryW += step) {
+        if (!PlaceAlone(blocks, padding, held, tryW, maxSize, tried))
+            continue;
+        int low = minH, high = maxSize;   // high holds the blocks
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (PlaceAlone(blocks, padding, held, tryW, mid, tried))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        if (size_t(tryW) * size_t(high) < bestArea && PlaceAlone(blocks, padding, held, tryW, high, tried)) {
+            bestArea = size_t(tryW) * size_t(high);
+            best = tried;
+        }
+    }
+    held = std::move(best);
+    w = h = 0;
+    for (const auto& [n, at] : held) {
+        w = std::max(w, at.x + blocks[n].width);
+        h = std::max(h, at.y + blocks[n].height);
+    }
+}
+
 // Places the pieces on sheets of at most maxSize, largest first, each in the
 // first sheet with room. With halvesTogether, the halves of a background that
 // fit one sheet together go there as one block.
@@ -229,29 +279,10 @@ SLayout LayOut(const std::vector<SPiece>& pieces, const SSheetPackOptions& optio
     SLayout layout;
     layout.places.resize(pieces.size());
     for (size_t b = 0; b < bins.size(); ++b) {
-        int w = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedW);
-        int h = fullSize[b] ? options.maxSize : PowerOfTwoAtLeast(bins[b].usedH);
-        // A sheet filled as the first with room for its blocks spreads them
-        // over the whole bin; packed again alone, they may fit a smaller one.
-        for (int tryW = 1; !fullSize[b] && tryW <= w; tryW *= 2)
-            for (int tryH = 1; tryH <= h; tryH *= 2) {
-                if (size_t(tryW) * size_t(tryH) >= size_t(w) * size_t(h))
-                    continue;
-                SBin bin{{{0, 0, tryW + options.padding, tryH + options.padding}}};
-                std::vector<std::pair<size_t, SBox>> again;
-                for (const auto& [n, old] : held[b]) {
-                    SBox at;
-                    if (!FindPlace(bin, blocks[n].width + options.padding, blocks[n].height + options.padding, at))
-                        break;
-                    SplitFree(bin, at);
-                    again.push_back({n, at});
-                }
-                if (again.size() == held[b].size()) {
-                    w = tryW;
-                    h = tryH;
-                    held[b] = std::move(again);
-                }
-            }
+        int w = fullSize[b] ? options.maxSize : bins[b].usedW;
+        int h = fullSize[b] ? options.maxSize : bins[b].usedH;
+        if (!fullSize[b])
+            ShrinkSheet(blocks, options.padding, options.maxSize, held[b], w, h);
         for (const auto& [n, at] : held[b])
             for (const auto& [i, top] : blocks[n].pieces) {
                 layout.places[i] = {int(b), {at.x, at.y + top, pieces[i].width, pieces[i].height}};

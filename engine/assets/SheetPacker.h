@@ -30,7 +30,7 @@ struct SSheetLayer {
 
 struct SSheet {
     std::string name;                // file name without ".png"
-    int width = 0, height = 0;       // powers of two
+    int width = 0, height = 0;       // at most the largest side
     std::vector<uint8_t> rgba;
 };
 
@@ -53,8 +53,8 @@ struct SSheetPackOptions {
 // are maxSize square (the background sprite maps regions over 1024 pixels,
 // so backgrounds want the default maxSize). Halves that fit one sheet together
 // share it (the right one under the left) unless apart the sheets come out
-// smaller; every other sheet is the smallest power-of-two size its pictures
-// were found to fit. False, with a message, for a duplicate name or a picture
+// smaller; every other sheet is cut to the smallest size its pictures were
+// found to fit (a sheet is loaded at its own size, so any size will do). False, with a message, for a duplicate name or a picture
 // that fits no sheet.
 bool PackSheets(const std::vector<SSheetInput>& inputs, const SSheetPackOptions& options, SSheetPack& out);
 

@@ -61,8 +61,11 @@ public:
     void Clear();
 
     // Implemented by the texture kind (engine/render): the texture of a name,
-    // sharing one per path; empty on failure.
-    TSafePointer<TTexture*> GetTexture(const std::string& name);
+    // sharing one per path; empty on failure. A picture whose sides are not
+    // powers of two lies in the corner of a padded texture, unless it is a
+    // sheet (ownSize): its regions address its own pixels, so the padding
+    // would only hold memory, and it keeps its size.
+    TSafePointer<TTexture*> GetTexture(const std::string& name, bool ownSize = false);
     // Implemented by the sound kind (engine/audio): a new play instance of the
     // sound of a name, owned by the caller; null on failure.
     TSoundInstance* GetSound(const std::string& name);

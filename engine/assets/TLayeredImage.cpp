@@ -50,7 +50,8 @@ void TLayeredImage::Load(const std::string& folder)
 // One sheet: its picture from the owner map and a region per ITEM. The sheet
 // size in the file is not registered: packed sheets have their sizes from the
 // archive index and loose ones are measured from their own headers, which
-// cannot go stale the way a written size can.
+// cannot go stale the way a written size can. A sheet of any size is kept as
+// it is: the regions are in its pixels.
 void TLayeredImage::ReadBatch(TXmlNode& batch, const std::string& folder)
 {
     std::string sheet = batch.GetAttribute("name");
@@ -58,7 +59,7 @@ void TLayeredImage::ReadBatch(TXmlNode& batch, const std::string& folder)
         sheet += ".png";
     TSafePointer<TTexture*> texture;
     if (owner)
-        texture = owner->GetTexture(folder + sheet);
+        texture = owner->GetTexture(folder + sheet, true);
     batch.RestartChildren();
     TXmlNode* item = nullptr;
     while (batch.NextChild(&item)) {

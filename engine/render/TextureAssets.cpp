@@ -1,6 +1,6 @@
 // The texture side of the asset maps and the asset manager: how a picture
-// name becomes a shared texture, padded to powers of two where needed, and how
-// blank textures are made.
+// name becomes a shared texture, padded to powers of two where needed (a
+// sheet keeps its size), and how blank textures are made.
 #include <memory>
 
 #include "engine/assets/TAssetManager.h"
@@ -29,10 +29,10 @@ TSafePointer<TTexture*> PointerTo(TTexture* t)
 
 }  // namespace
 
-TSafePointer<TTexture*> TAssetMap::GetTexture(const std::string& textureName)
+TSafePointer<TTexture*> TAssetMap::GetTexture(const std::string& textureName, bool ownSize)
 {
     std::string path = TexturePath(textureName);
-    TAsset* asset = Acquire(path, [](const std::string& p) -> std::unique_ptr<TAsset> {
+    TAsset* asset = Acquire(path, [ownSize](const std::string& p) -> std::unique_ptr<TAsset> {
         auto texture = std::make_unique<TTexture>();
         if (p.size() > 5 && p.compare(p.size() - 5, 5, ".apng") == 0)
             return texture->LoadAnimated(p) ? std::move(texture) : nullptr;
@@ -40,7 +40,7 @@ TSafePointer<TTexture*> TAssetMap::GetTexture(const std::string& textureName)
             LogErrorOnce("render: picture not found: %s", p.c_str());
             return nullptr;
         }
-        if (IsTextureSide(texture->width) && IsTextureSide(texture->height)) {
+        if (ownSize || (IsTextureSide(texture->width) && IsTextureSide(texture->height))) {
             texture->Load();
             return texture;
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/assets/SheetPacker.h"
@@ -55,10 +56,18 @@ TEST(SheetPacker, RegionsHoldTheirPicturesApartByThePadding)
     ASSERT_TRUE(PackSheets(inputs, options, pack));
     ASSERT_EQ(pack.regions.size(), inputs.size());
     EXPECT_GT(pack.sheets.size(), 1u);   // 40 pictures of this size need more than one 256 sheet
-    for (const SSheet& s : pack.sheets) {
+    // Each sheet is cut to what it holds: a region reaches each far edge.
+    for (size_t b = 0; b < pack.sheets.size(); ++b) {
+        const SSheet& s = pack.sheets[b];
         EXPECT_LE(s.width, 256);
-        EXPECT_EQ(s.width & (s.width - 1), 0) << s.name;
-        EXPECT_EQ(s.height & (s.height - 1), 0) << s.name;
+        int right = 0, bottom = 0;
+        for (const SSheetRegion& r : pack.regions)
+            if (r.sheet == int(b)) {
+                right = std::max(right, r.right);
+                bottom = std::max(bottom, r.bottom);
+            }
+        EXPECT_EQ(s.width, right) << s.name;
+        EXPECT_EQ(s.height, bottom) << s.name;
     }
     for (size_t i = 0; i < inputs.size(); ++i) {
         const SSheetRegion* r = Region(pack, inputs[i].name);
@@ -131,25 +140,36 @@ TEST(SheetPacker, WideBackgroundSplitsIntoLeftAndTurnedRightRegions)
 
 TEST(SheetPacker, SheetsHoldLittleBeyondTheirPictures)
 {
-    // A scene: its background and the props drawn over it. First fit spreads
-    // the props over a whole sheet; packed again alone they fill half of one.
-    std::vector<SSheetInput> inputs{Picture("back", 1280, 768, 1, true)};
-    const std::pair<int, int> props[] = {{160, 300}, {160, 300}, {160, 250}, {240, 160},
-                                         {240, 210}, {240, 210}, {200, 150}, {100, 44}};
-    for (const auto& [w, h] : props)
-        inputs.push_back(Picture("prop" + std::to_string(inputs.size()), w, h, int(inputs.size())));
-    SSheetPack pack;
-    ASSERT_TRUE(PackSheets(inputs, SSheetPackOptions(), pack));
-    size_t own = 0, decoded = 0;
-    for (const SSheetRegion& r : pack.regions)
-        own += size_t(r.right - r.left) * size_t(r.bottom - r.top);
-    for (const SSheet& s : pack.sheets)
-        decoded += size_t(s.width) * size_t(s.height);
-    EXPECT_LE(double(decoded), 1.3 * double(own)) << pack.sheets.size() << " sheets";
-    ASSERT_EQ(pack.regions.size(), inputs.size() + 1);
-    for (const SSheetRegion& r : pack.regions) {
-        EXPECT_LE(r.right, pack.sheets[r.sheet].width) << r.id;
-        EXPECT_LE(r.bottom, pack.sheets[r.sheet].height) << r.id;
+    // A scene: its background and the props drawn over it (first fit spreads
+    // the props over a whole sheet; packed again alone they fill part of one).
+    // A close-up: its 800 x 600 back and a few hands, which a power-of-two
+    // sheet would hold at twice their pixels.
+    const struct {
+        const char* what;
+        int backW, backH;
+        std::vector<std::pair<int, int>> props;
+    } cases[] = {
+        {"scene", 1280, 768, {{160, 300}, {160, 300}, {160, 250}, {240, 160}, {240, 210}, {240, 210}, {200, 150}, {100, 44}}},
+        {"close-up", 800, 600, {{8, 230}, {16, 210}, {24, 150}, {36, 150}, {44, 130}, {28, 120}, {26, 26}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SSheetInput> inputs{Picture("back", c.backW, c.backH, 1, true)};
+        for (const auto& [w, h] : c.props)
+            inputs.push_back(Picture("prop" + std::to_string(inputs.size()), w, h, int(inputs.size())));
+        SSheetPack pack;
+        ASSERT_TRUE(PackSheets(inputs, SSheetPackOptions(), pack));
+        size_t own = 0, decoded = 0;
+        for (const SSheetRegion& r : pack.regions)
+            own += size_t(r.right - r.left) * size_t(r.bottom - r.top);
+        for (const SSheet& s : pack.sheets)
+            decoded += size_t(s.width) * size_t(s.height);
+        EXPECT_LE(double(decoded), 1.3 * double(own)) << pack.sheets.size() << " sheets, the first " << pack.sheets[0].width << " x " << pack.sheets[0].height;
+        ASSERT_EQ(pack.regions.size(), inputs.size() + (c.backW > 1024 ? 1 : 0));
+        for (const SSheetRegion& r : pack.regions) {
+            EXPECT_LE(r.right, pack.sheets[r.sheet].width) << r.id;
+            EXPECT_LE(r.bottom, pack.sheets[r.sheet].height) << r.id;
+        }
     }
 }
 
@@ -165,7 +185,7 @@ TEST(SheetPacker, WritesBatchAndLayerDescriptions)
     SSheetPack pack;
     ASSERT_TRUE(PackSheets(inputs, options, pack));
     EXPECT_EQ(BatchXmlText(pack),
-              "<BATCH name=\"sheet0\" w=\"8\" h=\"4\">\n"
+              "<BATCH name=\"sheet0\" w=\"6\" h=\"3\">\n"
               "    <ITEM id=\"a&amp;b\" left=\"0\" top=\"0\" right=\"4\" bottom=\"3\"/>\n"
               "    <ITEM id=\"icon!key\" left=\"4\" top=\"0\" right=\"6\" bottom=\"2\"/>\n"
               "</BATCH>\n");

@@ -72,7 +72,9 @@ TEST(TTextureRef, DroppedTextureStaysInItsMapUntilTheNextUpdate)
     EXPECT_TRUE(second.GetTexture());
 }
 
-TEST(TTextureRef, LayeredImageOverPaddedSheetKeepsTheTag)
+// A sheet is addressed by its regions in its own pixels: it is not padded as
+// a loose picture of the same size is.
+TEST(TTextureRef, LayeredImageKeepsASheetAtItsOwnSize)
 {
     TRenderSandbox env;
     env.WritePng("odd/sheet.png", 300, 200, Grey);
@@ -86,9 +88,10 @@ TEST(TTextureRef, LayeredImageOverPaddedSheetKeepsTheTag)
     const TTextureRegion* cup = image->FindRegion("cup");
     ASSERT_NE(cup, nullptr);
     ASSERT_TRUE(cup->texture);
-    ASSERT_NE(cup->texture.tag, nullptr);
-    EXPECT_EQ(*cup->texture.tag, TRect(0, 0, 300, 200));
-    EXPECT_EQ(cup->texture.Get()->GetWidth(), 300);
+    EXPECT_EQ(cup->texture.tag, nullptr);
+    EXPECT_EQ(cup->texture.Get()->width, 300);
+    EXPECT_EQ(cup->texture.Get()->height, 200);
+    EXPECT_EQ(TTextureRef("cup", *cup).GetRect(), TRect(10, 20, 60, 90));
     EXPECT_TRUE(image->IsReady());
     image->DropRegionTextures();
     EXPECT_FALSE(image->FindRegion("cup")->texture);
