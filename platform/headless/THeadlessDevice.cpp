@@ -4,6 +4,16 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+// The texels of a texture that was never written: zeros.
+void FillBlank(THeadlessDevice::STexture& t)
+{
+    if (t.blank)
+        std::fill(t.texels.begin(), t.texels.end(), uint8_t(0));
+    t.blank = false;
+}
+} // namespace
+
 bool THeadlessDevice::Present()
 {
     ++presents;
@@ -31,6 +41,7 @@ void THeadlessDevice::Clear(uint32_t argb)
     auto it = textures.find(current.target);
     if (it == textures.end())
         return;
+    it->second.blank = false;
     for (size_t i = 0; i + 3 < it->second.texels.size(); i += 4)
         std::memcpy(&it->second.texels[i], &argb, 4);
 }
@@ -43,7 +54,7 @@ TTextureHandle THeadlessDevice::CreateTexture(int width, int height, int kind)
     t.width = width;
     t.height = height;
     t.kind = kind;
-    t.texels.assign(static_cast<size_t>(width) * height * 4, 0);
+    t.texels.resize(static_cast<size_t>(width) * height * 4);
     textures[nextHandle] = std::move(t);
     return nextHandle++;
 }
@@ -72,6 +83,7 @@ uint8_t* THeadlessDevice::LockTexture(TTextureHandle texture, int& pitch, bool)
     auto it = textures.find(texture);
     if (failLock || it == textures.end())
         return nullptr;
+    FillBlank(it->second);
     it->second.locked = true;
     pitch = it->second.width * 4;
     return it->second.texels.data();
@@ -95,6 +107,9 @@ void THeadlessDevice::WriteTexture(TTextureHandle texture, int x, int y, int wid
     // little-endian word.
     const int firstRow = std::max(0, -y), endRow = std::min(height, t.height - y);
     const int firstColumn = std::max(0, -x), endColumn = std::min(width, t.width - x);
+    if (x > 0 || y > 0 || endRow - firstRow < t.height || endColumn - firstColumn < t.width)
+        FillBlank(t);
+    t.blank = false;
     for (int row = firstRow; row < endRow; ++row) {
         const uint8_t* s = rgba + (static_cast<size_t>(row) * width + firstColumn) * 4;
         uint8_t* d = &t.texels[(static_cast<size_t>(y + row) * t.width + x + firstColumn) * 4];

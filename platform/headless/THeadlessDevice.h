@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/render/IRenderDevice.h"
@@ -32,9 +33,26 @@ public:
             return out;
         }
     };
+    // Storage whose bytes are left as they come until written.
+    template <class T>
+    struct TUnfilledAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = TUnfilledAllocator<U>;
+        };
+        using std::allocator<T>::allocator;
+        template <class U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+    };
     struct STexture {
         int width = 0, height = 0, kind = 0;
-        std::vector<uint8_t> texels;
+        // Zeros once anything reads them; until then `blank`, and a picture
+        // that covers the whole texture is written without clearing it first.
+        std::vector<uint8_t, TUnfilledAllocator<uint8_t>> texels;
+        bool blank = true;
         bool locked = false;
     };
 

@@ -76,6 +76,8 @@ struct TVideoSandbox : TRenderSandbox {
     uint32_t Texel(TTextureHandle handle, int x, int y)
     {
         const THeadlessDevice::STexture& t = device->textures.at(handle);
+        if (t.blank)
+            return 0;
         const uint8_t* p = t.texels.data() + (static_cast<size_t>(y) * t.width + x) * 4;
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
