@@ -13,7 +13,7 @@ out=$root/data/assets
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Pictures without time stamps or other changing chunks, so a rerun gives the same bytes.
-png() { convert "${@:1:$#-1}" -strip -define png:exclude-chunks=date,time "${@: -1}"; }
+png() { convert "${@:1:$#-1}" -depth 8 -strip -define png:exclude-chunks=date,time "${@: -1}"; }
 
 # --- System cursors and the window icon: 32 x 32, hot spot at the top-left.
 mkdir -p "$out/cursors/system" "$out/cursors/pictures"

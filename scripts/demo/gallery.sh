@@ -42,7 +42,7 @@ if [ -z "${out:-}" ]; then
     out=$root/data/assets
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    png() { convert "${@:1:$#-1}" -strip -define png:exclude-chunks=date,time "${@: -1}"; }
+    png() { convert "${@:1:$#-1}" -depth 8 -strip -define png:exclude-chunks=date,time "${@: -1}"; }
     export root build out work
     export -f png
 fi
