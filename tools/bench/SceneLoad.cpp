@@ -4,8 +4,9 @@
 // view factory does when the player arrives: the view's layered picture
 // (batch.xml, layers.xml and its sheets read, decoded and made textures on the
 // headless device), then the view built from its definition (entities,
-// visuals, scripts run in their Lua states). "Decode" reads and decodes the
-// same sheets and nothing else. Every load starts from an empty asset manager
+// visuals, scripts run in their Lua states, the loose pictures of its dynamic
+// objects). "Decode" reads and decodes the same pictures (those the load made
+// textures of) and nothing else. Every load starts from an empty asset manager
 // and a new game scene, made while the clock is stopped, so no picture comes
 // from a cache. Goal: load <= 1.2 x decode; the exit code is 2 when missed.
 //   bench_SceneLoad [--data=DIR] [--view=NAME] [benchmark options]
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/TMemoryReport.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
@@ -41,6 +43,8 @@ constexpr const char* kQuestFile = "quests/quest_start/start.xml";
 constexpr const char* kQuestName = "start";
 
 std::string viewName;
+// The picture files a load of the view decodes, found by one load at start.
+std::vector<std::filesystem::path> viewPictures;
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
 {
@@ -166,18 +170,40 @@ BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 
 void Decode(benchmark::State& state)
 {
-    const std::vector<std::filesystem::path> sheets = Sheets(viewName);
     for (auto _ : state) {
-        for (const auto& sheet : sheets) {
-            const std::vector<uint8_t> bytes = ReadBytes(sheet);
+        for (const auto& file : viewPictures) {
+            const std::vector<uint8_t> bytes = ReadBytes(file);
             SPicture picture;
-            DecodePicture(bytes.data(), bytes.size(), sheet.string(), picture);
+            DecodePicture(bytes.data(), bytes.size(), file.string(), picture);
             benchmark::DoNotOptimize(picture.Data());
         }
     }
-    state.counters["sheets"] = static_cast<double>(sheets.size());
+    state.counters["pictures"] = static_cast<double>(viewPictures.size());
 }
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+
+// The picture files of a report's textures.
+std::set<std::string> PictureNames(const SMemoryReport& report)
+{
+    std::set<std::string> names;
+    for (const SMemoryReport::SPicture& p : report.pictures)
+        names.insert(p.name.rfind("assets/", 0) == 0 ? p.name : "assets/" + p.name);
+    return names;
+}
+
+// What one load of the view decodes: the pictures held after it that the
+// fresh scene did not hold before (its sheets, its dynamic objects' pictures).
+std::vector<std::filesystem::path> PicturesOfLoad()
+{
+    TFreshScene scene;
+    const std::set<std::string> before = PictureNames(TakeMemoryReport());
+    LoadView(*scene.quest, *scene.definition);
+    std::vector<std::filesystem::path> files;
+    for (const std::string& name : PictureNames(TakeMemoryReport()))
+        if (!before.count(name))
+            files.emplace_back(name);
+    return files;
+}
 
 // The demo view with the most picture bytes.
 std::string LargestView()
@@ -218,8 +244,13 @@ int main(int argc, char** argv)
     if (viewName.empty())
         viewName = LargestView();
     DestroyAssetManager();
-    std::printf("view %s: %zu sheets, %ju bytes of PNG\n", viewName.c_str(), Sheets(viewName).size(),
-                SheetBytes(viewName));
+    viewPictures = PicturesOfLoad();
+    uintmax_t pictureBytes = 0;
+    for (const auto& file : viewPictures)
+        pictureBytes += std::filesystem::file_size(file);
+    std::printf("view %s: %zu sheets, %ju bytes of PNG; the load decodes %zu pictures, %ju bytes\n",
+                viewName.c_str(), Sheets(viewName).size(), SheetBytes(viewName), viewPictures.size(),
+                pictureBytes);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     reporter.GetOutputStream().flush();
