@@ -9,6 +9,7 @@
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/render/PictureDecodeAhead.h"
 #include "engine/util/EventLog.h"
 #include "engine/window/TWindowManager.h"
 #include "quest/CHiddenPanel.h"
@@ -26,6 +27,12 @@ std::string Joined(const std::vector<CView*>& views)
         text.append(text.empty() ? "" : " ").append(view->GetName());
     return text;
 }
+
+// The picture folder of a view of the quest.
+std::string ViewFolder(const std::string& quest, const std::string& view)
+{
+    return "quests/quest_" + quest + "/" + view + "/";
+}
 } // namespace
 
 TLayeredImage* CQuest::LoadViewLayers(TXmlNode& definition)
@@ -37,7 +44,7 @@ TLayeredImage* CQuest::LoadViewLayers(TXmlNode& definition)
         return known;
     if (!AssetManager())
         return nullptr;
-    TLayeredImage* picture = AssetManager()->GetLayers("quests/quest_" + questName + "/" + name + "/");
+    TLayeredImage* picture = AssetManager()->GetLayers(ViewFolder(questName, name));
     AddAsset(name, picture);
     return picture;
 }
@@ -76,9 +83,19 @@ void CQuest::ChangeViewGroup(const std::string& name, bool storeUnloaded)
     for (CView* view : leaving)
         UnloadGroupView(view);
     loadedViews = staying;
-    for (const std::string& viewName : names)
-        if (TXmlNode* definition = FindViewDef(viewName))
-            CreateView(*definition);
+    {
+        // The sheets of the pictures still to load are decoded while the views are built.
+        std::vector<std::string> sheets;
+        for (const std::string& viewName : names)
+            if (AssetManager() && FindViewDef(viewName) && !FindAsset(viewName) &&
+                !AssetManager()->FindLayers(ViewFolder(questName, viewName)))
+                for (std::string& sheet : TLayeredImage::SheetFiles(ViewFolder(questName, viewName)))
+                    sheets.push_back(std::move(sheet));
+        TDecodeAheadScope decodeAhead(sheets);
+        for (const std::string& viewName : names)
+            if (TXmlNode* definition = FindViewDef(viewName))
+                CreateView(*definition);
+    }
     // A script run by a view being built may have built or dropped others: walk a copy.
     const std::vector<CView*> group = loadedViews;
     for (CView* view : group)

@@ -20,6 +20,7 @@
 #include "engine/audio/IAudioDevice.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TStringTable.h"
+#include "engine/render/PictureDecodeAhead.h"
 #include "engine/render/TRender.h"
 #include "engine/text/TFontManager.h"
 #include "engine/util/Log.h"
@@ -170,6 +171,8 @@ bool CreateMainWindow()
             ProfileStore()->SetInt("fullscreen", 1);
         Display.UpdateViewport();
     }
+    // The preloaded sheets are decoded while the window and its drawing context are made.
+    TDecodeAheadScope decodeAhead(PreloadedSheets());
     if (!MainWindow->Create(GetParam("GameName"), Display.fullscreen, Display.fullscreenMode, Display.UsesBlackBars())) {
         ReportStartupFailure("app: the main window or its drawing context could not be created");
         return false;

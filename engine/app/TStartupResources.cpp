@@ -8,6 +8,7 @@
 #include "engine/app/TApplication.h"
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/assets/TLayeredImage.h"
 #include "engine/render/TTexture.h"
 #include "engine/text/TFontManager.h"
 #include "engine/text/TTextStyle.h"
@@ -139,6 +140,17 @@ bool RegisterResources()
     if (GameFlow)
         GameFlow->CreateStartWindows();
     return !StartupCancelled();
+}
+
+std::vector<std::string> PreloadedSheets()
+{
+    std::vector<std::string> sheets;
+    if (TAssetManager* assets = AssetManager())
+        for (const char* folder : kPreloadedFolders)
+            if (!assets->FindLayers(folder))
+                for (std::string& sheet : TLayeredImage::SheetFiles(folder))
+                    sheets.push_back(std::move(sheet));
+    return sheets;
 }
 
 bool HasGameData()

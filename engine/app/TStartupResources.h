@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 
 // The application's start routine, run once by CreateMainWindow after the
 // window and its drawing context exist and before the window is shown: the
@@ -8,6 +10,9 @@
 // they are used. Between resources it asks whether the player closed the
 // program meanwhile (StartupCancelled) and then stops at once; false then.
 bool RegisterResources();
+// The sheet pictures of the folders RegisterResources preloads (to be
+// decoded ahead while the window is made).
+std::vector<std::string> PreloadedSheets();
 // The game's named text styles, into the font manager (part of RegisterResources).
 void RegisterTextStyles();
 

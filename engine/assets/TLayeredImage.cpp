@@ -18,18 +18,33 @@ TLayeredImage::TLayeredImage(TAssetMap* owner_) : owner(owner_) {}
 
 TLayeredImage::~TLayeredImage() = default;
 
+namespace {
+// Calls `visit` with every BATCH element of the folder's batch.xml.
+template <class F>
+void ForEachBatch(const std::string& folder, F&& visit)
+{
+    TXmlNode root;
+    LoadXmlNode(folder + "batch.xml", root);
+    root.RestartChildren();
+    TXmlNode* child = nullptr;
+    while (root.NextChild(&child))
+        if (child->IsName("BATCH"))
+            visit(*child);
+}
+
+// The sheet's file in the folder: its name, ".png" when it has no extension.
+std::string SheetFile(TXmlNode& batch)
+{
+    std::string sheet = batch.GetAttribute("name");
+    if (sheet.find('.') == std::string::npos)
+        sheet += ".png";
+    return sheet;
+}
+} // namespace
+
 void TLayeredImage::Load(const std::string& folder)
 {
-    {
-        TXmlNode root;
-        LoadXmlNode(folder + "batch.xml", root);
-        root.RestartChildren();
-        TXmlNode* child = nullptr;
-        while (root.NextChild(&child)) {
-            if (child->IsName("BATCH"))
-                ReadBatch(*child, folder);
-        }
-    }
+    ForEachBatch(folder, [&](TXmlNode& batch) { ReadBatch(batch, folder); });
     TXmlNode root;
     LoadXmlNode(folder + "layers.xml", root);
     root.RestartChildren();
@@ -54,9 +69,7 @@ void TLayeredImage::Load(const std::string& folder)
 // it is: the regions are in its pixels.
 void TLayeredImage::ReadBatch(TXmlNode& batch, const std::string& folder)
 {
-    std::string sheet = batch.GetAttribute("name");
-    if (sheet.find('.') == std::string::npos)
-        sheet += ".png";
+    const std::string sheet = SheetFile(batch);
     TSafePointer<TTexture*> texture;
     if (owner)
         texture = owner->GetTexture(folder + sheet, true);
@@ -79,6 +92,13 @@ void TLayeredImage::ReadBatch(TXmlNode& batch, const std::string& folder)
         region.name = folder + sheet;
         region.id = id;
     }
+}
+
+std::vector<std::string> TLayeredImage::SheetFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    ForEachBatch(folder, [&](TXmlNode& batch) { files.push_back(TAssetMap::TexturePath(folder + SheetFile(batch))); });
+    return files;
 }
 
 TTextureRegion* TLayeredImage::FindRegion(const std::string& id)

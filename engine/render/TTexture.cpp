@@ -8,9 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetManager.h"
-#include "engine/assets/TPackedArchives.h"
+#include "engine/render/PictureDecodeAhead.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/render/TFrameRecording.h"
 #include "engine/render/TRender.h"
@@ -24,23 +23,19 @@ namespace {
 IRenderDevice* Device() { return RenderContext ? RenderContext->GetDevice() : nullptr; }
 
 // Decodes the picture: packed bytes first, the loose file when the archives
-// lack it; loose first for pictures listed as overlays. The bytes are decoded
-// where they were read into.
+// lack it; loose first for pictures listed as overlays (a picture decoded
+// ahead was read the same way). The bytes are decoded where they were read into.
 bool LoadPicture(const std::string& name, bool looseFirst, SPicture& picture)
 {
-    const std::string path = ResolveAssetPath(name);
-    std::vector<uint8_t> loose;
-    if (looseFirst && ReadWholeFile(path, loose))
-        return DecodePicture(loose.data(), loose.size(), name, picture);
-    if (TAssetManager* manager = AssetManager()) {
-        uint32_t size = 0;
-        if (std::unique_ptr<uint8_t[]> packed = manager->ReadPackedFile(name, size))
-            return DecodePicture(packed.get(), size, name, picture);
+    bool decoded = false;
+    if (TakeDecodedAhead(name, looseFirst, picture, decoded))
+        return decoded;
+    SPictureBytes bytes;
+    if (!ReadPictureBytes(name, looseFirst, bytes)) {
+        LogError("render: picture not found: %s", name.c_str());
+        return false;
     }
-    if (!looseFirst && ReadWholeFile(path, loose))
-        return DecodePicture(loose.data(), loose.size(), name, picture);
-    LogError("render: picture not found: %s", name.c_str());
-    return false;
+    return DecodePicture(bytes.data, bytes.size, name, picture);
 }
 
 }  // namespace
@@ -112,10 +107,8 @@ void TTexture::Load()
                             usedRect.left + picture.width, usedRect.top + picture.height);
         return;
     }
-    TAssetManager* manager = AssetManager();
-    bool overlay = manager && manager->IsOverlayTexture(ResolveAssetPath(name));
     SPicture picture;
-    if (kind != kTextureManaged || !LoadPicture(name, overlay, picture) ||
+    if (kind != kTextureManaged || !LoadPicture(name, ReadsLooseFirst(name), picture) ||
         !CreateDeviceTexture(picture.width, picture.height, kTextureManaged)) {
         SetFlags(kAssetLoadFailed | kAssetUnreferenced);
         return;
