@@ -85,13 +85,11 @@ void CQuest::ChangeViewGroup(const std::string& name, bool storeUnloaded)
     loadedViews = staying;
     {
         // The sheets of the pictures still to load are decoded while the views are built.
-        std::vector<std::string> sheets;
+        std::vector<std::string> folders;
         for (const std::string& viewName : names)
-            if (AssetManager() && FindViewDef(viewName) && !FindAsset(viewName) &&
-                !AssetManager()->FindLayers(ViewFolder(questName, viewName)))
-                for (std::string& sheet : TLayeredImage::SheetFiles(ViewFolder(questName, viewName)))
-                    sheets.push_back(std::move(sheet));
-        TDecodeAheadScope decodeAhead(sheets);
+            if (FindViewDef(viewName) && !FindAsset(viewName))
+                folders.push_back(ViewFolder(questName, viewName));
+        TDecodeAheadScope decodeAhead(TLayeredImage::SheetFilesToLoad(folders));
         for (const std::string& viewName : names)
             if (TXmlNode* definition = FindViewDef(viewName))
                 CreateView(*definition);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "engine/app/IGameFlow.h"
@@ -144,13 +145,7 @@ bool RegisterResources()
 
 std::vector<std::string> PreloadedSheets()
 {
-    std::vector<std::string> sheets;
-    if (TAssetManager* assets = AssetManager())
-        for (const char* folder : kPreloadedFolders)
-            if (!assets->FindLayers(folder))
-                for (std::string& sheet : TLayeredImage::SheetFiles(folder))
-                    sheets.push_back(std::move(sheet));
-    return sheets;
+    return TLayeredImage::SheetFilesToLoad({std::begin(kPreloadedFolders), std::end(kPreloadedFolders)});
 }
 
 bool HasGameData()

@@ -94,10 +94,15 @@ void TLayeredImage::ReadBatch(TXmlNode& batch, const std::string& folder)
     }
 }
 
-std::vector<std::string> TLayeredImage::SheetFiles(const std::string& folder)
+std::vector<std::string> TLayeredImage::SheetFilesToLoad(const std::vector<std::string>& folders)
 {
     std::vector<std::string> files;
-    ForEachBatch(folder, [&](TXmlNode& batch) { files.push_back(TAssetMap::TexturePath(folder + SheetFile(batch))); });
+    TAssetManager* manager = AssetManager();
+    for (const std::string& folder : folders)
+        if (manager && !manager->FindLayers(folder))
+            ForEachBatch(folder, [&](TXmlNode& batch) {
+                files.push_back(TAssetMap::TexturePath(folder + SheetFile(batch)));
+            });
     return files;
 }
 

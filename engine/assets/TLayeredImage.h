@@ -40,9 +40,10 @@ public:
     // ends with '/'); the sheets come from the owner map. A missing file
     // leaves the image without regions or without layers.
     void Load(const std::string& folder);
-    // The picture files of the sheets Load would take for that folder, named
-    // as the owner map names their textures.
-    static std::vector<std::string> SheetFiles(const std::string& folder);
+    // The picture files of the sheets Load would take for those folders that
+    // the asset manager's layer cache does not hold yet, named as the owner
+    // map names their textures.
+    static std::vector<std::string> SheetFilesToLoad(const std::vector<std::string>& folders);
     // Exact id, or null.
     TTextureRegion* FindRegion(const std::string& id);
     // The first layer of that name in file order, or null.

@@ -96,7 +96,7 @@ TEST(PictureDecodeAhead, SheetsOfALayeredImageLoadThroughTheBatch)
                             "bottom=\"48\"/></BATCH>\n<BATCH name=\"sheet1.png\"><ITEM id=\"b\" left=\"0\" "
                             "top=\"0\" right=\"50\" bottom=\"20\"/></BATCH>\n");
     env.sandbox.Dir().Write("assets/room/layers.xml", "<LAYER tex=\"a\" x=\"0\" y=\"0\" w=\"64\" h=\"48\"/>\n");
-    const std::vector<std::string> sheets = TLayeredImage::SheetFiles("room/");
+    const std::vector<std::string> sheets = TLayeredImage::SheetFilesToLoad({"room/"});
     ASSERT_EQ(sheets, (std::vector<std::string>{"assets/room/sheet0.png", "assets/room/sheet1.png"}));
     TDecodeAheadScope outer({sheets[0]});
     {
