@@ -81,7 +81,7 @@ private:
         // A picture written whole over it never costs them.
         bool blank = true;
     };
-    // One shader program and which uniform set it holds.
+    // The shader program and which uniform set it holds.
     struct SProgram {
         GLuint id = 0;
         GLint uMatrix = -1, uPlanes = -1, uTexTransform = -1;
@@ -99,7 +99,6 @@ private:
     struct SRun {
         int first = 0, count = 0;  // vertices in `vertices`
         ERunKind kind = ERunKind::Triangles;
-        bool white = true;  // every vertex is opaque white
         GLuint texture = 0;
         int blendMode = 0, filter = 0;
         int uniforms = 0;
@@ -137,7 +136,7 @@ private:
     void SendRun(const SRun& run, GLint base);
     void ApplyTarget();
     SUniforms CurrentUniforms() const;
-    void ApplyUniforms(SProgram& p, int set);
+    void ApplyUniforms(int set);
     void ApplyBlend(int mode);
     // Binds the texture the last sent run used (after binding another one to fill it).
     void RestoreTextureBinding();
@@ -150,7 +149,7 @@ private:
     TGLApi gl;
     SDL_Window* window = nullptr;
     int screenWidth = 0, screenHeight = 0;
-    SProgram programs[2];  // without and with vertex colours
+    SProgram program;
     GLuint vertexArray = 0, vertexBuffer = 0, quadIndices = 0;
     // Each flush writes its vertices after the last flush's into the vertex
     // buffer, going round to its start when full.
@@ -176,7 +175,6 @@ private:
     unsigned stateVersion = 0;
 
     // States OpenGL has now; -1 or null: unknown.
-    SProgram* sentProgram = nullptr;
     GLuint sentTexture = 0;
     int sentBlend = -1, sentFilter = -1;
 
