@@ -6,6 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TPackedArchives.h"
@@ -15,12 +19,25 @@ namespace {
 // Decoded pictures a batch holds at most before the loader takes them: the
 // workers run only this far ahead, so a batch adds a few pictures to the heap.
 constexpr int kMaxReady = 4;
+// The workers' niceness: below the loader, whose thread takes the pictures
+// and is the one the start waits for, so that it keeps its processor.
+constexpr int kWorkerNiceness = 10;
+
+// The processors this process may run on: an affinity mask or a container's
+// limit may allow fewer than the machine has.
+unsigned UsableProcessors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 class TBatch {
 public:
     TBatch()
     {
-        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned cores = UsableProcessors();
         const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
         for (unsigned i = 0; i < workers; ++i)
             threads.emplace_back([this] { Work(); });
@@ -104,6 +121,8 @@ private:
 
     void Work()
     {
+        // Per thread on Linux: only this worker is lowered.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNiceness);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return stopping || (ready < kMaxReady && NextQueued() != entries.end()); });
