@@ -9,6 +9,9 @@
 #include "ui/dialogs/TWindowFader.h"
 
 namespace {
+// The quest the main-menu scene loads.
+const char* const kMenuQuest = "menu";
+
 // The game scene saves its progress as it is deleted.
 void DeleteGameScene()
 {
@@ -30,6 +33,8 @@ void CGameFlow::CreateStartWindows()
     WindowManager->Show(new Logo());
 }
 
+std::vector<std::string> CGameFlow::StartFolders() { return Menu::FirstFolders(kMenuQuest); }
+
 TWindow* CGameFlow::CreateGameScene(const std::string& questName)
 {
     auto* quest = new CQuest();
@@ -40,7 +45,7 @@ TWindow* CGameFlow::CreateGameScene(const std::string& questName)
 TWindow* CGameFlow::CreateMenuScene()
 {
     auto* menu = new Menu();
-    menu->Load("menu");
+    menu->Load(kMenuQuest);
     return menu;
 }
 

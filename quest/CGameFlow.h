@@ -8,6 +8,7 @@ class CGameFlow : public IGameFlow {
 public:
     TClassId FaderClassId() override;
     void CreateStartWindows() override;
+    std::vector<std::string> StartFolders() override;
     TWindow* CreateGameScene(const std::string& questName) override;
     TWindow* CreateMenuScene() override;
     bool DeferCloseRequest() override;

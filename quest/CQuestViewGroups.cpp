@@ -15,6 +15,7 @@
 #include "quest/CHiddenPanel.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
+#include "quest/QuestFiles.h"
 #include "quest/ViewFactoryTable.h"
 #include "views/CHogView.h"
 #include "views/CView.h"
@@ -26,12 +27,6 @@ std::string Joined(const std::vector<CView*>& views)
     for (const CView* view : views)
         text.append(text.empty() ? "" : " ").append(view->GetName());
     return text;
-}
-
-// The picture folder of a view of the quest.
-std::string ViewFolder(const std::string& quest, const std::string& view)
-{
-    return "quests/quest_" + quest + "/" + view + "/";
 }
 } // namespace
 

@@ -26,6 +26,11 @@ Menu::Menu() : CQuest(SBaseScene())
     AddChild(mainMenu);
 }
 
+std::vector<std::string> Menu::FirstFolders(const std::string& questName)
+{
+    return {TMainMenu::kFolder, ViewFolder(questName, kMenuView)};
+}
+
 void Menu::Load(const std::string& questName)
 {
     StartQuest(questName);

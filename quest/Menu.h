@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "quest/CQuest.h"
 
@@ -20,6 +21,9 @@ public:
     // loaded view becomes current. A missing file leaves the dialog alone on
     // an empty scene, with one line on standard error.
     void Load(const std::string& questName) override;
+    // The picture folders the scene shows first with that quest: the dialog's
+    // and the view "menu"'s.
+    static std::vector<std::string> FirstFolders(const std::string& questName);
     // The scene, and the dialog itself while no view draws it at a shadow.
     void Draw() override;
     // Always null: the menu has no panel.

@@ -31,6 +31,11 @@ std::string QuestPartFile(const std::string& quest, int index)
     return "quests/quest_" + quest + "/" + quest + suffix + ".xml";
 }
 
+std::string ViewFolder(const std::string& quest, const std::string& view)
+{
+    return "quests/quest_" + quest + "/" + view + "/";
+}
+
 std::string ReadStartView(TXmlNode& root)
 {
     std::string view;

@@ -23,6 +23,8 @@ inline constexpr int kMaxQuestParts = 10;
 
 // "quests/quest_<quest>/<quest>.xml" for index 0, else with index + 1 before ".xml".
 std::string QuestPartFile(const std::string& quest, int index);
+// "quests/quest_<quest>/<view>/": the picture folder of a view of the quest.
+std::string ViewFolder(const std::string& quest, const std::string& view);
 
 // loc.xml: the "loc" of the last top-level element; "" when there is none.
 std::string ReadStartView(TXmlNode& root);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/util/TClassId.h"
 
@@ -16,6 +17,9 @@ public:
     virtual TClassId FaderClassId() = 0;
     // Creates and shows the windows of a fresh start: the logo and the main menu.
     virtual void CreateStartWindows() = 0;
+    // The picture folders those windows show first: their sheets are decoded
+    // while the main window is made.
+    virtual std::vector<std::string> StartFolders() { return {}; }
     // A new game scene with the quest of that name loaded ("start" for the
     // main menu's "play"), not yet shown.
     virtual TWindow* CreateGameScene(const std::string& questName) = 0;

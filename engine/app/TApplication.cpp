@@ -171,8 +171,9 @@ bool CreateMainWindow()
             ProfileStore()->SetInt("fullscreen", 1);
         Display.UpdateViewport();
     }
-    // The preloaded sheets are decoded while the window and its drawing context are made.
-    TDecodeAheadScope decodeAhead(PreloadedSheets());
+    // The sheets of the preloaded folders and of the start windows are decoded
+    // while the window and its drawing context are made.
+    TDecodeAheadScope decodeAhead(StartSheets());
     if (!MainWindow->Create(GetParam("GameName"), Display.fullscreen, Display.fullscreenMode, Display.UsesBlackBars())) {
         ReportStartupFailure("app: the main window or its drawing context could not be created");
         return false;

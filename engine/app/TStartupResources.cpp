@@ -143,9 +143,13 @@ bool RegisterResources()
     return !StartupCancelled();
 }
 
-std::vector<std::string> PreloadedSheets()
+std::vector<std::string> StartSheets()
 {
-    return TLayeredImage::SheetFilesToLoad({std::begin(kPreloadedFolders), std::end(kPreloadedFolders)});
+    std::vector<std::string> folders(std::begin(kPreloadedFolders), std::end(kPreloadedFolders));
+    if (GameFlow)
+        for (const std::string& folder : GameFlow->StartFolders())
+            folders.push_back(folder);
+    return TLayeredImage::SheetFilesToLoad(folders);
 }
 
 bool HasGameData()

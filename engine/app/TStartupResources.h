@@ -10,9 +10,10 @@
 // they are used. Between resources it asks whether the player closed the
 // program meanwhile (StartupCancelled) and then stops at once; false then.
 bool RegisterResources();
-// The sheet pictures of the folders RegisterResources preloads (to be
-// decoded ahead while the window is made).
-std::vector<std::string> PreloadedSheets();
+// The sheet pictures still to load of the folders RegisterResources preloads
+// and of those the game flow's start windows show first (to be decoded ahead
+// while the window is made).
+std::vector<std::string> StartSheets();
 // The game's named text styles, into the font manager (part of RegisterResources).
 void RegisterTextStyles();
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-const char* const kFolder = "dialogs/mainmenu/";
 const char* const kNoPlayer = "default";
 constexpr uint32_t kHoverColour = 0xFFD3E8B1u;   // red 211, green 232, blue 177
 constexpr uint32_t kNormalColour = 0xFFABC089u;  // red 171, green 192, blue 137

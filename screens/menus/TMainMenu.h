@@ -14,7 +14,9 @@ class CText;
 class TMainMenu : public TDialog {
     QM_CLASS(TMainMenu, TDialog)
 public:
-    // Built from "dialogs/mainmenu/" laid out around the canvas centre.
+    // The folder of its pictures and layout.
+    static constexpr const char* kFolder = "dialogs/mainmenu/";
+    // Built from kFolder laid out around the canvas centre.
     TMainMenu();
 
     void Draw() override;
