@@ -4,13 +4,19 @@
 //    menu under the logo: the logo's scripted seconds come after), against a
 //    plain program showing the same pictures: this program started again
 //    with --plain, which opens a window with an OpenGL context as the game
-//    does and then reads, decodes (lodepng) and uploads (glTexImage2D) the
-//    pictures that the game's first frame holds, in a loop. The game's own
+//    does, reads, decodes (lodepng) and uploads (glTexImage2D) the pictures
+//    that the game's first frame holds, in a loop, and then shows them: one
+//    shader program (texture only), each picture drawn once, scaled into its
+//    cell of a grid over the window, with alpha blending; the frame presented
+//    and finished. (The cells keep the drawing itself small: what the plain
+//    program adds for showing is what any drawing costs first, its shader
+//    and the driver's code for its states.) The game's own
 //    report gives those pictures and its memory at that frame. Goal: the
 //    game's start-up at most 1.25 x the plain program's. Both programs say
 //    where their time went (the game its parts: window, shaders, fonts,
 //    descriptions, scripts, pictures, frames; the plain program its window,
-//    reading, decoding and uploading), shown side by side as medians.
+//    reading, decoding, uploading, its shader and its frame), shown side by
+//    side as medians.
 // 2. Memory in the demo hall: the engine as the game starts it on the OpenGL
 //    device (the start-up pictures preloaded), then the demo quest's first
 //    view loaded as "play" loads it; the heap by owner against the decoded
@@ -28,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,14 +163,14 @@ SStart RunGame(const std::string& game, const std::filesystem::path& data)
     return run;
 }
 
-// The plain program: reads, decodes and uploads every picture of the list
-// file ("name width height" a line) as a program that only shows them would:
-// the loose file (or the packed entry), lodepng, one texture each, then
-// "plain: done".
+// The plain program: reads, decodes, uploads and shows every picture of the
+// list file ("name width height" a line) as a program that only shows them
+// would: the loose file (or the packed entry), lodepng, one texture each; one
+// frame drawing each picture into a cell of a grid, presented; then "plain: done".
 int RunPlain(const std::string& list)
 {
     const TClock::time_point start = TClock::now();
-    SPart window{"window"}, read{"read"}, decode{"decode"}, upload{"upload"};
+    SPart window{"window"}, read{"read"}, decode{"decode"}, upload{"upload"}, shader{"shader"}, frame{"frame"};
     // Adds the time since the last call to one of the parts.
     TClock::time_point mark = start;
     double cpuMark = ThreadCpuMs();
@@ -175,7 +182,7 @@ int RunPlain(const std::string& list)
         mark = now;
         cpuMark = cpu;
     };
-    for (SPart* part : {&window, &read, &decode, &upload})
+    for (SPart* part : {&window, &read, &decode, &upload, &shader, &frame})
         part->cpu = 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
@@ -183,6 +190,8 @@ int RunPlain(const std::string& list)
     TGLApi gl;
     if (!shown.Open() || !gl.Load())
         return 1;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(shown.window, &width, &height);
     charge(window);
     TPackedArchives packed;
     packed.Open();
@@ -196,6 +205,12 @@ int RunPlain(const std::string& list)
     }
     std::vector<GLuint> names(pictures.size());
     gl.GenTextures(static_cast<GLsizei>(names.size()), names.data());
+    // Four vertices (x, y, u, v) a picture: its cell of a grid over the window
+    // in clip space; what the texture holds of it.
+    std::vector<float> quads;
+    std::vector<GLuint> drawn;
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pictures.size())))));
+    const int rows = std::max(1, (static_cast<int>(pictures.size()) + columns - 1) / columns);
     for (size_t i = 0; i < pictures.size(); ++i) {
         std::vector<uint8_t> bytes;
         uint32_t size = 0;
@@ -220,16 +235,69 @@ int RunPlain(const std::string& list)
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
                          GL_UNSIGNED_BYTE, rgba);
         std::free(rgba);
+        const int cell = static_cast<int>(drawn.size());
+        const float left = -1 + 2.0f * static_cast<float>(cell % columns) / static_cast<float>(columns);
+        const float top = 1 - 2.0f * static_cast<float>(cell / columns) / static_cast<float>(rows);
+        const float right = left + 2.0f / static_cast<float>(columns), bottom = top - 2.0f / static_cast<float>(rows);
+        const float u = static_cast<float>(w) / static_cast<float>(tw), v = static_cast<float>(h) / static_cast<float>(th);
+        quads.insert(quads.end(), {left, top, 0, 0, right, top, u, 0, left, bottom, 0, v, right, bottom, u, v});
+        drawn.push_back(names[i]);
         charge(upload);
     }
     gl.Finish();
     charge(upload);
-    for (const SPart& part : {window, read, decode, upload})
+    const char* const vertexShader = "#version 330 core\nin vec2 aPos;\nin vec2 aUV;\nout vec2 vUV;\n"
+                                     "void main() { vUV = aUV; gl_Position = vec4(aPos, 0.0, 1.0); }\n";
+    const char* const fragmentShader = "#version 330 core\nuniform sampler2D uSampler;\nin vec2 vUV;\nout vec4 outColor;\n"
+                                       "void main() { outColor = texture(uSampler, vUV); }\n";
+    const char* const attributes[] = {"aPos", "aUV"};
+    const GLuint program = BuildGLProgram(gl, vertexShader, fragmentShader, attributes, 2);
+    charge(shader);
+    if (!program)
+        return 1;
+    GLuint vertexArray = 0, vertexBuffer = 0, sampler = 0;
+    gl.UseProgram(program);
+    gl.GenVertexArrays(1, &vertexArray);
+    gl.BindVertexArray(vertexArray);
+    gl.GenBuffers(1, &vertexBuffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(), GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    gl.GenSamplers(1, &sampler);
+    gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.BindSampler(0, sampler);
+    gl.Viewport(0, 0, width, height);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        gl.BindTexture(GL_TEXTURE_2D, drawn[i]);
+        gl.DrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(4 * i), 4);
+    }
+    SDL_GL_SwapWindow(shown.window);
+    gl.Finish();
+    charge(frame);
+    if (gl.GetError() != GL_NO_ERROR) {
+        std::fprintf(stderr, "bench_Startup: the plain program's frame failed\n");
+        return 1;
+    }
+    for (const SPart& part : {window, read, decode, upload, shader, frame})
         std::printf("plain: part %s %.1f ms, %.1f ms\n", part.name.c_str(), part.wall, part.cpu);
     std::printf("plain: done after %.1f ms, %.1f ms of processor time\n",
                 std::chrono::duration<double, std::milli>(mark - start).count(), ProcessCpuMs());
     std::fflush(stdout);
     gl.DeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+    gl.DeleteSamplers(1, &sampler);
+    gl.DeleteBuffers(1, &vertexBuffer);
+    gl.DeleteVertexArrays(1, &vertexArray);
+    gl.DeleteProgram(program);
     return 0;
 }
 
