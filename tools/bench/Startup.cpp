@@ -342,12 +342,32 @@ size_t OwnPictureBytes(const SMemoryReport& report)
     return bytes;
 }
 
+// One frame of the scene drawn and presented, then a step of its update.
+void ShowFrame(CQuest& scene)
+{
+    RenderContext->ClearFrame();
+    RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), TMatrix4());
+    scene.RenderTree();
+    RenderContext->Present();
+}
+
+void StepFrame(CQuest& scene)
+{
+    scene.UpdateTree(1.0f / 60);
+    AssetManager()->Update(1.0f / 60);
+}
+
 // Through the hall's arch into the puzzle gallery as the view switcher moves
 // there (the hall closed, the gallery's view group loaded and made current),
 // timed to its first frame drawn; then a few frames, so that the asset maps
-// let go of the hall's pictures, before the memory report.
+// let go of the hall's pictures, before the memory report. The hall is shown
+// first for a few frames, as the player saw it before going through the arch.
 void ReportGallery(CQuest& scene, CView& hall)
 {
+    for (int frame = 0; frame < 3; ++frame) {
+        ShowFrame(scene);
+        StepFrame(scene);
+    }
     const TClock::time_point start = TClock::now();
     hall.OnClose();
     scene.RemoveChild(&hall);
@@ -360,15 +380,11 @@ void ReportGallery(CQuest& scene, CView& hall)
     }
     scene.SetCurrentView(gallery);
     for (int frame = 0; frame < 3; ++frame) {
-        RenderContext->ClearFrame();
-        RenderContext->SetTransforms(TMatrix4(), RenderContext->GetCanvasProjection(), TMatrix4());
-        scene.RenderTree();
-        RenderContext->Present();
+        ShowFrame(scene);
         if (frame == 0)
             std::printf("the gallery from the hall's arch to its first frame: %.0f ms\n",
                         std::chrono::duration<double, std::milli>(TClock::now() - start).count());
-        scene.UpdateTree(1.0f / 60);
-        AssetManager()->Update(1.0f / 60);
+        StepFrame(scene);
     }
     const SMemoryReport report = TakeMemoryReport();
     std::printf("%s", FormatMemoryReport(report, "in the puzzle gallery").c_str());
