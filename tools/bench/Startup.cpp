@@ -342,7 +342,7 @@ size_t OwnPictureBytes(const SMemoryReport& report)
     return bytes;
 }
 
-// One frame of the scene drawn and presented, then a step of its update.
+// One frame of the scene drawn and presented.
 void ShowFrame(CQuest& scene)
 {
     RenderContext->ClearFrame();
@@ -351,6 +351,7 @@ void ShowFrame(CQuest& scene)
     RenderContext->Present();
 }
 
+// One frame step of the scene's update and of the asset maps'.
 void StepFrame(CQuest& scene)
 {
     scene.UpdateTree(1.0f / 60);
