@@ -6,7 +6,8 @@
 // from the engine's one generator (RandFraction, RandIndex,
 // EngineSrandFromClock in engine/util/TRandom.h, and ShuffleItems), a glide of
 // a value towards a target (GlideTowards in engine/util/TMath.h) and a hit
-// test against a layer (HitLayer), a lookup in a map of pieces (FindIn), a
+// test against a layer (HitLayer), pieces held weakly (TPiece, InView,
+// FindInView, PresentIn, AllInView), a lookup in a map of pieces (FindIn), a
 // glow that follows the mouse (FollowHover, FollowHoverAt), and the readers
 // of every number a puzzle's description holds (ReadNumber, ReadWhole,
 // ReadPositive). The brick and balance views, one floor lower, use the lower
@@ -110,19 +111,38 @@ double ReadPositive(CBaseEntity& entity, const char* key, SNumberRange range, do
 double ReadNumber(const IView& view, const char* key, SNumberRange range);
 int ReadWhole(const IView& view, const char* key, SNumberRange range);
 
-// The puzzles' random instant turns: the generator seeded from the clock,
-// then times draws (RandIndex) of one item each of the map, in its order,
-// handed to turn. Nothing is drawn from an empty map.
-template <class T, class F>
-void TurnAtRandom(const std::map<std::string, T*>& items, int times, F&& turn)
-{
-    std::vector<T*> all;
-    for (const auto& [id, item] : items)
-        all.push_back(item);
-    EngineSrandFromClock();
-    for (int i = 0; i < times && !all.empty(); ++i)
-        turn(*all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]);
-}
+// Says, once per view and piece, that a piece the puzzle holds has left the
+// view (deleted, taken into the hand, moved away) and is passed over.
+void SayPieceGone(const IView& view, const std::string& id);
+
+// A piece as a puzzle holds it: weakly, with its id. Any piece can leave its
+// view at any moment; In answers it only while it lives and stands in the
+// view, and says so when it has gone.
+template <class T>
+class TPiece {
+public:
+    TPiece() = default;
+    TPiece(T* piece) : weak(piece), id(piece ? piece->GetId() : std::string()) {}
+
+    // The piece while it lives and stands in the view, else null (said once
+    // when a piece was held).
+    T* In(const IView& view) const
+    {
+        T* piece = weak.GetRaw();
+        if (piece && piece->GetOwner() == &view)
+            return piece;
+        if (!id.empty())
+            SayPieceGone(view, id);
+        return nullptr;
+    }
+    // The piece while it lives, wherever it is.
+    T* GetRaw() const { return weak.GetRaw(); }
+    const std::string& GetId() const { return id; }
+
+private:
+    TSafePointer<T*> weak;
+    std::string id;
+};
 
 // The raw pointer behind an item of a puzzle's map: plain, owned or weak
 // (null once a weak item has gone).
@@ -140,6 +160,26 @@ template <class T>
 T* RawOf(const TSafePointer<T*>& item)
 {
     return item.GetRaw();
+}
+template <class T>
+T* RawOf(const TPiece<T>& item)
+{
+    return item.GetRaw();
+}
+
+// The puzzles' random instant turns: the generator seeded from the clock,
+// then times draws (RandIndex) of one item each of the map, in its order,
+// handed to turn. Nothing is drawn from an empty map.
+template <class V, class F>
+void TurnAtRandom(const std::map<std::string, V>& items, int times, F&& turn)
+{
+    std::vector<decltype(RawOf(items.begin()->second))> all;
+    for (const auto& [id, item] : items)
+        if (auto* raw = RawOf(item))
+            all.push_back(raw);
+    EngineSrandFromClock();
+    for (int i = 0; i < times && !all.empty(); ++i)
+        turn(*all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]);
 }
 
 // The item of a puzzle's map under that id, null when none.
@@ -160,7 +200,52 @@ std::vector<T*> InView(const std::map<std::string, TSafePointer<T*>>& items, con
     for (const auto& [id, item] : items)
         if (T* piece = item.GetRaw(); piece && piece->GetOwner() == &view)
             all.push_back(piece);
+        else
+            SayPieceGone(view, id);
     return all;
+}
+// The same for a puzzle's map or list of pieces: those gone are said and passed over.
+template <class K, class T>
+std::vector<T*> InView(const std::map<K, TPiece<T>>& items, const IView& view)
+{
+    std::vector<T*> all;
+    for (const auto& [id, item] : items)
+        if (T* piece = item.In(view))
+            all.push_back(piece);
+    return all;
+}
+template <class T>
+std::vector<T*> InView(const std::vector<TPiece<T>>& items, const IView& view)
+{
+    std::vector<T*> all;
+    for (const TPiece<T>& item : items)
+        if (T* piece = item.In(view))
+            all.push_back(piece);
+    return all;
+}
+// The pieces of a puzzle's map that stand in the view, under their keys.
+template <class K, class T>
+std::map<K, T*> PresentIn(const std::map<K, TPiece<T>>& items, const IView& view)
+{
+    std::map<K, T*> all;
+    for (const auto& [key, item] : items)
+        if (T* piece = item.In(view))
+            all.emplace(key, piece);
+    return all;
+}
+// The piece of a puzzle's map under that id while it stands in the view;
+// null when there is none or it has gone (said once).
+template <class T>
+T* FindInView(const std::map<std::string, TPiece<T>>& items, const std::string& id, const IView& view)
+{
+    const auto found = items.find(id);
+    return found != items.end() ? found->second.In(view) : nullptr;
+}
+// Every piece of the map or list stands in the view: a puzzle is won only whole.
+template <class Items>
+bool AllInView(const Items& items, const IView& view)
+{
+    return InView(items, view).size() == items.size();
 }
 
 // The items in a random order: Fisher–Yates, each place drawn with RandIndex.
