@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/Time.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 #include "views/effects/CMiniFinish.h"
@@ -145,7 +146,13 @@ void LeaveAndPlay(TDemoPuzzleRig& rig, const std::string& id, bool pick)
 
 } // namespace
 
-class PuzzlePieceLeaves : public testing::TestWithParam<SLeavingRow> {};
+// The clock stands still at a second of the test's choosing: the puzzles that
+// shuffle "with the time" shuffle the same way at every run.
+class PuzzlePieceLeaves : public testing::TestWithParam<SLeavingRow> {
+protected:
+    void StopClockAt(int second) { SetTimeSourceForTest([second] { return second * 1000; }); }
+    void TearDown() override { SetTimeSourceForTest(nullptr); }
+};
 
 // Every piece of the puzzle, one at a time, deleted by a script (and taken
 // into the hand where the player takes pieces): the puzzle plays on without
@@ -164,12 +171,13 @@ TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
             ids.push_back(id);
     }
     EXPECT_FALSE(ids.empty());
-    for (const std::string& id : ids)
+    for (size_t n = 0; n < ids.size(); ++n)
         for (bool pick : {false, true}) {
             if (pick && !row.hand)
                 continue;
-            SCOPED_TRACE((pick ? "picks " : "deletes ") + id);
-            LeaveAndPlay(rig, id, pick);
+            SCOPED_TRACE((pick ? "picks " : "deletes ") + ids[n]);
+            StopClockAt(static_cast<int>(n));
+            LeaveAndPlay(rig, ids[n], pick);
             if (HasFatalFailure())
                 return;
         }
