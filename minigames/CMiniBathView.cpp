@@ -250,7 +250,7 @@ bool CMiniBathView::OnMouseDown(int x, int y)
     // A solved network stays as it was solved.
     if (DoneFlag)
         return true;
-    for (const auto& [id, piece] : pieces)
+    for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
         if (!piece->IsTurning() && piece->HitPixel(x, y)) {
             piece->StartTurn();
             break;
@@ -262,7 +262,7 @@ bool CMiniBathView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
     bool found = false;
-    for (const auto& [id, piece] : pieces) {
+    for (CMiniBathRotatorEntity* piece : InView(pieces, *this)) {
         const bool still = !piece->IsTurning();
         if (!found && still && piece->HitPixel(x, y)) {
             piece->SetHover(true);
@@ -278,7 +278,7 @@ bool CMiniBathView::OnMouseMove(int x, int y)
 void CMiniBathView::DrawView()
 {
     CView::DrawView();
-    for (const auto& [id, piece] : pieces)
+    for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
         piece->RenderLeaks();
 }
 
@@ -287,7 +287,7 @@ void CMiniBathView::Randomise()
     TurnAtRandom(pieces, randomTurns, [](CMiniBathRotatorEntity& piece) { piece.Turn(); });
     if (EventLogEnabled()) {
         std::string turned;
-        for (const auto& [id, piece] : pieces)
+        for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
             if (piece->GetTurnCount() != 0)
                 turned += " " + piece->GetId() + ":" + std::to_string(piece->GetTurnCount());
         LogEvent("view", "%s turned%s", GetName().c_str(), turned.empty() ? " none" : turned.c_str());
@@ -303,7 +303,7 @@ void CMiniBathView::TraceFlow()
 bool CMiniBathView::Trace()
 {
     leakCount = 0;
-    for (const auto& [id, piece] : pieces)
+    for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
         piece->ResetTrace();
     CMiniBathRotatorEntity* source = FindPiece(kSource);
     if (source && source->Enter(*this, 0, 0) == -1) {
@@ -311,7 +311,7 @@ bool CMiniBathView::Trace()
         ++leakCount;
         source->SetLeak(0);
     }
-    for (const auto& [id, piece] : pieces)
+    for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
         piece->ShowLeaks();
     CMiniBathRotatorEntity* goal = FindPiece(kGoal);
     const bool reached = goal && goal->GetState(0) > 0;
@@ -322,5 +322,5 @@ bool CMiniBathView::Trace()
 CMiniBathRotatorEntity* CMiniBathView::FindPiece(const std::string& id) const
 {
     // An empty name is no neighbour, even beside a piece without an id.
-    return id.empty() ? nullptr : FindIn(pieces, id);
+    return id.empty() ? nullptr : FindInView(pieces, id, *this);
 }

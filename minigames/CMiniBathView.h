@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -107,7 +108,7 @@ private:
     // The trace and its spurts: true when the water reaches "tube_25" without a leak.
     bool Trace();
 
-    std::map<std::string, CMiniBathRotatorEntity*> pieces;  // not owned
+    std::map<std::string, TPiece<CMiniBathRotatorEntity>> pieces;
     int leakCount = 0;
     int randomTurns = 0;
 };
