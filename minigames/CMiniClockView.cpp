@@ -203,7 +203,7 @@ bool CMiniClockView::OnMouseMove(int x, int y)
         return false;
     if (doneFlag)
         return true;
-    for (const auto& [id, hand] : hands)
+    for (CClockArrowEntity* hand : InView(hands, *this))
         hand->OnMove(x, y);
     return true;
 }
@@ -211,13 +211,14 @@ bool CMiniClockView::OnMouseMove(int x, int y)
 bool CMiniClockView::OnMouseUp(int x, int y)
 {
     CView::OnMouseUp(x, y);
-    for (const auto& [id, hand] : hands)
+    for (CClockArrowEntity* hand : InView(hands, *this))
         hand->OnMouseUp(x, y);
     CompareHands();
     return true;
 }
 
-CClockArrowEntity* CMiniClockView::FindHand(const std::string& id) const { return FindIn(hands, id); }
+CClockArrowEntity* CMiniClockView::FindHand(const std::string& id) const { return FindInView(hands, id, *this); }
+
 
 void CMiniClockView::CompareHands()
 {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CView.h"
 
@@ -78,11 +79,12 @@ public:
     bool IsDone() const { return doneFlag; }
     bool IsStarted() { return GetValue("is_init") == "true"; }
     CClockArrowEntity* FindHand(const std::string& id) const;
-    const std::map<std::string, CClockArrowEntity*>& GetHands() const { return hands; }
+    // The hands standing in the view, by id.
+    std::map<std::string, CClockArrowEntity*> GetHands() const { return PresentIn(hands, *this); }
     TXmlNode& GetMiniState() { return *miniState; }
 
 private:
-    std::map<std::string, CClockArrowEntity*> hands;  // owned by the entity list
+    std::map<std::string, TPiece<CClockArrowEntity>> hands;
     int destHour = 0, destMin = 0, destSec = 0;
     bool doneFlag = false;
     std::unique_ptr<TXmlNode> miniState;
