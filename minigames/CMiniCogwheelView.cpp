@@ -95,23 +95,30 @@ CCogwheelWheelEntity::CCogwheelWheelEntity(TXmlNode& element, IView* owner_, CVi
 
 TVec2 CCogwheelWheelEntity::GetPos() const { return PosOf(visual.get()); }
 
+CCogwheelRotatorEntity* CCogwheelWheelEntity::Pin() const
+{
+    return owner ? pin.In(*owner) : nullptr;
+}
+
 void CCogwheelWheelEntity::Plug()
 {
-    if (!pin)
+    CCogwheelRotatorEntity* on = Pin();
+    if (!on)
         return;
-    const TVec2 at = PosOf(pin->GetVisual());
+    const TVec2 at = PosOf(on->GetVisual());
     if (visual)
         visual->SetVector("entity.pos", at.x, at.y);
-    pin->occupied = true;
+    on->occupied = true;
     plugged = true;
 }
 
 void CCogwheelWheelEntity::Follow()
 {
-    if (!pin)
+    CCogwheelRotatorEntity* on = Pin();
+    if (!on)
         return;
-    angle = pin->GetVisual() ? pin->GetVisual()->GetFloat("entity.angle") : pin->angle;
-    pin->angularSpeed = speedFactor * speed;
+    angle = on->GetVisual() ? on->GetVisual()->GetFloat("entity.angle") : on->angle;
+    on->angularSpeed = speedFactor * speed;
 }
 
 bool CCogwheelWheelEntity::OnClick(int x, int y)
@@ -162,7 +169,7 @@ CView* CreateMiniCogwheelView(TXmlNode& element, IQuest* quest) { return new CMi
 void CMiniCogwheelView::Load(TXmlNode& element)
 {
     CMiniGame::Load(element);
-    for (const auto& [id, wheel] : wheels) {
+    for (CCogwheelWheelEntity* wheel : InView(wheels, *this)) {
         if (wheel->startPin.empty())
             continue;
         wheel->pin = FindPin(wheel->startPin);
@@ -195,8 +202,8 @@ bool CMiniCogwheelView::OnMouseDown(int x, int y)
 
 bool CMiniCogwheelView::OnMouseMove(int x, int y)
 {
-    if (carried && carried->GetVisual())
-        carried->GetVisual()->SetPos(x, y);
+    if (CCogwheelWheelEntity* wheel = GetCarried(); wheel && wheel->GetVisual())
+        wheel->GetVisual()->SetPos(x, y);
     CView::OnMouseMove(x, y);
     return true;
 }
@@ -218,19 +225,20 @@ void CMiniCogwheelView::Init()
 bool CMiniCogwheelView::Finish()
 {
     const bool done = CMiniGame::Finish();
-    if (done && carried) {
+    CCogwheelWheelEntity* wheel = GetCarried();
+    if (done && wheel) {
         // Without a pin to go back to, it goes back to the place it was lifted from.
-        if (!carried->pin && carried->GetVisual())
-            carried->GetVisual()->SetVector("entity.pos", carried->carryOrigin.x, carried->carryOrigin.y);
+        if (!wheel->Pin() && wheel->GetVisual())
+            wheel->GetVisual()->SetVector("entity.pos", wheel->carryOrigin.x, wheel->carryOrigin.y);
         carrying = false;
-        SetDown(*carried);
+        SetDown(*wheel);
     }
     return done;
 }
 
 void CMiniCogwheelView::ShowWheels()
 {
-    for (const auto& [id, wheel] : wheels)
+    for (CCogwheelWheelEntity* wheel : InView(wheels, *this))
         wheel->SetValue("draw", "true");
     RecomputeDrive();
 }
@@ -246,8 +254,8 @@ bool CMiniCogwheelView::Meshes(const CCogwheelWheelEntity& a, const CCogwheelWhe
 
 void CMiniCogwheelView::RecomputeDrive()
 {
-    for (const auto& [id, wheel] : wheels) {
-        if (id == kDriver)
+    for (CCogwheelWheelEntity* wheel : InView(wheels, *this)) {
+        if (wheel->GetId() == kDriver)
             continue;
         wheel->speed = 0;
         wheel->driven = false;
@@ -257,8 +265,8 @@ void CMiniCogwheelView::RecomputeDrive()
     // Each step drives one more wheel, so the chain ends.
     while (current) {
         CCogwheelWheelEntity* next = nullptr;
-        for (const auto& [id, wheel] : wheels)
-            if (id != kDriver && !wheel->driven && Meshes(*current, *wheel)) {
+        for (CCogwheelWheelEntity* wheel : InView(wheels, *this))
+            if (wheel->GetId() != kDriver && !wheel->driven && Meshes(*current, *wheel)) {
                 next = wheel;
                 break;
             }
@@ -292,7 +300,7 @@ void CMiniCogwheelView::Lift(CCogwheelWheelEntity& wheel)
     carriedLevel = visual->level;
     carriedSubLevel = visual->subLevel;
     int level = visual->level, subLevel = visual->subLevel;
-    for (const auto& [id, other] : wheels)
+    for (CCogwheelWheelEntity* other : InView(wheels, *this))
         if (other != &wheel && (other->GetLevel() > level ||
                                 (other->GetLevel() == level && other->GetSubLevel() >= subLevel))) {
             level = other->GetLevel();
@@ -314,9 +322,9 @@ void CMiniCogwheelView::Lower(CCogwheelWheelEntity& wheel)
 
 void CMiniCogwheelView::PickUpFromPin(CCogwheelRotatorEntity& pin)
 {
-    for (const auto& [id, wheel] : wheels)
+    for (CCogwheelWheelEntity* wheel : InView(wheels, *this))
         // The driving and the goal wheel stay, whichever part of them is pressed.
-        if (wheel->pin == &pin && wheel->starType != kStartType && wheel->starType != kGoalType) {
+        if (wheel->Pin() == &pin && wheel->starType != kStartType && wheel->starType != kGoalType) {
             PickUp(*wheel);
             return;
         }
@@ -324,11 +332,13 @@ void CMiniCogwheelView::PickUpFromPin(CCogwheelRotatorEntity& pin)
 
 void CMiniCogwheelView::DropOn(CCogwheelRotatorEntity& pin)
 {
-    CCogwheelWheelEntity* wheel = carried;
+    CCogwheelWheelEntity* wheel = GetCarried();
     carrying = false;
+    if (!wheel)
+        return;
     if (wheel->starType == pin.starType && !pin.occupied) {
-        if (wheel->pin)
-            wheel->pin->occupied = false;
+        if (CCogwheelRotatorEntity* former = wheel->Pin())
+            former->occupied = false;
         wheel->pin = &pin;
     }
     // On the new pin, or back on the former one when this pin refused it.
@@ -338,29 +348,29 @@ void CMiniCogwheelView::DropOn(CCogwheelRotatorEntity& pin)
 void CMiniCogwheelView::SetDown(CCogwheelWheelEntity& wheel)
 {
     wheel.plugged = true;
-    carried = nullptr;
+    carried = TPiece<CCogwheelWheelEntity>();
     Lower(wheel);
     wheel.Plug();
     RecomputeDrive();
     wheel.Follow();
     HighlightPins("none");
     LogEvent("view", "%s %s on %s", GetName().c_str(), wheel.GetId().c_str(),
-             wheel.pin ? wheel.pin->GetId().c_str() : "the board");
+             wheel.Pin() ? wheel.Pin()->GetId().c_str() : "the board");
 }
 
 void CMiniCogwheelView::KeepSolvedPins()
 {
-    for (const auto& [id, wheel] : wheels)
-        if (wheel->plugged && wheel->pin)
-            wheel->SetValue("rot", wheel->pin->GetId());
+    for (CCogwheelWheelEntity* wheel : InView(wheels, *this))
+        if (CCogwheelRotatorEntity* pin = wheel->Pin(); wheel->plugged && pin)
+            wheel->SetValue("rot", pin->GetId());
 }
 
 void CMiniCogwheelView::HighlightPins(const std::string& starType)
 {
-    for (const auto& [id, pin] : pins)
+    for (CCogwheelRotatorEntity* pin : InView(pins, *this))
         pin->SetPulse(pin->starType == starType);
 }
 
-CCogwheelWheelEntity* CMiniCogwheelView::FindWheel(const std::string& id) const { return FindIn(wheels, id); }
+CCogwheelWheelEntity* CMiniCogwheelView::FindWheel(const std::string& id) const { return FindInView(wheels, id, *this); }
 
-CCogwheelRotatorEntity* CMiniCogwheelView::FindPin(const std::string& id) const { return FindIn(pins, id); }
+CCogwheelRotatorEntity* CMiniCogwheelView::FindPin(const std::string& id) const { return FindInView(pins, id, *this); }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -51,6 +52,8 @@ public:
     // The wheel's angle from its pin, and the pin's speed from the wheel.
     void Follow();
     TVec2 GetPos() const;
+    // The pin it stands on, while that stands in the view.
+    CCogwheelRotatorEntity* Pin() const;
 
     float angle = 0;
     TVec2 carryOrigin;
@@ -60,7 +63,7 @@ public:
     bool driven = false;
     float speedFactor = 1;
     bool plugged = false;
-    CCogwheelRotatorEntity* pin = nullptr;  // not owned
+    TPiece<CCogwheelRotatorEntity> pin;
     std::string startPin;
 };
 
@@ -107,7 +110,7 @@ public:
     // The pins of that star type pulse, all others fade ("none": all fade).
     void HighlightPins(const std::string& starType);
 
-    CCogwheelWheelEntity* GetCarried() const { return carried; }
+    CCogwheelWheelEntity* GetCarried() const { return carried.In(*this); }
     CCogwheelWheelEntity* FindWheel(const std::string& id) const;
     CCogwheelRotatorEntity* FindPin(const std::string& id) const;
 
@@ -125,9 +128,9 @@ private:
     // and the drive runs again.
     void SetDown(CCogwheelWheelEntity& wheel);
 
-    std::map<std::string, CCogwheelWheelEntity*> wheels;      // not owned
-    std::map<std::string, CCogwheelRotatorEntity*> pins;      // not owned
-    CCogwheelWheelEntity* carried = nullptr;
+    std::map<std::string, TPiece<CCogwheelWheelEntity>> wheels;
+    std::map<std::string, TPiece<CCogwheelRotatorEntity>> pins;
+    TPiece<CCogwheelWheelEntity> carried;
     bool carrying = false;
     // The carried wheel's own level and sub-level.
     int carriedLevel = 0, carriedSubLevel = 0;

@@ -92,7 +92,7 @@ TEST(CMiniCogwheelView, TheDriveFollowsOneChainTakingTheSmallestIdFirst)
     CCogwheelWheelEntity& b = *view->FindWheel("w_b");
     CCogwheelWheelEntity& goal = *view->FindWheel("w_goal");
     EXPECT_EQ(start.GetPos(), TVec2(100, 100));
-    EXPECT_EQ(start.pin, view->FindPin("p0"));
+    EXPECT_EQ(start.Pin(), view->FindPin("p0"));
     // w_a and w_b both mesh with the start wheel: w_a is driven; w_b only
     // through a wheel driven after it, the goal on the far side of w_a.
     TCogRig::Place(a, 100, 195);
@@ -154,7 +154,7 @@ TEST(CMiniCogwheelView, ADropOnAPinThatRefusesPutsTheWheelBack)
     // Dropped on p1, it sits there; a second wheel for p1 is refused.
     TCogRig::Press(*view, 200, 100);
     EXPECT_EQ(view->GetCarried(), nullptr);
-    EXPECT_EQ(a.pin, view->FindPin("p1"));
+    EXPECT_EQ(a.Pin(), view->FindPin("p1"));
     EXPECT_TRUE(view->FindPin("p1")->occupied);
     EXPECT_EQ(a.GetPos(), TVec2(200, 100));
     EXPECT_FALSE(view->FindPin("p1")->GetHighlight()->pulse);
@@ -163,7 +163,7 @@ TEST(CMiniCogwheelView, ADropOnAPinThatRefusesPutsTheWheelBack)
     ASSERT_EQ(view->GetCarried(), &b);
     TCogRig::Press(*view, 200, 100);
     EXPECT_EQ(view->GetCarried(), nullptr);
-    EXPECT_EQ(b.pin, nullptr);
+    EXPECT_EQ(b.Pin(), nullptr);
     EXPECT_TRUE(b.plugged) << "a wheel without a pin stays where it was dropped";
     EXPECT_EQ(b.GetPos(), TVec2(200, 100));
     // a, handed up by its pin and dropped on a pin of another type, goes back to p1.
@@ -174,7 +174,7 @@ TEST(CMiniCogwheelView, ADropOnAPinThatRefusesPutsTheWheelBack)
     EXPECT_FALSE(a.plugged);
     TCogRig::Press(*view, 300, 300);
     EXPECT_EQ(view->GetCarried(), nullptr);
-    EXPECT_EQ(a.pin, view->FindPin("p1"));
+    EXPECT_EQ(a.Pin(), view->FindPin("p1"));
     EXPECT_EQ(a.GetPos(), TVec2(200, 100));
     EXPECT_FALSE(view->FindPin("pq")->occupied);
 }
@@ -209,7 +209,7 @@ TEST(CMiniCogwheelView, ACarriedWheelIsDrawnAboveTheOtherWheelsAndBelowThePins)
     view->FindPin("p1")->OnClick(200, 100);
     EXPECT_GT(DrawIndex(*view, "w_a"), DrawIndex(*view, "w_b"));
     TCogRig::Press(*view, 300, 300);
-    EXPECT_EQ(view->FindWheel("w_a")->pin, view->FindPin("p1"));
+    EXPECT_EQ(view->FindWheel("w_a")->Pin(), view->FindPin("p1"));
     EXPECT_LT(DrawIndex(*view, "w_a"), DrawIndex(*view, "w_b"));
 }
 
@@ -227,11 +227,11 @@ TEST(CMiniCogwheelView, ACarriedWheelCanAlwaysBeSetDownOrGivenBack)
         ASSERT_EQ(view->GetCarried(), &a) << pinsBelow;
         TCogRig::Press(*view, 200, 100);
         EXPECT_EQ(view->GetCarried(), nullptr) << pinsBelow;
-        EXPECT_EQ(a.pin, view->FindPin("p1")) << pinsBelow;
+        EXPECT_EQ(a.Pin(), view->FindPin("p1")) << pinsBelow;
         TCogRig::Press(*view, 150, 400);
         ASSERT_EQ(view->GetCarried(), &b) << pinsBelow;
         TCogRig::Press(*view, 200, 200);
-        EXPECT_EQ(b.pin, view->FindPin("p2")) << pinsBelow;
+        EXPECT_EQ(b.Pin(), view->FindPin("p2")) << pinsBelow;
         // Taken again and refused by a pin of another type: back on its pin.
         TCogRig::Press(*view, 200, 200);
         ASSERT_EQ(view->GetCarried(), &b) << pinsBelow;
@@ -298,7 +298,7 @@ TEST(CMiniCogwheelView, AWheelInTheHandWhenThePuzzleIsDoneGoesBackWhereItWasTake
         ASSERT_TRUE(view->IsDone()) << c.skipped;
         EXPECT_EQ(view->GetCarried(), nullptr) << c.skipped;
         EXPECT_EQ(a.GetPos(), taken) << c.skipped;
-        EXPECT_EQ(a.pin, c.fromPin ? p2 : nullptr) << c.skipped;
+        EXPECT_EQ(a.Pin(), c.fromPin ? p2 : nullptr) << c.skipped;
         EXPECT_EQ(p2->occupied, c.fromPin) << c.skipped;
         EXPECT_FALSE(p2->GetHighlight()->pulse) << c.skipped;
         // Drawn at its own place again, no longer above the other wheels.
