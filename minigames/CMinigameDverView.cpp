@@ -38,7 +38,8 @@ void CMinigameDverBoxEntity::MoveTo(DverSlot& slot)
     elapsed = 0;
     moving = true;
     const TVec2 from = visual ? visual->GetVector("entity.pos") : TVec2();
-    CVisual* there = slot.box ? slot.box->GetVisual() : nullptr;
+    CMinigameDverBoxEntity* present = owner ? slot.box.In(*owner) : nullptr;
+    CVisual* there = present ? present->GetVisual() : nullptr;
     const TVec2 to = there ? there->GetVector("entity.pos") : TVec2(slot.x, slot.y);
     curve = BezierCurve{from, from, to, to};
     target = &slot;
@@ -47,6 +48,9 @@ void CMinigameDverBoxEntity::MoveTo(DverSlot& slot)
 void CMinigameDverBoxEntity::Update(float dt)
 {
     CEntity::Update(dt);
+    // A box that has left its view glides no more: its slot is the view's.
+    if (!owner)
+        moving = false;
     if (!moving)
         return;
     elapsed += dt;
@@ -124,7 +128,7 @@ bool CMinigameDverRotatorEntity::OnViewHover(int x, int y)
 
 void CMinigameDverRotatorEntity::Turn()
 {
-    if (turning || !HasSlots())
+    if (turning || !owner || !HasSlots())
         return;
     elapsed = 0;
     turning = true;
@@ -137,35 +141,33 @@ void CMinigameDverRotatorEntity::Turn()
         sound->Play();
     }
     awaiting = true;
-    for (DverSlot* slot : {s1, s2, s3, s4})
+    // Every glide reads where it ends before any box has moved. A slot whose
+    // box has left the view sends none: the slot it goes to is empty at once.
+    CMinigameDverBoxEntity* from1 = s1->box.In(*owner);
+    CMinigameDverBoxEntity* from2 = s2->box.In(*owner);
+    CMinigameDverBoxEntity* from4 = s4->box.In(*owner);
+    CMinigameDverBoxEntity* from3 = s3->box.In(*owner);
+    for (auto [box, slot] : {std::pair{from1, s2}, {from2, s4}, {from4, s3}, {from3, s1}}) {
         slot->arrived = false;
-    // Every glide reads where it ends before any box has moved.
-    CMinigameDverBoxEntity* from1 = s1->box;
-    CMinigameDverBoxEntity* from2 = s2->box;
-    CMinigameDverBoxEntity* from4 = s4->box;
-    CMinigameDverBoxEntity* from3 = s3->box;
-    if (from1)
-        from1->MoveTo(*s2);
-    if (from2)
-        from2->MoveTo(*s4);
-    if (from4)
-        from4->MoveTo(*s3);
-    if (from3)
-        from3->MoveTo(*s1);
+        slot->incoming = box;
+    }
+    for (auto [box, slot] : {std::pair{from1, s2}, {from2, s4}, {from4, s3}, {from3, s1}})
+        if (box)
+            box->MoveTo(*slot);
 }
 
 void CMinigameDverRotatorEntity::TurnInstantly()
 {
-    if (!HasSlots())
+    if (!owner || !HasSlots())
         return;
     const auto place = [](CMinigameDverBoxEntity* box, const DverSlot& home) {
         if (box && box->GetVisual())
             box->GetVisual()->SetVector("entity.pos", home.x, home.y);
     };
-    CMinigameDverBoxEntity* from1 = s1->box;
-    CMinigameDverBoxEntity* from2 = s2->box;
-    CMinigameDverBoxEntity* from3 = s3->box;
-    CMinigameDverBoxEntity* from4 = s4->box;
+    CMinigameDverBoxEntity* from1 = s1->box.In(*owner);
+    CMinigameDverBoxEntity* from2 = s2->box.In(*owner);
+    CMinigameDverBoxEntity* from3 = s3->box.In(*owner);
+    CMinigameDverBoxEntity* from4 = s4->box.In(*owner);
     place(from1, *s2);
     place(from2, *s4);
     place(from4, *s3);
@@ -203,7 +205,15 @@ void CMinigameDverRotatorEntity::Update(float dt)
     CEntity::Update(dt);
     if (highlight)
         highlight->Update(dt);
-    if (awaiting && s1->arrived && s2->arrived && s3->arrived && s4->arrived) {
+    // A box that left the view on its way arrives nowhere: its slot stays empty.
+    const auto settled = [this](DverSlot& slot) {
+        if (!slot.arrived && !slot.incoming.In(*owner)) {
+            slot.box = nullptr;
+            slot.arrived = true;
+        }
+        return slot.arrived;
+    };
+    if (awaiting && owner && settled(*s1) && settled(*s2) && settled(*s3) && settled(*s4)) {
         awaiting = false;
         if (auto* view = SafeCast<CMinigameDverView>(owner)) {
             view->SetReady(true);
@@ -232,7 +242,7 @@ void CMinigameDverView::Load(TXmlNode& element)
     randomize = ReadWhole(*this, "randomize", kTurnsRange);
     CMiniGame::Load(element);
     SortEntities();
-    for (const auto& [id, rotator] : rotators)
+    for (CMinigameDverRotatorEntity* rotator : InView(rotators, *this))
         rotator->AssignSlots(slots);
     // A solved puzzle is shown solved: its boxes stay home.
     if (!DoneFlag)
@@ -242,7 +252,7 @@ void CMinigameDverView::Load(TXmlNode& element)
     if (EventLogEnabled()) {
         std::string arrangement;
         for (const auto& [name, slot] : slots)
-            arrangement += " " + (slot->box ? slot->box->GetId() : std::string("-"));
+            arrangement += " " + (slot->box.In(*this) ? slot->box.GetId() : std::string("-"));
         LogEvent("view", "%s boxes%s", GetName().c_str(), arrangement.c_str());
     }
 }
@@ -251,7 +261,6 @@ void CMinigameDverView::CreateEntity(TXmlNode& element)
 {
     if (element.IsName("BOX")) {
         auto* box = MakePuzzleEntity<CMinigameDverBoxEntity>(*this, element);
-        boxes[box->GetId()] = box;
         auto slot = std::make_unique<DverSlot>();
         slot->name = box->GetId();
         slot->box = box;
@@ -277,7 +286,7 @@ bool CMinigameDverView::OnMouseDown(int x, int y)
     CView::OnMouseDown(x, y);
     // Tested once: knobs that overlap at the point all turn in the same click.
     if (InitFlag && !DoneFlag && ready)
-        for (const auto& [id, rotator] : rotators)
+        for (CMinigameDverRotatorEntity* rotator : InView(rotators, *this))
             rotator->OnViewClick(TPoint(x, y));
     return true;
 }
@@ -286,7 +295,7 @@ bool CMinigameDverView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
     if (InitFlag)
-        for (const auto& [id, rotator] : rotators)
+        for (CMinigameDverRotatorEntity* rotator : InView(rotators, *this))
             rotator->OnViewHover(x, y);
     return true;
 }
@@ -294,7 +303,7 @@ bool CMinigameDverView::OnMouseMove(int x, int y)
 bool CMinigameDverView::IsSolved() const
 {
     for (const auto& [name, slot] : slots)
-        if (!slot->box || slot->box->GetId() != name)
+        if (!slot->box.In(*this) || slot->box.GetId() != name)
             return false;
     return true;
 }
@@ -311,4 +320,4 @@ void CMinigameDverView::Shuffle()
     TurnAtRandom(rotators, randomize, [](CMinigameDverRotatorEntity& rotator) { rotator.TurnInstantly(); });
 }
 
-CMinigameDverRotatorEntity* CMinigameDverView::FindRotator(const std::string& id) const { return FindIn(rotators, id); }
+CMinigameDverRotatorEntity* CMinigameDverView::FindRotator(const std::string& id) const { return FindInView(rotators, id, *this); }

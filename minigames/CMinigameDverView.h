@@ -4,6 +4,7 @@
 #include <string>
 
 #include "animation/CInsect.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -16,7 +17,9 @@ class TSoundInstance;
 struct DverSlot {
     bool arrived = false;  // a gliding box has come to rest here
     std::string name;
-    CMinigameDverBoxEntity* box = nullptr;  // not owned
+    TPiece<CMinigameDverBoxEntity> box;
+    // The box gliding here during a turn.
+    TPiece<CMinigameDverBoxEntity> incoming;
     float x = 0, y = 0;                     // the box's position as it was made
 };
 
@@ -118,8 +121,7 @@ public:
     CMinigameDverRotatorEntity* FindRotator(const std::string& id) const;
 
 private:
-    std::map<std::string, CMinigameDverBoxEntity*> boxes;           // not owned
-    std::map<std::string, CMinigameDverRotatorEntity*> rotators;    // not owned; every loop in id order
+    std::map<std::string, TPiece<CMinigameDverRotatorEntity>> rotators;  // every loop in id order
     std::map<std::string, std::unique_ptr<DverSlot>> slots;
     int randomize = 50;
     std::string sound;

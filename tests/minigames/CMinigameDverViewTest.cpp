@@ -44,7 +44,7 @@ struct TDverRig : TPuzzleRig {
     {
         std::string out;
         for (const auto& [name, slot] : view.GetSlots())
-            out += (out.empty() ? "" : " ") + (slot->box ? slot->box->GetId() : std::string("-"));
+            out += (out.empty() ? "" : " ") + (slot->box.GetRaw() ? slot->box.GetId() : std::string("-"));
         return out;
     }
 
@@ -79,7 +79,7 @@ TEST(CMinigameDverView, ATurnMovesTheBoxesAroundTheSquareAndFourTurnsBringThemHo
     }
     // Home again: every box on its own place, and the fourth turn finishes the puzzle.
     for (const auto& [name, slot] : view->GetSlots())
-        EXPECT_EQ(slot->box->GetVisual()->GetVector("entity.pos"), TVec2(slot->x, slot->y)) << name;
+        EXPECT_EQ(slot->box.GetRaw()->GetVisual()->GetVector("entity.pos"), TVec2(slot->x, slot->y)) << name;
     EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
     EXPECT_EQ(rig.Count("sound sound/turn"), 0);
 }
@@ -127,7 +127,7 @@ TEST(CMinigameDverView, ATurnWithoutSpeedEndsAtOnceAndHoldsTheKnob)
     EXPECT_TRUE(view->IsReady());
     EXPECT_EQ(TDverRig::Arrangement(*view), "b3 b1 b4 b2");
     for (const auto& [name, slot] : view->GetSlots()) {
-        const TVec2 at = slot->box->GetVisual()->GetVector("entity.pos");
+        const TVec2 at = slot->box.GetRaw()->GetVisual()->GetVector("entity.pos");
         EXPECT_EQ(at, TVec2(slot->x, slot->y)) << name;
     }
 }
