@@ -148,9 +148,8 @@ bool CElectroLampEntity::CanLight() const { return !view.GetLastLit() || state !
 void CElectroLampEntity::Light()
 {
     if (CElectroLampEntity* before = view.GetLastLit()) {
-        auto wire = neighbours.find(before->lampId);
-        if (wire != neighbours.end() && wire->second)
-            wire->second->SetLit(true);
+        if (CElectroWireEntity* wire = FindInView(neighbours, before->lampId, view))
+            wire->SetLit(true);
         before->UnmarkNeighbours();
     }
     view.SetLastLit(this);
@@ -290,9 +289,11 @@ CView* CreateElectroLampView(TXmlNode& element, IQuest* quest) { return new CEle
 void CElectroLampView::Init()
 {
     CMiniGame::Init();
-    auto out = std::find_if(lamps.begin(), lamps.end(), [this](auto* lamp) { return lamp->GetId() == outLamp; });
-    if (out != lamps.end())
-        (*out)->SetValue("draw", "true");
+    for (CElectroLampEntity* lamp : InView(lamps, *this))
+        if (lamp->GetId() == outLamp) {
+            lamp->SetValue("draw", "true");
+            break;
+        }
     Reset();
 }
 
@@ -301,23 +302,24 @@ void CElectroLampView::Load(TXmlNode& element)
     defaultLamp = element.GetAttribute("default_lamp");
     outLamp = element.GetAttribute("out_lamp");
     CMiniGame::Load(element);
+    const std::vector<CElectroLampEntity*> present = InView(lamps, *this);
     for (const auto& [pair, wire] : wires) {
-        for (CElectroLampEntity* lamp : lamps)
+        for (CElectroLampEntity* lamp : present)
             if (lamp->GetId() == pair.first)
-                lamp->AddNeighbour(pair.second, wire);
-        for (CElectroLampEntity* lamp : lamps)
+                lamp->AddNeighbour(pair.second, wire.GetRaw());
+        for (CElectroLampEntity* lamp : present)
             if (lamp->GetId() == pair.second)
-                lamp->AddNeighbour(pair.first, wire);
+                lamp->AddNeighbour(pair.first, wire.GetRaw());
     }
     if (GetValue("is_complete") == "true") {
-        for (CElectroLampEntity* lamp : lamps)
+        for (CElectroLampEntity* lamp : present)
             lamp->Light();
     } else if (InitFlag) {
-        for (CElectroLampEntity* lamp : lamps)
+        for (CElectroLampEntity* lamp : present)
             if (lamp->GetId() == defaultLamp)
                 lamp->Light();
     }
-    const auto lit = std::count_if(lamps.begin(), lamps.end(),
+    const auto lit = std::count_if(present.begin(), present.end(),
                                    [](auto* lamp) { return lamp->GetState() == CElectroLampEntity::kLit; });
     LogEvent("view", "%s: %d of %zu lamps lit", GetName().c_str(), static_cast<int>(lit), lamps.size());
 }
@@ -339,8 +341,8 @@ bool CElectroLampView::OnMouseDown(int x, int y)
 {
     CView::OnMouseDown(x, y);
     // Not while the completion burst plays: the board it shows is the solved one.
-    if (InitFlag && !DoneFlag && button && !CurrentMiniFinish)
-        button->OnViewClick(x, y);
+    if (CElectroButtonEntity* reset = GetButton(); InitFlag && !DoneFlag && reset && !CurrentMiniFinish)
+        reset->OnViewClick(x, y);
     return true;
 }
 
@@ -349,10 +351,10 @@ bool CElectroLampView::OnMouseMove(int x, int y)
     CView::OnMouseMove(x, y);
     if (!InitFlag)
         return true;
-    for (CElectroLampEntity* lamp : lamps)
+    for (CElectroLampEntity* lamp : InView(lamps, *this))
         lamp->OnViewHover(x, y);
-    if (button)
-        button->OnViewHover(x, y);
+    if (CElectroButtonEntity* reset = GetButton())
+        reset->OnViewHover(x, y);
     return true;
 }
 
@@ -365,26 +367,29 @@ bool CElectroLampView::Finish()
 
 bool CElectroLampView::OnSkip()
 {
-    for (CElectroLampEntity* lamp : lamps)
+    for (CElectroLampEntity* lamp : InView(lamps, *this))
         lamp->Light();
     return true;
 }
 
 void CElectroLampView::Reset()
 {
-    for (CElectroLampEntity* lamp : lamps)
+    const std::vector<CElectroLampEntity*> present = InView(lamps, *this);
+    for (CElectroLampEntity* lamp : present)
         lamp->Extinguish();
-    for (const auto& [pair, wire] : wires)
+    for (CElectroWireEntity* wire : InView(wires, *this))
         wire->SetLit(false);
     lastLit = nullptr;
-    auto first = std::find_if(lamps.begin(), lamps.end(), [this](auto* lamp) { return lamp->GetId() == defaultLamp; });
-    if (first != lamps.end())
+    auto first = std::find_if(present.begin(), present.end(), [this](auto* lamp) { return lamp->GetId() == defaultLamp; });
+    if (first != present.end())
         (*first)->Light();
 }
 
 bool CElectroLampView::CheckLamps()
 {
-    const auto lit = std::count_if(lamps.begin(), lamps.end(),
+    // A lamp that has left the view is never lit: the board is never whole.
+    const std::vector<CElectroLampEntity*> present = InView(lamps, *this);
+    const auto lit = std::count_if(present.begin(), present.end(),
                                    [](auto* lamp) { return lamp->GetState() == CElectroLampEntity::kLit; });
     if (static_cast<size_t>(lit) != lamps.size())
         return false;
@@ -394,14 +399,16 @@ bool CElectroLampView::CheckLamps()
 
 void CElectroLampView::MarkReachable(const std::string& lampId)
 {
-    auto first = std::find_if(lamps.begin(), lamps.end(), [&](auto* lamp) { return lamp->GetId() == lampId; });
-    if (first != lamps.end())
-        (*first)->MarkReachable();
+    for (CElectroLampEntity* lamp : InView(lamps, *this))
+        if (lamp->GetId() == lampId) {
+            lamp->MarkReachable();
+            return;
+        }
 }
 
 void CElectroLampView::UnmarkReachable(const std::string& lampId)
 {
-    for (CElectroLampEntity* lamp : lamps)
+    for (CElectroLampEntity* lamp : InView(lamps, *this))
         if (lamp->GetId() == lampId)
             lamp->UnmarkReachable();
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -58,7 +59,7 @@ public:
     bool IsHovered() const { return hovered; }
     // The lamp that must be lit last.
     bool IsEnd() const;
-    const std::map<std::string, CElectroWireEntity*>& GetNeighbours() const { return neighbours; }
+    const std::map<std::string, TPiece<CElectroWireEntity>>& GetNeighbours() const { return neighbours; }
     CVisual* GetLitVisual() const { return litVisual.get(); }
 
 private:
@@ -72,7 +73,7 @@ private:
     int state = kDark;
     float brightness = 0;
     bool fadingUp = false, fadingDown = false, hovered = false;
-    std::map<std::string, CElectroWireEntity*> neighbours;
+    std::map<std::string, TPiece<CElectroWireEntity>> neighbours;
     std::unique_ptr<TSoundInstance> sound;
     std::string lampId;
 };
@@ -152,18 +153,18 @@ public:
     void MarkReachable(const std::string& lampId);
     void UnmarkReachable(const std::string& lampId);
 
-    CElectroLampEntity* GetLastLit() const { return lastLit; }
+    // The pieces standing in the view.
+    CElectroLampEntity* GetLastLit() const { return lastLit.In(*this); }
     void SetLastLit(CElectroLampEntity* lamp) { lastLit = lamp; }
-    const std::vector<CElectroLampEntity*>& GetLamps() const { return lamps; }
-    const std::map<std::pair<std::string, std::string>, CElectroWireEntity*>& GetWires() const { return wires; }
-    CElectroButtonEntity* GetButton() const { return button; }
+    std::vector<CElectroLampEntity*> GetLamps() const { return InView(lamps, *this); }
+    std::map<std::pair<std::string, std::string>, CElectroWireEntity*> GetWires() const { return PresentIn(wires, *this); }
+    CElectroButtonEntity* GetButton() const { return button.In(*this); }
     const std::string& GetSoundName() const { return sound; }
 
 private:
-    // Owned by the view's entity list.
-    std::vector<CElectroLampEntity*> lamps;
-    std::map<std::pair<std::string, std::string>, CElectroWireEntity*> wires;
-    CElectroButtonEntity* button = nullptr;
+    std::vector<TPiece<CElectroLampEntity>> lamps;
+    std::map<std::pair<std::string, std::string>, TPiece<CElectroWireEntity>> wires;
+    TPiece<CElectroButtonEntity> button;
     std::string defaultLamp, outLamp, sound;
-    CElectroLampEntity* lastLit = nullptr;
+    TPiece<CElectroLampEntity> lastLit;
 };
