@@ -280,8 +280,10 @@ CMiniFishView::CMiniFishView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
     EngineSrandFromClock();
     std::string missing;
     for (int k = 1; k <= kButtons; ++k)
-        if (CFishButton* button = MakeButton(k, missing))
+        if (CFishButton* button = MakeButton(k, missing)) {
             AdoptPuzzleEntity(*this, *button, nullptr);
+            made.push_back(button);
+        }
     if (!missing.empty())
         LogError("fish view %s: buttons left out, their pictures missing:%s", GetName().c_str(), missing.c_str());
     SortEntities();
@@ -366,6 +368,8 @@ void CMiniFishView::Update(float dt)
 
 bool CMiniFishView::AllRight()
 {
+    if (InView(made, *this).size() != made.size())
+        return false;
     bool asked = false;
     for (const auto& entity : entities)
         if (auto* button = SafeCast<CFishButton>(entity.get())) {

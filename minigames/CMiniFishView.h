@@ -5,6 +5,7 @@
 
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CEntity.h"
 #include "views/CMiniGame.h"
 #include "views/effects/CHintEffect.h"
@@ -140,4 +141,7 @@ private:
     // Every button asked in list order until one is not right; at least one asked.
     bool AllRight();
     void LogArrangement();
+
+    // Every button made, held weakly: one that has left the view is never right.
+    std::vector<TPiece<CFishButton>> made;
 };
