@@ -3,6 +3,7 @@
 // leaves, until each is home and upright again; then the shutters open.
 #include "minigames/CMiniFlowerclockView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,7 +64,7 @@ CMiniFlowerclockCvetEntity::CMiniFlowerclockCvetEntity(TXmlNode& element, IView*
 
 CMiniFlowerclockCvetEntity::~CMiniFlowerclockCvetEntity() = default;
 
-CMiniFlowerclockView* CMiniFlowerclockCvetEntity::View() const { return static_cast<CMiniFlowerclockView*>(owner); }
+CMiniFlowerclockView* CMiniFlowerclockCvetEntity::View() const { return SafeCast<CMiniFlowerclockView>(owner); }
 
 TVec2 CMiniFlowerclockCvetEntity::GetPosition() const { return visual ? visual->GetVector("entity.pos") : TVec2(); }
 
@@ -89,8 +90,9 @@ void CMiniFlowerclockCvetEntity::MoveTo(const TVec2& to, float toAngle)
 bool CMiniFlowerclockCvetEntity::CanPick() const
 {
     const CMiniFlowerclockView* view = View();
-    const CMiniFlowerclockCvetEntity* up = view->GetLifted();
-    return !up || up == this || AreRingNeighbours(place, view->GetLiftedPlace());
+    if (!view)
+        return false;
+    return view->IsFree() || view->GetLifted() == this || AreRingNeighbours(place, view->GetLiftedPlace());
 }
 
 bool CMiniFlowerclockCvetEntity::IsAtHome() const
@@ -129,7 +131,10 @@ void CMiniFlowerclockCvetEntity::Update(float dt)
 
 void CMiniFlowerclockCvetEntity::Arrive()
 {
+    // A flower that has left its view arrives nowhere.
     CMiniFlowerclockView* view = View();
+    if (!view)
+        return;
     if (view->IsDone()) {
         view->OpenShutters();
         if (visual)
@@ -219,9 +224,7 @@ void CMiniFlowerclockView::CreateEntity(TXmlNode& element)
 
 void CMiniFlowerclockView::Shuffle()
 {
-    std::vector<CMiniFlowerclockCvetEntity*> list;
-    for (const auto& [id, flower] : flowers)
-        list.push_back(flower);
+    std::vector<CMiniFlowerclockCvetEntity*> list = InView(flowers, *this);
     const int n = static_cast<int>(list.size());
     EngineSrandFromClock();
     if (n == 0)
@@ -246,7 +249,10 @@ void CMiniFlowerclockView::CheckFlowers()
 {
     if (!free)
         return;
-    for (const auto& [id, flower] : flowers)
+    // A flower that has left the view is never home.
+    if (!AllInView(flowers, *this))
+        return;
+    for (CMiniFlowerclockCvetEntity* flower : InView(flowers, *this))
         if (!flower->IsAtHome())
             return;
     Finish();
@@ -255,7 +261,7 @@ void CMiniFlowerclockView::CheckFlowers()
 void CMiniFlowerclockView::OpenShutters()
 {
     opening = true;
-    for (const auto& [id, shutter] : shutters)
+    for (CMiniFlowerclockStvorEntity* shutter : InView(shutters, *this))
         shutter->Open(hole);
 }
 
@@ -265,7 +271,7 @@ bool CMiniFlowerclockView::OnMouseDown(int x, int y)
     if (DoneFlag || busy)
         return true;
     const TPoint point(x, y);
-    for (const auto& [id, flower] : flowers) {
+    for (CMiniFlowerclockCvetEntity* flower : InView(flowers, *this)) {
         CVisual* visual = flower->GetVisual();
         if (flower->IsMoving() || !visual || !visual->HitTestPixel(point) || !flower->CanPick())
             continue;
@@ -285,7 +291,7 @@ void CMiniFlowerclockView::Take(CMiniFlowerclockCvetEntity& flower, bool markBus
         liftedPlace = flower.place;
         flower.lifted = true;
         lifted = &flower;
-    } else if (&flower == lifted) {
+    } else if (&flower == lifted.GetRaw()) {
         free = true;
         flower.place = liftedPlace;
         flower.lifted = false;
@@ -296,10 +302,13 @@ void CMiniFlowerclockView::Take(CMiniFlowerclockCvetEntity& flower, bool markBus
         flower.place = liftedPlace;
         toAngle -= static_cast<float>(d) * kStepAngle;
         liftedPlace = from;
-        // The lifted flower stays in the middle and turns towards the new hole.
-        const int d2 = NormaliseRingStep(lifted->place - from);
-        lifted->MoveTo(lifted->GetPosition(), lifted->GetAngle() - static_cast<float>(d2) * kStepAngle);
-        lifted->place = from;
+        // The lifted flower stays in the middle and turns towards the new
+        // hole; one that has left the view is passed over.
+        if (CMiniFlowerclockCvetEntity* up = GetLifted()) {
+            const int d2 = NormaliseRingStep(up->place - from);
+            up->MoveTo(up->GetPosition(), up->GetAngle() - static_cast<float>(d2) * kStepAngle);
+            up->place = from;
+        }
     }
     const TVec2 from = flower.GetPosition();
     flower.MoveTo(hole, toAngle);
@@ -315,7 +324,7 @@ bool CMiniFlowerclockView::OnMouseMove(int x, int y)
     CView::OnMouseMove(x, y);
     if (DoneFlag || busy)
         return true;
-    for (const auto& [id, flower] : flowers)
+    for (CMiniFlowerclockCvetEntity* flower : InView(flowers, *this))
         if (flower->OnViewHover(TPoint(x, y)))
             break;
     return true;
@@ -324,9 +333,13 @@ bool CMiniFlowerclockView::OnMouseMove(int x, int y)
 void CMiniFlowerclockView::Update(float dt)
 {
     CView::Update(dt);
+    // A flower that left the view during its move never arrives: clicks are taken again.
+    if (const std::vector<CMiniFlowerclockCvetEntity*> present = InView(flowers, *this);
+        busy && std::none_of(present.begin(), present.end(), [](auto* flower) { return flower->IsMoving(); }))
+        busy = false;
     if (!opening)
         return;
-    for (const auto& [id, shutter] : shutters)
+    for (CMiniFlowerclockStvorEntity* shutter : InView(shutters, *this))
         if (shutter->IsOpening())
             return;
     opening = false;
@@ -355,8 +368,8 @@ bool CMiniFlowerclockView::PlayEnding(bool fastForward)
 
 bool CMiniFlowerclockView::OnSkip()
 {
-    if (lifted)
-        Take(*lifted, false);
+    if (CMiniFlowerclockCvetEntity* up = GetLifted())
+        Take(*up, false);
     return true;
 }
 
@@ -365,8 +378,8 @@ void CMiniFlowerclockView::LogArrangement(const char* when)
     if (!EventLogEnabled())
         return;
     std::string places;
-    for (const auto& [id, flower] : flowers)
-        places += " " + id + "@" + std::to_string(flower->place) + "/" +
+    for (CMiniFlowerclockCvetEntity* flower : InView(flowers, *this))
+        places += " " + flower->GetId() + "@" + std::to_string(flower->place) + "/" +
                   std::to_string(RadiansToDegrees(flower->GetAngle()));
     LogEvent("view", "%s %s:%s", GetName().c_str(), when, places.c_str());
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/util/TMath.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -114,9 +115,10 @@ public:
     void CheckFlowers();
     void OpenShutters();
 
-    const std::map<std::string, CMiniFlowerclockCvetEntity*>& GetFlowers() const { return flowers; }
-    const std::map<std::string, CMiniFlowerclockStvorEntity*>& GetShutters() const { return shutters; }
-    CMiniFlowerclockCvetEntity* GetLifted() const { return lifted; }
+    // The pieces standing in the view.
+    std::map<std::string, CMiniFlowerclockCvetEntity*> GetFlowers() const { return PresentIn(flowers, *this); }
+    std::map<std::string, CMiniFlowerclockStvorEntity*> GetShutters() const { return PresentIn(shutters, *this); }
+    CMiniFlowerclockCvetEntity* GetLifted() const { return lifted.In(*this); }
     int GetLiftedPlace() const { return liftedPlace; }
     const TVec2& GetHole() const { return hole; }
     bool IsFree() const { return free; }
@@ -133,11 +135,11 @@ private:
     void Take(CMiniFlowerclockCvetEntity& flower, bool markBusy);
     void LogArrangement(const char* when);
 
-    std::map<std::string, CMiniFlowerclockCvetEntity*> flowers;
-    std::map<std::string, CMiniFlowerclockStvorEntity*> shutters;
+    std::map<std::string, TPiece<CMiniFlowerclockCvetEntity>> flowers;
+    std::map<std::string, TPiece<CMiniFlowerclockStvorEntity>> shutters;
     int randomize = 50;
     bool free = true;
-    CMiniFlowerclockCvetEntity* lifted = nullptr;
+    TPiece<CMiniFlowerclockCvetEntity> lifted;
     bool busy = false;
     bool opening = false;
     int liftedPlace = 0;
