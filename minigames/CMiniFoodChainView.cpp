@@ -2,6 +2,7 @@
 // arrow runs from an eater to what it eats; then a closing show.
 #include "minigames/CMiniFoodChainView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "animation/CHighlight.h"
@@ -116,10 +117,13 @@ void CMiniFoodChainStatueEntity::Update(float dt)
             state = kResting;
             if (visual)
                 visual->level = kLevel;
-            owner->SortEntities();
             SetPosition(visual.get(), moveCurve.p3);
             hovered = false;
-            View()->OnStatueArrived();
+            // A statue taken out of its view on the way arrives in none.
+            if (owner) {
+                owner->SortEntities();
+                View()->OnStatueArrived();
+            }
         } else {
             CubicBezierPoint(at, moveCurve, moveTime);
             SetPosition(visual.get(), at);
@@ -288,7 +292,8 @@ bool CMiniFoodChainView::IsRightLink(const CMiniFoodChainArrowEntity& arrow) con
 
 void CMiniFoodChainView::CheckArrows()
 {
-    bool allRight = !arrows.empty();
+    // An arrow that has left the view is never lit.
+    bool allRight = !arrows.empty() && AllInView(arrows, *this);
     for (CMiniFoodChainArrowEntity* arrow : InView(arrows, *this)) {
         if (IsRightLink(*arrow)) {
             arrow->Light();
@@ -316,10 +321,15 @@ void CMiniFoodChainView::OnStatueArrived()
 bool CMiniFoodChainView::OnMouseDown(int x, int y)
 {
     CView::OnMouseDown(x, y);
+    // A statue that left the view on its way never arrives.
+    const std::vector<CMiniFoodChainStatueEntity*> present = InView(statues, *this);
+    if (std::none_of(present.begin(), present.end(),
+                     [](auto* statue) { return statue->state == CMiniFoodChainStatueEntity::kMoving; }))
+        movingCount = 0;
     if (!Playable())
         return true;
     const TPoint point(x, y);
-    for (CMiniFoodChainStatueEntity* statue : InView(statues, *this))
+    for (CMiniFoodChainStatueEntity* statue : present)
         if (statue->IsHit(point))
             Handle(*statue);
     return true;
