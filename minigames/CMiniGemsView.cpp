@@ -2,6 +2,7 @@
 // of a small track until each stands on its destination.
 #include "minigames/CMiniGemsView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/data/TXmlNode.h"
@@ -21,19 +22,20 @@ const char* const kGlowSuffix = "_lighten";
 
 // ---- gem ----
 
-CMiniGemEntity::CMiniGemEntity(TXmlNode& element, IView* owner_, CVisual* visual_, CVisual* shadow_, CVisual* glow_,
-                               CMiniGemsView* game_)
+CMiniGemEntity::CMiniGemEntity(TXmlNode& element, IView* owner_, CVisual* visual_, CVisual* shadow_, CVisual* glow_)
     : CMiniGameEntity(element, owner_, visual_), startPlace(element.GetAttribute("start_place")),
-      destPlace(element.GetAttribute("dest_place")), game(game_), shadow(shadow_), glow(glow_)
+      destPlace(element.GetAttribute("dest_place")), shadow(shadow_), glow(glow_)
 {
     kind = "MINIGEM";
 }
 
 CMiniGemEntity::~CMiniGemEntity() = default;
 
+CMiniGemsView* CMiniGemEntity::Game() const { return SafeCast<CMiniGemsView>(owner); }
+
 void CMiniGemEntity::Draw()
 {
-    if (game && game->IsInit()) {
+    if (CMiniGemsView* game = Game(); game && game->IsInit()) {
         if (shadow)
             shadow->Render();
         if (glow)
@@ -55,7 +57,7 @@ void CMiniGemEntity::Update(float dt)
     if (time >= kJourneyTime) {
         time = kJourneyTime;
         moving = false;
-        if (game)
+        if (CMiniGemsView* game = Game())
             game->SetBusy(false);
         CheckDestination();
     }
@@ -84,6 +86,10 @@ void CMiniGemEntity::StartJourney(const BezierCurve& way, GemPlace& target)
 
 void CMiniGemEntity::CheckDestination()
 {
+    // Its place is the view's: a gem that has left the view is on none.
+    CMiniGemsView* game = Game();
+    if (!game)
+        return;
     const bool there = place && place->id == destPlace;
     if (there == atDestination)
         return;
@@ -91,7 +97,7 @@ void CMiniGemEntity::CheckDestination()
     if (glow)
         glow->SetFloat("entity.trans", there ? 1.0f : 0.0f);
     LogEvent("value", "%s.at_destination = %s", id.c_str(), there ? "true" : "false");
-    if (there && game)
+    if (there)
         game->CheckWin();
 }
 
@@ -103,12 +109,12 @@ CMiniGemsView::CMiniGemsView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
     CMiniGemsView::Load(element);
     if (InitFlag)
         CMiniGemsView::Init();
-    for (auto& [id, gem] : gems)
+    for (CMiniGemEntity* gem : InView(gems, *this))
         gem->CheckDestination();
     if (EventLogEnabled()) {
         std::string standing;
-        for (auto& [id, gem] : gems)
-            standing += " " + id + ":" + (gem->place ? gem->place->id : std::string("-"));
+        for (CMiniGemEntity* gem : InView(gems, *this))
+            standing += " " + gem->GetId() + ":" + (gem->place ? gem->place->id : std::string("-"));
         LogEvent("view", "%s gems%s", GetName().c_str(), standing.c_str());
     }
 }
@@ -140,14 +146,14 @@ void CMiniGemsView::LinkPlaces()
         place->prev = resolve(*place, place->prevId, "prev");
         place->alt = resolve(*place, place->altId, "alt");
     }
-    for (auto& [id, gem] : gems) {
+    for (CMiniGemEntity* gem : InView(gems, *this)) {
         // A solved puzzle shows every gem on its destination.
         GemPlace* onto = DoneFlag ? FindPlace(gem->destPlace) : nullptr;
         if (!onto || onto->occupied)
             onto = FindPlace(gem->startPlace);
         if (!onto || onto->occupied) {
             LogError("gem view %s: the gem %s has no free start place %s: it cannot move", GetName().c_str(),
-                     id.c_str(), gem->startPlace.c_str());
+                     gem->GetId().c_str(), gem->startPlace.c_str());
             gem->place = nullptr;
             continue;
         }
@@ -200,7 +206,7 @@ void CMiniGemsView::CreateEntity(TXmlNode& element)
         CVisual* shadow = NewLayerVisual(id + kShadowSuffix);
         CVisual* glow = NewLayerVisual(id + kGlowSuffix);
         glow->SetFloat("entity.trans", 0);
-        gems[id] = MakePuzzleEntity<CMiniGemEntity>(*this, element, shadow, glow, this);
+        gems[id] = MakePuzzleEntity<CMiniGemEntity>(*this, element, shadow, glow);
     }
 }
 
@@ -209,9 +215,13 @@ void CMiniGemsView::CreateEntity(TXmlNode& element)
 bool CMiniGemsView::OnMouseDown(int x, int y)
 {
     CView::OnMouseDown(x, y);
+    const std::vector<CMiniGemEntity*> present = InView(gems, *this);
+    // A gem that left the view on its way never ends its journey.
+    if (busy && std::none_of(present.begin(), present.end(), [](CMiniGemEntity* gem) { return gem->IsMoving(); }))
+        busy = false;
     if (!InitFlag || DoneFlag || busy)
         return true;
-    for (auto& [id, gem] : gems)
+    for (CMiniGemEntity* gem : present)
         if (gem->HitTest(TPoint(x, y))) {
             ClickGem(*gem);
             break;
@@ -261,8 +271,9 @@ BezierCurve CMiniGemsView::FindCurve(const GemPlace& from, const GemPlace& to) c
 
 void CMiniGemsView::CheckWin()
 {
-    bool all = !gems.empty();
-    for (auto& [id, gem] : gems)
+    // A gem that has left the view never reaches its destination.
+    bool all = !gems.empty() && AllInView(gems, *this);
+    for (CMiniGemEntity* gem : InView(gems, *this))
         all = all && gem->AtDestination();
     FinishWhenWon(all);
 }
@@ -274,6 +285,6 @@ GemPlace* CMiniGemsView::FindPlace(const std::string& id) { return FindIn(places
 void CMiniGemsView::Init()
 {
     CMiniGame::Init();
-    for (auto& [id, gem] : gems)
+    for (CMiniGemEntity* gem : InView(gems, *this))
         gem->SetValue("draw", "true");
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "animation/CInsect.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -37,8 +38,7 @@ class CMiniGemEntity : public CMiniGameEntity {
     QM_CLASS(CMiniGemEntity, CEntity)
 public:
     // Takes all three visuals over.
-    CMiniGemEntity(TXmlNode& element, IView* owner, CVisual* visual, CVisual* shadow, CVisual* glow,
-                   CMiniGemsView* game);
+    CMiniGemEntity(TXmlNode& element, IView* owner, CVisual* visual, CVisual* shadow, CVisual* glow);
     ~CMiniGemEntity() override;
 
     // Its shadow and glow (once the puzzle is started), then the gem.
@@ -64,7 +64,9 @@ public:
     static constexpr float kJourneyTime = 0.5f;
 
 private:
-    CMiniGemsView* game;
+    // The puzzle it stands in; null once it has left the view.
+    CMiniGemsView* Game() const;
+
     std::unique_ptr<CVisual> shadow, glow;
     bool moving = false;
     bool atDestination = false;
@@ -110,7 +112,8 @@ public:
 
     GemPlace* FindPlace(const std::string& id);
     const std::map<std::string, std::unique_ptr<GemPlace>>& GetPlaces() const { return places; }
-    const std::map<std::string, CMiniGemEntity*>& GetGems() const { return gems; }
+    // The gems standing in the view.
+    std::map<std::string, CMiniGemEntity*> GetGems() const { return PresentIn(gems, *this); }
 
 private:
     // Neighbours resolved, the gems on their start places (or, for a solved
@@ -119,6 +122,6 @@ private:
 
     std::map<std::string, std::unique_ptr<GemPlace>> places;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<GemWay>> ways;
-    std::map<std::string, CMiniGemEntity*> gems;  // owned by the view's entity list
+    std::map<std::string, TPiece<CMiniGemEntity>> gems;
     bool busy = false;
 };
