@@ -41,16 +41,19 @@ CMiniGrib::CMiniGrib(TXmlNode& element, IView* owner_, CVisual* visual_, CVisual
     PositionLight();
 }
 
+CMiniGribsView* CMiniGrib::Game() const { return owner == game ? game : nullptr; }
+
 CMiniGrib::~CMiniGrib() = default;
 
 bool CMiniGrib::OnClick(int x, int y)
 {
     if (!HitTest(TPoint(x, y)))
         return false;
-    CMiniGribPlace* place = game ? game->FindPlaceOf(this) : nullptr;
+    CMiniGribsView* view = Game();
+    CMiniGribPlace* place = view ? view->FindPlaceOf(this) : nullptr;
     if (!place)
         return false;
-    game->ClickPlace(*place);
+    view->ClickPlace(*place);
     return true;
 }
 
@@ -95,12 +98,14 @@ CMiniGribPlace::CMiniGribPlace(TXmlNode& element, IView* owner_, CVisual* visual
     kind = "PLACE";
 }
 
+CMiniGribsView* CMiniGribPlace::Game() const { return owner == game ? game : nullptr; }
+
 bool CMiniGribPlace::OnClick(int x, int y)
 {
     if (!HitTest(TPoint(x, y)))
         return false;
-    if (game)
-        game->ClickPlace(*this);
+    if (CMiniGribsView* view = Game())
+        view->ClickPlace(*this);
     return true;
 }
 
@@ -136,7 +141,7 @@ void CMiniGribsView::LinkPlaces()
         if (grib)
             linked.push_back(grib);
     };
-    for (CMiniGribPlace* place : places) {
+    for (CMiniGribPlace* place : InView(places, *this)) {
         place->left = SafeCast<CMiniGribPlace>(FindEntity(kPlacePrefix + place->GetValue("left")));
         place->right = SafeCast<CMiniGribPlace>(FindEntity(kPlacePrefix + place->GetValue("right")));
         // A saved game names the mushroom standing here; the data starts
@@ -153,7 +158,7 @@ void CMiniGribsView::LinkPlaces()
                     linked.push_back(grib);
                 }
     // The pictures follow the links, whatever positions a save kept.
-    for (CMiniGribPlace* place : places)
+    for (CMiniGribPlace* place : InView(places, *this))
         if (CMiniGrib* grib = place->GetGrib())
             Stand(*grib, *place);
         else
@@ -193,7 +198,7 @@ void CMiniGribsView::Arrange()
     CView::Update(kSettleTime);
     if (EventLogEnabled()) {
         std::string ring;
-        for (CMiniGribPlace* place : places)
+        for (CMiniGribPlace* place : InView(places, *this))
             ring += " " + (place->GetGrib() ? place->GetGrib()->GetId() : std::string("-"));
         LogEvent("view", "%s mushrooms%s", GetName().c_str(), ring.c_str());
     }
@@ -201,7 +206,7 @@ void CMiniGribsView::Arrange()
 
 void CMiniGribsView::SettleFirstNeighbours()
 {
-    CMiniGrib* first = places[0]->GetGrib();
+    CMiniGrib* first = GribAt(0);
     if (!first)
         return;
     // The two names the first mushroom wants beside it; a name is struck out once placed.
@@ -216,12 +221,12 @@ void CMiniGribsView::SettleFirstNeighbours()
         return nullptr;
     };
     for (size_t slot = 1; slot <= 2; ++slot) {
-        if (std::optional<std::string>* name = match(places[slot]->GetGrib())) {
+        if (std::optional<std::string>* name = match(GribAt(slot))) {
             name->reset();
             continue;
         }
         for (size_t k = 0; k < places.size(); ++k)
-            if (std::optional<std::string>* name = match(places[k]->GetGrib())) {
+            if (std::optional<std::string>* name = match(GribAt(k))) {
                 name->reset();
                 SwapPlaces(k, slot);
                 break;
@@ -325,7 +330,7 @@ std::string CMiniGribsView::StandLayer(CMiniGribPlace& place, CMiniGrib& grib)
 
 CMiniGribPlace* CMiniGribsView::FirstEmptyPlace() const
 {
-    for (CMiniGribPlace* place : places)
+    for (CMiniGribPlace* place : InView(places, *this))
         if (!place->GetGrib())
             return place;
     return nullptr;
@@ -333,7 +338,7 @@ CMiniGribPlace* CMiniGribsView::FirstEmptyPlace() const
 
 CMiniGribPlace* CMiniGribsView::FindPlaceOf(const CMiniGrib* grib) const
 {
-    for (CMiniGribPlace* place : places)
+    for (CMiniGribPlace* place : InView(places, *this))
         if (place->GetGrib() == grib)
             return place;
     return nullptr;
@@ -349,7 +354,7 @@ bool CMiniGribsView::TestPlace(CMiniGribPlace& place)
         CMiniGrib* neighbour = side ? side->GetGrib() : nullptr;
         return neighbour ? neighbour->Self() : std::string();
     };
-    const std::string l = selfOf(place.left.GetRaw()), r = selfOf(place.right.GetRaw());
+    const std::string l = selfOf(place.Left()), r = selfOf(place.Right());
     const std::string wantLeft = grib->GetValue("left"), wantRight = grib->GetValue("right");
     const bool right = (wantLeft == l && wantRight == r) || (wantRight == l && wantLeft == r);
     grib->SetLit(right);
@@ -358,8 +363,10 @@ bool CMiniGribsView::TestPlace(CMiniGribPlace& place)
 
 bool CMiniGribsView::TestAll()
 {
-    bool all = !places.empty();
-    for (CMiniGribPlace* place : places)
+    // A place that has left the view is never right.
+    const std::vector<CMiniGribPlace*> present = InView(places, *this);
+    bool all = !places.empty() && present.size() == places.size();
+    for (CMiniGribPlace* place : present)
         all = TestPlace(*place) && all;
     return all;
 }
@@ -368,8 +375,12 @@ void CMiniGribsView::SwapPlaces(size_t first, size_t second)
 {
     if (first >= places.size() || second >= places.size() || first == second)
         return;
-    CMiniGribPlace& a = *places[first];
-    CMiniGribPlace& b = *places[second];
+    CMiniGribPlace* one = places[first].In(*this);
+    CMiniGribPlace* other = places[second].In(*this);
+    if (!one || !other)
+        return;
+    CMiniGribPlace& a = *one;
+    CMiniGribPlace& b = *other;
     CMiniGrib* taken = a.GetGrib();
     CMiniGrib* displaced = b.GetGrib();
     if (taken && taken->IsLit()) {
@@ -383,6 +394,12 @@ void CMiniGribsView::SwapPlaces(size_t first, size_t second)
     if (displaced)
         Stand(*displaced, a);
     SortEntities();
+}
+
+CMiniGrib* CMiniGribsView::GribAt(size_t index) const
+{
+    CMiniGribPlace* place = index < places.size() ? places[index].In(*this) : nullptr;
+    return place ? place->GetGrib() : nullptr;
 }
 
 int CMiniGribsView::RandomPlaceIndex() const

@@ -5,6 +5,7 @@
 
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CEntity.h"
 #include "views/CMiniGame.h"
 
@@ -37,6 +38,9 @@ public:
     std::string Self() { return GetValue("self"); }
 
 private:
+    // Its puzzle while it belongs to it (on a place or in the hand), else null.
+    CMiniGribsView* Game() const;
+
     CMiniGribsView* game;
     std::unique_ptr<CVisual> light;
     bool lit = false;
@@ -55,15 +59,22 @@ public:
     // A hit clicks the place.
     bool OnClick(int x, int y) override;
 
-    CMiniGrib* GetGrib() const { return grib.GetRaw(); }
+    // The mushroom standing here while it belongs to the view (or the view's hand).
+    CMiniGrib* GetGrib() const { return owner ? grib.In(*owner) : nullptr; }
     // The mushroom standing here (null: empty), also written into the value "grib".
     void SetGrib(CMiniGrib* standing);
+    // The places beside it while they stand in the view.
+    CMiniGribPlace* Left() const { return owner ? left.In(*owner) : nullptr; }
+    CMiniGribPlace* Right() const { return owner ? right.In(*owner) : nullptr; }
 
-    TSafePointer<CMiniGribPlace*> left, right;
+    TPiece<CMiniGribPlace> left, right;
 
 private:
+    // Its puzzle while it stands in it, else null.
+    CMiniGribsView* Game() const;
+
     CMiniGribsView* game;
-    TSafePointer<CMiniGrib*> grib;
+    TPiece<CMiniGrib> grib;
 };
 
 // The mushroom puzzle ("MINIGRIBS"): a ring of places, one mushroom on each.
@@ -103,7 +114,8 @@ public:
     // A place index drawn as the arrangement draws it: 0 .. count − 2.
     int RandomPlaceIndex() const;
     CMiniGribPlace* FindPlaceOf(const CMiniGrib* grib) const;
-    const std::vector<CMiniGribPlace*>& GetPlaces() const { return places; }
+    // The places standing in the view.
+    std::vector<CMiniGribPlace*> GetPlaces() const { return InView(places, *this); }
     bool IsShuffling() const { return shuffling; }
 
     // The arrangement's random swaps before the first place's neighbours are settled.
@@ -129,6 +141,9 @@ private:
     // The layer where a mushroom stands on a place: "_grib" + content + "_" + self.
     static std::string StandLayer(CMiniGribPlace& place, CMiniGrib& grib);
 
-    std::vector<CMiniGribPlace*> places;  // owned by the view's entity list
+    // The mushroom of the place at that index of the list, null when none or the place has gone.
+    CMiniGrib* GribAt(size_t index) const;
+
+    std::vector<TPiece<CMiniGribPlace>> places;
     bool shuffling = false;
 };
