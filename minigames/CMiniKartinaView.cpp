@@ -41,6 +41,8 @@ CMiniKartinaRotatorEntity::CMiniKartinaRotatorEntity(TXmlNode& element, IView* o
     curAngle = targetAngle = static_cast<float>(ReadNumber(*this, "def_angle", kCoordinateRange));
 }
 
+CMiniKartinaView* CMiniKartinaRotatorEntity::Game() const { return owner == game ? game : nullptr; }
+
 CMiniKartinaRotatorEntity::~CMiniKartinaRotatorEntity() = default;
 
 std::pair<int, int> CMiniKartinaRotatorEntity::LinkedTypes(int type)
@@ -54,12 +56,13 @@ std::pair<int, int> CMiniKartinaRotatorEntity::LinkedTypes(int type)
 
 bool CMiniKartinaRotatorEntity::OnClick(int x, int y)
 {
-    if (game->IsDone() || !visual || !visual->HitTestSprite(TPoint(x, y)))
+    CMiniKartinaView* view = Game();
+    if (!view || view->IsDone() || !visual || !visual->HitTestSprite(TPoint(x, y)))
         return false;
     if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
         quest->PlaySound(kTurnSound);
     Turn(kTurnSpeed);
-    game->TurnLinked(type, std::fabs(kHalfTurn * 16 / 3.14159265f));
+    view->TurnLinked(type, std::fabs(kHalfTurn * 16 / 3.14159265f));
     return true;
 }
 
@@ -73,12 +76,13 @@ void CMiniKartinaRotatorEntity::Turn(float turnSpeed)
 void CMiniKartinaRotatorEntity::TestCorrect()
 {
     correct = std::abs(RadiansToDegrees(onAngle) - RadiansToDegrees(curAngle)) < kCorrectDegrees;
-    game->NeedCheck();
+    if (CMiniKartinaView* view = Game())
+        view->NeedCheck();
 }
 
 void CMiniKartinaRotatorEntity::HoverTest(int x, int y)
 {
-    if (game->IsDone())
+    if (CMiniKartinaView* view = Game(); !view || view->IsDone())
         return;
     FollowHover(*highlight, hovered, visual && visual->HitTestSprite(TPoint(x, y)));
 }
@@ -138,7 +142,7 @@ void CMiniKartinaView::Load(TXmlNode& element)
     CMiniGame::Load(element);
     if (pieces.empty())
         LogError("rotator view %s: no pieces (ROTATOR): the picture cannot be put right", GetName().c_str());
-    for (const auto& [id, piece] : pieces)
+    for (CMiniKartinaRotatorEntity* piece : InView(pieces, *this))
         piece->TestCorrect();
     checkNeeded = true;
     SortEntities();
@@ -155,7 +159,7 @@ void CMiniKartinaView::CreateEntity(TXmlNode& element)
 bool CMiniKartinaView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
-    for (const auto& [id, piece] : pieces)
+    for (CMiniKartinaRotatorEntity* piece : InView(pieces, *this))
         piece->HoverTest(x, y);
     return true;
 }
@@ -173,7 +177,7 @@ bool CMiniKartinaView::Finish()
 {
     const bool done = CMiniGame::Finish();
     if (done)
-        for (const auto& [id, piece] : pieces)
+        for (CMiniKartinaRotatorEntity* piece : InView(pieces, *this))
             piece->FadeOut();
     return done;
 }
@@ -181,16 +185,17 @@ bool CMiniKartinaView::Finish()
 void CMiniKartinaView::TurnLinked(int clickedType, float turnSpeed)
 {
     const auto [first, second] = CMiniKartinaRotatorEntity::LinkedTypes(clickedType);
-    for (const auto& [id, piece] : pieces)
+    for (CMiniKartinaRotatorEntity* piece : InView(pieces, *this))
         if (piece->type != 0 && (piece->type == first || piece->type == second))
             piece->Turn(turnSpeed);
 }
 
 bool CMiniKartinaView::AllCorrect() const
 {
-    if (pieces.empty())
+    // A piece that has left the view never stands correct.
+    if (pieces.empty() || !AllInView(pieces, *this))
         return false;
-    for (const auto& [id, piece] : pieces)
+    for (CMiniKartinaRotatorEntity* piece : InView(pieces, *this))
         if (!piece->correct)
             return false;
     return true;

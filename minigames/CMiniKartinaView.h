@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -48,6 +49,9 @@ public:
     bool hovered = false;
 
 private:
+    // Its puzzle while the piece stands in it, else null.
+    CMiniKartinaView* Game() const;
+
     CMiniKartinaView* game;
     std::unique_ptr<CVisual> gemVisual;
     std::unique_ptr<CHighlight> highlight;
@@ -80,9 +84,10 @@ public:
     // Every piece stands correct (false without pieces).
     bool AllCorrect() const;
 
-    const std::map<std::string, CMiniKartinaRotatorEntity*>& GetPieces() const { return pieces; }
+    // The pieces standing in the view.
+    std::map<std::string, CMiniKartinaRotatorEntity*> GetPieces() const { return PresentIn(pieces, *this); }
 
 private:
-    std::map<std::string, CMiniKartinaRotatorEntity*> pieces;  // owned by the entity list
+    std::map<std::string, TPiece<CMiniKartinaRotatorEntity>> pieces;
     bool checkNeeded = false;
 };
