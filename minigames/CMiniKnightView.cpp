@@ -54,19 +54,23 @@ CKnightCellEntity::CKnightCellEntity(TXmlNode& element, IView* owner_, CVisual* 
         sprite->SetHighlight(highlight.get());
 }
 
+CMiniKnightView* CKnightCellEntity::Game() const { return owner == game ? game : nullptr; }
+
 CKnightCellEntity::~CKnightCellEntity() = default;
 
 bool CKnightCellEntity::Click(int x, int y)
 {
-    if (!game || game->IsDone() || !visual || !visual->HitTestPixel(TPoint(x, y)))
+    CMiniKnightView* view = Game();
+    if (!view || view->IsDone() || !visual || !visual->HitTestPixel(TPoint(x, y)))
         return false;
-    game->ClickCell(*this);
+    view->ClickCell(*this);
     return true;
 }
 
 void CKnightCellEntity::HoverTest(int x, int y)
 {
-    if (!game || game->IsDone() || game->GetState() != CMiniKnightView::kIdle || state == kTarget)
+    CMiniKnightView* view = Game();
+    if (!view || view->IsDone() || view->GetState() != CMiniKnightView::kIdle || state == kTarget)
         return;
     if (visual && visual->HitTestPixel(TPoint(x, y)) && !knightId.empty()) {
         hovered = true;
@@ -125,6 +129,8 @@ CKnightGameEntity::CKnightGameEntity(TXmlNode& element, IView* owner_, CVisual* 
         visual->level = kRestLevel;
 }
 
+CMiniKnightView* CKnightGameEntity::Game() const { return owner == game ? game : nullptr; }
+
 void CKnightGameEntity::Jump(const TVec2& a, const TVec2& b)
 {
     // Across first, then down or up.
@@ -147,8 +153,8 @@ void CKnightGameEntity::Update(float dt)
             // cell because the list keeps it after them until the next sort.
             if (visual)
                 visual->level = kLandedLevel;
-            if (game)
-                game->Landed();
+            if (CMiniKnightView* view = Game())
+                view->Landed();
             if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
                 quest->PlaySound(kLandSound);
         }
@@ -173,9 +179,9 @@ CMiniKnightView::CMiniKnightView(TXmlNode& element, IQuest* quest) : CMiniGame(e
         CMiniKnightView::Init();
     if (EventLogEnabled()) {
         std::string standing;
-        for (auto& [id, cell] : cells)
+        for (CKnightCellEntity* cell : InView(cells, *this))
             if (!cell->knightId.empty())
-                standing += " " + id + ":" + cell->knightId;
+                standing += " " + cell->GetId() + ":" + cell->knightId;
         LogEvent("view", "%s knights%s", GetName().c_str(), standing.c_str());
     }
 }
@@ -187,7 +193,7 @@ CView* CreateMiniKnightView(TXmlNode& element, IQuest* quest) { return new CMini
 void CMiniKnightView::CheckCellKnights()
 {
     std::vector<std::string> standing;
-    for (auto& [id, cell] : cells) {
+    for (CKnightCellEntity* cell : InView(cells, *this)) {
         if (cell->knightId.empty())
             continue;
         const bool known = FindKnight(cell->knightId) != nullptr;
@@ -196,7 +202,8 @@ void CMiniKnightView::CheckCellKnights()
             standing.push_back(cell->knightId);
             continue;
         }
-        LogError("knight view %s: the cell %s names %s knight %s: the cell is empty", GetName().c_str(), id.c_str(),
+        LogError("knight view %s: the cell %s names %s knight %s: the cell is empty", GetName().c_str(),
+                 cell->GetId().c_str(),
                  known ? "the already placed" : "no", cell->knightId.c_str());
         cell->SetKnight("");
     }
@@ -204,11 +211,10 @@ void CMiniKnightView::CheckCellKnights()
 
 void CMiniKnightView::StandSolved()
 {
-    std::vector<CKnightGameEntity*> left;
+    std::vector<CKnightGameEntity*> left = InView(knights, *this);
+    const std::vector<CKnightCellEntity*> board = InView(cells, *this);
     std::map<std::string, CKnightCellEntity*> home;
-    for (auto& [id, knight] : knights)
-        left.push_back(knight);
-    for (auto& [id, cell] : cells) {
+    for (CKnightCellEntity* cell : board) {
         if (!cell->knightId.empty())
             home[cell->knightId] = cell;
         cell->SetKnight("");
@@ -219,7 +225,7 @@ void CMiniKnightView::StandSolved()
         if (knight.GetVisual())
             knight.GetVisual()->SetVector("entity.pos", at.x, at.y);
     };
-    for (auto& [id, cell] : cells) {
+    for (CKnightCellEntity* cell : board) {
         if (cell->colour.empty())
             continue;
         auto it = std::find_if(left.begin(), left.end(),
@@ -234,9 +240,9 @@ void CMiniKnightView::StandSolved()
         CKnightCellEntity* onto = home.count(knight->GetId()) ? home[knight->GetId()] : nullptr;
         if (onto && !onto->knightId.empty())
             onto = nullptr;
-        for (auto it = cells.begin(); !onto && it != cells.end(); ++it)
-            if (it->second->knightId.empty())
-                onto = it->second;
+        for (auto it = board.begin(); !onto && it != board.end(); ++it)
+            if ((*it)->knightId.empty())
+                onto = *it;
         if (onto)
             stand(*knight, *onto);
     }
@@ -265,8 +271,13 @@ void CMiniKnightView::CreateEntity(TXmlNode& element)
 bool CMiniKnightView::OnMouseDown(int x, int y)
 {
     CView::OnMouseDown(x, y);
+    // A knight that left the view in the air never lands.
+    const std::vector<CKnightGameEntity*> present = InView(knights, *this);
+    if (state == kJumping &&
+        std::none_of(present.begin(), present.end(), [](CKnightGameEntity* knight) { return knight->jumping != 0; }))
+        state = kIdle;
     if (InitFlag && !DoneFlag)
-        for (auto& [id, cell] : cells)
+        for (CKnightCellEntity* cell : InView(cells, *this))
             cell->Click(x, y);
     return true;
 }
@@ -275,7 +286,7 @@ bool CMiniKnightView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
     if (InitFlag && !DoneFlag)
-        for (auto& [id, cell] : cells)
+        for (CKnightCellEntity* cell : InView(cells, *this))
             cell->HoverTest(x, y);
     return true;
 }
@@ -283,7 +294,7 @@ bool CMiniKnightView::OnMouseMove(int x, int y)
 void CMiniKnightView::ClickCell(CKnightCellEntity& cell)
 {
     if (state == kIdle) {
-        if (cell.state != CKnightCellEntity::kOccupied || selectedCell)
+        if (cell.state != CKnightCellEntity::kOccupied || GetSelectedCell())
             return;
         selectedCell = &cell;
         MarkTargets(cell, true);
@@ -291,9 +302,16 @@ void CMiniKnightView::ClickCell(CKnightCellEntity& cell)
         state = kSelected;
         return;
     }
-    if (state != kSelected || !selectedCell)
+    // A selected cell that has left the view is selected no more.
+    CKnightCellEntity* selected = GetSelectedCell();
+    if (state == kSelected && !selected) {
+        for (CKnightCellEntity* target : InView(cells, *this))
+            target->Unmark();
+        state = kIdle;
+    }
+    if (state != kSelected || !selected)
         return;
-    CKnightCellEntity& from = *selectedCell;
+    CKnightCellEntity& from = *selected;
     CKnightGameEntity* knight = cell.state == CKnightCellEntity::kTarget ? FindKnight(from.knightId) : nullptr;
     MarkTargets(from, false);
     from.Glow(false);
@@ -331,8 +349,9 @@ void CMiniKnightView::Landed()
 
 void CMiniKnightView::CheckWin()
 {
-    bool all = true;
-    for (auto& [id, cell] : cells) {
+    // A cell that has left the view is never right.
+    bool all = AllInView(cells, *this);
+    for (CKnightCellEntity* cell : InView(cells, *this)) {
         if (cell->colour.empty())
             continue;
         const CKnightGameEntity* knight = FindKnight(cell->knightId);
@@ -341,9 +360,9 @@ void CMiniKnightView::CheckWin()
     FinishWhenWon(all);
 }
 
-CKnightCellEntity* CMiniKnightView::FindCell(const std::string& id) const { return FindIn(cells, id); }
+CKnightCellEntity* CMiniKnightView::FindCell(const std::string& id) const { return FindInView(cells, id, *this); }
 
-CKnightGameEntity* CMiniKnightView::FindKnight(const std::string& id) const { return FindIn(knights, id); }
+CKnightGameEntity* CMiniKnightView::FindKnight(const std::string& id) const { return FindInView(knights, id, *this); }
 
 // ---- puzzle ----
 

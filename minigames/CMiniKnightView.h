@@ -4,6 +4,7 @@
 #include <string>
 
 #include "animation/CInsect.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -48,6 +49,9 @@ public:
     bool hovered = false;
 
 private:
+    // Its puzzle while it stands in it, else null.
+    CMiniKnightView* Game() const;
+
     CMiniKnightView* game;
     std::unique_ptr<CHighlight> highlight;
 };
@@ -74,6 +78,9 @@ public:
     static constexpr float kJumpTime = 1.0f;
 
 private:
+    // Its puzzle while it stands in it, else null.
+    CMiniKnightView* Game() const;
+
     CMiniKnightView* game;
 };
 
@@ -111,10 +118,8 @@ public:
 
     CKnightCellEntity* FindCell(const std::string& id) const;
     CKnightGameEntity* FindKnight(const std::string& id) const;
-    CKnightCellEntity* GetSelectedCell() const { return selectedCell; }
+    CKnightCellEntity* GetSelectedCell() const { return selectedCell.In(*this); }
     int GetState() const { return state; }
-    const std::map<std::string, CKnightCellEntity*>& GetCells() const { return cells; }
-    const std::map<std::string, CKnightGameEntity*>& GetKnights() const { return knights; }
 
     static constexpr int kCellLevel = 5;
 
@@ -126,8 +131,8 @@ private:
     // A solved puzzle shows its knights on the cells of their colour.
     void StandSolved();
 
-    std::map<std::string, CKnightCellEntity*> cells;      // owned by the view's entity list
-    std::map<std::string, CKnightGameEntity*> knights;  // owned by the view's entity list
-    CKnightCellEntity* selectedCell = nullptr;
+    std::map<std::string, TPiece<CKnightCellEntity>> cells;
+    std::map<std::string, TPiece<CKnightGameEntity>> knights;
+    TPiece<CKnightCellEntity> selectedCell;
     int state = kIdle;
 };
