@@ -79,14 +79,15 @@ void CArchiLetterEntity::MoveTo(SArchiSlot& slot)
 void CArchiLetterEntity::Update(float dt)
 {
     CEntity::Update(dt);
-    if (carried)
+    // The slots are its view's: a tile that has left the view stays where it is.
+    if (carried || !owner)
         return;
     glow->Update(dt);
-    // Into the gap before it, one slot at a time.
-    if (!moving && prevSlot && !prevSlot->tile) {
+    // Into the gap before it, one slot at a time; a tile that has left the view leaves a gap.
+    if (!moving && prevSlot && !prevSlot->tile.In(*owner)) {
         SArchiSlot* into = prevSlot;
         into->tile = this;
-        if (curSlot && curSlot->tile == this)
+        if (curSlot && curSlot->tile.GetRaw() == this)
             curSlot->tile = nullptr;
         curSlot = into;
         prevSlot = into->prev;
@@ -124,6 +125,8 @@ CArchiArrowEntity::CArchiArrowEntity(TXmlNode& element, IView* owner_, CVisual* 
         home = visual->GetVector("entity.pos");
     hand = home;
 }
+
+CArcimboldoView* CArchiArrowEntity::Game() const { return owner == game ? game : nullptr; }
 
 CArchiArrowEntity::~CArchiArrowEntity() = default;
 
@@ -180,6 +183,12 @@ bool CArchiArrowEntity::Reached(const TVec2& point, float within, float directio
 void CArchiArrowEntity::Update(float dt)
 {
     CEntity::Update(dt);
+    // The arm works for its puzzle only while it stands in it; the tiles it
+    // holds are passed over once they have left the view.
+    CArcimboldoView* view = Game();
+    if (!view)
+        return;
+    CArchiLetterEntity* const pair[] = {first.In(*view), second.In(*view)};
     switch (state) {
     case kIdle:
         if (TurnStep(dt) && fetchPending)
@@ -195,8 +204,8 @@ void CArchiArrowEntity::Update(float dt)
         MoveHand(dt, 1);
         if (Reached(goal, kReachWithin, 1)) {
             state = kPullBack;
-            for (CArchiLetterEntity* tile : {first, second}) {
-                if (tile && tile->curSlot && tile->curSlot->tile == tile)
+            for (CArchiLetterEntity* tile : pair) {
+                if (tile && tile->curSlot && tile->curSlot->tile.GetRaw() == tile)
                     tile->curSlot->tile = nullptr;
                 if (tile)
                     tile->carried = true;
@@ -205,7 +214,7 @@ void CArchiArrowEntity::Update(float dt)
         break;
     case kPullBack:
         MoveHand(dt, -1);
-        for (CArchiLetterEntity* tile : {first, second})
+        for (CArchiLetterEntity* tile : pair)
             if (tile)
                 tile->SetPosition(tile->GetPosition() - step * dt);
         if (Reached(home, kHomeWithin, -1)) {
@@ -221,7 +230,7 @@ void CArchiArrowEntity::Update(float dt)
             step = kDeliverStep;
         } else {
             // The carried pair swings round the arm's home with it.
-            for (CArchiLetterEntity* tile : {first, second}) {
+            for (CArchiLetterEntity* tile : pair) {
                 if (!tile)
                     continue;
                 TVec2 off = tile->GetPosition() - home;
@@ -233,31 +242,31 @@ void CArchiArrowEntity::Update(float dt)
             visual->SetFloat("entity.angle", curAngle);
         break;
     default:
-        Deliver(dt);
+        Deliver(*view, pair[0], pair[1], dt);
         break;
     }
 }
 
-void CArchiArrowEntity::Deliver(float dt)
+void CArchiArrowEntity::Deliver(CArcimboldoView& view, CArchiLetterEntity* one, CArchiLetterEntity* two, float dt)
 {
     if (state == kWait) {
-        SArchiSlot* last = game->GetSlot(10);
-        SArchiSlot* before = game->GetSlot(9);
-        if (!last || !before || last->tile || (first && before->tile))
+        SArchiSlot* last = view.GetSlot(10);
+        SArchiSlot* before = view.GetSlot(9);
+        if (!last || !before || view.TileIn(*last) || (one && view.TileIn(*before)))
             return;
-        if (second) {
-            second->carried = false;
-            last->tile = second;
-            second->curSlot = last;
-            second->prevSlot = before;
-            second->MoveTo(*last);
+        if (two) {
+            two->carried = false;
+            last->tile = two;
+            two->curSlot = last;
+            two->prevSlot = before;
+            two->MoveTo(*last);
         }
-        if (first) {
-            first->carried = false;
-            before->tile = first;
-            first->curSlot = before;
-            first->prevSlot = game->GetSlot(8);
-            first->MoveTo(*before);
+        if (one) {
+            one->carried = false;
+            before->tile = one;
+            one->curSlot = before;
+            one->prevSlot = view.GetSlot(8);
+            one->MoveTo(*before);
         }
         state = kPut;
     } else if (state == kPut) {
@@ -270,7 +279,7 @@ void CArchiArrowEntity::Deliver(float dt)
             state = kIdle;
             fetchPending = false;
             first = second = nullptr;
-            game->CheckWord();
+            view.CheckWord();
         }
     }
 }
@@ -317,18 +326,18 @@ void CArcimboldoView::CreateEntity(TXmlNode& element)
 void CArcimboldoView::Load(TXmlNode& element)
 {
     CMiniGame::Load(element);
-    playable = arm && static_cast<int>(slots.size()) == kSlots;
+    playable = arm.GetRaw() && static_cast<int>(slots.size()) == kSlots;
     if (!playable) {
         LogError("letter view %s: %s: the tiles are only shown", GetName().c_str(),
-                 arm ? "the row has empty slots" : "no arm (ARROW)");
+                 arm.GetRaw() ? "the row has empty slots" : "no arm (ARROW)");
         return;
     }
     for (int n = 1; n < kSlots; ++n) {
         slots[n]->prev = slots[n - 1].get();
-        slots[n]->tile->curSlot = slots[n].get();
-        slots[n]->tile->prevSlot = slots[n - 1].get();
+        slots[n]->tile.GetRaw()->curSlot = slots[n].get();
+        slots[n]->tile.GetRaw()->prevSlot = slots[n - 1].get();
     }
-    slots[0]->tile->curSlot = slots[0].get();
+    slots[0]->tile.GetRaw()->curSlot = slots[0].get();
     // A finished game stands in the row its tiles' layers give: shuffled at
     // every build it would change each time the solved view is made again.
     if (!DoneFlag)
@@ -354,10 +363,10 @@ void CArcimboldoView::SwapSlots(int a, int b)
 {
     SArchiSlot* one = GetSlot(a);
     SArchiSlot* other = GetSlot(b);
-    if (!one || !other || !one->tile || !other->tile || a == b)
+    CArchiLetterEntity* x = one ? TileIn(*one) : nullptr;
+    CArchiLetterEntity* y = other ? TileIn(*other) : nullptr;
+    if (!x || !y || a == b)
         return;
-    CArchiLetterEntity* x = one->tile;
-    CArchiLetterEntity* y = other->tile;
     std::swap(x->curSlot, y->curSlot);
     std::swap(x->prevSlot, y->prevSlot);
     one->tile = y;
@@ -377,7 +386,8 @@ std::string CArcimboldoView::Row(const char* empty) const
     std::string row;
     for (int n = 0; n < kSlots; ++n) {
         const SArchiSlot* slot = GetSlot(n);
-        row += slot && slot->tile ? slot->tile->letter : std::string(empty);
+        const CArchiLetterEntity* tile = slot ? TileIn(*slot) : nullptr;
+        row += tile ? tile->letter : std::string(empty);
     }
     return row;
 }
@@ -388,7 +398,7 @@ int CArcimboldoView::SlotUnder(int x, int y)
     if (DoneFlag)
         return found;
     for (int n = 0; n < kSlots; ++n)
-        if (SArchiSlot* slot = GetSlot(n); slot && slot->tile && slot->tile->HitTest(TPoint(x, y)))
+        if (SArchiSlot* slot = GetSlot(n); slot && TileIn(*slot) && TileIn(*slot)->HitTest(TPoint(x, y)))
             found = n;
     return found;
 }
@@ -396,20 +406,21 @@ int CArcimboldoView::SlotUnder(int x, int y)
 bool CArcimboldoView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
-    if (!playable || !InitFlag || !arm->IsIdle())
+    CArchiArrowEntity* reach = GetArm();
+    if (!playable || !InitFlag || !reach || !reach->IsIdle())
         return true;
     const int e = SlotUnder(x, y);
-    for (const auto& [id, tile] : tiles)
+    for (CArchiLetterEntity* tile : InView(tiles, *this))
         tile->SetLit(false);
     hoverFlag = e >= 0;
     if (!hoverFlag)
         return true;
-    CArchiLetterEntity* tile = slots[e]->tile;
+    CArchiLetterEntity* tile = TileIn(*slots[e]);
     tile->SetLit(true);
-    if (CArchiLetterEntity* next = e < kSlots - 1 ? slots[e + 1]->tile : nullptr) {
+    if (CArchiLetterEntity* next = e < kSlots - 1 ? TileIn(*slots[e + 1]) : nullptr) {
         next->SetLit(true);
         const TVec2 a = tile->GetPosition(), b = next->GetPosition();
-        arm->Aim(a.x, a.y, b.x, b.y);
+        reach->Aim(a.x, a.y, b.x, b.y);
     }
     return true;
 }
@@ -417,18 +428,19 @@ bool CArcimboldoView::OnMouseMove(int x, int y)
 bool CArcimboldoView::OnMouseDown(int x, int y)
 {
     CView::OnMouseDown(x, y);
-    if (!playable || !InitFlag || !arm->IsIdle())
+    CArchiArrowEntity* reach = GetArm();
+    if (!playable || !InitFlag || !reach || !reach->IsIdle())
         return true;
     const int e = SlotUnder(x, y);
     if (e < 0)
         return true;
     // The last tile has no right neighbour; a neighbour still sliding in is not there yet.
-    if (CArchiLetterEntity* next = e < kSlots - 1 ? slots[e + 1]->tile : nullptr) {
-        arm->Fetch(slots[e]->tile, next);
+    if (CArchiLetterEntity* next = e < kSlots - 1 ? TileIn(*slots[e + 1]) : nullptr) {
+        reach->Fetch(TileIn(*slots[e]), next);
         if (quest)
             quest->PlaySound(kFetchSound);
     }
-    for (const auto& [id, tile] : tiles)
+    for (CArchiLetterEntity* tile : InView(tiles, *this))
         tile->SetLit(false);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/util/TMath.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CEntity.h"
 #include "views/CMiniGame.h"
 
@@ -15,7 +16,7 @@ class CHighlight;
 // while empty), where a tile stands in it (the place of the tile that stood
 // there when the view was built) and the place before it (none for slot 0).
 struct SArchiSlot {
-    CArchiLetterEntity* tile = nullptr;
+    TPiece<CArchiLetterEntity> tile;
     float homeX = 0, homeY = 0;
     SArchiSlot* prev = nullptr;
 };
@@ -76,8 +77,7 @@ public:
     float speed = 0;
     int state = kIdle;
     TVec2 goal, home, hand, step;
-    CArchiLetterEntity* first = nullptr;
-    CArchiLetterEntity* second = nullptr;
+    TPiece<CArchiLetterEntity> first, second;
     bool fetchPending = false;
 
 private:
@@ -88,8 +88,11 @@ private:
     void MoveHand(float dt, float direction);
     // The hand is within the distance of the point, or has gone past it along the step.
     bool Reached(const TVec2& point, float within, float direction) const;
-    // States 4 to 6: the pair is set down at the end of the row and the hand comes back.
-    void Deliver(float dt);
+    // States 4 to 6: the pair (those of it still in the view) is set down at
+    // the end of the row and the hand comes back.
+    void Deliver(CArcimboldoView& view, CArchiLetterEntity* one, CArchiLetterEntity* two, float dt);
+    // Its puzzle while the arm stands in it, else null.
+    CArcimboldoView* Game() const;
 
     CArcimboldoView* game;
 };
@@ -118,6 +121,8 @@ public:
     // The letters of the row, slot 0 first, with that text for an empty slot.
     std::string Row(const char* empty = "-") const;
     SArchiSlot* GetSlot(int n) const;
+    // The tile of the slot while it stands in the view.
+    CArchiLetterEntity* TileIn(const SArchiSlot& slot) const { return slot.tile.In(*this); }
     // Exchanges the tiles of two slots, each standing on its new slot's place.
     void SwapSlots(int a, int b);
     void Shuffle();
@@ -125,8 +130,9 @@ public:
     // The slot a draw of the generator (0 to 32767) exchanges with: 1 to 10.
     static int ShuffleSlot(int draw);
 
-    CArchiArrowEntity* GetArm() const { return arm; }
-    const std::map<std::string, CArchiLetterEntity*>& GetTiles() const { return tiles; }
+    // The pieces standing in the view.
+    CArchiArrowEntity* GetArm() const { return arm.In(*this); }
+    std::map<std::string, CArchiLetterEntity*> GetTiles() const { return PresentIn(tiles, *this); }
     bool IsPlayable() const { return playable; }
 
     static constexpr int kSlots = 11;
@@ -136,9 +142,9 @@ private:
     // The highest slot whose tile is under the point, -1 when none.
     int SlotUnder(int x, int y);
 
-    std::map<std::string, CArchiLetterEntity*> tiles;  // owned by the entity list
+    std::map<std::string, TPiece<CArchiLetterEntity>> tiles;
     std::map<int, std::unique_ptr<SArchiSlot>> slots;
-    CArchiArrowEntity* arm = nullptr;
+    TPiece<CArchiArrowEntity> arm;
     bool hoverFlag = false;
     // A row with every slot filled and an arm: otherwise the tiles are only shown.
     bool playable = false;

@@ -85,11 +85,11 @@ struct TLettersRig : TPuzzleRig {
     {
         for (int n = 0; n < CArcimboldoView::kSlots; ++n) {
             const SArchiSlot* slot = view.GetSlot(n);
-            ASSERT_NE(slot->tile, nullptr) << n;
-            EXPECT_EQ(slot->tile->curSlot, slot) << n;
-            EXPECT_EQ(slot->tile->prevSlot, n > 0 ? view.GetSlot(n - 1) : nullptr) << n;
-            EXPECT_FALSE(slot->tile->moving || slot->tile->carried) << n;
-            const TVec2 at = slot->tile->GetPosition();
+            ASSERT_NE(slot->tile.GetRaw(), nullptr) << n;
+            EXPECT_EQ(slot->tile.GetRaw()->curSlot, slot) << n;
+            EXPECT_EQ(slot->tile.GetRaw()->prevSlot, n > 0 ? view.GetSlot(n - 1) : nullptr) << n;
+            EXPECT_FALSE(slot->tile.GetRaw()->moving || slot->tile.GetRaw()->carried) << n;
+            const TVec2 at = slot->tile.GetRaw()->GetPosition();
             EXPECT_FLOAT_EQ(at.x, slot->homeX) << n;
             EXPECT_FLOAT_EQ(at.y, slot->homeY) << n;
         }
@@ -114,7 +114,7 @@ TEST(CArcimboldoView, TheShuffleDrawsSlotsOneToTenAndNeverMovesSlotZero)
     CArcimboldoView* view = rig.Make();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Row(), "aihcdormobl");
-    EXPECT_EQ(view->GetSlot(0)->tile->GetId(), "t0");
+    EXPECT_EQ(view->GetSlot(0)->tile.GetRaw()->GetId(), "t0");
     TLettersRig::ExpectTilesHome(*view);
     EXPECT_EQ(view->GetTiles().at("t0")->GetValue("pick"), "false");
     EXPECT_EQ(view->GetArm()->GetValue("pick"), "false");
@@ -187,10 +187,10 @@ TEST(CArcimboldoView, AnyTilesSpellingTheWordFinishOnce)
     // The two tiles carrying "o" stand in each other's place: the word is what counts.
     CArcimboldoView* view = rig.MakeArranged("archimbodol");
     ASSERT_NE(view, nullptr);
-    const std::string first = view->GetSlot(7)->tile->GetId();
+    const std::string first = view->GetSlot(7)->tile.GetRaw()->GetId();
     view->SwapSlots(7, 9);
     ASSERT_EQ(view->Row(), "archimbodol");
-    ASSERT_NE(view->GetSlot(7)->tile->GetId(), first);
+    ASSERT_NE(view->GetSlot(7)->tile.GetRaw()->GetId(), first);
     TLettersRig::Click(*view, 8);
     TLettersRig::RunArm(*view);
     EXPECT_EQ(view->Row(), "archimboldo");
