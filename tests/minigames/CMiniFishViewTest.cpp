@@ -192,6 +192,29 @@ TEST(CMiniFish, SparkDeletedBeforeItArrivesNoLongerCounts)
     EXPECT_EQ(FishEffectCount, 0);
 }
 
+// A button deleted by a script while the others show their right variants:
+// the fish is never right without it, and the puzzle says which went.
+TEST(CMiniFish, AButtonThatHasLeftTheViewKeepsTheFishFromBeingRight)
+{
+    TFishRig rig;
+    CMiniFishView* view = rig.Make("is_init=\"true\"");
+    ASSERT_NE(view, nullptr);
+    rig.quest->SetCurrentView(view);
+    for (CFishButton* button : view->GetButtons())
+        if (button->GetId() != "button_2") {
+            button->Solve();
+            button->ShowAtOnce();
+        }
+    testing::internal::CaptureStderr();
+    rig.quest->DeleteObj("button_2");
+    TFishRig::Run(*view, 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CurrentMiniFinish, nullptr);
+    EXPECT_FALSE(view->IsDone());
+    EXPECT_NE(said.find("puzzle room: piece button_2 has left the view"), std::string::npos) << said;
+    rig.quest->SetCurrentView(nullptr);
+}
+
 TEST(CMiniFish, AButtonWithoutItsPicturesIsLeftOutWithOneLine)
 {
     for (const char* missing : {"button_2", "voda_3_4"}) {
