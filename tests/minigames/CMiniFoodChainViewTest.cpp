@@ -128,6 +128,43 @@ TEST(CMiniFoodChain, AnArrowFromAStatueThatEatsNothingIsNeverRight)
     }
 }
 
+// Pieces leaving the open puzzle by a script: an arrow that has gone is never
+// lit, so the chain is never whole without it; a statue that goes on its way
+// never arrives, and the clicks are taken again. Each is said once.
+TEST(CMiniFoodChain, APieceThatLeavesIsPassedOverWithoutFinishingOrStopping)
+{
+    {
+        TChainRig rig;
+        CMiniFoodChainView* view = rig.Make(R"(is_init="true")", R"(<ARROW id="a3" src="p3" dest="p1"/>)");
+        ASSERT_NE(view, nullptr);
+        rig.quest->SetCurrentView(view);
+        testing::internal::CaptureStderr();
+        rig.quest->DeleteObj("a3");
+        Click(*view, TChainRig::At(*view, "p2"));
+        Click(*view, TChainRig::At(*view, "p1"));
+        TChainRig::Run(*view, 1.1f);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CurrentMiniFinish, nullptr);
+        EXPECT_FALSE(view->IsDone());
+        EXPECT_NE(said.find("puzzle room: piece a3 has left the view"), std::string::npos) << said;
+        rig.quest->SetCurrentView(nullptr);
+    }
+    {
+        TChainRig rig;
+        CMiniFoodChainView* view = rig.Make();
+        rig.quest->SetCurrentView(view);
+        const TVec2 p1 = TChainRig::At(*view, "p1"), p2 = TChainRig::At(*view, "p2");
+        Click(*view, p2);
+        Click(*view, p1);
+        TChainRig::Run(*view, 0.5f);
+        rig.quest->DeleteObj("owl");
+        TChainRig::Run(*view, 1);
+        Click(*view, p2);
+        EXPECT_EQ(view->GetSelected(), view->GetStatues().at("mouse").GetRaw());
+        rig.quest->SetCurrentView(nullptr);
+    }
+}
+
 TEST(CMiniFoodChain, PointersOfOneTimeMergeAndFireOnePerFrameOnceTheirTimeHasPassed)
 {
     TChainRig rig;
