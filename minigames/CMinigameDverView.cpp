@@ -1,7 +1,9 @@
 // The door-box puzzle: knobs that turn the four boxes around them one corner on.
 #include "minigames/CMinigameDverView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "animation/CHighlight.h"
 #include "engine/assets/TAssetManager.h"
@@ -284,9 +286,13 @@ void CMinigameDverView::CreateEntity(TXmlNode& element)
 bool CMinigameDverView::OnMouseDown(int x, int y)
 {
     CView::OnMouseDown(x, y);
+    // A knob that left the view during its turn never makes the view ready again.
+    const std::vector<CMinigameDverRotatorEntity*> knobs = InView(rotators, *this);
+    if (!ready && std::none_of(knobs.begin(), knobs.end(), [](auto* knob) { return knob->IsAwaiting(); }))
+        ready = true;
     // Tested once: knobs that overlap at the point all turn in the same click.
     if (InitFlag && !DoneFlag && ready)
-        for (CMinigameDverRotatorEntity* rotator : InView(rotators, *this))
+        for (CMinigameDverRotatorEntity* rotator : knobs)
             rotator->OnViewClick(TPoint(x, y));
     return true;
 }

@@ -151,6 +151,31 @@ TEST(CMinigameDverView, AKnobMadeInactiveDuringItsTurnStillFinishesIt)
     EXPECT_FALSE(view->FindRotator("k")->GetHighlight()->visible);
 }
 
+// The knob or a box deleted by a script during a turn: the turn ends without
+// it, a box that has gone leaves its slot empty, and the clicks come back.
+TEST(CMinigameDverView, APieceDeletedDuringATurnLeavesTheViewReadyAgain)
+{
+    const struct {
+        const char* gone;
+        const char* arrangement;
+    } cases[] = {{"k", "b3 b1 b4 b2"}, {"b1", "b3 - b4 b2"}};
+    for (const auto& c : cases) {
+        TDverRig rig;
+        CMinigameDverView* view = rig.Make(TDverRig::Knob("k"));
+        rig.quest->SetCurrentView(view);
+        view->Init();
+        view->OnMouseDown(200, 200);
+        view->Update(0.1f);
+        rig.quest->DeleteObj(c.gone);
+        TDverRig::Settle(*view);
+        view->OnMouseDown(0, 0);
+        EXPECT_TRUE(view->IsReady()) << c.gone;
+        EXPECT_EQ(TDverRig::Arrangement(*view), c.arrangement) << c.gone;
+        EXPECT_FALSE(view->IsDone()) << c.gone;
+        rig.quest->SetCurrentView(nullptr);
+    }
+}
+
 TEST(CMinigameDverView, OverlappingKnobsTurnTogetherAndAnInactiveOneIsShuffledButNotClicked)
 {
     {
