@@ -209,6 +209,29 @@ TEST(CMiniGemsView, AGemGlowsOnItsDestinationAndTheLastOneThereFinishesThePuzzle
     EXPECT_FALSE(second->IsMoving());
 }
 
+// A gem deleted by a script on its way: the clicks come back, and the others
+// on their destinations do not finish the puzzle without it.
+TEST(CMiniGemsView, AGemDeletedOnItsWayFreesTheClicksAndKeepsThePuzzleUnsolved)
+{
+    TGemRig rig;
+    CMiniGemsView* view = rig.Make(TGemRig::Gem(1, "_P", "_F") + TGemRig::Gem(2, "_V", "_P"));
+    ASSERT_NE(view, nullptr);
+    rig.quest->SetCurrentView(view);
+    view->Init();
+    TGemRig::Click(*view, *view->GetGems().at("g1"));
+    view->Update(0.1f);
+    rig.quest->DeleteObj("g1");
+    TGemRig::Travel(*view);
+    CMiniGemEntity* second = view->GetGems().at("g2");
+    TGemRig::Click(*view, *second);
+    EXPECT_TRUE(second->IsMoving());
+    TGemRig::Travel(*view);
+    EXPECT_TRUE(second->AtDestination());
+    EXPECT_FALSE(view->IsDone());
+    EXPECT_EQ(CurrentMiniFinish, nullptr);
+    rig.quest->SetCurrentView(nullptr);
+}
+
 TEST(CMiniGemsView, ARebuiltPuzzleStartsFromTheStartPlacesAndASolvedOneShowsTheGoals)
 {
     for (bool solved : {false, true}) {
