@@ -268,6 +268,36 @@ TEST(CMiniKnightView, AStartedPuzzleSavedHalfWayComesBackAsTheDataHasIt)
     EXPECT_EQ(TKnightRig::Cell(*back, "b3")->knightId, "");
 }
 
+// Pieces deleted by a script: a knight gone in the air frees the clicks, and
+// a coloured cell gone keeps the board from being right.
+TEST(CMiniKnightView, APieceDeletedDuringPlayIsPassedOver)
+{
+    {
+        TKnightRig rig;
+        CMiniKnightView* view = rig.Make(kStart);
+        rig.quest->SetCurrentView(view);
+        TKnightRig::Click(*view, "a1");
+        TKnightRig::Click(*view, "b3");
+        view->Update(0.1f);
+        rig.quest->DeleteObj("knight_white_1");
+        for (int i = 0; i < 25; ++i)
+            view->Update(0.05f);
+        TKnightRig::Click(*view, "c3");
+        EXPECT_EQ(view->GetSelectedCell(), TKnightRig::Cell(*view, "c3"));
+        rig.quest->SetCurrentView(nullptr);
+    }
+    {
+        TKnightRig rig;
+        CMiniKnightView* view = rig.Make(kStart, {{"b3", "white"}, {"c2", "black"}});
+        rig.quest->SetCurrentView(view);
+        rig.quest->DeleteObj("cell_c2");
+        TKnightRig::Jump(*view, "a1", "b3");
+        EXPECT_FALSE(view->IsDone());
+        EXPECT_EQ(CurrentMiniFinish, nullptr);
+        rig.quest->SetCurrentView(nullptr);
+    }
+}
+
 TEST(CMiniKnightView, ACellNamingAnUnknownKnightIsEmptyAndSaysSo)
 {
     TKnightRig rig;
