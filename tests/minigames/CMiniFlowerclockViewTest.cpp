@@ -237,6 +237,26 @@ TEST(CMiniFlowerclock, ShuffleMovesAndTurnsFlowersTogetherAndSkipSetsTheLiftedOn
     EXPECT_EQ(rig.Count("sound rock_slide"), 1);
 }
 
+// The lifted flower deleted by a script on its way to the middle: the clicks
+// come back, and a neighbour of the hole still slides into it.
+TEST(CMiniFlowerclock, AFlowerDeletedOnItsWayFreesTheClicks)
+{
+    TFlowerRig rig;
+    CMiniFlowerclockView* view = rig.Make(R"(randomize="0")");
+    view->GetLocalEffects().Clear();
+    view->OnMouseDown(RingPoint(0).x, RingPoint(0).y);
+    view->Update(0.05f);
+    // What the script's DeleteObj does to an entity of a view.
+    view->RemoveEntity(&TFlowerRig::Flower(*view, 0));
+    for (int i = 0; i < 10; ++i)
+        view->Update(0.05f);
+    EXPECT_FALSE(view->IsBusy());
+    EXPECT_EQ(view->GetLifted(), nullptr);
+    TFlowerRig::Click(*view, RingPoint(11));
+    EXPECT_EQ(TFlowerRig::Flower(*view, 11).place, 0);
+    EXPECT_FALSE(view->IsDone());
+}
+
 TEST(CMiniFlowerclock, BadDataLeavesOutWhatIsBrokenWithOneLine)
 {
     const struct {
