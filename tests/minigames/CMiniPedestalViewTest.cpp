@@ -168,13 +168,13 @@ TEST(CMiniPedestalView, TheDemoRingIsScrambledAtEveryBuildButASolvedOneComesBack
     CMiniPedestalView* view = rig.Start(rig.Edited("randomize=\"0\"", "randomize=\"3\""));
     int home = 0;
     for (auto& [id, gem] : view->GetGems())
-        home += gem->IsRight();
+        home += gem.GetRaw()->IsRight();
     EXPECT_LT(home, 6);
     view->SetValue("randomize", "0");
     auto* again = rig.Rebuild<CMiniPedestalView>(*view);
     ASSERT_NE(again, nullptr);
     for (auto& [id, gem] : again->GetGems())
-        EXPECT_FLOAT_EQ(gem->GetAngle(), gem->GetDefAngle()) << id;
+        EXPECT_FLOAT_EQ(gem.GetRaw()->GetAngle(), gem.GetRaw()->GetDefAngle()) << id;
 }
 
 TEST(CMiniPedestalView, ABrokenRingOrAnAngleThatIsNoNumberIsSaidAndNothingBreaks)
