@@ -194,3 +194,24 @@ TEST(CMiniPedestalView, ABrokenRingOrAnAngleThatIsNoNumberIsSaidAndNothingBreaks
             EXPECT_EQ(view.GetMovingCount(), 0);
         });
 }
+
+// A script deletes a gem while it travels home: the ring no longer waits for
+// it (it takes clicks again) and is never home without it.
+TEST(CMiniPedestalView, AGemDeletedOnItsWayIsNotWaitedForAndTheRingIsNotHomeWithoutIt)
+{
+    TPedestalRig rig;
+    CMiniPedestalView* view = rig.Start();
+    rig.quest->SetCurrentView(view);
+    TPedestalRig::Click(*view, 2);
+    TPedestalRig::Arrive(*view);
+    // The same move again brings gems 1 and 3 home; gem 3 leaves on the way.
+    TPedestalRig::Click(*view, 2);
+    rig.quest->DeleteObj("gem3");
+    TPedestalRig::Arrive(*view);
+    EXPECT_EQ(view->GetMovingCount(), 0);
+    EXPECT_EQ(TPedestalRig::Gem(*view, 3), nullptr);
+    EXPECT_TRUE(TPedestalRig::Gem(*view, 1)->IsRight());
+    EXPECT_NE(view->FindEntity("kamen_on")->GetValue("draw"), "true");
+    EXPECT_TRUE(TPedestalRig::Click(*view, 6));
+    rig.quest->SetCurrentView(nullptr);
+}

@@ -481,3 +481,22 @@ TEST(CMiniPiano, BrokenMelodiesAndLayersSaySoAndNothingHangs)
             rig.Run(piano, 1);
         });
 }
+
+// A script deletes the last key of the melody being demonstrated: the
+// demonstration passes it over and ends, and the keys take presses again;
+// the melody can no longer be played right.
+TEST(CMiniPiano, TheDemonstrationEndsWhenTheLastKeyOfItsMelodyIsGone)
+{
+    TPianoRig rig;
+    CMiniPiano* piano = rig.Start();
+    ASSERT_NE(piano, nullptr);
+    rig.quest->SetCurrentView(piano);
+    ASSERT_TRUE(piano->IsDemo());
+    rig.quest->DeleteObj("clav5");
+    rig.Run(*piano, 3);
+    EXPECT_FALSE(piano->IsDemo());
+    EXPECT_EQ(piano->FindKey("clav5"), nullptr);
+    TPianoRig::Press(*piano, "clav1");
+    EXPECT_EQ(piano->GetPlayed().size(), 1u);
+    rig.quest->SetCurrentView(nullptr);
+}

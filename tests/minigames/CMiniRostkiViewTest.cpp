@@ -174,3 +174,28 @@ TEST(CMiniRostkiView, NoJarsOrMissingRackPiecesAreSaidAndNothingLoops)
     empty->OnMouseDown(400, 300);
     empty->OnMouseMove(400, 300);
 }
+
+// A script deletes a jar while it glides home: the shelf no longer waits for
+// it (a click selects again) and is never complete without it.
+TEST(CMiniRostkiView, AJarDeletedOnItsWayIsNotWaitedForAndTheShelfIsNotCompleteWithoutIt)
+{
+    TSproutRig rig;
+    CMiniRostkiView* view = rig.StartHome();
+    rig.quest->SetCurrentView(view);
+    CMiniRostkiBankaEntity *a = TSproutRig::Jar(*view, 1, 1), *b = TSproutRig::Jar(*view, 3, 2),
+                           *c = TSproutRig::Jar(*view, 2, 1);
+    TSproutRig::Exchange(*view, *a, *b);
+    // The same exchange brings both home; b leaves on the way.
+    TSproutRig::Click(*view, *a);
+    TSproutRig::Click(*view, *b);
+    rig.quest->DeleteObj(b->GetId());
+    for (int i = 0; i < 12; ++i)
+        view->Update(0.05f);
+    EXPECT_EQ(view->GetMovingCount(), 0);
+    EXPECT_TRUE(a->IsRight());
+    EXPECT_FALSE(view->IsDone());
+    EXPECT_FALSE(view->IsSliding());
+    TSproutRig::Click(*view, *c);
+    EXPECT_EQ(view->GetSelected(), c);
+    rig.quest->SetCurrentView(nullptr);
+}
