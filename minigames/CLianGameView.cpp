@@ -226,9 +226,10 @@ void CLianComplexEntity::ShowGone()
 
 bool CLianComplexEntity::AllOpen() const
 {
+    if (!owner || !AllInView(buds, *owner))
+        return false;
     const std::vector<CLianFlowerEntity*> inView = GetBuds();
-    return inView.size() == buds.size() &&
-           std::all_of(inView.begin(), inView.end(), [](const CLianFlowerEntity* bud) { return bud->IsOpen(); });
+    return std::all_of(inView.begin(), inView.end(), [](const CLianFlowerEntity* bud) { return bud->IsOpen(); });
 }
 
 std::vector<CLianFlowerEntity*> CLianComplexEntity::GetBuds() const
@@ -299,7 +300,7 @@ void CLianGameView::MakeBud(TXmlNode& element, CLianComplexEntity& vine)
 void CLianGameView::CheckWin()
 {
     const std::vector<CLianComplexEntity*> inView = GetVines();
-    const bool won = inView.size() == vines.size() &&
+    const bool won = AllInView(vines, *this) &&
                      std::all_of(inView.begin(), inView.end(), [](const CLianComplexEntity* v) { return v->AllOpen(); });
     FinishWhenWon(won);
 }

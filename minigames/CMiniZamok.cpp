@@ -147,10 +147,9 @@ void CMiniZamok::PressButton(CMiniZamokButton& button)
 
 void CMiniZamok::CheckLetters()
 {
-    const std::vector<CMiniZamokLetter*> wheels = GetLetters();
-    if (wheels.size() != letters.size())
+    if (!AllInView(letters, *this))
         return;
-    for (CMiniZamokLetter* letter : wheels)
+    for (CMiniZamokLetter* letter : GetLetters())
         if (!letter->IsRight())
             return;
     // Also after the game is done: the base completes it once and plays its burst once.
