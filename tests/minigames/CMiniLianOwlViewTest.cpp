@@ -29,13 +29,16 @@ struct TOwlRig : TDemoPuzzleRig {
         for (float t = 0; t < seconds; t += 0.05f)
             view.Update(0.05f);
     }
-    static int State(CMiniLianOwlView& view, const std::string& vine) { return view.GetVines().at(vine).GetRaw()->GetState(); }
+    static int State(CMiniLianOwlView& view, const std::string& vine)
+    {
+        return view.GetVines().at(vine).GetRaw()->GetState();
+    }
     // Every vine's state, in id order ("a b c d").
     static std::string States(CMiniLianOwlView& view)
     {
         std::string out;
-        for (const auto& [id, vine] : view.GetVines())
-            out += (out.empty() ? "" : " ") + std::to_string(vine.GetRaw()->GetState());
+        for (CLianOwlEntity* vine : InView(view.GetVines(), view))
+            out += (out.empty() ? "" : " ") + std::to_string(vine->GetState());
         return out;
     }
 };
@@ -52,14 +55,15 @@ TEST(CMiniLianOwlView, DemoVinesArePlayableFromConstruction)
     EXPECT_EQ(view->GetValue("is_init"), "true");
     EXPECT_EQ(view->GetExpected(), "lian_c");
     ASSERT_EQ(view->GetVines().size(), 4u);
-    for (const auto& [id, vine] : view->GetVines()) {
-        ASSERT_NE(vine.GetRaw()->GetMesh(), nullptr) << id;
-        EXPECT_EQ(vine.GetRaw()->GetMesh()->highlight.GetRaw(), vine.GetRaw()->GetHighlight()) << id;
-        EXPECT_FLOAT_EQ(vine.GetRaw()->GetHighlight()->maxLevel, 0.6f);
-        EXPECT_NE(vine.GetRaw()->GetSound(), nullptr) << id;
-        EXPECT_EQ(vine.GetRaw()->GetState(), CLianOwlEntity::kIdle) << id;
-        EXPECT_EQ(vine.GetRaw()->GetValue("pick"), "false");
-        EXPECT_TRUE(vine.GetRaw()->IsKindOf(CLianOwlEntity::ClassId()) && vine.GetRaw()->IsKindOf(CEntity::ClassId()));
+    for (CLianOwlEntity* vine : InView(view->GetVines(), *view)) {
+        const std::string& id = vine->GetId();
+        ASSERT_NE(vine->GetMesh(), nullptr) << id;
+        EXPECT_EQ(vine->GetMesh()->highlight.GetRaw(), vine->GetHighlight()) << id;
+        EXPECT_FLOAT_EQ(vine->GetHighlight()->maxLevel, 0.6f);
+        EXPECT_NE(vine->GetSound(), nullptr) << id;
+        EXPECT_EQ(vine->GetState(), CLianOwlEntity::kIdle) << id;
+        EXPECT_EQ(vine->GetValue("pick"), "false");
+        EXPECT_TRUE(vine->IsKindOf(CLianOwlEntity::ClassId()) && vine->IsKindOf(CEntity::ClassId()));
     }
     // The idle sway plays after the warm-up.
     EXPECT_EQ(view->GetVines().at("lian_a").GetRaw()->GetMesh()->GetCurrentAnimation()->name, "sway");
