@@ -40,7 +40,7 @@ CLianFlowerEntity::CLianFlowerEntity(TXmlNode& element, IView* owner_, CVisual* 
       blossom(blossom_),
       highlight(std::make_unique<CHighlight>(kGlowLevel, kGlowFadeIn, kGlowFadeOut)),
       soundName(soundName_),
-      vine(vine_)
+      vine(&vine_)
 {
     kind = kBudTag;
     if (visual)
@@ -66,9 +66,12 @@ bool CLianFlowerEntity::OnClick(int x, int y)
     if (auto* sprite = SafeCast<CSpriteAnimModel>(visual->GetAnimator()->GetModel("entity")))
         AddEffect(new CLianFlowerEffect(sprite, this));
     CMiniGame::RestartSound(sound.get(), soundName);
-    vine.OnBudOpened(*this);
+    if (CLianComplexEntity* stem = GetVine())
+        stem->OnBudOpened(*this);
     return true;
 }
+
+CLianComplexEntity* CLianFlowerEntity::GetVine() const { return owner ? vine.In(*owner) : nullptr; }
 
 bool CLianFlowerEntity::OnHover(int, int, int x, int y)
 {
@@ -158,7 +161,7 @@ void CLianComplexEntity::Update(float dt)
         blossomAlpha = std::max(0.0f, blossomAlpha - dt);
         if (blossomAlpha <= 0)
             fading = false;
-        for (CLianFlowerEntity* bud : buds)
+        for (CLianFlowerEntity* bud : GetBuds())
             bud->SetBlossomAlpha(blossomAlpha);
     }
     if (restoring) {
@@ -174,7 +177,7 @@ void CLianComplexEntity::Update(float dt)
 void CLianComplexEntity::Save(TXmlNode& element)
 {
     CMiniGameEntity::Save(element);
-    for (CLianFlowerEntity* bud : buds)
+    for (CLianFlowerEntity* bud : GetBuds())
         if (TXmlNode* child = element.AddChild(kBudTag))
             bud->Save(*child);
     element.Flush();
@@ -207,7 +210,7 @@ void CLianComplexEntity::Close(CLianFlowerEntity* except)
 {
     restoring = true;
     const bool complete = AllOpen();
-    for (CLianFlowerEntity* bud : buds)
+    for (CLianFlowerEntity* bud : GetBuds())
         if (bud != except)
             bud->Close(bud->IsOpen() && !complete);
 }
@@ -217,13 +220,21 @@ void CLianComplexEntity::ShowGone()
     fading = restoring = false;
     vineAlpha = blossomAlpha = 0;
     SetVineAlpha(0);
-    for (CLianFlowerEntity* bud : buds)
+    for (CLianFlowerEntity* bud : GetBuds())
         bud->ShowOpen(0);
 }
 
 bool CLianComplexEntity::AllOpen() const
 {
-    return std::all_of(buds.begin(), buds.end(), [](const CLianFlowerEntity* bud) { return bud->IsOpen(); });
+    if (!owner || !AllInView(buds, *owner))
+        return false;
+    const std::vector<CLianFlowerEntity*> inView = GetBuds();
+    return std::all_of(inView.begin(), inView.end(), [](const CLianFlowerEntity* bud) { return bud->IsOpen(); });
+}
+
+std::vector<CLianFlowerEntity*> CLianComplexEntity::GetBuds() const
+{
+    return owner ? InView(buds, *owner) : std::vector<CLianFlowerEntity*>();
 }
 
 void CLianComplexEntity::SetVineAlpha(float alpha)
@@ -244,7 +255,7 @@ CLianGameView::CLianGameView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
     InitFlag = true;
     SetValue("is_init", "true");
     if (DoneFlag)
-        for (CLianComplexEntity* vine : vines)
+        for (CLianComplexEntity* vine : GetVines())
             vine->ShowGone();
     if (vines.empty())
         LogError("flower-vine view %s: no %s element: nothing to open", GetName().c_str(), kVineTag);
@@ -270,7 +281,7 @@ void CLianGameView::CreateEntity(TXmlNode& element)
     if (vine->GetBuds().empty())
         LogError("flower-vine view %s: vine %s has no %s: it counts as open", GetName().c_str(), vineId.c_str(),
                  kBudTag);
-    vines.push_back(vine);
+    vines.emplace_back(vine);
     AdoptPuzzleEntity(*this, *vine, &element);
 }
 
@@ -288,13 +299,15 @@ void CLianGameView::MakeBud(TXmlNode& element, CLianComplexEntity& vine)
 
 void CLianGameView::CheckWin()
 {
-    const bool won = std::all_of(vines.begin(), vines.end(), [](const CLianComplexEntity* v) { return v->AllOpen(); });
+    const std::vector<CLianComplexEntity*> inView = GetVines();
+    const bool won = AllInView(vines, *this) &&
+                     std::all_of(inView.begin(), inView.end(), [](const CLianComplexEntity* v) { return v->AllOpen(); });
     FinishWhenWon(won);
 }
 
 CLianComplexEntity* CLianGameView::FindVine(const std::string& id) const
 {
-    for (CLianComplexEntity* vine : vines)
+    for (CLianComplexEntity* vine : GetVines())
         if (vine->GetId() == id)
             return vine;
     return nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -43,7 +44,8 @@ public:
     float GetScale() const { return scale; }
     CVisual* GetBlossom() const { return blossom.get(); }
     CHighlight* GetHighlight() const { return highlight.get(); }
-    CLianComplexEntity& GetVine() const { return vine; }
+    // Its vine while both stand in the view, else null.
+    CLianComplexEntity* GetVine() const;
 
 private:
     void SetScale(float s);
@@ -52,7 +54,8 @@ private:
     std::unique_ptr<CHighlight> highlight;
     std::unique_ptr<TSoundInstance> sound;
     std::string soundName;
-    CLianComplexEntity& vine;
+    // Held weakly: the vine may leave the view before its bud.
+    TPiece<CLianComplexEntity> vine;
     float scale = 1.0f;
     bool hovered = false;
     bool open = false;
@@ -83,10 +86,12 @@ public:
     void Close(CLianFlowerEntity* except);
     // At once faded away, every bud open (a solved view).
     void ShowGone();
+    // Every bud open; a bud gone from the view is never open.
     bool AllOpen() const;
 
-    void AddBud(CLianFlowerEntity* bud) { buds.push_back(bud); }
-    const std::vector<CLianFlowerEntity*>& GetBuds() const { return buds; }
+    void AddBud(CLianFlowerEntity* bud) { buds.emplace_back(bud); }
+    // Its buds that stand in its view, in element order (none once it has left the view).
+    std::vector<CLianFlowerEntity*> GetBuds() const;
     bool IsFading() const { return fading; }
     bool IsRestoring() const { return restoring; }
     float GetVineAlpha() const { return vineAlpha; }
@@ -96,8 +101,8 @@ private:
     void SetVineAlpha(float alpha);
 
     CLianGameView& view;
-    // Owned by the view's entity list.
-    std::vector<CLianFlowerEntity*> buds;
+    // Held weakly: any bud may leave the view.
+    std::vector<TPiece<CLianFlowerEntity>> buds;
     float vineAlpha = 1.0f;
     float blossomAlpha = 1.0f;
     bool fading = false;
@@ -121,17 +126,19 @@ public:
     // Makes the LIANCOMPLEX elements with their LIANFLOWER buds.
     void CreateEntity(TXmlNode& element) override;
 
-    // The win test: every bud of every vine open.
+    // The win test: every vine in the view, every bud of each open.
     void CheckWin();
+    // The vine of that id in the view, null when none (or gone).
     CLianComplexEntity* FindVine(const std::string& id) const;
 
-    const std::vector<CLianComplexEntity*>& GetVines() const { return vines; }
+    // The vines that stand in the view, in creation order.
+    std::vector<CLianComplexEntity*> GetVines() const { return InView(vines, *this); }
     const std::string& GetBudSound() const { return budSound; }
 
 private:
     void MakeBud(TXmlNode& element, CLianComplexEntity& vine);
 
-    // Owned by the view's entity list, in creation order.
-    std::vector<CLianComplexEntity*> vines;
+    // Held weakly, in creation order: any vine may leave the view.
+    std::vector<TPiece<CLianComplexEntity>> vines;
     std::string budSound;
 };

@@ -154,14 +154,14 @@ void CMiniLianOwlView::Load(TXmlNode& element)
     expected = firstVine;
     CMiniGame::Load(element);
     SortEntities();
-    for (const auto& [id, vine] : vines)
+    for (CLianOwlEntity* vine : InView(vines, *this))
         vine->Update(kWarmUp);
     // The chain from the first vine: one line when it never reaches "end"
     // or passes a vine twice, or leaves vines out (then nothing finishes it).
     std::set<std::string> chain;
     std::string at = firstVine;
-    while (at != kEnd && vines.count(at) && chain.insert(at).second)
-        at = vines[at]->GetNext();
+    while (at != kEnd && FindIn(vines, at) && chain.insert(at).second)
+        at = FindIn(vines, at)->GetNext();
     if (at != kEnd)
         LogError("owl-vine view %s: the chain from \"%s\" %s \"%s\" and never ends: the puzzle cannot be solved",
                  GetName().c_str(), firstVine.c_str(), vines.count(at) ? "comes back to" : "breaks off at", at.c_str());
@@ -217,7 +217,8 @@ void CMiniLianOwlView::Update(float dt)
         expected = firstVine;
         LogEvent("view", "%s: the vines are back: the chain starts at %s", GetName().c_str(), expected.c_str());
     }
-    if (chainEnded && AllIn(CLianOwlEntity::kDone)) {
+    // A vine gone from the view is never done: the puzzle is won only whole.
+    if (chainEnded && AllInView(vines, *this) && AllIn(CLianOwlEntity::kDone)) {
         Finish();
         chainEnded = false;
     }
@@ -225,7 +226,7 @@ void CMiniLianOwlView::Update(float dt)
 
 void CMiniLianOwlView::Solve()
 {
-    for (const auto& [id, vine] : vines)
+    for (CLianOwlEntity* vine : InView(vines, *this))
         vine->ShowDone();
     resetting = false;
     chainEnded = false;
@@ -237,7 +238,7 @@ void CMiniLianOwlView::ClickVine(int x, int y)
     if (resetting)
         return;
     CLianOwlEntity* hit = nullptr;
-    for (const auto& [id, vine] : vines)
+    for (CLianOwlEntity* vine : InView(vines, *this))
         if (vine->GetState() == CLianOwlEntity::kIdle && vine->HitPixel(x, y)) {
             hit = vine;
             break;
@@ -254,7 +255,7 @@ void CMiniLianOwlView::ClickVine(int x, int y)
     }
     LogEvent("view", "%s: vine %s is not next: the vines go back", GetName().c_str(), hit->GetId().c_str());
     resetting = true;
-    for (const auto& [id, vine] : vines)
+    for (CLianOwlEntity* vine : InView(vines, *this))
         if (vine->GetState() != CLianOwlEntity::kIdle)
             vine->PlayBack();
     RestartSound(resetSound.get(), resetSoundName);
@@ -264,12 +265,13 @@ void CMiniLianOwlView::HoverVines(int x, int y)
 {
     if (resetting)
         return;
-    for (const auto& [id, vine] : vines) {
+    const std::vector<CLianOwlEntity*> inView = InView(vines, *this);
+    for (CLianOwlEntity* vine : inView) {
         if (!vine->HitPixel(x, y)) {
             vine->SetHovered(false);
             continue;
         }
-        for (const auto& [otherId, other] : vines)
+        for (CLianOwlEntity* other : inView)
             other->SetHovered(false);
         vine->SetHovered(true);
         ShowCursor("hand");
@@ -280,7 +282,7 @@ void CMiniLianOwlView::HoverVines(int x, int y)
 
 bool CMiniLianOwlView::AllIn(int state) const
 {
-    for (const auto& [id, vine] : vines)
+    for (CLianOwlEntity* vine : InView(vines, *this))
         if (vine->GetState() != state)
             return false;
     return true;

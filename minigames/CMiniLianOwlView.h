@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -87,7 +88,7 @@ public:
     const std::string& GetExpected() const { return expected; }
     bool IsResetting() const { return resetting; }
     bool HasChainEnded() const { return chainEnded; }
-    const std::map<std::string, CLianOwlEntity*>& GetVines() const { return vines; }
+    const std::map<std::string, TPiece<CLianOwlEntity>>& GetVines() const { return vines; }
     TSoundInstance* GetResetSound() const { return resetSound.get(); }
 
 private:
@@ -96,10 +97,11 @@ private:
     void ClickVine(int x, int y);
     // The first vine under the point glows, the others fade.
     void HoverVines(int x, int y);
+    // Every vine still in the view is in that state (a vine gone is passed over).
     bool AllIn(int state) const;
 
-    // Owned by the view's entity list.
-    std::map<std::string, CLianOwlEntity*> vines;
+    // Held weakly: a vine may leave the view (a script, the hand).
+    std::map<std::string, TPiece<CLianOwlEntity>> vines;
     std::string firstVine;
     std::string expected;
     std::string vineSound;

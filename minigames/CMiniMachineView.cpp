@@ -219,6 +219,11 @@ void CMiniMachinePrinterEntity::Draw()
 
 void CMiniMachinePrinterEntity::Update(float dt)
 {
+    // Out of its view (in the hand) the printer stands still and ends nothing.
+    if (owner != game) {
+        CEntity::Update(dt);
+        return;
+    }
     if (state == 1) {
         carriage += dt * static_cast<float>(direction);
         if ((direction >= 0 && carriage >= target) || (direction < 0 && carriage <= target)) {
@@ -432,13 +437,13 @@ CView* CreateMiniMachineView(TXmlNode& element, IQuest* quest) { return new CMin
 
 void CMiniMachineView::CheckParts()
 {
-    if (!printer)
+    if (!GetPrinter())
         LogError("machine view %s: no printer (PRINTER): nothing is typed and a skip finishes at once",
                  GetName().c_str());
-    for (const auto& [id, key] : keys)
-        if (key && !FindNozzle(key->nozzle))
+    for (CMiniMachineButtonEntity* key : InView(keys, *this))
+        if (!FindNozzle(key->nozzle))
             LogError("machine view %s: key %s names the nozzle \"%s\", which is not there: it puffs nothing",
-                     GetName().c_str(), id.c_str(), key->nozzle.c_str());
+                     GetName().c_str(), key->GetId().c_str(), key->nozzle.c_str());
 }
 
 void CMiniMachineView::Init()
@@ -462,11 +467,12 @@ void CMiniMachineView::CreateEntity(TXmlNode& element)
     if (element.IsName("BUTTON")) {
         auto* key = new CMiniMachineButtonEntity(element, this, NewLayerVisual(id), NewLayerVisual(id + kPressedSuffix));
         AdoptPuzzleEntity(*this, *key, &element);
-        keys[id] = key;
+        keys[id] = TPiece<CMiniMachineButtonEntity>(key);
     } else if (element.IsName("SOPLO")) {
-        nozzles[id] = MakePuzzleEntity<CMiniMachineSoploEntity>(*this, element, NewLayerVisual(id + kBlowSuffix));
+        nozzles[id] = TPiece<CMiniMachineSoploEntity>(
+            MakePuzzleEntity<CMiniMachineSoploEntity>(*this, element, NewLayerVisual(id + kBlowSuffix)));
     } else if (element.IsName("PRINTER")) {
-        if (printer)
+        if (GetPrinter())
             LogError("machine view %s: a second printer %s: it takes the first one's place", GetName().c_str(),
                      id.c_str());
         auto* made = new CMiniMachinePrinterEntity(element, this, NewLayerVisual(id),
@@ -485,8 +491,8 @@ bool CMiniMachineView::OnMouseDown(int x, int y)
     if (!Typing())
         return true;
     const TPoint point(x, y);
-    for (const auto& [id, key] : keys)
-        if (key && key->Press(point))
+    for (CMiniMachineButtonEntity* key : InView(keys, *this))
+        if (key->Press(point))
             break;
     return true;
 }
@@ -497,8 +503,8 @@ bool CMiniMachineView::OnMouseMove(int x, int y)
     if (!Typing())
         return true;
     const TPoint point(x, y);
-    for (const auto& [id, key] : keys)
-        if (key && key->Hover(point))
+    for (CMiniMachineButtonEntity* key : InView(keys, *this))
+        if (key->Hover(point))
             break;
     return true;
 }
@@ -528,7 +534,7 @@ void CMiniMachineView::Update(float dt)
 bool CMiniMachineView::OnSkip()
 {
     // Without a printer there is no ending to play: the caller finishes at once.
-    if (!printer)
+    if (!GetPrinter())
         return true;
     // A second skip while the ending plays would start it over, the paper
     // dropping back a line: the ending already under way goes on.
@@ -551,14 +557,17 @@ void CMiniMachineView::PuffNozzle(const std::string& id)
 
 void CMiniMachineView::PuffRandomNozzle()
 {
-    std::vector<CMiniMachineSoploEntity*> all;
-    for (const auto& [id, nozzle] : nozzles)
-        if (nozzle)
-            all.push_back(nozzle.GetRaw());
+    std::vector<CMiniMachineSoploEntity*> all = InView(nozzles, *this);
     if (!all.empty())
         all[static_cast<size_t>(RandIndex(static_cast<int>(all.size())))]->Puff();
 }
 
-CMiniMachineButtonEntity* CMiniMachineView::FindKey(const std::string& id) const { return FindIn(keys, id); }
+CMiniMachineButtonEntity* CMiniMachineView::FindKey(const std::string& id) const
+{
+    return FindInView(keys, id, *this);
+}
 
-CMiniMachineSoploEntity* CMiniMachineView::FindNozzle(const std::string& id) const { return FindIn(nozzles, id); }
+CMiniMachineSoploEntity* CMiniMachineView::FindNozzle(const std::string& id) const
+{
+    return FindInView(nozzles, id, *this);
+}

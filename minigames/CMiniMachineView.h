@@ -7,6 +7,7 @@
 #include "engine/util/TMath.h"
 #include "engine/util/TSafePointer.h"
 #include "scene/entities/CMiniGameEntity.h"
+#include "minigames/MiniGameUtil.h"
 #include "views/CMiniGame.h"
 
 class CHighlight;
@@ -194,8 +195,9 @@ public:
     // 0 typing, 1 ending requested, 2 carriage returning, 3 line feed
     // requested, 4 line feed running, 5 sweep requested, 6 sweep and last feed running.
     int GetEndingStep() const { return endingStep; }
-    CMiniMachinePrinterEntity* GetPrinter() const { return printer.GetRaw(); }
-    CMiniMachineExtTextEntity* GetTextEntity() const { return textEntity.GetRaw(); }
+    // The pieces while they stand in the view, else null.
+    CMiniMachinePrinterEntity* GetPrinter() const { return printer.In(*this); }
+    CMiniMachineExtTextEntity* GetTextEntity() const { return textEntity.In(*this); }
     CMiniMachineButtonEntity* FindKey(const std::string& id) const;
     CMiniMachineSoploEntity* FindNozzle(const std::string& id) const;
 
@@ -204,9 +206,11 @@ private:
     void CheckParts();
     bool Typing() const { return IsInit() && endingStep == 0; }
 
-    std::map<std::string, TSafePointer<CMiniMachineButtonEntity*>> keys;
-    std::map<std::string, TSafePointer<CMiniMachineSoploEntity*>> nozzles;
-    TSafePointer<CMiniMachinePrinterEntity*> printer;
-    TSafePointer<CMiniMachineExtTextEntity*> textEntity;
+    // Held weakly and reached only while they stand in the view: any piece
+    // may leave it (a script, the hand).
+    std::map<std::string, TPiece<CMiniMachineButtonEntity>> keys;
+    std::map<std::string, TPiece<CMiniMachineSoploEntity>> nozzles;
+    TPiece<CMiniMachinePrinterEntity> printer;
+    TPiece<CMiniMachineExtTextEntity> textEntity;
     int endingStep = 0;
 };

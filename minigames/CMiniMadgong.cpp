@@ -211,7 +211,8 @@ bool CMiniMadgong::BuildStone(const std::string& stoneId, int pair, bool madeFir
 
 void CMiniMadgong::OnStonePicked(CMadgongStone& stone)
 {
-    CBaseEntity* before = selected.GetRaw();
+    // A selected stone that has left the view is selected no more.
+    CBaseEntity* before = selected.In(*this);
     if (!before) {
         selected = &stone;
         Play(&stone, kPick);
@@ -234,7 +235,7 @@ void CMiniMadgong::OnStonePicked(CMadgongStone& stone)
     selected = &stone;
 }
 
-CMadgongStone* CMiniMadgong::GetSelected() const { return SafeCast<CMadgongStone>(selected.GetRaw()); }
+CMadgongStone* CMiniMadgong::GetSelected() const { return SafeCast<CMadgongStone>(selected.In(*this)); }
 
 // ---- puzzle ----
 

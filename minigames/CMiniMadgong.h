@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/util/TSafePointer.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CEntity.h"
 #include "views/CMiniGame.h"
 #include "scene/effects/CBaseEffect.h"
@@ -84,8 +85,9 @@ private:
     // built) without either layer.
     bool BuildStone(const std::string& stoneId, int pair, bool madeFirst);
 
-    // Weak: a stone dropped by a skip is deleted while it may still be selected.
-    TSafePointer<CBaseEntity*> selected;
+    // Held weakly and taken only while it stands in the view: a stone may
+    // leave it (a skip drops it, a script, the hand).
+    TPiece<CBaseEntity> selected;
     int found = 0;
     int count = 0;
     int pairs = 0;

@@ -387,7 +387,9 @@ void CMiniMicroscopeCollectorEntity::CheckFull()
         if (slot->lit)
             return;
     full = true;
-    game->CheckCollectors();
+    // Only a collector still in the view judges it (one in flight to the hand does not).
+    if (owner == game)
+        game->CheckCollectors();
 }
 
 // ---- the view ----
@@ -423,7 +425,7 @@ void CMiniMicroscopeView::CreateEntity(TXmlNode& element)
         auto* collector = MakePuzzleEntity<CMiniMicroscopeCollectorEntity>(*this, element, this);
         // A second collector of one kind is not entered: it never counts.
         collectors.emplace(collector->parent, collector);
-        if (collectors.at(collector->parent) != collector)
+        if (collectors.at(collector->parent).GetRaw() != collector)
             LogError("microscope view %s: collector %s takes %s like an earlier one: it is left out",
                      GetName().c_str(), collector->GetId().c_str(), collector->parent.c_str());
     }
@@ -431,13 +433,15 @@ void CMiniMicroscopeView::CreateEntity(TXmlNode& element)
 
 void CMiniMicroscopeView::Collect(const std::string& kind)
 {
-    if (CMiniMicroscopeCollectorEntity* collector = FindIn(collectors, kind))
+    if (CMiniMicroscopeCollectorEntity* collector = FindInView(collectors, kind, *this))
         collector->Add();
 }
 
 void CMiniMicroscopeView::CheckCollectors()
 {
-    for (const auto& [kind, collector] : collectors)
+    if (!AllInView(collectors, *this))
+        return;
+    for (CMiniMicroscopeCollectorEntity* collector : InView(collectors, *this))
         if (!collector->full)
             return;
     FinishWhenWon(true);

@@ -6,6 +6,7 @@
 
 #include "animation/CInsect.h"
 #include "scene/entities/CMiniGameEntity.h"
+#include "minigames/MiniGameUtil.h"
 #include "views/CMiniGame.h"
 
 class CHighlight;
@@ -157,11 +158,12 @@ public:
     // Makes the slide ("BACK"), the spawners ("BACTERY") and the collectors ("COLLECTOR").
     void CreateEntity(TXmlNode& element) override;
 
-    // A caught bacterium of that kind: its collector lights a slot.
+    // A caught bacterium of that kind: its collector lights a slot (none when it has left the view).
     void Collect(const std::string& kind);
-    // Every collector full finishes the puzzle (once).
+    // Every collector in the view and full finishes the puzzle (once).
     void CheckCollectors();
 
-    // The collectors by the kind they take; the first of a kind only.
-    std::map<std::string, CMiniMicroscopeCollectorEntity*> collectors;  // owned by the entity list
+    // The collectors by the kind they take; the first of a kind only. Held
+    // weakly: a collector may leave the view (a script, the hand).
+    std::map<std::string, TPiece<CMiniMicroscopeCollectorEntity>> collectors;
 };

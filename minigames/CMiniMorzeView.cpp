@@ -173,7 +173,8 @@ CMiniMorzeView::CMiniMorzeView(TXmlNode& element, IQuest* quest) : CMiniGame(ele
     CMiniGame::Load(element);
     firstLetter = GetValue("first_letter");
     lineStart = current = FindLetter(firstLetter);
-    LogEvent("view", "%s: keying starts at %s", GetName().c_str(), current ? current->GetId().c_str() : "no letter");
+    LogEvent("view", "%s: keying starts at %s", GetName().c_str(),
+             GetCurrent() ? current.GetId().c_str() : "no letter");
     CheckLetters();
     if (DoneFlag)
         Finish();
@@ -188,9 +189,10 @@ void CMiniMorzeView::CreateEntity(TXmlNode& element)
 {
     if (element.IsName("MORZEBUTTON")) {
         CVisual* held = NewLayerVisual(element.GetAttribute("id_b"));
-        key = MakePuzzleEntity<CMorzeSwitchEntity>(*this, element, held, *this);
+        auto* made = MakePuzzleEntity<CMorzeSwitchEntity>(*this, element, held, *this);
+        key = made;
         // Held or not, the key stays at one depth.
-        if (CVisual* shown = key->GetVisual()) {
+        if (CVisual* shown = made->GetVisual()) {
             held->level = shown->level;
             held->subLevel = shown->subLevel;
         }
@@ -204,8 +206,9 @@ void CMiniMorzeView::CreateEntity(TXmlNode& element)
 
 void CMiniMorzeView::OnClose()
 {
-    if (key)
-        key->LetGo();
+    // Wherever the key has gone, its sound must not outlive the close-up.
+    if (CMorzeSwitchEntity* held = key.GetRaw())
+        held->LetGo();
     CMiniGame::OnClose();
 }
 
@@ -213,8 +216,8 @@ bool CMiniMorzeView::OnMouseUp(int x, int y)
 {
     if (!InitFlag)
         return true;
-    if (key)
-        key->OnMouseUp(x, y);
+    if (CMorzeSwitchEntity* pressedKey = GetKey())
+        pressedKey->OnMouseUp(x, y);
     CView::OnMouseUp(x, y);
     return true;
 }
@@ -227,8 +230,7 @@ bool CMiniMorzeView::OnMouseMove(int x, int y)
 
 CMorzeLetterEntity* CMiniMorzeView::FindLetter(const std::string& letterId) const
 {
-    auto found = letters.find(letterId);
-    return found != letters.end() ? found->second : nullptr;
+    return FindInView(letters, letterId, *this);
 }
 
 void CMiniMorzeView::OnDot() { OnSign(kDot); }
@@ -237,10 +239,11 @@ void CMiniMorzeView::OnDash() { OnSign(kDash); }
 
 void CMiniMorzeView::OnSign(char sign)
 {
-    // A chain broken in the data has ended the keying.
-    if (!current)
+    // A chain broken in the data, or a letter gone, has ended the keying.
+    CMorzeLetterEntity* letter = GetCurrent();
+    if (!letter)
         return;
-    const std::string& signal = current->signal;
+    const std::string& signal = letter->signal;
     if (static_cast<size_t>(signalPos) < signal.size() && signal[static_cast<size_t>(signalPos)] == sign)
         Advance();
     else
@@ -249,39 +252,43 @@ void CMiniMorzeView::OnSign(char sign)
 
 void CMiniMorzeView::Advance()
 {
-    if (!current)
+    CMorzeLetterEntity* letter = GetCurrent();
+    if (!letter)
         return;
     signalPos += 1;
-    if (static_cast<size_t>(signalPos) < current->signal.size())
+    if (static_cast<size_t>(signalPos) < letter->signal.size())
         return;
     signalPos = 0;
-    LogEvent("view", "%s: letter %s keyed", GetName().c_str(), current->GetId().c_str());
-    if (current->nextId == kEnd) {
-        if (key && key->GetSound() && key->GetSound()->IsPlaying())
-            key->GetSound()->Stop();
+    LogEvent("view", "%s: letter %s keyed", GetName().c_str(), letter->GetId().c_str());
+    if (letter->nextId == kEnd) {
+        // Every letter of the chain from the first was keyed in this view.
+        CMorzeSwitchEntity* pressedKey = GetKey();
+        if (pressedKey && pressedKey->GetSound() && pressedKey->GetSound()->IsPlaying())
+            pressedKey->GetSound()->Stop();
         Finish();
-        current->Show(kKeyedOpacity);
+        letter->Show(kKeyedOpacity);
         return;
     }
-    if (current->endline) {
-        lineStart = FindLetter(current->nextId);
-        if (ruler)
-            ruler->NextLine();
+    if (letter->endline) {
+        lineStart = FindLetter(letter->nextId);
+        if (CMorzeRulerEntity* shown = GetRuler())
+            shown->NextLine();
     }
-    current->Show(kKeyedOpacity);
-    current = FindLetter(current->nextId);
+    letter->Show(kKeyedOpacity);
+    current = FindLetter(letter->nextId);
 }
 
 void CMiniMorzeView::RestartLine()
 {
     signalPos = 0;
     current = lineStart;
+    CMorzeLetterEntity* first = GetLineStart();
     LogEvent("view", "%s: the line starts again at %s", GetName().c_str(),
-             lineStart ? lineStart->GetId().c_str() : "no letter");
+             first ? first->GetId().c_str() : "no letter");
     // Along the chain to the letter before "end"; a chain that comes back on
     // itself is walked once.
     std::set<CMorzeLetterEntity*> seen;
-    for (CMorzeLetterEntity* letter = lineStart; letter && seen.insert(letter).second;
+    for (CMorzeLetterEntity* letter = first; letter && seen.insert(letter).second;
          letter = letter->nextId == kEnd ? nullptr : FindLetter(letter->nextId))
         letter->Show(kOpenOpacity);
 }
@@ -289,16 +296,16 @@ void CMiniMorzeView::RestartLine()
 void CMiniMorzeView::CheckLetters() const
 {
     const std::string& name = GetName();
-    if (!key)
+    if (!GetKey())
         LogError("Morse-code view %s: no key (MORZEBUTTON): nothing can be keyed", name.c_str());
     bool lineBreak = false;
-    for (const auto& [id, letter] : letters) {
+    for (CMorzeLetterEntity* letter : InView(letters, *this)) {
         lineBreak |= letter->endline;
         if (letter->signal.empty() || letter->signal.find_first_not_of("*-") != std::string::npos)
             LogError("Morse-code view %s: letter %s has the signal \"%s\": it can never be keyed", name.c_str(),
-                     id.c_str(), letter->signal.c_str());
+                     letter->GetId().c_str(), letter->signal.c_str());
     }
-    if (lineBreak && !ruler)
+    if (lineBreak && !GetRuler())
         LogError("Morse-code view %s: no ruler (MORZERULER): it shows no line", name.c_str());
     std::set<const CMorzeLetterEntity*> seen;
     std::string at = firstLetter;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "animation/CInsect.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -108,7 +109,7 @@ public:
     bool OnMouseUp(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
 
-    // The letter of that id, null when none.
+    // The letter of that id in the view, null when none (or gone).
     CMorzeLetterEntity* FindLetter(const std::string& letterId) const;
     // One more sign of the current letter keyed: at its end the letter dims
     // and the next one follows (the ruler moving at the end of a line), or,
@@ -120,12 +121,13 @@ public:
     // there on shown at full strength.
     void RestartLine();
 
-    CMorzeSwitchEntity* GetKey() const { return key; }
-    CMorzeRulerEntity* GetRuler() const { return ruler; }
-    CMorzeLetterEntity* GetCurrent() const { return current; }
-    CMorzeLetterEntity* GetLineStart() const { return lineStart; }
+    // The pieces while they stand in the view, else null.
+    CMorzeSwitchEntity* GetKey() const { return key.In(*this); }
+    CMorzeRulerEntity* GetRuler() const { return ruler.In(*this); }
+    CMorzeLetterEntity* GetCurrent() const { return current.In(*this); }
+    CMorzeLetterEntity* GetLineStart() const { return lineStart.In(*this); }
     int GetSignalPos() const { return signalPos; }
-    const std::map<std::string, CMorzeLetterEntity*>& GetLetters() const { return letters; }
+    const std::map<std::string, TPiece<CMorzeLetterEntity>>& GetLetters() const { return letters; }
 
 private:
     // A sign keyed: the next sign of the current letter must be this one.
@@ -134,12 +136,13 @@ private:
     // back on itself, or a letter has nothing to key: such data never ends.
     void CheckLetters() const;
 
-    // Owned by the view's entity list.
-    CMorzeSwitchEntity* key = nullptr;
-    CMorzeRulerEntity* ruler = nullptr;
-    std::map<std::string, CMorzeLetterEntity*> letters;
+    // Held weakly: any piece may leave the view (a script, the hand). A
+    // letter gone ends the keying where the chain reaches it.
+    TPiece<CMorzeSwitchEntity> key;
+    TPiece<CMorzeRulerEntity> ruler;
+    std::map<std::string, TPiece<CMorzeLetterEntity>> letters;
     std::string firstLetter;
     int signalPos = 0;
-    CMorzeLetterEntity* lineStart = nullptr;
-    CMorzeLetterEntity* current = nullptr;
+    TPiece<CMorzeLetterEntity> lineStart;
+    TPiece<CMorzeLetterEntity> current;
 };

@@ -98,10 +98,9 @@ void CPedestalGemEntity::Update(float dt)
             moving = 0;
             CubicBezierPoint(at, turn, moveTime);
             SetAngle(at.y);
-            if (game)
-                game->Arrived();
             CheckRight();
-            if (game)
+            // Only a gem still on the ring judges it (one in flight to the hand does not).
+            if (game && owner == game)
                 game->CheckWin();
         }
     }
@@ -150,14 +149,14 @@ void CMiniPedestalView::Load(TXmlNode& element)
     TurnAtRandom(gems, times, [this](CPedestalGemEntity& gem) { ShuffleMove(gem); });
     SortEntities();
     if (InitFlag)
-        for (auto& [id, gem] : gems)
+        for (CPedestalGemEntity* gem : InView(gems, *this))
             gem->CheckRight();
     if (EventLogEnabled()) {
         std::string ring;
-        for (auto& [id, gem] : gems) {
+        for (CPedestalGemEntity* gem : InView(gems, *this)) {
             char angle[32];
             std::snprintf(angle, sizeof angle, "%.2f", gem->GetAngle());
-            ring += " " + id + ":" + angle;
+            ring += " " + gem->GetId() + ":" + angle;
         }
         LogEvent("view", "%s ring%s", GetName().c_str(), ring.c_str());
     }
@@ -187,7 +186,7 @@ bool CMiniPedestalView::OnMouseMove(int x, int y)
     if (!InitFlag || DoneFlag)
         return true;
     bool taken = false;
-    for (auto& [id, gem] : gems) {
+    for (CPedestalGemEntity* gem : InView(gems, *this)) {
         if (taken)
             gem->Unhover();
         else
@@ -196,7 +195,15 @@ bool CMiniPedestalView::OnMouseMove(int x, int y)
     return true;
 }
 
-CPedestalGemEntity* CMiniPedestalView::FindGem(const std::string& id) const { return FindIn(gems, id); }
+CPedestalGemEntity* CMiniPedestalView::FindGem(const std::string& id) const { return FindInView(gems, id, *this); }
+
+int CMiniPedestalView::GetMovingCount() const
+{
+    int moving = 0;
+    for (CPedestalGemEntity* gem : InView(gems, *this))
+        moving += gem->IsMoving();
+    return moving;
+}
 
 bool CMiniPedestalView::Relink(CPedestalGemEntity& gem, CPedestalGemEntity*& left, CPedestalGemEntity*& rightGem)
 {
@@ -251,13 +258,14 @@ void CMiniPedestalView::StartMove(CPedestalGemEntity& gem)
              rightGem->GetId().c_str());
     left->TurnTo(*rightGem);
     rightGem->TurnTo(*left);
-    movingCount = 2;
     SortEntities();
 }
 
 void CMiniPedestalView::CheckWin()
 {
-    for (auto& [id, gem] : gems)
+    if (!AllInView(gems, *this))
+        return;
+    for (CPedestalGemEntity* gem : InView(gems, *this))
         if (!gem->IsRight())
             return;
     ShowSolved();
@@ -277,7 +285,7 @@ void CMiniPedestalView::ShowSolved()
 void CMiniPedestalView::Init()
 {
     CMiniGame::Init();
-    for (auto& [id, gem] : gems)
+    for (CPedestalGemEntity* gem : InView(gems, *this))
         gem->CheckRight();
 }
 

@@ -5,6 +5,7 @@
 
 #include "animation/CInsect.h"
 #include "engine/util/TMath.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -88,19 +89,19 @@ public:
     // Shows the solved scenery without moving a gem; false.
     bool OnSkip() override;
 
+    // The gem of that id in the view, null when none (or gone).
     CPedestalGemEntity* FindGem(const std::string& id) const;
     // The neighbours of the gem change places in a second.
     void StartMove(CPedestalGemEntity& gem);
     // The neighbours of the gem change places at once.
     void ShuffleMove(CPedestalGemEntity& gem);
-    // Every gem right: the solved scenery.
+    // Every gem in the view and right: the solved scenery.
     void CheckWin();
-    // A travelling gem has arrived.
-    void Arrived() { --movingCount; }
 
-    int GetMovingCount() const { return movingCount; }
+    // The gems of the view still travelling (one that left the view mid-way is not waited for).
+    int GetMovingCount() const;
     const std::string& GetSoundName() const { return soundName; }
-    const std::map<std::string, CPedestalGemEntity*>& GetGems() const { return gems; }
+    const std::map<std::string, TPiece<CPedestalGemEntity>>& GetGems() const { return gems; }
 
 private:
     // Relinks the ring around the gem: LL, L, gem, R, RR becomes LL, R, gem,
@@ -109,7 +110,7 @@ private:
     // The solved scenery: "kamen_on" shown playing "done", "lightsky" playing "light".
     void ShowSolved();
 
-    std::map<std::string, CPedestalGemEntity*> gems;  // owned by the view's entity list
-    int movingCount = 0;
+    // Held weakly: a gem may leave the view (a script, the hand).
+    std::map<std::string, TPiece<CPedestalGemEntity>> gems;
     std::string soundName;
 };

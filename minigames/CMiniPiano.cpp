@@ -139,8 +139,9 @@ void CMiniPianoKey::SetPressed(bool on, bool withSound)
     // a release by the piano (the demonstration striking the key just played).
     pressTime = 0;
     highlight->SetLit(false);
-    for (CEntity* light : lights)
-        light->SetValue("draw", on ? "true" : "false");
+    if (owner)
+        for (CEntity* light : InView(lights, *owner))
+            light->SetValue("draw", on ? "true" : "false");
     if (!withSound)
         return;
     if (!on) {
@@ -352,7 +353,7 @@ void CMiniPiano::ReadMelodies(TXmlNode& element)
         }
         if (!child->IsName("MELODY"))
             continue;
-        std::vector<CMiniPianoKey*> melody;
+        std::vector<TPiece<CMiniPianoKey>> melody;
         TXmlNode* keyNode = nullptr;
         child->RestartChildren();
         while (child->NextChild(&keyNode)) {
@@ -360,7 +361,7 @@ void CMiniPiano::ReadMelodies(TXmlNode& element)
                 continue;
             const std::string name = keyNode->GetAttribute("name");
             if (CMiniPianoKey* key = FindKey(name))
-                melody.push_back(key);
+                melody.emplace_back(key);
             else
                 LogError("piano view %s: melody %zu names \"%s\", no key: left out", GetName().c_str(),
                          melodies.size() + 1, name.c_str());
@@ -380,13 +381,14 @@ CMiniPianoKey* CMiniPiano::FindKey(const std::string& id) { return SafeCast<CMin
 void CMiniPiano::Save(TXmlNode& element)
 {
     CMiniGame::Save(element);
-    for (const std::vector<CMiniPianoKey*>& melody : melodies) {
+    // By id, also a key gone: a rebuilt piano makes every key again.
+    for (const std::vector<TPiece<CMiniPianoKey>>& melody : melodies) {
         TXmlNode* node = element.AddChild("MELODY");
         if (!node)
             return;
-        for (CMiniPianoKey* key : melody)
+        for (const TPiece<CMiniPianoKey>& key : melody)
             if (TXmlNode* keyNode = node->AddChild("KEY"))
-                keyNode->AddAttribute("name", key->GetId());
+                keyNode->AddAttribute("name", key.GetId());
         node->Flush();
     }
     element.Flush();
@@ -410,10 +412,17 @@ void CMiniPiano::Update(float dt)
     if (!demo)
         return;
     if (demoTimer <= 0 && HasMelody() && demoPos < melodies[currentMelody].size()) {
-        const std::vector<CMiniPianoKey*>& melody = melodies[currentMelody];
-        CMiniPianoKey* key = melody[demoPos++];
-        key->SetPressed(true, true);
-        demoTimer = demoPos < melody.size() && melody[demoPos] == key ? kDemoRepeat : kDemoStep;
+        const std::vector<TPiece<CMiniPianoKey>>& melody = melodies[currentMelody];
+        CMiniPianoKey* key = melody[demoPos++].In(*this);
+        if (key)
+            key->SetPressed(true, true);
+        demoTimer = demoPos < melody.size() && key && melody[demoPos].GetRaw() == key ? kDemoRepeat : kDemoStep;
+        // No note of a last key gone ever rings out: the demonstration ends here.
+        if (demoPos == melody.size() && !melody.back().In(*this)) {
+            demo = false;
+            ResetKeys();
+            LogEvent("view", "piano: the demonstration has ended");
+        }
     }
     if (demoTimer > 0)
         demoTimer -= dt;
@@ -486,7 +495,7 @@ void CMiniPiano::OnKeyPlayed(CMiniPianoKey* key)
 {
     if (!HasMelody())
         return;
-    played.push_back(key);
+    played.emplace_back(key);
     LogEvent("view", "piano: %s played", key->GetId().c_str());
     if (PlayedMatches() || !quest)
         return;
@@ -499,22 +508,28 @@ void CMiniPiano::OnKeyPlayed(CMiniPianoKey* key)
 
 bool CMiniPiano::PlayedMatches() const
 {
-    const std::vector<CMiniPianoKey*>& melody = melodies[currentMelody];
-    return played.size() <= melody.size() && std::equal(played.begin(), played.end(), melody.begin());
+    // The same keys, each still in the view.
+    const std::vector<TPiece<CMiniPianoKey>>& melody = melodies[currentMelody];
+    return played.size() <= melody.size() &&
+           std::equal(played.begin(), played.end(), melody.begin(),
+                      [this](const TPiece<CMiniPianoKey>& one, const TPiece<CMiniPianoKey>& other) {
+                          return one.In(*this) && one.GetRaw() == other.GetRaw();
+                      });
 }
 
 void CMiniPiano::OnNoteEnd(TSoundInstance* note)
 {
     if (note->IsPlaying())
         note->Stop();
-    if (demo && HasMelody() && demoPos == melodies[currentMelody].size() &&
-        melodies[currentMelody].back()->GetLatestNote() == note) {
+    CMiniPianoKey* last = HasMelody() ? melodies[currentMelody].back().In(*this) : nullptr;
+    if (demo && last && demoPos == melodies[currentMelody].size() && last->GetLatestNote() == note) {
         demo = false;
         ResetKeys();
         LogEvent("view", "piano: the demonstration has ended");
     }
     // A phrase ends only when the player's last note rings out.
-    if (played.empty() || played.back()->GetLatestNote() != note)
+    CMiniPianoKey* latest = played.empty() ? nullptr : played.back().In(*this);
+    if (!latest || latest->GetLatestNote() != note)
         return;
     if (!HasMelody() || played.size() != melodies[currentMelody].size() || !PlayedMatches()) {
         LogEvent("view", "piano: the phrase of %zu notes is wrong", played.size());

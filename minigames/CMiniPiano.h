@@ -6,6 +6,7 @@
 
 #include "engine/util/ICallBack.h"
 #include "scene/entities/CEntity.h"
+#include "minigames/MiniGameUtil.h"
 #include "views/CMiniGame.h"
 
 class CHighlight;
@@ -37,9 +38,9 @@ public:
     // cleaned up; when it was the key's latest note the piano hears of it first.
     void OnSoundEnd(TSoundInstance* note);
 
-    // The lights shown while pressed (owned by the view's entity list).
-    void AddLight(CEntity* light) { lights.push_back(light); }
-    const std::vector<CEntity*>& GetLights() const { return lights; }
+    // The lights shown while pressed, held weakly: a light may leave the view.
+    void AddLight(CEntity* light) { lights.emplace_back(light); }
+    const std::vector<TPiece<CEntity>>& GetLights() const { return lights; }
     const std::string& GetSoundName() const { return soundName; }
     bool IsPressed() const { return pressed; }
     bool IsHovered() const { return hovered; }
@@ -53,7 +54,7 @@ protected:
     CMiniPianoKey(const std::string& id, CMiniPiano* piano, CVisual* visual, std::string sound);
 
     CMiniPiano* piano;
-    std::vector<CEntity*> lights;
+    std::vector<TPiece<CEntity>> lights;
 
 private:
     // Every ringing note fades to silence over the time and moves to fading.
@@ -149,8 +150,8 @@ public:
     float GetDemoTimer() const { return demoTimer; }
     size_t GetCurrentMelody() const { return currentMelody; }
     size_t GetDemoPos() const { return demoPos; }
-    const std::vector<std::vector<CMiniPianoKey*>>& GetMelodies() const { return melodies; }
-    const std::vector<CMiniPianoKey*>& GetPlayed() const { return played; }
+    const std::vector<std::vector<TPiece<CMiniPianoKey>>>& GetMelodies() const { return melodies; }
+    const std::vector<TPiece<CMiniPianoKey>>& GetPlayed() const { return played; }
     CMiniPianoKey* FindKey(const std::string& id);
     // Every key of the view's entity list.
     std::vector<CMiniPianoKey*> GetKeys() const;
@@ -166,11 +167,14 @@ private:
     bool HasMelody() const { return currentMelody < melodies.size(); }
     bool PlayedMatches() const;
 
-    std::vector<std::vector<CMiniPianoKey*>> melodies;
+    // The keys are held weakly: any key may leave the view (a script, the
+    // hand); one gone is passed over in the demonstration and can never be
+    // played, so its melody is never played right.
+    std::vector<std::vector<TPiece<CMiniPianoKey>>> melodies;
     bool demo = false;
     float demoTimer = 0;
     size_t currentMelody = 0;
-    std::vector<CMiniPianoKey*> played;
+    std::vector<TPiece<CMiniPianoKey>> played;
     size_t demoPos = 0;
     std::mutex endsLock;
     std::vector<TSoundInstance*> ends;

@@ -91,6 +91,11 @@ void CMiniPortretDrawEntity::MoveBrush(const BezierCurve& curve, float t)
 
 void CMiniPortretDrawEntity::Update(float dt)
 {
+    // Out of its view (in the hand) a region's stroke stands still.
+    if (owner != game) {
+        CEntity::Update(dt);
+        return;
+    }
     if (state == 1) {
         strokeTime += dt;
         float overshoot = 0;
@@ -270,9 +275,9 @@ CMiniPortretView::CMiniPortretView(TXmlNode& element, IQuest* quest) : CMiniGame
 {
     kind = "MINIPORTRET";
     CMiniGame::Load(element);
-    if (!palette || !brush)
+    if (!GetPalette() || !GetBrush())
         LogError("portrait view %s: no %s: the brush can never be loaded", GetName().c_str(),
-                 !palette ? "palette (PALITRA)" : "brush (KIST)");
+                 !GetPalette() ? "palette (PALITRA)" : "brush (KIST)");
     if (regions.empty())
         LogError("portrait view %s: no regions (DRAW): nothing to paint", GetName().c_str());
     if (DoneFlag) {
@@ -281,7 +286,7 @@ CMiniPortretView::CMiniPortretView(TXmlNode& element, IQuest* quest) : CMiniGame
             board->SetValue("draw", "false");
         if (auto* clean = SafeCast<CMiniPortretKistEntity>(FindEntity(kCleanBrushId)))
             clean->SetValue("draw", "false");
-        for (auto& [id, region] : regions)
+        for (CMiniPortretDrawEntity* region : InView(regions, *this))
             if (region->state == 0)
                 region->SetValue("draw", "false");
     } else if (InitFlag) {
@@ -297,7 +302,7 @@ void CMiniPortretView::CreateEntity(TXmlNode& element)
 {
     if (element.IsName("DRAW")) {
         auto* region = MakePuzzleEntity<CMiniPortretDrawEntity>(*this, element, this);
-        regions[region->GetId()] = region;
+        regions[region->GetId()] = TPiece<CMiniPortretDrawEntity>(region);
     } else if (element.IsName("PALITRA")) {
         palette = MakePuzzleEntity<CMiniPortretPalitraEntity>(*this, element, this);
     } else if (element.IsName("KIST")) {
@@ -311,10 +316,10 @@ bool CMiniPortretView::OnMouseMove(int x, int y)
     if (!InitFlag || DoneFlag || painting || fading)
         return true;
     const TPoint point(x, y);
-    if (palette)
-        palette->HoverWells(point);
-    if (brush)
-        brush->FollowCursor(point);
+    if (CMiniPortretPalitraEntity* wells = GetPalette())
+        wells->HoverWells(point);
+    if (CMiniPortretKistEntity* shown = GetBrush())
+        shown->FollowCursor(point);
     return true;
 }
 
@@ -325,12 +330,12 @@ bool CMiniPortretView::OnMouseDown(int x, int y)
     if (!InitFlag || fading || DoneFlag)
         return true;
     const TPoint point(x, y);
-    if (palette && palette->PickColor(point))
+    if (CMiniPortretPalitraEntity* wells = GetPalette(); wells && wells->PickColor(point))
         return true;
     // Every unpainted region under the point, not only the first: overlapping
     // regions of one colour are painted together, and a stroke still running
     // does not hold the click back.
-    for (auto& [id, region] : regions)
+    for (CMiniPortretDrawEntity* region : InView(regions, *this))
         if (region->state == 0)
             region->TryPaint(point);
     return true;
@@ -346,19 +351,26 @@ void CMiniPortretView::Update(float dt)
             Finish();
         }
     }
+    // A stroke whose region has left the view ends with it.
+    if (painting && std::none_of(regions.begin(), regions.end(), [this](const auto& region) {
+            const CMiniPortretDrawEntity* shown = region.second.In(*this);
+            return shown && (shown->state == 1 || shown->state == 2);
+        }))
+        painting = 0;
     fadeAlpha = kFadeTime - fadeTime;
-    if (CVisual* tip = brush ? brush->CurrentVisual() : nullptr)
+    CMiniPortretKistEntity* shown = GetBrush();
+    if (CVisual* tip = shown ? shown->CurrentVisual() : nullptr)
         tip->SetFloat("entity.trans", fadeAlpha);
-    if (palette)
-        palette->SetTrans(fadeAlpha);
+    if (CMiniPortretPalitraEntity* wells = GetPalette())
+        wells->SetTrans(fadeAlpha);
     CView::Update(dt);
 }
 
 void CMiniPortretView::Solve()
 {
     fadeTime = 0;
-    if (brush)
-        brush->SetColor(kSolveColor);
+    if (CMiniPortretKistEntity* shown = GetBrush())
+        shown->SetColor(kSolveColor);
     fading = true;
 }
 
@@ -378,7 +390,9 @@ bool CMiniPortretView::PlayEnding(bool fastForward)
 
 void CMiniPortretView::CheckPainted()
 {
-    for (const auto& [id, region] : regions)
+    if (!AllInView(regions, *this))
+        return;
+    for (CMiniPortretDrawEntity* region : InView(regions, *this))
         if (region->state != 3)
             return;
     // Solved at once; the puzzle finishes when palette and brush have faded.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "animation/CInsect.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -134,13 +135,14 @@ public:
     // Fast forward: Solve and ten steps of half a second.
     bool PlayEnding(bool fastForward) override;
 
-    // After every finished stroke: all regions painted (or none at all) sets
-    // the puzzle solved and starts the closing fade.
+    // After every finished stroke: all regions in the view and painted (or
+    // none at all) sets the puzzle solved and starts the closing fade.
     void CheckPainted();
 
-    CMiniPortretKistEntity* GetBrush() const { return brush; }
-    CMiniPortretPalitraEntity* GetPalette() const { return palette; }
-    const std::map<std::string, CMiniPortretDrawEntity*>& GetRegions() const { return regions; }
+    // The pieces while they stand in the view, else null.
+    CMiniPortretKistEntity* GetBrush() const { return brush.In(*this); }
+    CMiniPortretPalitraEntity* GetPalette() const { return palette.In(*this); }
+    const std::map<std::string, TPiece<CMiniPortretDrawEntity>>& GetRegions() const { return regions; }
 
     int painting = 0;
     bool fading = false;
@@ -148,7 +150,8 @@ public:
     float fadeAlpha = 1;
 
 private:
-    CMiniPortretPalitraEntity* palette = nullptr;  // owned by the entity list
-    CMiniPortretKistEntity* brush = nullptr;       // owned by the entity list
-    std::map<std::string, CMiniPortretDrawEntity*> regions;  // owned by the entity list
+    // Held weakly: any piece may leave the view (a script, the hand).
+    TPiece<CMiniPortretPalitraEntity> palette;
+    TPiece<CMiniPortretKistEntity> brush;
+    std::map<std::string, TPiece<CMiniPortretDrawEntity>> regions;
 };

@@ -143,7 +143,8 @@ float CRadioVertArrowEntity::DistanceRatio() const
 
 void CRadioVertArrowEntity::Update(float dt)
 {
-    if (moving) {
+    // Out of its view (in the hand) the arrow neither glides nor tunes the radio.
+    if (moving && owner == game) {
         glideTime += dt;
         bool rested = false;
         if (glideTime > duration) {
@@ -213,11 +214,12 @@ CMiniRadioView::CMiniRadioView(TXmlNode& element, IQuest* quest) : CMiniGame(ele
 {
     kind = "MINIRADIOVIEW";
     CMiniGame::Load(element);
-    if (!tuningArrow)
+    CRadioVertArrowEntity* arrow = GetArrow();
+    if (!arrow)
         LogError("radio view %s: no tuning arrow (VARROW): the switches tune nothing", GetName().c_str());
     // The tuning is not saved: a solved radio is built tuned to its station.
     else if (DoneFlag)
-        tuningArrow->RestOnStation();
+        arrow->RestOnStation();
 }
 
 CMiniRadioView::~CMiniRadioView() = default;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "animation/CInsect.h"
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
 
@@ -108,10 +109,12 @@ public:
     bool OnMouseMove(int x, int y) override;
 
     // The last arrow and needle made; null when none.
-    CRadioVertArrowEntity* GetArrow() const { return tuningArrow; }
-    CRadioSensorEntity* GetSensor() const { return sensor; }
+    // The pieces while they stand in the view, else null.
+    CRadioVertArrowEntity* GetArrow() const { return tuningArrow.In(*this); }
+    CRadioSensorEntity* GetSensor() const { return sensor.In(*this); }
 
 private:
-    CRadioVertArrowEntity* tuningArrow = nullptr;  // owned by the entity list
-    CRadioSensorEntity* sensor = nullptr;          // owned by the entity list
+    // Held weakly: either may leave the view (a script, the hand).
+    TPiece<CRadioVertArrowEntity> tuningArrow;
+    TPiece<CRadioSensorEntity> sensor;
 };

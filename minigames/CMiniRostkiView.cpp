@@ -94,10 +94,9 @@ void CMiniRostkiBankaEntity::Update(float dt)
                 visual->level = kRestLevel;
                 visual->SetVector("entity.pos", path.p3.x, path.p3.y);
             }
-            if (game) {
-                game->Arrived();
+            // Only a jar still on the rack judges the shelves (one in flight to the hand does not).
+            if (game && owner == game)
                 game->CheckShelves();
-            }
             GlowIfRight();
         }
         CubicBezierPoint(at, path, 2 * moveTime);
@@ -115,7 +114,7 @@ CMiniRostkiView::CMiniRostkiView(TXmlNode& element, IQuest* quest) : CMiniGame(e
     kind = "MINIGAMEROSTKIVIEW";
     CMiniGame::Load(element);
     for (auto& [id, jar] : jars)
-        slideList.emplace_back(jar);
+        slideList.emplace_back(jar.GetRaw());
     // The rack, the palette and its shadow are ordinary entities whose slid
     // place is saved with the view: a finished game slides only the jars
     // again (the rack would otherwise end a second slide lower).
@@ -138,8 +137,8 @@ CMiniRostkiView::CMiniRostkiView(TXmlNode& element, IQuest* quest) : CMiniGame(e
         }
     if (EventLogEnabled()) {
         std::string shelf;
-        for (auto& [id, jar] : jars)
-            shelf += " " + id + ":" + std::to_string(jar->slotX) + "," + std::to_string(jar->slotY);
+        for (CMiniRostkiBankaEntity* jar : InView(jars, *this))
+            shelf += " " + jar->GetId() + ":" + std::to_string(jar->slotX) + "," + std::to_string(jar->slotY);
         LogEvent("view", "%s jars%s", GetName().c_str(), shelf.c_str());
     }
 }
@@ -165,14 +164,12 @@ void CMiniRostkiView::CreateEntity(TXmlNode& element)
         LogError("sprout view %s: a second jar %s is left out", GetName().c_str(), id.c_str());
         return;
     }
-    jars[id] = MakePuzzleEntity<CMiniRostkiBankaEntity>(*this, element, this);
+    jars[id] = TPiece<CMiniRostkiBankaEntity>(MakePuzzleEntity<CMiniRostkiBankaEntity>(*this, element, this));
 }
 
 void CMiniRostkiView::Shuffle()
 {
-    std::vector<CMiniRostkiBankaEntity*> all;
-    for (auto& [id, jar] : jars)
-        all.push_back(jar);
+    std::vector<CMiniRostkiBankaEntity*> all = InView(jars, *this);
     const int n = static_cast<int>(all.size());
     EngineSrandFromClock();
     for (int k = 0; k < kShuffleSwaps && n > 0; ++k) {
@@ -195,11 +192,11 @@ void CMiniRostkiView::Shuffle()
 bool CMiniRostkiView::OnMouseDown(int x, int y)
 {
     CView::OnMouseDown(x, y);
-    if (movingCount != 0 || DoneFlag)
+    if (GetMovingCount() != 0 || DoneFlag)
         return true;
     // Every jar under the point, the walk does not stop: of two overlapping
     // jars the first is selected and the second exchanged with it.
-    for (auto& [id, jar] : jars)
+    for (CMiniRostkiBankaEntity* jar : InView(jars, *this))
         if (jar->GetVisual() && jar->GetVisual()->HitTestPixel(TPoint(x, y)))
             Click(*jar);
     return true;
@@ -207,37 +204,46 @@ bool CMiniRostkiView::OnMouseDown(int x, int y)
 
 void CMiniRostkiView::Click(CMiniRostkiBankaEntity& jar)
 {
-    if (!selected) {
+    // A selected jar that has left the view is selected no more.
+    CMiniRostkiBankaEntity* first = GetSelected();
+    if (!first) {
         jar.Select(true);
         selected = &jar;
         return;
     }
-    if (selected == &jar) {
+    if (first == &jar) {
         jar.Select(false);
         selected = nullptr;
         return;
     }
-    if (movingCount != 0)
+    if (GetMovingCount() != 0)
         return;
     if (quest)
         quest->PlaySound(kSwapSound);
-    const TVec2 p = selected->GetVisual()->GetVector("entity.pos"), q = jar.GetVisual()->GetVector("entity.pos");
-    selected->StartGlide(p, q);
+    const TVec2 p = first->GetVisual()->GetVector("entity.pos"), q = jar.GetVisual()->GetVector("entity.pos");
+    first->StartGlide(p, q);
     jar.StartGlide(q, p);
-    selected->GetVisual()->level = kGlideLevel;
+    first->GetVisual()->level = kGlideLevel;
     jar.GetVisual()->level = kGlideLevel;
-    std::swap(selected->slotX, jar.slotX);
-    std::swap(selected->slotY, jar.slotY);
-    LogEvent("view", "%s: %s and %s change places", GetName().c_str(), selected->GetId().c_str(), jar.GetId().c_str());
+    std::swap(first->slotX, jar.slotX);
+    std::swap(first->slotY, jar.slotY);
+    LogEvent("view", "%s: %s and %s change places", GetName().c_str(), first->GetId().c_str(), jar.GetId().c_str());
     selected = nullptr;
     SortEntities();
-    movingCount = 2;
+}
+
+int CMiniRostkiView::GetMovingCount() const
+{
+    int moving = 0;
+    for (CMiniRostkiBankaEntity* jar : InView(jars, *this))
+        moving += jar->GetState() == 2;
+    return moving;
 }
 
 bool CMiniRostkiView::OnMouseMove(int x, int y)
 {
-    if (movingCount == 0 && !DoneFlag)
-        for (auto& [id, jar] : jars)
+    if (GetMovingCount() == 0 && !DoneFlag)
+        for (CMiniRostkiBankaEntity* jar : InView(jars, *this))
             jar->Hover(TPoint(x, y));
     CView::OnMouseMove(x, y);
     return true;
@@ -268,9 +274,10 @@ void CMiniRostkiView::Update(float dt)
 
 void CMiniRostkiView::CheckShelves()
 {
-    bool all = true;
+    // A jar gone from the view is never home.
+    bool all = AllInView(jars, *this);
     bool row[kRows + 1] = {false, true, true, true, true};
-    for (auto& [id, jar] : jars) {
+    for (CMiniRostkiBankaEntity* jar : InView(jars, *this)) {
         if (jar->IsRight())
             continue;
         all = false;

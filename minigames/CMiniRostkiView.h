@@ -7,6 +7,7 @@
 #include "animation/CInsect.h"
 #include "engine/util/TSafePointer.h"
 #include "scene/entities/CMiniGameEntity.h"
+#include "minigames/MiniGameUtil.h"
 #include "views/CMiniGame.h"
 
 class CHighlight;
@@ -74,15 +75,16 @@ public:
 
     // Fifty random exchanges of two jars' places, seeded from the clock.
     void Shuffle();
-    // After every arrival: all home finishes the game; each row's sprouts
-    // grow when the row is complete and wither when it is broken.
+    // After every arrival: all home (every jar in the view) finishes the
+    // game; each row's sprouts grow when the row is complete and wither when
+    // it is broken.
     void CheckShelves();
-    void Arrived() { --movingCount; }
 
-    int GetMovingCount() const { return movingCount; }
+    // The jars of the view still gliding (one that left the view mid-way is not waited for).
+    int GetMovingCount() const;
     bool IsSliding() const { return sliding; }
-    CMiniRostkiBankaEntity* GetSelected() const { return selected; }
-    const std::map<std::string, CMiniRostkiBankaEntity*>& GetJars() const { return jars; }
+    CMiniRostkiBankaEntity* GetSelected() const { return selected.In(*this); }
+    const std::map<std::string, TPiece<CMiniRostkiBankaEntity>>& GetJars() const { return jars; }
 
     static constexpr int kRows = 4;
     static constexpr int kSproutsPerRow = 2;
@@ -93,10 +95,10 @@ private:
     void AddToSlide(const std::string& id);
     void Click(CMiniRostkiBankaEntity& jar);
 
-    std::map<std::string, CMiniRostkiBankaEntity*> jars;  // owned by the view's entity list
+    // Held weakly: a jar may leave the view (a script, the hand).
+    std::map<std::string, TPiece<CMiniRostkiBankaEntity>> jars;
     std::vector<TSafePointer<CBaseEntity*>> slideList;
-    int movingCount = 0;
-    CMiniRostkiBankaEntity* selected = nullptr;  // a jar of the view: it lives as long as the view
+    TPiece<CMiniRostkiBankaEntity> selected;
     float slideTime = 0;
     bool sliding = false;
 };

@@ -201,7 +201,7 @@ void CMiniSpyGlassView::CreateEntity(TXmlNode& element)
 {
     if (element.IsName("LAYER")) {
         auto* layer = MakePuzzleEntity<CMiniSpyGlassLayerEntity>(*this, element);
-        layers[layer->GetId()] = layer;
+        layers[layer->GetId()] = TPiece<CMiniSpyGlassLayerEntity>(layer);
     } else if (element.IsName("SLIDER")) {
         slider = MakePuzzleEntity<CMiniSpyGlassSliderEntity>(*this, element);
     }
@@ -212,7 +212,7 @@ bool CMiniSpyGlassView::OnMouseDown(int x, int y)
     CView::OnMouseDown(x, y);
     if (DoneFlag || dragMode != 0)
         return true;
-    if (slider && slider->Press(TPoint(x, y))) {
+    if (CMiniSpyGlassSliderEntity* knob = GetSlider(); knob && knob->Press(TPoint(x, y))) {
         dragMode = 1;
         return true;
     }
@@ -242,10 +242,11 @@ bool CMiniSpyGlassView::OnMouseMove(int x, int y)
     CView::OnMouseMove(x, y);
     if (DoneFlag)
         return true;
-    if (dragMode == 0 && slider)
-        slider->Hover(TPoint(x, y));
-    else if (dragMode == 1 && slider)
-        slider->DragTo(TPoint(x, y));
+    CMiniSpyGlassSliderEntity* knob = GetSlider();
+    if (dragMode == 0 && knob)
+        knob->Hover(TPoint(x, y));
+    else if (dragMode == 1 && knob)
+        knob->DragTo(TPoint(x, y));
     if (dragMode != 2)
         return true;
     SetCursor("none");
@@ -279,8 +280,8 @@ void CMiniSpyGlassView::Update(float dt)
         return;
     solveTime = std::fmin(solveTime + dt, kSolveSeconds);
     const float t = 2 * solveTime;
-    if (slider)
-        slider->SetValue((1 - t) * solveFocusFrom + t * solveFocusTo);
+    if (CMiniSpyGlassSliderEntity* knob = GetSlider())
+        knob->SetValue((1 - t) * solveFocusFrom + t * solveFocusTo);
     else
         SetFocus((1 - t) * solveFocusFrom + t * solveFocusTo);
     ApplyPan(solvePanTo * t + solvePanFrom * (1 - t));
@@ -326,7 +327,8 @@ void CMiniSpyGlassView::StartGlide()
         LogEvent("view", "%s found: the picture glides into place", GetName().c_str());
     solving = true;
     solveTime = 0;
-    solveFocusFrom = slider ? slider->GetSliderValue() : focus;
+    CMiniSpyGlassSliderEntity* knob = GetSlider();
+    solveFocusFrom = knob ? knob->GetSliderValue() : focus;
     solveFocusTo = 1;
     solvePanFrom = pan;
     solvePanTo = TVec2(kSolveX, kSolveY);
@@ -360,8 +362,11 @@ void CMiniSpyGlassView::SetFocus(float f)
 void CMiniSpyGlassView::ApplyPan(TVec2 to)
 {
     pan = TVec2(std::fmax(-kPanLimit, std::fmin(to.x, kPanLimit)), std::fmax(-kPanLimit, std::fmin(to.y, kPanLimit)));
-    for (const auto& [id, layer] : layers)
+    for (CMiniSpyGlassLayerEntity* layer : InView(layers, *this))
         layer->SetPan(pan.x, pan.y);
 }
 
-CMiniSpyGlassLayerEntity* CMiniSpyGlassView::FindLayer(const std::string& id) { return FindIn(layers, id); }
+CMiniSpyGlassLayerEntity* CMiniSpyGlassView::FindLayer(const std::string& id)
+{
+    return FindInView(layers, id, *this);
+}

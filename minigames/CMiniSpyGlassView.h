@@ -6,6 +6,7 @@
 
 #include "engine/util/TMath.h"
 #include "scene/entities/CMiniGameEntity.h"
+#include "minigames/MiniGameUtil.h"
 #include "views/CMiniGame.h"
 
 class CHighlight;
@@ -119,13 +120,15 @@ public:
     void SetFocus(float f);
     // Starts the solving glide when the pan is within the target window.
     void CheckPan();
+    // The plane of that id in the view, null when none (or gone).
     CMiniSpyGlassLayerEntity* FindLayer(const std::string& id);
 
     TVec2 GetPan() const { return pan; }
     float GetFocus() const { return focus; }
     int GetDragMode() const { return dragMode; }
     bool IsSolving() const { return solving; }
-    CMiniSpyGlassSliderEntity* GetSlider() const { return slider; }
+    // The slider while it stands in the view, else null.
+    CMiniSpyGlassSliderEntity* GetSlider() const { return slider.In(*this); }
 
     static constexpr float kPanLimit = 400;
     static constexpr float kSolveX = 342, kSolveY = -347;
@@ -141,9 +144,10 @@ private:
     void EndDrag();
     void StartGlide();
 
-    CMiniSpyGlassSliderEntity* slider = nullptr;  // owned by the entity list
-    int dragMode = 0;                             // 0 none, 1 slider, 2 pan
-    std::map<std::string, CMiniSpyGlassLayerEntity*> layers;
+    // Held weakly: the slider or a plane may leave the view (a script, the hand).
+    TPiece<CMiniSpyGlassSliderEntity> slider;
+    int dragMode = 0;  // 0 none, 1 slider, 2 pan
+    std::map<std::string, TPiece<CMiniSpyGlassLayerEntity>> layers;
     TVec2 pan;
     // Where the pan drag last stood, for a drag without a held pointer.
     TPoint anchor;

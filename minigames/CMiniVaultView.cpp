@@ -110,7 +110,9 @@ void CMiniVaultArrowEntity::Update(float dt)
         if (previous < targetAngle && targetAngle <= angle) {
             angle = targetAngle;
             turning = 0;
-            vault->OnNeedleArrived();
+            // Only a needle still on the dial enters the gem.
+            if (owner == vault)
+                vault->OnNeedleArrived();
         }
     }
     if (visual)
@@ -139,14 +141,16 @@ void CMiniVaultLockEntity::Update(float dt)
         if (progress >= target) {
             progress = target;
             motion = kIdle;
-            vault->CheckAllOpen();
+            if (owner == vault)
+                vault->CheckAllOpen();
         }
     } else if (motion == kReturning) {
         progress -= dt;
         if (progress <= target) {
             progress = target;
             motion = kIdle;
-            vault->CheckLocksBack();
+            if (owner == vault)
+                vault->CheckLocksBack();
         }
     }
     if (moving && visual) {
@@ -176,13 +180,13 @@ CView* CreateMiniVaultView(TXmlNode& element, IQuest* quest) { return new CMiniV
 void CMiniVaultView::Load(TXmlNode& element)
 {
     LoadWithState(element, *miniState);
-    if (!needle)
+    if (!GetNeedle())
         LogError("vault view %s: no needle (ARROW): a clicked gem counts at once", GetName().c_str());
     if (locks.empty())
         LogError("vault view %s: no bolt (LOCK): the safe cannot open", GetName().c_str());
-    for (const auto& [id, gem] : gems)
+    for (CMiniVaultGemEntity* gem : InView(gems, *this))
         if (!locks.count(gem->lockId))
-            LogError("vault view %s: the gem %s moves no bolt (\"%s\")", GetName().c_str(), id.c_str(),
+            LogError("vault view %s: the gem %s moves no bolt (\"%s\")", GetName().c_str(), gem->GetId().c_str(),
                      gem->lockId.c_str());
 }
 
@@ -196,11 +200,12 @@ void CMiniVaultView::CreateEntity(TXmlNode& element)
 {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("GEM")) {
-        gems[id] = MakePuzzleEntity<CMiniVaultGemEntity>(*this, element, NewLayerVisual(id + kGlowSuffix));
+        gems[id] = TPiece<CMiniVaultGemEntity>(
+            MakePuzzleEntity<CMiniVaultGemEntity>(*this, element, NewLayerVisual(id + kGlowSuffix)));
     } else if (element.IsName("ARROW")) {
         needle = MakePuzzleEntity<CMiniVaultArrowEntity>(*this, element, this);
     } else if (element.IsName("LOCK")) {
-        locks[id] = MakePuzzleEntity<CMiniVaultLockEntity>(*this, element, this);
+        locks[id] = TPiece<CMiniVaultLockEntity>(MakePuzzleEntity<CMiniVaultLockEntity>(*this, element, this));
     }
 }
 
@@ -215,17 +220,18 @@ bool CMiniVaultView::OnMouseDown(int x, int y)
     if (resetting || isDone)
         return true;
     // Every gem hit is taken in turn: the last one of the map is the one entered.
-    for (const auto& [id, gem] : gems) {
+    CMiniVaultArrowEntity* dial = GetNeedle();
+    for (CMiniVaultGemEntity* gem : InView(gems, *this)) {
         if (gem->disabled || !gem->GetVisual() || !gem->GetVisual()->HitTestPixel(TPoint(x, y)))
             continue;
         pending = gem;
-        if (needle) {
-            needle->targetAngle = gem->angle;
-            needle->turning = 1;
+        if (dial) {
+            dial->targetAngle = gem->angle;
+            dial->turning = 1;
         }
     }
-    // Without a needle nothing turns: the entry is judged at once.
-    if (!needle && pending)
+    // Without a needle (or with one gone) nothing turns: the entry is judged at once.
+    if (!dial && GetPending())
         OnNeedleArrived();
     return true;
 }
@@ -234,15 +240,15 @@ bool CMiniVaultView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
     if (!resetting && !isDone)
-        for (const auto& [id, gem] : gems)
+        for (CMiniVaultGemEntity* gem : InView(gems, *this))
             gem->Hover(TPoint(x, y));
     return true;
 }
 
 void CMiniVaultView::OnNeedleArrived()
 {
-    CMiniVaultGemEntity* gem = pending;
-    if (!needle)
+    CMiniVaultGemEntity* gem = GetPending();
+    if (!GetNeedle())
         pending = nullptr;
     if (!gem)
         return;
@@ -259,10 +265,9 @@ void CMiniVaultView::OnNeedleArrived()
 
 void CMiniVaultView::AdvanceLock(const std::string& id)
 {
-    const auto found = locks.find(id);
-    if (found == locks.end())
+    CMiniVaultLockEntity* bolt = FindInView(locks, id, *this);
+    if (!bolt)
         return;
-    CMiniVaultLockEntity* bolt = found->second;
     ++bolt->hits;
     bolt->motion = CMiniVaultLockEntity::kOpening;
     bolt->target += kHalfWay;
@@ -271,9 +276,9 @@ void CMiniVaultView::AdvanceLock(const std::string& id)
 void CMiniVaultView::ResetLocks()
 {
     LogEvent("view", "%s bolts return", GetName().c_str());
-    for (const auto& [id, gem] : gems)
+    for (CMiniVaultGemEntity* gem : InView(gems, *this))
         gem->lit = false;
-    for (const auto& [id, bolt] : locks) {
+    for (CMiniVaultLockEntity* bolt : InView(locks, *this)) {
         bolt->hits = 0;
         bolt->target = 0;
         bolt->motion = CMiniVaultLockEntity::kReturning;
@@ -285,7 +290,7 @@ void CMiniVaultView::ResetLocks()
 
 void CMiniVaultView::CheckLocksBack()
 {
-    for (const auto& [id, bolt] : locks)
+    for (CMiniVaultLockEntity* bolt : InView(locks, *this))
         if (bolt->motion != CMiniVaultLockEntity::kIdle)
             return;
     resetting = false;
@@ -293,7 +298,9 @@ void CMiniVaultView::CheckLocksBack()
 
 void CMiniVaultView::CheckAllOpen()
 {
-    for (const auto& [id, bolt] : locks)
+    if (!AllInView(locks, *this))
+        return;
+    for (CMiniVaultLockEntity* bolt : InView(locks, *this))
         if (bolt->hits != kHitsToOpen)
             return;
     CheckDone();
@@ -311,6 +318,6 @@ void CMiniVaultView::CheckDone()
         if (quest)
             quest->PlaySound(kOpenSound);
     }
-    for (const auto& [id, gem] : gems)
+    for (CMiniVaultGemEntity* gem : InView(gems, *this))
         gem->Disable();
 }

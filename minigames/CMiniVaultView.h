@@ -5,6 +5,7 @@
 
 #include "engine/util/TMath.h"
 #include "scene/entities/CMiniGameEntity.h"
+#include "minigames/MiniGameUtil.h"
 #include "views/CView.h"
 
 class CHighlight;
@@ -111,19 +112,22 @@ public:
     bool IsDone() const { return isDone; }
     bool IsResetting() const { return resetting; }
     int GetRightCount() const { return rightCount; }
-    CMiniVaultGemEntity* GetPending() const { return pending; }
-    CMiniVaultArrowEntity* GetNeedle() const { return needle; }
-    const std::map<std::string, CMiniVaultGemEntity*>& GetGems() const { return gems; }
-    const std::map<std::string, CMiniVaultLockEntity*>& GetLocks() const { return locks; }
+    // The pending gem and the needle while they stand in the view, else null.
+    CMiniVaultGemEntity* GetPending() const { return pending.In(*this); }
+    CMiniVaultArrowEntity* GetNeedle() const { return needle.In(*this); }
+    const std::map<std::string, TPiece<CMiniVaultGemEntity>>& GetGems() const { return gems; }
+    const std::map<std::string, TPiece<CMiniVaultLockEntity>>& GetLocks() const { return locks; }
     TXmlNode& GetMiniState() { return *miniState; }
 
 private:
     std::unique_ptr<TXmlNode> miniState;
-    std::map<std::string, CMiniVaultGemEntity*> gems;   // owned by the entity list
-    std::map<std::string, CMiniVaultLockEntity*> locks;  // owned by the entity list
+    // Held weakly: any piece may leave the view (a script, the hand). A gem
+    // gone cannot be entered, a bolt gone keeps the safe shut.
+    std::map<std::string, TPiece<CMiniVaultGemEntity>> gems;
+    std::map<std::string, TPiece<CMiniVaultLockEntity>> locks;
     bool resetting = false;
-    CMiniVaultArrowEntity* needle = nullptr;
+    TPiece<CMiniVaultArrowEntity> needle;
     int rightCount = 0;
-    CMiniVaultGemEntity* pending = nullptr;
+    TPiece<CMiniVaultGemEntity> pending;
     bool isDone = false;
 };

@@ -55,7 +55,9 @@ void CMiniZamokLetter::Update(float dt)
     CAnimator* animator = visual ? visual->GetAnimator() : nullptr;
     CAnimator::CAnim* anim = animator ? animator->GetCurrentAnimation() : nullptr;
     if (anim && anim->GetName() == kMove && !anim->IsPlaying() && GetValue("in_move") == "true") {
-        view.CheckLetters();
+        // Only a wheel still in the lock tests it (one in flight to the hand does not).
+        if (owner == &view)
+            view.CheckLetters();
         SetValue("in_move", "false");
     }
 }
@@ -121,13 +123,13 @@ void CMiniZamok::CreateEntity(TXmlNode& element)
     } else if (element.IsName("ZAMOKLETTER")) {
         auto* letter = new CMiniZamokLetter(element, this, NewLayerVisual(element.GetAttribute("defModel")), *this);
         AdoptPuzzleEntity(*this, *letter, &element);
-        letters.push_back(letter);
+        letters.emplace_back(letter);
     }
 }
 
 void CMiniZamok::Solve()
 {
-    for (CMiniZamokLetter* letter : letters)
+    for (CMiniZamokLetter* letter : GetLetters())
         letter->ShowRight();
 }
 
@@ -145,7 +147,9 @@ void CMiniZamok::PressButton(CMiniZamokButton& button)
 
 void CMiniZamok::CheckLetters()
 {
-    for (CMiniZamokLetter* letter : letters)
+    if (!AllInView(letters, *this))
+        return;
+    for (CMiniZamokLetter* letter : GetLetters())
         if (!letter->IsRight())
             return;
     // Also after the game is done: the base completes it once and plays its burst once.
@@ -154,13 +158,16 @@ void CMiniZamok::CheckLetters()
 
 CMiniZamokLetter* CMiniZamok::FindLetter(const std::string& letterId) const
 {
-    auto found = std::find_if(letters.begin(), letters.end(), [&](auto* l) { return l->GetId() == letterId; });
-    return found != letters.end() ? *found : nullptr;
+    for (const TPiece<CMiniZamokLetter>& letter : letters)
+        if (letter.GetId() == letterId)
+            if (CMiniZamokLetter* wheel = letter.In(*this))
+                return wheel;
+    return nullptr;
 }
 
 void CMiniZamok::CheckWheels() const
 {
-    for (CMiniZamokLetter* letter : letters) {
+    for (CMiniZamokLetter* letter : GetLetters()) {
         const int wanted = letter->GetWanted();
         if (wanted < -CMiniZamokLetter::kMaxShift || wanted > CMiniZamokLetter::kMaxShift)
             LogError("letter lock %s: wheel %s must stand at %d, beyond two steps: the lock never opens",

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "minigames/MiniGameUtil.h"
 #include "scene/entities/CButtonEntity.h"
 #include "views/CMiniGame.h"
 
@@ -75,16 +76,18 @@ public:
 
     // The wheel of the button's "dest" moves up or down.
     void PressButton(CMiniZamokButton& button);
-    // Finishes the game when every wheel stands at its opening shift.
+    // Finishes the game when every wheel is in the view and stands at its opening shift.
     void CheckLetters();
 
-    const std::vector<CMiniZamokLetter*>& GetLetters() const { return letters; }
+    // The wheels that stand in the view, in element order.
+    std::vector<CMiniZamokLetter*> GetLetters() const { return InView(letters, *this); }
+    // The wheel of that id in the view, null when none (or gone).
     CMiniZamokLetter* FindLetter(const std::string& letterId) const;
 
 private:
     // Says once what keeps a wheel from ever opening the lock.
     void CheckWheels() const;
 
-    // Owned by the view's entity list.
-    std::vector<CMiniZamokLetter*> letters;
+    // Held weakly: a wheel may leave the view (a script, the hand).
+    std::vector<TPiece<CMiniZamokLetter>> letters;
 };

@@ -57,7 +57,7 @@ TEST(CLianGameView, DemoVinesCarryTheirBudsAndArePlayableFromConstruction)
         ASSERT_EQ(vine->GetBuds().size(), 3u);
         for (CLianFlowerEntity* bud : vine->GetBuds()) {
             EXPECT_TRUE(bud->IsKindOf(CEntity::ClassId()));
-            EXPECT_EQ(&bud->GetVine(), vine);
+            EXPECT_EQ(bud->GetVine(), vine);
             EXPECT_FLOAT_EQ(bud->GetBlossom()->GetFloat("entity.trans"), 0);
             EXPECT_FLOAT_EQ(bud->GetHighlight()->maxLevel, 0.5f);
             // Buds are drawn over their vine.

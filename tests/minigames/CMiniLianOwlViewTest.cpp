@@ -29,12 +29,15 @@ struct TOwlRig : TDemoPuzzleRig {
         for (float t = 0; t < seconds; t += 0.05f)
             view.Update(0.05f);
     }
-    static int State(CMiniLianOwlView& view, const std::string& vine) { return view.GetVines().at(vine)->GetState(); }
+    static int State(CMiniLianOwlView& view, const std::string& vine)
+    {
+        return view.GetVines().at(vine).GetRaw()->GetState();
+    }
     // Every vine's state, in id order ("a b c d").
     static std::string States(CMiniLianOwlView& view)
     {
         std::string out;
-        for (const auto& [id, vine] : view.GetVines())
+        for (CLianOwlEntity* vine : InView(view.GetVines(), view))
             out += (out.empty() ? "" : " ") + std::to_string(vine->GetState());
         return out;
     }
@@ -52,7 +55,8 @@ TEST(CMiniLianOwlView, DemoVinesArePlayableFromConstruction)
     EXPECT_EQ(view->GetValue("is_init"), "true");
     EXPECT_EQ(view->GetExpected(), "lian_c");
     ASSERT_EQ(view->GetVines().size(), 4u);
-    for (const auto& [id, vine] : view->GetVines()) {
+    for (CLianOwlEntity* vine : InView(view->GetVines(), *view)) {
+        const std::string& id = vine->GetId();
         ASSERT_NE(vine->GetMesh(), nullptr) << id;
         EXPECT_EQ(vine->GetMesh()->highlight.GetRaw(), vine->GetHighlight()) << id;
         EXPECT_FLOAT_EQ(vine->GetHighlight()->maxLevel, 0.6f);
@@ -62,7 +66,7 @@ TEST(CMiniLianOwlView, DemoVinesArePlayableFromConstruction)
         EXPECT_TRUE(vine->IsKindOf(CLianOwlEntity::ClassId()) && vine->IsKindOf(CEntity::ClassId()));
     }
     // The idle sway plays after the warm-up.
-    EXPECT_EQ(view->GetVines().at("lian_a")->GetMesh()->GetCurrentAnimation()->name, "sway");
+    EXPECT_EQ(view->GetVines().at("lian_a").GetRaw()->GetMesh()->GetCurrentAnimation()->name, "sway");
 }
 
 TEST(CMiniLianOwlView, TheChainAdvancesOnTheNextVineAndAnyOtherPlaysTheVinesBack)
@@ -91,7 +95,7 @@ TEST(CMiniLianOwlView, TheChainAdvancesOnTheNextVineAndAnyOtherPlaysTheVinesBack
     TOwlRig::Click(*view, "lian_b");
     EXPECT_TRUE(view->IsResetting());
     EXPECT_EQ(TOwlRig::States(*view), "3 0 3 0");
-    EXPECT_TRUE(view->GetVines().at("lian_c")->GetMesh()->reverse);
+    EXPECT_TRUE(view->GetVines().at("lian_c").GetRaw()->GetMesh()->reverse);
     TOwlRig::Click(*view, "lian_d");
     EXPECT_EQ(TOwlRig::State(*view, "lian_d"), CLianOwlEntity::kIdle);
     TOwlRig::Settle(*view);
@@ -100,7 +104,7 @@ TEST(CMiniLianOwlView, TheChainAdvancesOnTheNextVineAndAnyOtherPlaysTheVinesBack
     EXPECT_EQ(view->GetExpected(), "lian_c");
     // Played forward again after playing back.
     TOwlRig::Click(*view, "lian_c");
-    EXPECT_FALSE(view->GetVines().at("lian_c")->GetMesh()->reverse);
+    EXPECT_FALSE(view->GetVines().at("lian_c").GetRaw()->GetMesh()->reverse);
     EXPECT_EQ(TOwlRig::State(*view, "lian_c"), CLianOwlEntity::kForward);
 }
 
@@ -128,7 +132,7 @@ TEST(CMiniLianOwlView, HoverGlowsOnTheVineUnderTheMouseInEveryState)
     TOwlRig rig;
     TTestCursors cursors(rig);
     CMiniLianOwlView* view = rig.Start();
-    CLianOwlEntity* d = view->GetVines().at("lian_d");
+    CLianOwlEntity* d = view->GetVines().at("lian_d").GetRaw();
     view->OnMouseMove(kVines.at("lian_d").x, kVines.at("lian_d").y);
     EXPECT_TRUE(d->IsHovered());
     EXPECT_TRUE(d->GetHighlight()->visible);
@@ -141,7 +145,7 @@ TEST(CMiniLianOwlView, HoverGlowsOnTheVineUnderTheMouseInEveryState)
     // A vine pulled aside still glows where it is now.
     TOwlRig::Click(*view, "lian_c");
     TOwlRig::Settle(*view, 1.5f);
-    CLianOwlEntity* c = view->GetVines().at("lian_c");
+    CLianOwlEntity* c = view->GetVines().at("lian_c").GetRaw();
     const TRect box = c->GetMesh()->GetBounds("", true);
     bool glowed = false;
     for (int x = box.left; x < box.right && !glowed; x += 3)
@@ -173,7 +177,7 @@ TEST(CMiniLianOwlView, ARebuiltViewStartsTheChainAgainAndASolvedOneShowsEveryVin
     CMiniLianOwlView* solved = rig.Rebuild<CMiniLianOwlView>(*again);
     EXPECT_TRUE(solved->IsDone());
     EXPECT_EQ(TOwlRig::States(*solved), "2 2 2 2");
-    CDynamicObject* mesh = solved->GetVines().at("lian_b")->GetMesh();
+    CDynamicObject* mesh = solved->GetVines().at("lian_b").GetRaw()->GetMesh();
     EXPECT_EQ(mesh->GetCurrentAnimation()->name, "finish");
     EXPECT_TRUE(mesh->IsAtEnd());
     TOwlRig::Click(*solved, "lian_c");

@@ -128,7 +128,7 @@ TEST(CMiniMicroscopeView, OnlyARecyclingCollectingSpawnerIsCaughtFromAndOnlyWhil
         TMicroscopeRig::ClickOn(*view, b);
         EXPECT_EQ(b.state == 3, c.catches) << c.attributes;
         EXPECT_EQ(rig.Count("sound pan"), c.catches ? 1 : 0) << c.attributes;
-        EXPECT_EQ(view->collectors.at("k1")->caught, c.catches ? 1 : 0) << c.attributes;
+        EXPECT_EQ(view->collectors.at("k1").GetRaw()->caught, c.catches ? 1 : 0) << c.attributes;
     }
 
     // Fading out or in, a bacterium cannot be caught; a caught one shrinks
@@ -214,13 +214,13 @@ TEST(CMiniMicroscopeView, EveryCollectorFullASecondAfterItsLastSlotLitFinishesOn
                                          std::string(R"(<COLLECTOR id="c2" count="1" parent="k2"/>)"));
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->collectors.size(), 2u);
-    CMiniMicroscopeCollectorEntity* c1 = view->collectors.at("k1");
+    CMiniMicroscopeCollectorEntity* c1 = view->collectors.at("k1").GetRaw();
     view->Collect("k1");
     view->Collect("k2");
     view->Collect("nothing");
     TMicroscopeRig::Run(*view, 1.0f);
     EXPECT_FALSE(c1->full);
-    EXPECT_TRUE(view->collectors.at("k2")->full);
+    EXPECT_TRUE(view->collectors.at("k2").GetRaw()->full);
     EXPECT_NEAR(c1->slots.at(1)->visual->GetFloat("entity.trans"), 1.0f, 0.06f);
     view->Collect("k1");
     view->Collect("k1");  // beyond its count: nothing
@@ -243,7 +243,7 @@ TEST(CMiniMicroscopeView, EveryCollectorFullASecondAfterItsLastSlotLitFinishesOn
     ASSERT_NE(again, nullptr);
     auto* rebuilt = static_cast<CMiniMicroscopeView*>(again);
     EXPECT_TRUE(rebuilt->IsDone());
-    EXPECT_EQ(rebuilt->collectors.at("k1")->caught, 0);
+    EXPECT_EQ(rebuilt->collectors.at("k1").GetRaw()->caught, 0);
 }
 
 TEST(CMiniMicroscopeView, BadDataIsSaidAndNeitherDividesByZeroNorLoops)

@@ -168,13 +168,13 @@ TEST(CMiniPedestalView, TheDemoRingIsScrambledAtEveryBuildButASolvedOneComesBack
     CMiniPedestalView* view = rig.Start(rig.Edited("randomize=\"0\"", "randomize=\"3\""));
     int home = 0;
     for (auto& [id, gem] : view->GetGems())
-        home += gem->IsRight();
+        home += gem.GetRaw()->IsRight();
     EXPECT_LT(home, 6);
     view->SetValue("randomize", "0");
     auto* again = rig.Rebuild<CMiniPedestalView>(*view);
     ASSERT_NE(again, nullptr);
     for (auto& [id, gem] : again->GetGems())
-        EXPECT_FLOAT_EQ(gem->GetAngle(), gem->GetDefAngle()) << id;
+        EXPECT_FLOAT_EQ(gem.GetRaw()->GetAngle(), gem.GetRaw()->GetDefAngle()) << id;
 }
 
 TEST(CMiniPedestalView, ABrokenRingOrAnAngleThatIsNoNumberIsSaidAndNothingBreaks)
@@ -193,4 +193,25 @@ TEST(CMiniPedestalView, ABrokenRingOrAnAngleThatIsNoNumberIsSaidAndNothingBreaks
             }
             EXPECT_EQ(view.GetMovingCount(), 0);
         });
+}
+
+// A script deletes a gem while it travels home: the ring no longer waits for
+// it (it takes clicks again) and is never home without it.
+TEST(CMiniPedestalView, AGemDeletedOnItsWayIsNotWaitedForAndTheRingIsNotHomeWithoutIt)
+{
+    TPedestalRig rig;
+    CMiniPedestalView* view = rig.Start();
+    rig.quest->SetCurrentView(view);
+    TPedestalRig::Click(*view, 2);
+    TPedestalRig::Arrive(*view);
+    // The same move again brings gems 1 and 3 home; gem 3 leaves on the way.
+    TPedestalRig::Click(*view, 2);
+    rig.quest->DeleteObj("gem3");
+    TPedestalRig::Arrive(*view);
+    EXPECT_EQ(view->GetMovingCount(), 0);
+    EXPECT_EQ(TPedestalRig::Gem(*view, 3), nullptr);
+    EXPECT_TRUE(TPedestalRig::Gem(*view, 1)->IsRight());
+    EXPECT_NE(view->FindEntity("kamen_on")->GetValue("draw"), "true");
+    EXPECT_TRUE(TPedestalRig::Click(*view, 6));
+    rig.quest->SetCurrentView(nullptr);
 }

@@ -91,7 +91,7 @@ struct TPianoRig : TDemoPuzzleRig {
         for (int i = 0; i < 200 && piano.GetDemoPos() < piano.GetMelodies()[piano.GetCurrentMelody()].size(); ++i)
             piano.Update(0.05f);
         Run(piano, 0.5f);
-        EndNote(piano, piano.GetMelodies()[piano.GetCurrentMelody()].back()->GetId());
+        EndNote(piano, piano.GetMelodies()[piano.GetCurrentMelody()].back().GetId());
     }
     static void Press(CMiniPiano& piano, const std::string& key)
     {
@@ -134,8 +134,8 @@ TEST(CMiniPiano, KeysLightsAndButtonAreMadeFromThePicturesLayers)
         EXPECT_EQ(key->GetValue("pick"), "false");
         ASSERT_EQ(key->GetLights().size(), k.lights.size()) << k.key;
         for (size_t i = 0; i < k.lights.size(); ++i) {
-            EXPECT_EQ(key->GetLights()[i]->GetId(), k.lights[i]);
-            EXPECT_EQ(key->GetLights()[i]->GetValue("draw"), "false");
+            EXPECT_EQ(key->GetLights()[i].GetId(), k.lights[i]);
+            EXPECT_EQ(key->GetLights()[i].GetRaw()->GetValue("draw"), "false");
         }
     }
     EXPECT_FLOAT_EQ(piano->FindEntity("bsvet2_svet")->GetVisual()->GetFloat("entity.trans"), 0.8f);
@@ -143,7 +143,7 @@ TEST(CMiniPiano, KeysLightsAndButtonAreMadeFromThePicturesLayers)
     ASSERT_NE(piano->FindEntity("button"), nullptr);
     EXPECT_FALSE(piano->FindEntity("button")->persistent);
     ASSERT_EQ(piano->GetMelodies().size(), 6u);
-    EXPECT_EQ(piano->GetMelodies()[4][1], piano->FindKey("bclav2"));
+    EXPECT_EQ(piano->GetMelodies()[4][1].GetRaw(), piano->FindKey("bclav2"));
     // Not started: the keys are inert and a press makes the quest's remark.
     EXPECT_FALSE(piano->IsDemo());
     TPianoRig::Press(*piano, "clav1");
@@ -373,9 +373,9 @@ TEST(CMiniPiano, SixMelodiesFillTheStandAndCompleteTheGame)
         rig.ListenToDemo(*piano);
         // The button replays nothing during a demonstration and lights nothing either.
         std::string last;
-        for (CMiniPianoKey* key : piano->GetMelodies()[m]) {
-            TPianoRig::Press(*piano, key->GetId());
-            last = key->GetId();
+        for (const TPiece<CMiniPianoKey>& key : piano->GetMelodies()[m]) {
+            TPianoRig::Press(*piano, key.GetId());
+            last = key.GetId();
             rig.Run(*piano, 0.5f);
         }
         rig.EndNote(*piano, last);
@@ -390,7 +390,13 @@ TEST(CMiniPiano, SixMelodiesFillTheStandAndCompleteTheGame)
     // Rebuilt solved: the sheets stay, nothing is demonstrated or judged.
     CMiniPiano* solved = rig.Rebuild<CMiniPiano>(*piano);
     ASSERT_NE(solved, nullptr);
-    EXPECT_EQ(solved->GetMelodies(), std::vector<std::vector<CMiniPianoKey*>>(
+    std::vector<std::vector<CMiniPianoKey*>> melodies;
+    for (const auto& melody : solved->GetMelodies()) {
+        melodies.emplace_back();
+        for (const TPiece<CMiniPianoKey>& key : melody)
+            melodies.back().push_back(key.GetRaw());
+    }
+    EXPECT_EQ(melodies, std::vector<std::vector<CMiniPianoKey*>>(
                                          {{solved->FindKey("clav1"), solved->FindKey("clav3"), solved->FindKey("clav5")},
                                           {solved->FindKey("clav5"), solved->FindKey("clav5"), solved->FindKey("clav3")},
                                           {solved->FindKey("clav1"), solved->FindKey("clav2"), solved->FindKey("clav3"),
@@ -474,4 +480,23 @@ TEST(CMiniPiano, BrokenMelodiesAndLayersSaySoAndNothingHangs)
                 TPianoRig::Press(piano, key->GetId());
             rig.Run(piano, 1);
         });
+}
+
+// A script deletes the last key of the melody being demonstrated: the
+// demonstration passes it over and ends, and the keys take presses again;
+// the melody can no longer be played right.
+TEST(CMiniPiano, TheDemonstrationEndsWhenTheLastKeyOfItsMelodyIsGone)
+{
+    TPianoRig rig;
+    CMiniPiano* piano = rig.Start();
+    ASSERT_NE(piano, nullptr);
+    rig.quest->SetCurrentView(piano);
+    ASSERT_TRUE(piano->IsDemo());
+    rig.quest->DeleteObj("clav5");
+    rig.Run(*piano, 3);
+    EXPECT_FALSE(piano->IsDemo());
+    EXPECT_EQ(piano->FindKey("clav5"), nullptr);
+    TPianoRig::Press(*piano, "clav1");
+    EXPECT_EQ(piano->GetPlayed().size(), 1u);
+    rig.quest->SetCurrentView(nullptr);
 }

@@ -39,7 +39,10 @@ struct TPortretRig : TPuzzleRig {
             attributes, "MINIPORTRET"));
     }
 
-    static CMiniPortretDrawEntity& Region(CMiniPortretView& view, const char* id) { return *view.GetRegions().at(id); }
+    static CMiniPortretDrawEntity& Region(CMiniPortretView& view, const char* id)
+    {
+        return *view.GetRegions().at(id).GetRaw();
+    }
 
     static void Click(CMiniPortretView& view, int x, int y)
     {

@@ -18,7 +18,8 @@ struct TSproutRig : TDemoPuzzleRig {
         auto* view = Make<CMiniRostkiView>();
         if (!view)
             return nullptr;
-        for (auto& [id, jar] : view->GetJars()) {
+        for (CMiniRostkiBankaEntity* jar : InView(view->GetJars(), *view)) {
+            const std::string& id = jar->GetId();
             const TPoint home = *LayerCentre(view->GetPicture(), id);
             jar->GetVisual()->SetVector("entity.pos", static_cast<float>(home.x), static_cast<float>(home.y));
             jar->slotX = jar->targetX;
@@ -29,7 +30,7 @@ struct TSproutRig : TDemoPuzzleRig {
     }
     static CMiniRostkiBankaEntity* Jar(CMiniRostkiView& view, int column, int row)
     {
-        return view.GetJars().at("banka_" + std::to_string(column) + "_" + std::to_string(row));
+        return view.GetJars().at("banka_" + std::to_string(column) + "_" + std::to_string(row)).GetRaw();
     }
     static void Click(CMiniRostkiView& view, CMiniRostkiBankaEntity& jar)
     {
@@ -144,8 +145,8 @@ TEST(CMiniRostkiView, AllHomeSlidesTheRackAndAFinishedGameReopensSlidAndUnshuffl
 
         auto* again = rig.Rebuild<CMiniRostkiView>(*view);
         ASSERT_NE(again, nullptr);
-        for (auto& [id, jar] : again->GetJars())
-            EXPECT_TRUE(jar->IsRight()) << id;
+        for (CMiniRostkiBankaEntity* jar : InView(again->GetJars(), *again))
+            EXPECT_TRUE(jar->IsRight()) << jar->GetId();
         EXPECT_EQ(TSproutRig::Jar(*again, 1, 1)->GetVisual()->GetVector("entity.pos"), TVec2(home.x, home.y + 100));
         EXPECT_FLOAT_EQ(again->FindEntity("polki")->GetVisual()->GetVector("entity.pos").y, rack + 100);
         EXPECT_EQ(rig.Count("hook OnReady sprouts -> true"), 1);
@@ -172,4 +173,29 @@ TEST(CMiniRostkiView, NoJarsOrMissingRackPiecesAreSaidAndNothingLoops)
     EXPECT_TRUE(empty->GetJars().empty());
     empty->OnMouseDown(400, 300);
     empty->OnMouseMove(400, 300);
+}
+
+// A script deletes a jar while it glides home: the shelf no longer waits for
+// it (a click selects again) and is never complete without it.
+TEST(CMiniRostkiView, AJarDeletedOnItsWayIsNotWaitedForAndTheShelfIsNotCompleteWithoutIt)
+{
+    TSproutRig rig;
+    CMiniRostkiView* view = rig.StartHome();
+    rig.quest->SetCurrentView(view);
+    CMiniRostkiBankaEntity *a = TSproutRig::Jar(*view, 1, 1), *b = TSproutRig::Jar(*view, 3, 2),
+                           *c = TSproutRig::Jar(*view, 2, 1);
+    TSproutRig::Exchange(*view, *a, *b);
+    // The same exchange brings both home; b leaves on the way.
+    TSproutRig::Click(*view, *a);
+    TSproutRig::Click(*view, *b);
+    rig.quest->DeleteObj(b->GetId());
+    for (int i = 0; i < 12; ++i)
+        view->Update(0.05f);
+    EXPECT_EQ(view->GetMovingCount(), 0);
+    EXPECT_TRUE(a->IsRight());
+    EXPECT_FALSE(view->IsDone());
+    EXPECT_FALSE(view->IsSliding());
+    TSproutRig::Click(*view, *c);
+    EXPECT_EQ(view->GetSelected(), c);
+    rig.quest->SetCurrentView(nullptr);
 }

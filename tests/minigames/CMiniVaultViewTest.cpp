@@ -71,10 +71,10 @@ TEST(CMiniVaultView, IsAViewOfItsOwnKindAndALockedDoorOnlyGetsTheRemark)
     ASSERT_EQ(view->GetGems().size(), 4u);
     ASSERT_EQ(view->GetLocks().size(), 2u);
     ASSERT_NE(view->GetNeedle(), nullptr);
-    EXPECT_TRUE(view->GetGems().at("g0")->IsKindOf(CMiniVaultGemEntity::ClassId()));
+    EXPECT_TRUE(view->GetGems().at("g0").GetRaw()->IsKindOf(CMiniVaultGemEntity::ClassId()));
     EXPECT_TRUE(view->GetNeedle()->IsKindOf(CMiniVaultArrowEntity::ClassId()));
-    EXPECT_TRUE(view->GetLocks().at("b1")->IsKindOf(CMiniVaultLockEntity::ClassId()));
-    EXPECT_EQ(view->GetLocks().at("b1")->start.x, 700);
+    EXPECT_TRUE(view->GetLocks().at("b1").GetRaw()->IsKindOf(CMiniVaultLockEntity::ClassId()));
+    EXPECT_EQ(view->GetLocks().at("b1").GetRaw()->start.x, 700);
 
     rig.Enter(*view, 2);
     EXPECT_EQ(LinesOf(rig.log, "talk"), std::vector<std::string>{"talk dont_know_vaultcode"});
@@ -89,9 +89,9 @@ TEST(CMiniVaultView, TheCodeOpensTheBoltsTwoEntriesEachAndTheSafeOnce)
     ASSERT_NE(view, nullptr);
     rig.Enter(*view, 2);
     EXPECT_FLOAT_EQ(view->GetNeedle()->angle, 3);
-    EXPECT_TRUE(view->GetGems().at("g2")->lit);
+    EXPECT_TRUE(view->GetGems().at("g2").GetRaw()->lit);
     rig.Settle(*view);
-    CMiniVaultLockEntity* b1 = view->GetLocks().at("b1");
+    CMiniVaultLockEntity* b1 = view->GetLocks().at("b1").GetRaw();
     EXPECT_FLOAT_EQ(b1->progress, 0.5f);
     EXPECT_EQ(b1->GetVisual()->GetPos(), TPoint(670, 120));  // half way from 700 to 640
     for (int gem : {0, 3, 1})
@@ -105,8 +105,8 @@ TEST(CMiniVaultView, TheCodeOpensTheBoltsTwoEntriesEachAndTheSafeOnce)
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
     EXPECT_EQ(rig.Count("sound safe_open"), 1);
     for (const auto& [id, gem] : view->GetGems()) {
-        EXPECT_TRUE(gem->disabled) << id;
-        EXPECT_FALSE(gem->lit) << id;
+        EXPECT_TRUE(gem.GetRaw()->disabled) << id;
+        EXPECT_FALSE(gem.GetRaw()->lit) << id;
     }
     // An open safe takes no more entries.
     rig.Enter(*view, 2);
@@ -124,16 +124,16 @@ TEST(CMiniVaultView, AWrongOrRepeatedGemSendsEveryBoltBackAndInputWaitsForThem)
     rig.Enter(*view, 2);
     EXPECT_EQ(view->GetRightCount(), 0);
     EXPECT_TRUE(view->IsResetting());
-    EXPECT_FALSE(view->GetGems().at("g2")->lit);
-    EXPECT_EQ(view->GetLocks().at("b1")->motion, CMiniVaultLockEntity::kReturning);
+    EXPECT_FALSE(view->GetGems().at("g2").GetRaw()->lit);
+    EXPECT_EQ(view->GetLocks().at("b1").GetRaw()->motion, CMiniVaultLockEntity::kReturning);
     // While the bolt returns a click is ignored.
     view->Update(0.02f);
     view->OnMouseDown(100 + 200, 420);
     EXPECT_EQ(view->GetNeedle()->turning, 0);
     rig.Settle(*view);
     EXPECT_FALSE(view->IsResetting());
-    EXPECT_EQ(view->GetLocks().at("b1")->GetVisual()->GetPos(), TPoint(700, 120));
-    EXPECT_EQ(view->GetLocks().at("b1")->hits, 0);
+    EXPECT_EQ(view->GetLocks().at("b1").GetRaw()->GetVisual()->GetPos(), TPoint(700, 120));
+    EXPECT_EQ(view->GetLocks().at("b1").GetRaw()->hits, 0);
 }
 
 TEST(CMiniVaultView, ASecondClickRedirectsTheNeedleAndOnlyThatGemIsJudged)
@@ -144,7 +144,7 @@ TEST(CMiniVaultView, ASecondClickRedirectsTheNeedleAndOnlyThatGemIsJudged)
     view->OnMouseDown(100 + 100, 420);  // g1: wrong as a first entry
     view->Update(0.02f);
     view->OnMouseDown(100 + 200, 420);  // g2: right
-    EXPECT_EQ(view->GetPending(), view->GetGems().at("g2"));
+    EXPECT_EQ(view->GetPending(), view->GetGems().at("g2").GetRaw());
     for (int i = 0; i < 100 && view->GetNeedle()->turning; ++i)
         view->Update(0.02f);
     EXPECT_EQ(view->GetRightCount(), 1);
@@ -186,7 +186,7 @@ TEST(CMiniVaultView, AnOpenSafeComesBackWithoutGemsOrAnotherOnReady)
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsDone());
     for (const auto& [id, gem] : view->GetGems())
-        EXPECT_TRUE(gem->disabled) << id;
+        EXPECT_TRUE(gem.GetRaw()->disabled) << id;
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 0);
     EXPECT_EQ(rig.Count("sound safe_open"), 0);
 

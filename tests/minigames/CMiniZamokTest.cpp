@@ -232,3 +232,28 @@ TEST(CMiniZamok, WithoutItsSlideAWheelTurnsAtOnce)
     TLockRig::Press(*view, 1, false);
     EXPECT_TRUE(CurrentMiniFinish);
 }
+
+// A script deletes a wheel: its buttons move nothing and the other wheels
+// at their code do not open the lock without it.
+TEST(CMiniZamok, AWheelDeletedByAScriptIsPassedOverAndTheLockStaysShut)
+{
+    TLockRig rig;
+    CMiniZamok* view = rig.Start();
+    ASSERT_NE(view, nullptr);
+    rig.quest->SetCurrentView(view);
+    rig.quest->DeleteObj("w1");
+    view->Update(0.01f);
+    EXPECT_EQ(TLockRig::Wheel(*view, 1), nullptr);
+    EXPECT_EQ(view->GetLetters().size(), 3u);
+    TLockRig::Press(*view, 1, true);
+    TLockRig::Press(*view, 2, false);
+    TLockRig::Press(*view, 3, true);
+    TLockRig::Press(*view, 4, false);
+    TLockRig::Settle(*view);
+    TLockRig::Press(*view, 4, false);
+    TLockRig::Settle(*view);
+    EXPECT_TRUE(TLockRig::Wheel(*view, 4)->IsRight());
+    EXPECT_FALSE(CurrentMiniFinish);
+    EXPECT_FALSE(view->IsDone());
+    rig.quest->SetCurrentView(nullptr);
+}
