@@ -142,7 +142,7 @@ void CMiniGemsView::LinkPlaces()
     }
     for (auto& [id, gem] : gems) {
         // A solved puzzle shows every gem on its destination.
-        GemPlace* onto = DoneFlag ? FindPlace(gem->destPlace) : nullptr;
+        GemPlace* onto = IsWon() ? FindPlace(gem->destPlace) : nullptr;
         if (!onto || onto->occupied)
             onto = FindPlace(gem->startPlace);
         if (!onto || onto->occupied) {

@@ -235,7 +235,7 @@ void CMinigameDverView::Load(TXmlNode& element)
     for (const auto& [id, rotator] : rotators)
         rotator->AssignSlots(slots);
     // A solved puzzle is shown solved: its boxes stay home.
-    if (!DoneFlag)
+    if (!IsWon())
         Shuffle();
     else
         LogEvent("view", "%s is built solved", GetName().c_str());
