@@ -167,7 +167,9 @@ void CMiniGame::HideHint()
 
 void CMiniGame::CompleteFinish()
 {
-    if (PlayEnding(true))
+    // A puzzle already done (its build completed it) does not play its ending
+    // a second time.
+    if (!DoneFlag && PlayEnding(true))
         return;
     Finish();
     RunHook("OnClose");

@@ -73,7 +73,8 @@ public:
     void HideHint();
 
     // What the script function OnMiniFinish does for this game: PlayEnding
-    // (true); when that answers false, Finish and then the script's "OnClose".
+    // (true), unless the puzzle is done; when that answers false (or the
+    // puzzle is done), Finish and then the script's "OnClose".
     void CompleteFinish();
 
     // A new play instance of the sound of that name from the scene's assets

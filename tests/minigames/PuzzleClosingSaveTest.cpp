@@ -8,6 +8,7 @@
 
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
+#include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
@@ -27,6 +28,7 @@ const SClosingPuzzle kClosingPuzzles[] = {
     {"doorbox", {}},
     {"elamps", {}},
     {"fish", {}},
+    {"flowerclock", {}},
     {"flowervines", {}},
     {"foodchain", {"sound/vitraj.ogg"}},
     {"gems", {}},
@@ -36,6 +38,7 @@ const SClosingPuzzle kClosingPuzzles[] = {
     {"lock", {}},
     {"machine", {}},
     {"microscope", {}},
+    {"mushrooms", {}},
     {"owlvines", {}},
     {"pedestal", {"effects/pedestal_stone.xml", "effects/pedestal_sky.xml"}},
     {"piano", {}},
@@ -103,6 +106,9 @@ struct TClosingRuns {
         Forget();
         TProfileStore* store = ProfileStore();
         store->SetString(CMiniGame::FinishKey(rig.view), "", store->GetCurrentUser());
+        // Every run draws alike: a skip that finishes the puzzle as it stands
+        // finishes the same arrangement each time.
+        EngineSrand(1);
         auto* game = Shown(rig.Make<CMiniGame>());
         if (!game)
             return nullptr;
