@@ -340,7 +340,7 @@ void CArcimboldoView::Load(TXmlNode& element)
     slots[0]->tile.GetRaw()->curSlot = slots[0].get();
     // A finished game stands in the row its tiles' layers give: shuffled at
     // every build it would change each time the solved view is made again.
-    if (!DoneFlag)
+    if (!IsWon())
         Shuffle();
     LogEvent("view", "%s tiles %s", GetName().c_str(), Row().c_str());
     SortEntities();

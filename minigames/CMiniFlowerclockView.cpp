@@ -195,7 +195,8 @@ CMiniFlowerclockView::CMiniFlowerclockView(TXmlNode& element, IQuest* quest) : C
     hole = TVec2(static_cast<float>(ReadNumber(*this, element, "m_center_x", kCoordinateRange)),
                  static_cast<float>(ReadNumber(*this, element, "m_center_y", kCoordinateRange)));
     randomize = ReadWhole(*this, element, "randomize", kTurnsRange);
-    Shuffle();
+    if (!IsWon())
+        Shuffle();
     LogArrangement("built");
     CheckFlowers();
     if (DoneFlag) {

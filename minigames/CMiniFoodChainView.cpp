@@ -473,6 +473,9 @@ bool CMiniFoodChainView::OnSkip()
 
 bool CMiniFoodChainView::PlayEnding(bool fastForward)
 {
+    for (const FoodChainSlideRecord& record : slideRecords)
+        if (CBaseEntity* entity = record.entity.GetRaw())
+            HoldForEnding(*entity);
     if (fastForward) {
         SolveAtOnce();
         return true;

@@ -148,7 +148,7 @@ void CMiniGemsView::LinkPlaces()
     }
     for (CMiniGemEntity* gem : InView(gems, *this)) {
         // A solved puzzle shows every gem on its destination.
-        GemPlace* onto = DoneFlag ? FindPlace(gem->destPlace) : nullptr;
+        GemPlace* onto = IsWon() ? FindPlace(gem->destPlace) : nullptr;
         if (!onto || onto->occupied)
             onto = FindPlace(gem->startPlace);
         if (!onto || onto->occupied) {

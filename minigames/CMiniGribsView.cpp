@@ -172,7 +172,7 @@ void CMiniGribsView::Arrange()
     if (places.size() < 3) {
         LogError("mushroom view %s: %zu places, three at least are needed: the mushrooms stay as they are",
                  GetName().c_str(), places.size());
-    } else if (!DoneFlag) {
+    } else if (!IsWon()) {
         for (int i = 0; i < kShuffleSwaps; ++i) {
             const int a = RandomPlaceIndex();
             const int b = RandomPlaceIndex();

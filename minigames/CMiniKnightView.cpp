@@ -173,7 +173,7 @@ CMiniKnightView::CMiniKnightView(TXmlNode& element, IQuest* quest) : CMiniGame(e
     kind = "MINIKNIGHTVIEW";
     CMiniGame::Load(element);
     CheckCellKnights();
-    if (DoneFlag)
+    if (IsWon())
         StandSolved();
     if (InitFlag)
         CMiniKnightView::Init();

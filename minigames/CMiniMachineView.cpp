@@ -417,7 +417,7 @@ CMiniMachineView::CMiniMachineView(TXmlNode& element, IQuest* quest) : CMiniGame
     CheckParts();
     if (IsInit())
         Init();
-    if (IsDone()) {
+    if (IsWon()) {
         // The typing is not saved, but a solved machine has printed its whole
         // text: without this its typed line came back blank.
         if (CMiniMachinePrinterEntity* p = GetPrinter())

@@ -280,7 +280,7 @@ CMiniPortretView::CMiniPortretView(TXmlNode& element, IQuest* quest) : CMiniGame
                  !GetPalette() ? "palette (PALITRA)" : "brush (KIST)");
     if (regions.empty())
         LogError("portrait view %s: no regions (DRAW): nothing to paint", GetName().c_str());
-    if (DoneFlag) {
+    if (IsWon()) {
         // Solved: the portrait shows painted, without palette and brush.
         if (auto* board = SafeCast<CMiniPortretPalitraEntity>(FindEntity(kPaletteId)))
             board->SetValue("draw", "false");

@@ -218,7 +218,7 @@ CMiniRadioView::CMiniRadioView(TXmlNode& element, IQuest* quest) : CMiniGame(ele
     if (!arrow)
         LogError("radio view %s: no tuning arrow (VARROW): the switches tune nothing", GetName().c_str());
     // The tuning is not saved: a solved radio is built tuned to its station.
-    else if (DoneFlag)
+    else if (IsWon())
         arrow->RestOnStation();
 }
 

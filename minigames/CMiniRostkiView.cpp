@@ -125,7 +125,8 @@ CMiniRostkiView::CMiniRostkiView(TXmlNode& element, IQuest* quest) : CMiniGame(e
         AddToSlide("polki");
         AddToSlide("palitra");
         AddToSlide("palitra_ten");
-        Shuffle();
+        if (!IsWon())
+            Shuffle();
     }
     for (int row = 1; row <= kRows; ++row)
         for (int n = 1; n <= kSproutsPerRow; ++n) {
@@ -303,6 +304,9 @@ void CMiniRostkiView::CheckShelves()
 
 bool CMiniRostkiView::PlayEnding(bool fastForward)
 {
+    for (const TSafePointer<CBaseEntity*>& entity : slideList)
+        if (entity)
+            HoldForEnding(*entity.GetRaw());
     sliding = true;
     if (fastForward)
         PlayAtOnce();

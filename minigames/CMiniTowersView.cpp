@@ -202,10 +202,10 @@ CMiniTowersView::CMiniTowersView(TXmlNode& element, IQuest* quest) : CMiniGame(e
         if (zone && !zone->GetBase())
             zone->FindBase();
     CheckBaseOrders();
-    if (DoneFlag) {
+    if (IsWon())
         StackSolved();
+    if (DoneFlag)
         CMiniGame::Finish();
-    }
     if (EventLogEnabled())
         LogEvent("view", "%s towers%s", GetName().c_str(), DescribeStacks().c_str());
 }

@@ -247,7 +247,7 @@ void CMinigameDverView::Load(TXmlNode& element)
     for (CMinigameDverRotatorEntity* rotator : InView(rotators, *this))
         rotator->AssignSlots(slots);
     // A solved puzzle is shown solved: its boxes stay home.
-    if (!DoneFlag)
+    if (!IsWon())
         Shuffle();
     else
         LogEvent("view", "%s is built solved", GetName().c_str());

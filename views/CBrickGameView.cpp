@@ -46,7 +46,7 @@ void CBrickGameView::Load(TXmlNode& element)
         fallSpeed = kDefaultFallSpeed;
     }
     CMiniGame::Load(element);
-    if (!DoneFlag) {
+    if (!IsWon()) {
         soundsOn = false;
         for (int i = 0; i < kShuffleSteps; ++i)
             ShuffleStep();
@@ -189,6 +189,8 @@ void CBrickGameView::Update(float dt)
 
 bool CBrickGameView::PlayEnding(bool fastForward)
 {
+    if (CBaseEntity* standing = wall.GetRaw())
+        HoldForEnding(*standing);
     for (CBrickGameEntity* brick : bricks)
         brick->Stop();
     released = true;

@@ -7,6 +7,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "scene/entities/CBaseEntity.h"
+#include "scene/entities/CVisual.h"
 #include "ui/IQuest.h"
 #include "views/effects/CMiniFinish.h"
 #include "views/effects/CMiniHint.h"
@@ -51,8 +52,23 @@ void CMiniGame::Load(TXmlNode& element) { LoadWithState(element, *MiniState); }
 
 void CMiniGame::Save(TXmlNode& element)
 {
+    // While the ending plays, its pieces are saved where it started them.
+    std::vector<TVec2> now;
+    if (!DoneFlag)
+        for (auto& [piece, start] : endingStarts) {
+            CBaseEntity* standing = piece.GetRaw();
+            CVisual* visual = standing ? standing->GetVisual() : nullptr;
+            now.push_back(visual ? visual->GetVector("entity.pos") : TVec2());
+            if (visual)
+                visual->SetVector("entity.pos", start.x, start.y);
+        }
     CView::Save(element);
     SaveState(*MiniState, element);
+    for (size_t i = 0; i < now.size(); ++i) {
+        CBaseEntity* standing = endingStarts[i].first.GetRaw();
+        if (CVisual* visual = standing ? standing->GetVisual() : nullptr)
+            visual->SetVector("entity.pos", now[i].x, now[i].y);
+    }
 }
 
 void CMiniGame::OnOpen()
@@ -151,7 +167,9 @@ void CMiniGame::HideHint()
 
 void CMiniGame::CompleteFinish()
 {
-    if (PlayEnding(true))
+    // A puzzle already done (its build completed it) does not play its ending
+    // a second time.
+    if (!DoneFlag && PlayEnding(true))
         return;
     Finish();
     RunHook("OnClose");
@@ -192,6 +210,17 @@ void CMiniGame::PlayAtOnce(int steps, float dt)
 {
     for (int i = 0; i < steps; ++i)
         Update(dt);
+}
+
+void CMiniGame::HoldForEnding(CBaseEntity& piece)
+{
+    CVisual* visual = piece.GetVisual();
+    if (DoneFlag || !visual)
+        return;
+    for (const auto& [held, start] : endingStarts)
+        if (held.GetRaw() == &piece)
+            return;
+    endingStarts.emplace_back(TSafePointer<CBaseEntity*>(&piece), visual->GetVector("entity.pos"));
 }
 
 void CMiniGame::SaveHeldPiece(TXmlNode& element)

@@ -1,7 +1,11 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/util/TMath.h"
+#include "engine/util/TSafePointer.h"
 #include "views/CView.h"
 
 class TSoundInstance;
@@ -69,7 +73,8 @@ public:
     void HideHint();
 
     // What the script function OnMiniFinish does for this game: PlayEnding
-    // (true); when that answers false, Finish and then the script's "OnClose".
+    // (true), unless the puzzle is done; when that answers false (or the
+    // puzzle is done), Finish and then the script's "OnClose".
     void CompleteFinish();
 
     // A new play instance of the sound of that name from the scene's assets
@@ -97,6 +102,10 @@ public:
     bool IsFinishRecorded() const;
     // Records the completion burst for this view and writes the player's profile at once.
     void RecordFinish();
+    // Solved: done, or the completion burst recorded (a view built from a save
+    // taken while the puzzle finished completes when it opens, so it is built
+    // in its solved arrangement, never shuffled anew).
+    bool IsWon() const { return DoneFlag || IsFinishRecorded(); }
 
     bool IsInit() const { return InitFlag; }
     bool IsDone() const { return DoneFlag; }
@@ -111,6 +120,12 @@ protected:
     // written with the view: a game whose pieces travel through the hand
     // would otherwise lose the piece from a save made while it is held.
     void SaveHeldPiece(TXmlNode& element);
+    // The ending moves this piece, whose place is saved with the view: until
+    // the puzzle is done, the view is saved with the piece where it stands
+    // now, where the ending starts it. A view built from a save taken while
+    // the ending plays then plays it once, from its start (a second call for
+    // the piece keeps the first place).
+    void HoldForEnding(CBaseEntity& piece);
 
     std::unique_ptr<TXmlNode> MiniState;
     bool InitFlag = false;
@@ -119,6 +134,8 @@ protected:
 private:
     // Without a profile store the record lives here, for this run only.
     bool finishRecordedHere = false;
+    // The pieces the ending moves and where it started them (HoldForEnding).
+    std::vector<std::pair<TSafePointer<CBaseEntity*>, TVec2>> endingStarts;
 };
 
 // The puzzle mode of the HUD bar (the small flask with the skip button) while

@@ -114,11 +114,12 @@ TEST(CMiniRadioView, StepsClampAtTheEndsOvershootingByThirtyAndOnlyARestOnTheSta
     };
     TRadioRig rig;
     for (const auto& c : cases) {
-        // A fresh radio each time, the scene's current view (its lamp is the one found).
+        // A fresh radio each time, unsolved (the last case's finish forgotten
+        // before it is built), the scene's current view (its lamp is the one found).
+        ProfileStore()->SetString(CMiniGame::FinishKey("radio"), "", ProfileStore()->GetCurrentUser());
         CMiniRadioView* view = rig.Start(rig.definition);
         ASSERT_NE(view, nullptr);
         rig.quest->SetCurrentView(view);
-        ProfileStore()->SetString(CMiniGame::FinishKey("radio"), "", ProfileStore()->GetCurrentUser());
         CRadioVertArrowEntity* arrow = view->GetArrow();
         for (size_t i = 0; i < c.switches.size(); ++i) {
             TRadioRig::Click(*view, c.switches[i]);

@@ -221,6 +221,37 @@ TEST(CBrickGameView, ASolvedPuzzleLoadsFallenAndTakesNoClicks)
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 0);
 }
 
+// Saved while it falls (the finish recorded, not yet done), the puzzle is
+// built whole again, with its wall where the fall started; completed on
+// opening, it falls once, as far as the fall it was saved in.
+TEST(CBrickGameView, ASaveTakenWhileItFallsIsBuiltWholeAndFallsOnce)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    TBrickRig::Solve(*view);
+    rig.RunBurst(*view);
+    for (int i = 0; i < 40; ++i)
+        view->Update(0.05f);
+    ASSERT_FALSE(view->IsDone());
+    ASSERT_GT(view->FallOffset, 100);
+    TXmlNode saved("BRICKGAMEVIEW");
+    view->Save(saved);
+    rig.quest->ForgetView(view);
+    delete view;
+
+    saved.RestartChildren();
+    CBrickGameView again(saved, rig.quest.get());
+    EXPECT_TRUE(again.IsSolved());
+    EXPECT_EQ(again.FindEntity("stena")->GetVisual()->GetPos().y, 450);
+    again.CompleteFinish();
+    for (int i = 0; i < 200 && !again.IsDone(); ++i)
+        again.Update(0.05f);
+    ASSERT_TRUE(again.IsDone());
+    EXPECT_TRUE(again.IsSolved());
+    EXPECT_LT(again.FallOffset, CBrickGameView::kFallDistance + 10);
+    EXPECT_EQ(again.FindEntity("stena")->GetVisual()->GetPos().y, 450 + static_cast<int>(again.FallOffset));
+}
+
 TEST(CBrickGameView, WithoutAFallSpeedTheBricksStillFallAndThePuzzleCompletes)
 {
     for (const char* attributes : {R"(sound="drop")", R"(fall_speed="0")", R"(fall_speed="fast")"}) {
