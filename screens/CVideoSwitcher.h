@@ -53,8 +53,7 @@ public:
             if (!closeVideoName.empty())
                 RunCloseVideoStep(closeVideoName);
             this->Capture(this->ToWindow);
-            this->animator.SetAnimation("end");
-            this->UpdateAnimator(0);
+            this->StartSecondHalf();
         } else if (this->Ended("end")) {
             Finish();
         }

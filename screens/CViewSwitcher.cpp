@@ -210,8 +210,7 @@ void CViewSwitcher::MoveToTarget(bool saveViewsOnly)
             WindowManager->Close(this);
         }
     CaptureScene(!VideoTakeover);
-    animator.SetAnimation("end");
-    UpdateAnimator(0);
+    StartSecondHalf();
 }
 
 void CViewSwitcher::Update(float dt)

@@ -57,8 +57,7 @@ public:
         UpdateAnimator(dt);
         if (Ended("start") || Ended("switch")) {
             Capture(ToWindow);
-            animator.SetAnimation("end");
-            UpdateAnimator(0);
+            StartSecondHalf();
         } else if (Ended("end")) {
             Finish();
         }
@@ -88,6 +87,17 @@ protected:
     {
         animator.UpdateModels(dt);
         animator.UpdateAnimations(dt);
+    }
+    // Starts "end" so that the frame drawn next already shows its first
+    // values. An update runs the models before the animations, and stopping
+    // the first half left the handles at that half's start values: the models
+    // would draw from those for one frame (the new screen at the old screen's
+    // full brightness between the fade out and the fade in).
+    void StartSecondHalf()
+    {
+        animator.SetAnimation("end");
+        UpdateAnimator(0);
+        animator.UpdateModels(0);
     }
     // True once when the current animation has that name and has stopped playing.
     bool Ended(const char* animation)

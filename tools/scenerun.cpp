@@ -16,6 +16,11 @@
 //                every frame is drawn through OpenGL, but the window's pixels
 //                are filled only for the pictures the script takes: the
 //                frames between them cost the rasteriser next to nothing
+//   --resting-screen
+//                the window's device leaves out a frame that would show what
+//                the screen shows already, as the game's does; without it
+//                every frame is drawn and presented (the game's
+//                "--draw-every-frame")
 //   --check-rest a window tree at rest is updated and drawn in full all the
 //                same, and each such frame must draw what its resting frame
 //                drew: a difference is reported and fails the run (exit 1),
@@ -38,7 +43,7 @@
 namespace {
 int Usage()
 {
-    std::fprintf(stderr, "usage: scenerun [--data DIR] [--out DIR] [--fps N] [--seed N] [--quiet] [--fill-shots-only] [--check-rest] SCRIPT.run\n"
+    std::fprintf(stderr, "usage: scenerun [--data DIR] [--out DIR] [--fps N] [--seed N] [--quiet] [--fill-shots-only] [--resting-screen] [--check-rest] SCRIPT.run\n"
                          "       scenerun [options] --open \"MODE ARGS...\" [SCRIPT.run]\n"
                          "modes:\n");
     for (const SSceneRunMode& mode : SceneRunModes())
@@ -80,6 +85,8 @@ int main(int argc, char** argv)
             options.echo = false;
         else if (arg == "--fill-shots-only")
             options.fillEveryFrame = false;
+        else if (arg == "--resting-screen")
+            options.restingScreen = true;
         else if (arg == "--check-rest")
             RestCheck.enabled = true;
         else if (arg.rfind("--", 0) != 0 && scriptPath.empty())

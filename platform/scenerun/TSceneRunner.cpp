@@ -19,6 +19,7 @@
 #include "engine/app/TDisplay.h"
 #include "engine/app/TStartupResources.h"
 #include "engine/render/TRender.h"
+#include "engine/render/TRestingDevice.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
@@ -65,6 +66,7 @@ bool TSceneRunner::Start()
     Video::threadsAllowed = false;
     SetEventLogSink([this](const std::string& line) { Record(line); });
     window = std::make_unique<TSdlMainWindow>();
+    window->restingScreen = options.restingScreen;
     if (!window->Init())
         return false;
     InstallSceneModels();
@@ -190,7 +192,10 @@ void TSceneRunner::Frame()
 
 void TSceneRunner::SetScreenFill(bool fill)
 {
-    if (auto* gl = RenderContext ? dynamic_cast<TGLDevice*>(RenderContext->GetDevice()) : nullptr)
+    IRenderDevice* device = RenderContext ? RenderContext->GetDevice() : nullptr;
+    if (auto* resting = dynamic_cast<TRestingDevice*>(device))
+        device = &resting->Inner();
+    if (auto* gl = dynamic_cast<TGLDevice*>(device))
         gl->SetScreenFill(fill);
 }
 
@@ -398,6 +403,8 @@ int TSceneRunner::Run(const TRunScript& script)
     }
     for (const SRunStep& step : script.Steps())
         Step(step);
+    if (auto* resting = RenderContext ? dynamic_cast<TRestingDevice*>(RenderContext->GetDevice()) : nullptr)
+        std::printf("resting screen: %u frames presented, %u left out\n", resting->Presented(), resting->LeftOut());
     Stop();
     std::printf("scenerun: %s: %lld frames, %.3f s, %d unmet expectation%s; log %s\n", options.name.c_str(),
                 static_cast<long long>(frames), Seconds(), failures, failures == 1 ? "" : "s", logPath.c_str());

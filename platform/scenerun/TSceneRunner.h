@@ -21,6 +21,10 @@ struct SSceneRunOptions {
     // Every frame is drawn through OpenGL; false fills the window's pixels
     // only for the pictures the script takes (see TGLDevice::SetScreenFill).
     bool fillEveryFrame = true;
+    // The window's device leaves out a frame that shows what the screen shows
+    // already, as the game's does (TSdlMainWindow::restingScreen); false
+    // draws and presents every frame.
+    bool restingScreen = false;
 };
 
 // Runs a scene like the game does, with recorded input: an SDL window with its

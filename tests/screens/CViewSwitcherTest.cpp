@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "animation/CAnimFunction.h"
@@ -98,6 +99,32 @@ TEST(CViewSwitcher, ZoomsIntoTheLayerThenShowsTheTargetViewAndRunsQueueZeroOnlyA
     ASSERT_TRUE(rig.RunSwitch(switcher));
     EXPECT_TRUE(rig.IsShown(rig.quest.get()));
     EXPECT_TRUE(rig.quest->GetEventManager()->Queue(0).empty());
+}
+
+TEST(CViewSwitcher, TheFirstFrameOfTheSecondHalfShowsItsFirstValues)
+{
+    // "start" and "switch" run "all" from opaque to clear, "end" from clear
+    // to opaque: the frame drawn after the update that began "end" must show
+    // the new screen clear, not at the value "start" or "switch" began with.
+    struct {
+        const char* name;
+        std::function<CViewSwitcher*(CQuest*)> make;
+    } cases[] = {
+        {"zoom", [](CQuest* q) -> CViewSwitcher* { return new CViewSwitcher(q, "hall", "lower"); }},
+        {"switch", [](CQuest* q) -> CViewSwitcher* { return new CViewSwitcher(q, "hall", ""); }},
+        {"shot", [](CQuest* q) -> CViewSwitcher* { return new CShotSwitcher(q, "hall"); }},
+    };
+    for (const auto& c : cases) {
+        TSwitchRig rig;
+        CViewSwitcher* switcher = c.make(rig.quest.get());
+        auto* all = SafeCast<CBackSpriteAnimModel>(switcher->animator.GetModel("all"));
+        ASSERT_NE(all, nullptr) << c.name;
+        for (int i = 0; i < 40 && switcher->animator.GetCurrentAnimationName() != "end"; ++i)
+            rig.Frames(1, 0.05f);
+        ASSERT_EQ(switcher->animator.GetCurrentAnimationName(), "end") << c.name;
+        EXPECT_FLOAT_EQ(all->GetSprite()->alpha, 0.0f) << c.name;
+        EXPECT_TRUE(rig.RunSwitch(switcher)) << c.name;
+    }
 }
 
 TEST(CViewSwitcher, UnknownLayerGivesThePlainSwitch)
