@@ -125,7 +125,19 @@ private:
     void RestoreSum(const std::vector<int>& order);
     void RestoreMarks(const std::vector<int>& order);
     std::vector<int> ShuffledPoints() const;
-    void BrushCircle(BrushKind kind, bool marking, float lx, float ly, int x, int y, float cellW, float cellH);
+    // Where a stroke at (x, y) lands: its place in the picture and the cell size.
+    struct SStrokePlace {
+        float lx, ly, cellW, cellH;
+    };
+    SStrokePlace PlaceStroke(int x, int y) const;
+    // The rows and columns of the square a circle stroke at that place visits.
+    struct SCircleBox {
+        int row0, row1, col0, col1;
+    };
+    SCircleBox CircleBox(const SStrokePlace& at) const;
+    // The distance from (x, y) to the point as drawn, in whole pixels.
+    static float DistanceTo(int x, int y, const TCellPoint& p);
+    void BrushCircle(BrushKind kind, bool marking, const SStrokePlace& at, int x, int y);
     void BrushFlat(float ly, float cellH);
     // A plain stroke that finds or leaves a marked point clean makes it shine.
     void MakeShining(TCellPoint& p);
