@@ -157,6 +157,7 @@ std::vector<int> CCleaner::ShuffledPoints() const
 void CCleaner::RestoreSum(const std::vector<int>& order)
 {
     float target = static_cast<float>(ReadNumber("model", name, "sum", sumTarget, kMeasureRange));
+    SFlatBands bands;
     size_t n = order.size();
     for (size_t t = 0; t < 2 * n; ++t) {
         int e = order[t % n];
@@ -165,10 +166,29 @@ void CCleaner::RestoreSum(const std::vector<int>& order)
             continue;
         if (up ? !(target > sum) : !(target < sum))
             break;
-        // Strokes land where the point is drawn, in the frame Brush measures in.
-        TVec2 w = p->GetWorldPosition();
-        Brush(Stage(*p) == 1 && !done ? RubTask : Rub, TruncToInt(w.x), TruncToInt(w.y));
+        RestoreStroke(Stage(*p) == 1 && !done ? RubTask : Rub, *p, bands);
     }
+}
+
+void CCleaner::RestoreStroke(BrushKind kind, const TCellPoint& p, SFlatBands& bands)
+{
+    // Strokes land where the point is drawn, in the frame Brush measures in.
+    TVec2 w = p.GetWorldPosition();
+    const int x = TruncToInt(w.x), y = TruncToInt(w.y);
+    if (mode != "flat") {
+        Brush(kind, x, y);
+        return;
+    }
+    // A flat stroke only cleans, and what it cleans depends on its band of rows
+    // and the rows around it alone: stroked again with no point changed since,
+    // it changes nothing, so it is passed over.
+    const SStrokePlace at = PlaceStroke(x, y);
+    auto [last, fresh] = bands.last.try_emplace(FlatRows(at.ly, at.cellH), bands.changes);
+    if (!fresh && last->second == bands.changes)
+        return;
+    if (BrushFlat(at.ly, at.cellH))
+        ++bands.changes;
+    last->second = bands.changes;
 }
 
 namespace {
@@ -214,14 +234,13 @@ void CCleaner::RestoreMarks(const std::vector<int>& order)
     const int target = ReadWhole("model", name, "mark", markTarget, kMeasureRange);
     if (mode != "circle") {
         // Other strokes mark nothing; they still land on every masked point.
+        SFlatBands bands;
         for (int e : order) {
             if (!(static_cast<float>(target) > markCount))
                 break;
             TCellPoint* p = Point(e / (cellsX + 1), e % (cellsX + 1));
-            if (p && IsMasked(*p)) {
-                TVec2 w = p->GetWorldPosition();
-                Brush(MarkOnly, TruncToInt(w.x), TruncToInt(w.y));
-            }
+            if (p && IsMasked(*p))
+                RestoreStroke(MarkOnly, *p, bands);
         }
         return;
     }
@@ -351,10 +370,15 @@ void CCleaner::BrushCircle(BrushKind kind, bool marking, const SStrokePlace& at,
     }
 }
 
-void CCleaner::BrushFlat(float ly, float cellH)
+std::pair<int, int> CCleaner::FlatRows(float ly, float cellH) const
 {
-    int row0 = std::max(0, TruncToInt((ly - radius) / cellH));
-    int row1 = std::min(cellsY, TruncToInt((ly + radius) / cellH));
+    return {std::max(0, TruncToInt((ly - radius) / cellH)), std::min(cellsY, TruncToInt((ly + radius) / cellH))};
+}
+
+bool CCleaner::BrushFlat(float ly, float cellH)
+{
+    const auto [row0, row1] = FlatRows(ly, cellH);
+    bool changed = false;
     int target = CleanAlpha();
     int span = row1 - row0;
     auto alphaAt = [this, target](int row, int col) {
@@ -375,9 +399,11 @@ void CCleaner::BrushFlat(float ly, float cellH)
             int old = AlphaOf(*p);
             if (IsMasked(*p) && old != target)
                 sum += static_cast<float>(target - old) / 255.0f;
+            changed = changed || old != target;
             p->SetColor(White(target));
         }
     }
+    return changed;
 }
 
 void CCleaner::Mark(int row, int col)

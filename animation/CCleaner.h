@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/CCellSpriteModel.h"
@@ -138,7 +139,18 @@ private:
     // The distance from (x, y) to the point as drawn, in whole pixels.
     static float DistanceTo(int x, int y, const TCellPoint& p);
     void BrushCircle(BrushKind kind, bool marking, const SStrokePlace& at, int x, int y);
-    void BrushFlat(float ly, float cellH);
+    // The rows of the band a flat stroke at that height cleans.
+    std::pair<int, int> FlatRows(float ly, float cellH) const;
+    // True when it changed a point.
+    bool BrushFlat(float ly, float cellH);
+    // The flat strokes of one restore: for each band of rows, the number of
+    // strokes that had changed a point when it was last stroked.
+    struct SFlatBands {
+        std::map<std::pair<int, int>, long> last;
+        long changes = 0;
+    };
+    // A restoring stroke on the point, as drawn.
+    void RestoreStroke(BrushKind kind, const TCellPoint& p, SFlatBands& bands);
     // A plain stroke that finds or leaves a marked point clean makes it shine.
     void MakeShining(TCellPoint& p);
     float TaskClamp(float alpha) const;
