@@ -48,14 +48,13 @@ struct TParsed {
     TXmlNode* element = nullptr;
 };
 
-// The attributes of the element as a value map, as a saved model gets them back.
-std::map<std::string, std::string> Values(TXmlNode& element)
+// The attributes of the XML text as a value map, as a saved model gets them back.
+std::map<std::string, std::string> Values(const std::string& xml)
 {
     std::map<std::string, std::string> values;
-    std::string key, value;
-    element.ResetAttributes();
-    while (element.NextAttribute(key, value))
-        values[key] = value;
+    static const std::regex pair(R"re(([A-Za-z_]+)="([^"]*)")re");
+    for (std::sregex_iterator a(xml.begin(), xml.end(), pair), end; a != end; ++a)
+        values[(*a)[1]] = (*a)[2];
     return values;
 }
 
@@ -82,10 +81,9 @@ TEST(DescriptionNumbers, EveryNumberOfEveryReaderIsHeldInItsRange)
          R"(<CLEANER id="c" up="true" cells_x="$" cells_y="$" radius="$" prec="$" task_trans="$" task_prec="$" sum="$" mark="$"/>)",
          {"cells_x", "cells_y", "radius", "prec", "task_trans", "task_prec", "sum", "mark"},
          [&](const std::string& d) {
-             TParsed parsed(d);
              CCleaner cleaner(nullptr, "c");
              cleaner.SetTexture(TSafePointer<TTexture*>(&picture));
-             auto values = Values(*parsed.element);
+             auto values = Values(d);
              cleaner.LoadFromValues(values);
          }},
         {"cleaner element", R"(<MODEL id="c" auto_load="true" cells_x="$" cells_y="$" radius="$" prec="$"/>)",
