@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
@@ -19,9 +20,9 @@ struct SBorderLayout {
     int tileLeft = 0, tileRight = 0, tileTop = 0, tileBottom = 0;
 };
 
-SBorderLayout ReadLayout(TXmlNode& node)
+SBorderLayout ReadLayout(TXmlNode& node, const std::string& model)
 {
-    auto num = [&node](const char* name) { return StringToInt(node.GetAttribute(name)); };
+    auto num = [&](const char* key) { return ReadWhole("model", model, node, key, kCoordinateRange); };
     SBorderLayout l;
     l.w = num("w"), l.h = num("h"), l.bw = num("border_w"), l.bh = num("border_h");
     l.left = num("left"), l.top = num("top"), l.right = num("right"), l.bottom = num("bottom");
@@ -81,7 +82,7 @@ void CBorder::AddRun(std::map<TSprite*, TVec2>& into, const int rect[4], TVec2 f
 void CBorder::LoadXml(TXmlNode& node)
 {
     CSpriteTransformModel::LoadXml(node);
-    SBorderLayout l = ReadLayout(node);
+    SBorderLayout l = ReadLayout(node, name);
     textureName = node.GetAttribute("texture");
     frameWidth = static_cast<float>(l.w);
     frameHeight = static_cast<float>(l.h);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TBackSprite.h"
 #include "engine/render/TCellSprite.h"
@@ -12,9 +13,9 @@
 namespace {
 // A cell count as descriptions give it: 2 when empty.
 // Held to what the cell sprite builds, so that the model walks the grid it has.
-int CellCount(const std::string& text)
+int CellCount(const std::string& model, const char* attribute, const std::string& text)
 {
-    return text.empty() ? 2 : std::min(StringToInt(text), TCellSprite::kMaxCellsPerSide);
+    return text.empty() ? 2 : ReadWhole("model", model, attribute, text, {1, TCellSprite::kMaxCellsPerSide});
 }
 
 // The right-edge vertices (bottom-right, top-right) of the left quad and of
@@ -86,8 +87,8 @@ void CCellSpriteModel::LoadXml(TXmlNode& node)
 
 void CCellSpriteModel::LoadCells(TXmlNode& node)
 {
-    cellsX = CellCount(node.GetAttribute("cells_x"));
-    cellsY = CellCount(node.GetAttribute("cells_y"));
+    cellsX = CellCount(name, "cells_x", node.GetAttribute("cells_x"));
+    cellsY = CellCount(name, "cells_y", node.GetAttribute("cells_y"));
     Rebuild();
 }
 
@@ -96,8 +97,8 @@ void CCellSpriteModel::LoadFromValues(std::map<std::string, std::string>& values
     auto it = values.find("id");
     if (it != values.end())
         id = it->second;
-    cellsX = CellCount(values["cells_x"]);
-    cellsY = CellCount(values["cells_y"]);
+    cellsX = CellCount(name, "cells_x", values["cells_x"]);
+    cellsY = CellCount(name, "cells_y", values["cells_y"]);
     Rebuild();
 }
 

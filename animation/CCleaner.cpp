@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TCellSprite.h"
 #include "engine/render/TRender.h"
@@ -19,6 +20,9 @@ constexpr float kFadeMs = 1000;
 // Glow pass: how strongly the points are dimmed for each direction.
 constexpr float kGlowDimUp = 0.5f;
 constexpr float kGlowDimDown = 1.0f;
+// The measures a save holds count grid points: at most every point of the
+// largest grid.
+constexpr SNumberRange kMeasureRange{0, (TCellSprite::kMaxCellsPerSide + 1.0) * (TCellSprite::kMaxCellsPerSide + 1.0)};
 
 // The value of key, or null when the map has none.
 const std::string* Find(const std::map<std::string, std::string>& values, const char* key)
@@ -45,10 +49,9 @@ TCellPoint* CCleaner::Point(int row, int col) const { return GetCellSprite()->Ge
 
 void CCleaner::LoadCells(TXmlNode& node)
 {
-    std::string v = node.GetAttribute("prec");
-    prec = v.empty() ? 0.8f : static_cast<float>(ParseDouble(v));
-    v = node.GetAttribute("radius");
-    radius = v.empty() ? 20.0f : static_cast<float>(StringToInt(v));
+    prec = static_cast<float>(ReadNumberOr("model", name, node, "prec", kUnitRange, 0.8));
+    radius = node.GetAttribute("radius").empty() ? 20.0f
+                                                 : static_cast<float>(ReadWhole("model", name, node, "radius", kSizeRange));
     if (node.GetAttribute("auto") == "true")
         autoFade = true;
     up = node.GetAttribute("up") == "true";
@@ -71,14 +74,14 @@ void CCleaner::LoadFromValues(std::map<std::string, std::string>& values)
     if ((v = Find(values, "mark")))
         markTarget = *v;
     v = Find(values, "prec");
-    prec = v ? static_cast<float>(ParseDouble(*v)) : 0.85f;
+    prec = v ? static_cast<float>(ReadNumber("model", name, "prec", *v, kUnitRange)) : 0.85f;
     v = Find(values, "task_trans");
-    taskTrans = v ? StringToInt(*v) : 128;
+    taskTrans = v ? ReadWhole("model", name, "task_trans", *v, kByteRange) : 128;
     v = Find(values, "task_prec");
-    taskPrec = v ? static_cast<float>(ParseDouble(*v))
+    taskPrec = v ? static_cast<float>(ReadNumber("model", name, "task_prec", *v, kUnitRange))
                  : static_cast<float>(up ? taskTrans : 255 - taskTrans) / 255.0f * prec;
     v = Find(values, "radius");
-    radius = v ? static_cast<float>(StringToInt(*v)) : 20.0f;
+    radius = v ? static_cast<float>(ReadWhole("model", name, "radius", *v, kSizeRange)) : 20.0f;
     v = Find(values, "mode");
     mode = v ? *v : "circle";
     v = Find(values, "auto");
@@ -153,7 +156,8 @@ std::vector<int> CCleaner::ShuffledPoints() const
 
 void CCleaner::RestoreSum(const std::vector<int>& order)
 {
-    float target = static_cast<float>(ParseDouble(sumTarget));
+    float target = static_cast<float>(ReadNumber("model", name, "sum", sumTarget, kMeasureRange));
+    SFlatBands bands;
     size_t n = order.size();
     for (size_t t = 0; t < 2 * n; ++t) {
         int e = order[t % n];
@@ -162,24 +166,136 @@ void CCleaner::RestoreSum(const std::vector<int>& order)
             continue;
         if (up ? !(target > sum) : !(target < sum))
             break;
-        // Strokes land where the point is drawn, in the frame Brush measures in.
-        TVec2 w = p->GetWorldPosition();
-        Brush(Stage(*p) == 1 && !done ? RubTask : Rub, TruncToInt(w.x), TruncToInt(w.y));
+        RestoreStroke(Stage(*p) == 1 && !done ? RubTask : Rub, *p, bands);
     }
 }
 
+void CCleaner::RestoreStroke(BrushKind kind, const TCellPoint& p, SFlatBands& bands)
+{
+    // Strokes land where the point is drawn, in the frame Brush measures in.
+    TVec2 w = p.GetWorldPosition();
+    const int x = TruncToInt(w.x), y = TruncToInt(w.y);
+    if (mode != "flat") {
+        Brush(kind, x, y);
+        return;
+    }
+    // A flat stroke only cleans, and what it cleans depends on its band of rows
+    // and the rows around it alone: stroked again with no point changed since,
+    // it changes nothing, so it is passed over.
+    const SStrokePlace at = PlaceStroke(x, y);
+    auto [last, fresh] = bands.last.try_emplace(FlatRows(at.ly, at.cellH), bands.changes);
+    if (!fresh && last->second == bands.changes)
+        return;
+    if (BrushFlat(at.ly, at.cellH))
+        ++bands.changes;
+    last->second = bands.changes;
+}
+
+namespace {
+// The points of a grid not marked yet, row by row: for each column the next
+// column at or after it that is still unmarked (cellsX + 1 past the last), with
+// the chains shortened as they are walked. A marking stroke walks only these,
+// so marking costs each stroke its rows and the marks it makes, not every
+// point of its square again and again.
+class TUnmarkedPoints {
+public:
+    TUnmarkedPoints(int rows, int columns) : columns(columns), next(static_cast<size_t>(rows) * (columns + 1))
+    {
+        for (size_t i = 0; i < next.size(); ++i)
+            next[i] = static_cast<int>(i % static_cast<size_t>(columns + 1));
+        left = rows * columns;
+    }
+    // The first unmarked column of the row at or after col (columns when none).
+    int From(int row, int col)
+    {
+        int* line = &next[static_cast<size_t>(row) * (columns + 1)];
+        while (col < columns && line[col] != col) {
+            line[col] = line[line[col]];
+            col = line[col];
+        }
+        return col;
+    }
+    void Marked(int row, int col)
+    {
+        next[static_cast<size_t>(row) * (columns + 1) + col] = col + 1;
+        --left;
+    }
+    int Left() const { return left; }
+
+private:
+    int columns;
+    std::vector<int> next;
+    int left = 0;
+};
+} // namespace
+
 void CCleaner::RestoreMarks(const std::vector<int>& order)
 {
-    int target = StringToInt(markTarget);
-    for (int e : order) {
-        if (!(static_cast<float>(target) > markCount))
-            break;
-        TCellPoint* p = Point(e / (cellsX + 1), e % (cellsX + 1));
-        if (!p || !IsMasked(*p))
-            continue;
-        TVec2 w = p->GetWorldPosition();
-        Brush(MarkOnly, TruncToInt(w.x), TruncToInt(w.y));
+    const int target = ReadWhole("model", name, "mark", markTarget, kMeasureRange);
+    if (mode != "circle") {
+        // Other strokes mark nothing; they still land on every masked point.
+        SFlatBands bands;
+        for (int e : order) {
+            if (!(static_cast<float>(target) > markCount))
+                break;
+            TCellPoint* p = Point(e / (cellsX + 1), e % (cellsX + 1));
+            if (p && IsMasked(*p))
+                RestoreStroke(MarkOnly, *p, bands);
+        }
+        return;
     }
+    // A marking stroke changes nothing but the marks of the points within its
+    // radius: the restore marks those of each masked point in the visiting
+    // order until the measure is reached, and stops once every point is marked.
+    TUnmarkedPoints unmarked(cellsY + 1, cellsX + 1);
+    for (int row = 0; row <= cellsY; ++row)
+        for (int col = 0; col <= cellsX; ++col)
+            if (TCellPoint* p = Point(row, col); !p || CellMarked(*p) != 0)
+                unmarked.Marked(row, col);
+    for (int e : order) {
+        if (!(static_cast<float>(target) > markCount) || unmarked.Left() == 0)
+            break;
+        TCellPoint* centre = Point(e / (cellsX + 1), e % (cellsX + 1));
+        if (!centre || !IsMasked(*centre))
+            continue;
+        TVec2 w = centre->GetWorldPosition();
+        const int x = TruncToInt(w.x), y = TruncToInt(w.y);
+        const SCircleBox box = CircleBox(PlaceStroke(x, y));
+        for (int row = box.row0; row <= box.row1; ++row) {
+            for (int col = unmarked.From(row, box.col0); col <= box.col1; col = unmarked.From(row, col + 1)) {
+                if (DistanceTo(x, y, *Point(row, col)) > radius)
+                    continue;
+                Mark(row, col);
+                unmarked.Marked(row, col);
+            }
+        }
+    }
+}
+
+CCleaner::SStrokePlace CCleaner::PlaceStroke(int x, int y) const
+{
+    int l = 0, t = 0, r = 0, b = 0;
+    sprite->GetSourceRect(l, t, r, b);
+    int w = r - l, h = b - t;
+    TVec2 p = pos.Get();
+    float left = p.x - static_cast<float>(w / 2), top = p.y - static_cast<float>(h / 2);
+    return {static_cast<float>(static_cast<double>(x) - TruncToInt(left)),
+            static_cast<float>(static_cast<double>(y) - TruncToInt(top)),
+            static_cast<float>(w) / static_cast<float>(cellsX), static_cast<float>(h) / static_cast<float>(cellsY)};
+}
+
+CCleaner::SCircleBox CCleaner::CircleBox(const SStrokePlace& at) const
+{
+    return {std::max(0, TruncToInt((at.ly - radius) / at.cellH)), std::min(cellsY, TruncToInt((at.ly + radius) / at.cellH)),
+            std::max(0, TruncToInt((at.lx - radius) / at.cellW)), std::min(cellsX, TruncToInt((at.lx + radius) / at.cellW))};
+}
+
+float CCleaner::DistanceTo(int x, int y, const TCellPoint& p)
+{
+    TVec2 q = p.GetWorldPosition();
+    float dx = static_cast<float>(static_cast<double>(x) - TruncToInt(q.x));
+    float dy = static_cast<float>(static_cast<double>(y) - TruncToInt(q.y));
+    return std::sqrt(dy * dy + dx * dx);
 }
 
 bool CCleaner::Brush(BrushKind kind, int x, int y)
@@ -189,19 +305,11 @@ bool CCleaner::Brush(BrushKind kind, int x, int y)
         kind = Rub;
     if (mode != "circle" && mode != "flat")
         return false;
-    int l = 0, t = 0, r = 0, b = 0;
-    sprite->GetSourceRect(l, t, r, b);
-    int w = r - l, h = b - t;
-    TVec2 p = pos.Get();
-    float left = p.x - static_cast<float>(w / 2), top = p.y - static_cast<float>(h / 2);
-    float lx = static_cast<float>(static_cast<double>(x) - TruncToInt(left));
-    float ly = static_cast<float>(static_cast<double>(y) - TruncToInt(top));
-    float cellW = static_cast<float>(w) / static_cast<float>(cellsX);
-    float cellH = static_cast<float>(h) / static_cast<float>(cellsY);
+    const SStrokePlace at = PlaceStroke(x, y);
     if (mode == "circle")
-        BrushCircle(kind, marking, lx, ly, x, y, cellW, cellH);
+        BrushCircle(kind, marking, at, x, y);
     else
-        BrushFlat(ly, cellH);
+        BrushFlat(at.ly, at.cellH);
     return true;
 }
 
@@ -218,22 +326,16 @@ void CCleaner::MakeShining(TCellPoint& p)
     Stage(p) = 4;
 }
 
-void CCleaner::BrushCircle(BrushKind kind, bool marking, float lx, float ly, int x, int y, float cellW, float cellH)
+void CCleaner::BrushCircle(BrushKind kind, bool marking, const SStrokePlace& at, int x, int y)
 {
-    int col0 = std::max(0, TruncToInt((lx - radius) / cellW));
-    int col1 = std::min(cellsX, TruncToInt((lx + radius) / cellW));
-    int row0 = std::max(0, TruncToInt((ly - radius) / cellH));
-    int row1 = std::min(cellsY, TruncToInt((ly + radius) / cellH));
-    for (int row = row0; row <= row1; ++row) {
-        for (int col = col0; col <= col1; ++col) {
+    const SCircleBox box = CircleBox(at);
+    for (int row = box.row0; row <= box.row1; ++row) {
+        for (int col = box.col0; col <= box.col1; ++col) {
             TCellPoint* p = Point(row, col);
             if (!p)
                 continue;
             int old = AlphaOf(*p);
-            TVec2 q = p->GetWorldPosition();
-            float dx = static_cast<float>(static_cast<double>(x) - TruncToInt(q.x));
-            float dy = static_cast<float>(static_cast<double>(y) - TruncToInt(q.y));
-            float d = std::sqrt(dy * dy + dx * dx);
+            float d = DistanceTo(x, y, *p);
             float s = 0;
             if (d <= radius) {
                 float f = (radius - d) / radius;
@@ -268,10 +370,15 @@ void CCleaner::BrushCircle(BrushKind kind, bool marking, float lx, float ly, int
     }
 }
 
-void CCleaner::BrushFlat(float ly, float cellH)
+std::pair<int, int> CCleaner::FlatRows(float ly, float cellH) const
 {
-    int row0 = std::max(0, TruncToInt((ly - radius) / cellH));
-    int row1 = std::min(cellsY, TruncToInt((ly + radius) / cellH));
+    return {std::max(0, TruncToInt((ly - radius) / cellH)), std::min(cellsY, TruncToInt((ly + radius) / cellH))};
+}
+
+bool CCleaner::BrushFlat(float ly, float cellH)
+{
+    const auto [row0, row1] = FlatRows(ly, cellH);
+    bool changed = false;
     int target = CleanAlpha();
     int span = row1 - row0;
     auto alphaAt = [this, target](int row, int col) {
@@ -292,9 +399,11 @@ void CCleaner::BrushFlat(float ly, float cellH)
             int old = AlphaOf(*p);
             if (IsMasked(*p) && old != target)
                 sum += static_cast<float>(target - old) / 255.0f;
+            changed = changed || old != target;
             p->SetColor(White(target));
         }
     }
+    return changed;
 }
 
 void CCleaner::Mark(int row, int col)

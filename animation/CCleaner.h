@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/CCellSpriteModel.h"
@@ -125,8 +126,31 @@ private:
     void RestoreSum(const std::vector<int>& order);
     void RestoreMarks(const std::vector<int>& order);
     std::vector<int> ShuffledPoints() const;
-    void BrushCircle(BrushKind kind, bool marking, float lx, float ly, int x, int y, float cellW, float cellH);
-    void BrushFlat(float ly, float cellH);
+    // Where a stroke at (x, y) lands: its place in the picture and the cell size.
+    struct SStrokePlace {
+        float lx, ly, cellW, cellH;
+    };
+    SStrokePlace PlaceStroke(int x, int y) const;
+    // The rows and columns of the square a circle stroke at that place visits.
+    struct SCircleBox {
+        int row0, row1, col0, col1;
+    };
+    SCircleBox CircleBox(const SStrokePlace& at) const;
+    // The distance from (x, y) to the point as drawn, in whole pixels.
+    static float DistanceTo(int x, int y, const TCellPoint& p);
+    void BrushCircle(BrushKind kind, bool marking, const SStrokePlace& at, int x, int y);
+    // The rows of the band a flat stroke at that height cleans.
+    std::pair<int, int> FlatRows(float ly, float cellH) const;
+    // True when it changed a point.
+    bool BrushFlat(float ly, float cellH);
+    // The flat strokes of one restore: for each band of rows, the number of
+    // strokes that had changed a point when it was last stroked.
+    struct SFlatBands {
+        std::map<std::pair<int, int>, long> last;
+        long changes = 0;
+    };
+    // A restoring stroke on the point, as drawn.
+    void RestoreStroke(BrushKind kind, const TCellPoint& p, SFlatBands& bands);
     // A plain stroke that finds or leaves a marked point clean makes it shine.
     void MakeShining(TCellPoint& p);
     float TaskClamp(float alpha) const;

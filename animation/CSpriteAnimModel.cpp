@@ -7,6 +7,7 @@
 #include "animation/AnimatorFormat.h"
 #include "animation/CAnimator.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/SBinary.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
@@ -64,7 +65,8 @@ void CSpriteAnimModel::LoadXml(TXmlNode& node)
             SetTexture(texture);
         std::string cx = node.GetAttribute("cent_x");
         if (!cx.empty())
-            SetCenter(static_cast<float>(StringToInt(cx)), static_cast<float>(StringToInt(node.GetAttribute("cent_y"))));
+            SetCenter(static_cast<float>(ReadWhole("model", name, node, "cent_x", kCoordinateRange)),
+                      static_cast<float>(ReadWhole("model", name, node, "cent_y", kCoordinateRange)));
     }
     if (node.GetAttribute("twice") == "true")
         twice = true;

@@ -69,67 +69,45 @@ CScriptEffect* NewTextureSparkle(const std::string& file, CVisual& visual, bool 
 }
 
 namespace {
-// The name of an element's attribute or an entity's value in a line: with the id when there is one.
-std::string Named(const std::string& id, const char* key) { return id.empty() ? key : id + " " + key; }
-
 std::string OwnerName(CBaseEntity& entity)
 {
     const IView* view = entity.GetOwner();
     return view ? view->GetName() : std::string();
 }
+
+constexpr const char* kPuzzleView = "puzzle view";
 } // namespace
 
 double ReadNumber(const std::string& view, const std::string& attribute, const std::string& text,
                   SNumberRange range)
 {
-    const double value = ParseDouble(text);
-    if (!std::isfinite(value)) {
-        const double used = std::clamp(0.0, range.least, range.most);
-        LogError("puzzle view %s: %s %s is no finite number: %g is used", view.c_str(), attribute.c_str(),
-                 text.c_str(), used);
-        return used;
-    }
-    if (value < range.least || value > range.most) {
-        const double used = std::clamp(value, range.least, range.most);
-        LogError("puzzle view %s: %s %s lies outside %g .. %g: %g is used", view.c_str(), attribute.c_str(),
-                 text.c_str(), range.least, range.most, used);
-        return used;
-    }
-    return value;
+    return ReadNumber(kPuzzleView, view, attribute, text, range);
 }
 
 int ReadWhole(const std::string& view, const std::string& attribute, const std::string& text, SNumberRange range)
 {
-    return TruncToInt(ReadNumber(view, attribute, text, range));
+    return ReadWhole(kPuzzleView, view, attribute, text, range);
 }
 
 double ReadPositive(const std::string& view, const std::string& attribute, const std::string& text,
                     SNumberRange range, double fallback)
 {
-    if (text.empty())
-        return fallback;
-    const double value = ParseDouble(text);
-    if (value > 0 && std::isfinite(value))
-        return ReadNumber(view, attribute, text, range);
-    LogError("puzzle view %s: %s %s is no number above 0: %g is used", view.c_str(), attribute.c_str(), text.c_str(),
-             fallback);
-    return fallback;
+    return ReadPositive(kPuzzleView, view, attribute, text, range, fallback);
 }
 
 double ReadNumber(const IView& view, const TXmlNode& element, const char* attribute, SNumberRange range)
 {
-    return ReadNumber(view.GetName(), Named(element.GetAttribute("id"), attribute), element.GetAttribute(attribute),
-                      range);
+    return ReadNumber(kPuzzleView, view.GetName(), element, attribute, range);
 }
 
 int ReadWhole(const IView& view, const TXmlNode& element, const char* attribute, SNumberRange range)
 {
-    return TruncToInt(ReadNumber(view, element, attribute, range));
+    return ReadWhole(kPuzzleView, view.GetName(), element, attribute, range);
 }
 
 double ReadNumber(CBaseEntity& entity, const char* key, SNumberRange range)
 {
-    return ReadNumber(OwnerName(entity), Named(entity.GetId(), key), entity.GetValue(key), range);
+    return ReadNumber(OwnerName(entity), NamedAttribute(entity.GetId(), key), entity.GetValue(key), range);
 }
 
 int ReadWhole(CBaseEntity& entity, const char* key, SNumberRange range)
@@ -139,7 +117,7 @@ int ReadWhole(CBaseEntity& entity, const char* key, SNumberRange range)
 
 double ReadPositive(CBaseEntity& entity, const char* key, SNumberRange range, double fallback)
 {
-    return ReadPositive(OwnerName(entity), Named(entity.GetId(), key), entity.GetValue(key), range, fallback);
+    return ReadPositive(OwnerName(entity), NamedAttribute(entity.GetId(), key), entity.GetValue(key), range, fallback);
 }
 
 double ReadNumber(const IView& view, const char* key, SNumberRange range)

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TMath.h"
 #include "engine/util/TRandom.h"
@@ -65,37 +66,11 @@ private:
     bool before;
 };
 
-// The range a kind of number from a puzzle's description is held in: one the
-// puzzle can live with, whatever the file says. A call may narrow it.
-struct SNumberRange {
-    double least;
-    double most;
-};
-// Counts of pieces, slots, pairs and steps, and indices.
-inline constexpr SNumberRange kCountRange{0, 1000};
-// Random turns and repeats: bounds of the loops a build runs.
-inline constexpr SNumberRange kTurnsRange{0, 10000};
-// Times and fades, in seconds.
-inline constexpr SNumberRange kTimeRange{0, 3600};
-// Speeds, either way (pixels, degrees or values per second).
-inline constexpr SNumberRange kSpeedRange{-10000, 10000};
-// Sizes: radii, lengths, amplitudes, glow levels, scales.
-inline constexpr SNumberRange kSizeRange{0, 10000};
-// Coordinates and offsets in pixels, angles, and values a dial or a wave
-// takes: far beyond any view, yet whole numbers of them fit an int.
-inline constexpr SNumberRange kCoordinateRange{-100000, 100000};
-
-// The number of a description's text, read by atof's rules (absent or
-// malformed text reads 0), held within the range. A value that is no finite
-// number is refused for 0 (held in the range); a value outside goes to the
-// nearer end. Either way one line on standard error names the view, the
-// attribute and the value used.
+// The description readers (engine/data/NumberRead.h) for a puzzle: the lines
+// say "puzzle view <view>:".
 double ReadNumber(const std::string& view, const std::string& attribute, const std::string& text,
                   SNumberRange range);
-// The same, truncated toward zero: a count, an index, a whole coordinate.
 int ReadWhole(const std::string& view, const std::string& attribute, const std::string& text, SNumberRange range);
-// A number above zero, held within the range: absent text gives the fallback
-// quietly, any other text that is no such number gives it with the line.
 double ReadPositive(const std::string& view, const std::string& attribute, const std::string& text,
                     SNumberRange range, double fallback);
 // The readers for an attribute of a puzzle element: the view names the line,

@@ -3,6 +3,7 @@
 #include "animation/CAnimator.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/text/CText.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
@@ -44,8 +45,8 @@ CEntityCollector::CEntityCollector(CEntity* item, CActivePanel* owner) : CEntity
         // A saved result: it knows how many parts it has and needs.
         name = item->GetId();
         result = static_cast<CBaseEntity*>(item);
-        count = StringToInt(item->GetValue("cur"));
-        total = StringToInt(item->GetValue(name + "_total"));
+        count = ReadWhole("collector", name, "cur", item->GetValue("cur"), kCountRange);
+        total = ReadWhole("collector", name, name + "_total", item->GetValue(name + "_total"), kCountRange);
     } else {
         total = ReadTotal(item);
         resultKept = BuildResult();
@@ -71,7 +72,7 @@ int CEntityCollector::ReadTotal(CEntity* part) const
         view = quest->GetPopupView();
     if (!view && quest)
         view = quest->GetCurrentView();
-    return view ? StringToInt(view->GetValue(name + "_total")) : 0;
+    return view ? ReadWhole("collector", name, name + "_total", view->GetValue(name + "_total"), kCountRange) : 0;
 }
 
 std::unique_ptr<CEntity> CEntityCollector::BuildResult()

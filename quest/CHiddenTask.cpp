@@ -21,10 +21,10 @@ CHiddenTask::CHiddenTask(TXmlNode& heap) : IVisualTask(heap)
 {
     animator = std::make_unique<CAnimator>();
     animator->Load("effects/hog_task.xml", false);
-    found = TaskNumber(heap, "cur");
+    found = TaskNumber(heap, "cur", kCountRange);
     kindTag = "HEAP";
     taskName = heap.GetAttribute("name");
-    count = TaskNumber(heap, "count");
+    count = TaskNumber(heap, "count", kCountRange);
     SetModelText(*animator, "text", GetString(taskName));
     ShowCounter();
     width = kWidth;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/CMusicPlayer.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
@@ -86,8 +87,8 @@ void CQuest::OpenCloseUp(const std::string& view, TXmlNode& definition)
         LogEvent("view", "popup %s is open already", view.c_str());
         return;
     }
-    const int w = StringToInt(definition.GetAttribute("w"));
-    const int h = StringToInt(definition.GetAttribute("h"));
+    const int w = ReadWhole("view", view, definition, "w", kSizeRange);
+    const int h = ReadWhole("view", view, definition, "h", kSizeRange);
     if (w != 0) {
         closeUp->MoveTo((kCanvasWidth - w) / 2, (kCanvasHeight - h) / 4);
         closeUp->SetSize(w, h);

@@ -25,10 +25,10 @@ CTextTask::CTextTask(TXmlNode& text, CStaticPanel* owner) : IVisualTask(text)
     animator = std::make_unique<CAnimator>();
     animator->Load("effects/text_task.xml", false);
     label = text.GetAttribute("label");
-    found = TaskNumber(text, "cur");
+    found = TaskNumber(text, "cur", kCountRange);
     width = kWidth;
     height = kHeight;
-    storedPos = TPoint(TaskNumber(text, "x"), TaskNumber(text, "y"));
+    storedPos = TPoint(TaskNumber(text, "x", kCoordinateRange), TaskNumber(text, "y", kCoordinateRange));
     const bool automatic = storedPos.x == 0 && storedPos.y == 0;
     const TPoint at = automatic ? AutoPos(owner ? static_cast<int>(owner->GetSlots().size()) : 0) : storedPos;
     SetPos(at.x, at.y);

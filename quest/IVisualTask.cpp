@@ -7,9 +7,9 @@
 #include "quest/CQuest.h"
 #include "quest/CStaticPanel.h"
 
-int TaskNumber(TXmlNode& element, const char* attribute)
+int TaskNumber(TXmlNode& element, const char* attribute, SNumberRange range)
 {
-    return TruncToInt(StringToFloat(element.GetAttribute(attribute)));
+    return ReadWhole("task", element.GetName(), element, attribute, range);
 }
 
 IVisualTask::IVisualTask(TXmlNode& element) : description(std::make_unique<TXmlNode>())

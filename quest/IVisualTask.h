@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "engine/data/NumberRead.h"
 #include "engine/script/TMScript.h"
 #include "quest/IPanelTask.h"
 
@@ -67,6 +68,6 @@ protected:
     std::unique_ptr<TXmlNode> description;
 };
 
-// A whole number from an attribute (atof, then truncated); 0 when missing, not
-// a number or out of the int range.
-int TaskNumber(TXmlNode& element, const char* attribute);
+// A whole number from an attribute of a task's element, held within the range
+// (ReadWhole, the element's tag naming the line).
+int TaskNumber(TXmlNode& element, const char* attribute, SNumberRange range);

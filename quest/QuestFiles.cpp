@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
 
@@ -17,12 +18,6 @@ const std::array<const char*, 35> kViewTags = {
     "MINIMICROSCOPEVIEW", "MINIKARTINAVIEW", "MINIFOODCHAIN",  "MINIBATHVIEW",      "MINIPORTRET",
     "MINIMACHINEVIEW", "MINIVAULTVIEW", "MINIFLOWERCLOCKVIEW", "MINISPYGLASSVIEW",  "MINITOWERSVIEW"};
 
-// A decimal attribute truncated to a whole number; text that is no number
-// reads as 0, and a value beyond the int range is held at its edge.
-int WholeNumber(const TXmlNode& node, const char* key)
-{
-    return TruncToInt(std::atof(node.GetAttribute(key).c_str()));
-}
 } // namespace
 
 std::string QuestPartFile(const std::string& quest, int index)
@@ -58,11 +53,9 @@ void ReadHintPoints(TXmlNode& root, std::map<std::string, TVec2>& points)
             LogError("quest: %s: a LAYER without \"tex\" is skipped", kQuestHintFile);
             continue;
         }
-        const int x = WholeNumber(*layer, "x"), y = WholeNumber(*layer, "y");
-        const int w = WholeNumber(*layer, "w"), h = WholeNumber(*layer, "h");
-        // Widened: a corner and a size near the int range must not overflow.
-        const long long cx = static_cast<long long>(x) + w / 2, cy = static_cast<long long>(y) + h / 2;
-        points.emplace(tex.substr(1), TVec2(static_cast<float>(cx), static_cast<float>(cy)));
+        auto read = [&](const char* key) { return ReadWhole("quest", kQuestHintFile, *layer, key, kCoordinateRange); };
+        const int x = read("x"), y = read("y"), w = read("w"), h = read("h");
+        points.emplace(tex.substr(1), TVec2(static_cast<float>(x + w / 2), static_cast<float>(y + h / 2)));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/script/TMScript.h"
 #include "engine/util/Log.h"
@@ -101,12 +102,8 @@ void CView::CreateEntity(TXmlNode& element)
     for (const auto& maker : kMakers) {
         if (!element.IsName(maker.tag))
             continue;
-        CVisual* visual = (this->*maker.make)(element, element.GetAttribute("id"));
-        const std::string level = element.GetAttribute("level");
-        if (const TLayerItem* layer = visual && picture && !level.empty() ? picture->FindLayer(level) : nullptr) {
-            visual->level = layer->index;
-            visual->subLevel = static_cast<int>(std::trunc(StringToFloat(element.GetAttribute("sub_level"))));
-        }
+        if (CVisual* visual = (this->*maker.make)(element, element.GetAttribute("id")))
+            ApplyLayerLevel(*visual, element);
         return;
     }
 }
@@ -389,6 +386,6 @@ bool CView::ApplyLayerLevel(CVisual& visual, TXmlNode& element)
     if (!layer)
         return false;
     visual.level = layer->index;
-    visual.subLevel = TruncToInt(StringToFloat(element.GetAttribute("sub_level")));
+    visual.subLevel = ReadWhole("view", GetName(), element, "sub_level", kCoordinateRange);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engine/assets/TAsset.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TTexture.h"
 #include "engine/util/StringUtil.h"
@@ -32,6 +33,10 @@ void ForEachBatch(const std::string& folder, F&& visit)
             visit(*child);
 }
 
+// Corners held far inside the int range, so that sums and differences of
+// corners cannot overflow for damaged numbers.
+constexpr SNumberRange kLayerCoordinates{-kMaxLayerCoordinate, kMaxLayerCoordinate};
+
 // The sheet's file in the folder: its name, ".png" when it has no extension.
 std::string SheetFile(TXmlNode& batch)
 {
@@ -52,11 +57,7 @@ void TLayeredImage::Load(const std::string& folder)
     while (root.NextChild(&child)) {
         if (!child->IsName("LAYER"))
             continue;
-        // Held far inside the int range, so that sums and differences of
-        // corners cannot overflow for damaged numbers.
-        auto read = [&](const char* key) {
-            return std::clamp(StringToInt(child->GetAttribute(key)), -kMaxLayerCoordinate, kMaxLayerCoordinate);
-        };
+        auto read = [&](const char* key) { return ReadWhole("layers", folder, *child, key, kLayerCoordinates); };
         int x = read("x"), y = read("y"), w = read("w"), h = read("h");
         layers.emplace_back(child->GetAttribute("tex"), int(layers.size()), x, y, x + w, y + h, false);
     }
@@ -85,10 +86,11 @@ void TLayeredImage::ReadBatch(TXmlNode& batch, const std::string& folder)
             continue;
         TTextureRegion& region = it->second;
         region.texture = texture;
-        region.left = StringToInt(item->GetAttribute("left"));
-        region.top = StringToInt(item->GetAttribute("top"));
-        region.right = StringToInt(item->GetAttribute("right"));
-        region.bottom = StringToInt(item->GetAttribute("bottom"));
+        auto read = [&](const char* key) { return ReadWhole("sheet", folder + sheet, *item, key, kLayerCoordinates); };
+        region.left = read("left");
+        region.top = read("top");
+        region.right = read("right");
+        region.bottom = read("bottom");
         region.name = folder + sheet;
         region.id = id;
     }

@@ -1,5 +1,6 @@
 #include "engine/data/TProfileStore.h"
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/SSoundLevels.h"
 
 #include "engine/data/ProfileFiles.h"
@@ -205,7 +206,8 @@ void TProfileStore::AddUser(const std::string& name)
     if (GetString(name + "_path", "").empty()) {
         std::string counter = GetString("user_counter", "0");
         SetString(name + "_path", counter);
-        SetString("user_counter", IntToString(StringToInt(counter) + 1));
+        SetString("user_counter",
+                  IntToString(ReadWhole("profile", "users", "user_counter", counter, {0, 1e9}) + 1));
     }
 }
 

@@ -78,11 +78,20 @@ struct TRect {
     TRect() = default;
     TRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
     void Zero() { left = top = right = bottom = 0; }
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
+    // Sizes held at the int range: a damaged sheet or description can give
+    // corners whose difference does not fit.
+    int Width() const { return Span(left, right); }
+    int Height() const { return Span(top, bottom); }
     bool operator==(const TRect& o) const
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+
+private:
+    static int Span(int from, int to)
+    {
+        const int64_t span = int64_t{to} - from;
+        return span > INT32_MAX ? INT32_MAX : span < INT32_MIN ? INT32_MIN : static_cast<int>(span);
     }
 };
 

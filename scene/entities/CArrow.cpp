@@ -1,5 +1,6 @@
 #include "scene/entities/CArrow.h"
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/script/TMScript.h"
 #include "engine/util/StringUtil.h"
@@ -49,10 +50,10 @@ CArrow::CArrow(TXmlNode& element, IView* owner_) : owner(owner_), source(std::ma
     element.RestartChildren();
     while (element.NextChild(&child))
         if (child->IsName("AREA"))
-            areas.emplace_back(static_cast<int>(StringToFloat(child->GetAttribute("left"))),
-                               static_cast<int>(StringToFloat(child->GetAttribute("top"))),
-                               static_cast<int>(StringToFloat(child->GetAttribute("right"))),
-                               static_cast<int>(StringToFloat(child->GetAttribute("bottom"))));
+            areas.emplace_back(ReadWhole("arrow", id, *child, "left", kCoordinateRange),
+                               ReadWhole("arrow", id, *child, "top", kCoordinateRange),
+                               ReadWhole("arrow", id, *child, "right", kCoordinateRange),
+                               ReadWhole("arrow", id, *child, "bottom", kCoordinateRange));
     // The destination is quoted as a Lua string: a view name cannot run code of its own.
     auto text = std::make_unique<std::string>("function Pick() OpenView(" + LuaQuoted(GetValue("dest")) +
                                               ",'');return 'false';end;");

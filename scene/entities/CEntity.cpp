@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/script/IScript.h"
@@ -57,8 +58,8 @@ void CEntity::ReadElement(TXmlNode& element)
     element.ResetAttributes();
     if (GetValue("cent_x").empty())
         return;
-    int cx = StringToInt(GetValue("cent_x"));
-    int cy = StringToInt(GetValue("cent_y"));
+    int cx = ReadWhole("entity", GetId(), "cent_x", GetValue("cent_x"), kCoordinateRange);
+    int cy = ReadWhole("entity", GetId(), "cent_y", GetValue("cent_y"), kCoordinateRange);
     const TVec2 pivot(static_cast<float>(cx), static_cast<float>(cy));
     // A visual read back from a save has the pivot and the shifted position
     // already: shifting again would move the picture on every load.

@@ -1,8 +1,11 @@
 #include "scene/entities/CInsectVisual.h"
 
+#include <algorithm>
+
 #include "animation/CAnimator.h"
 #include "animation/CInsect.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TSprite.h"
 #include "engine/util/Log.h"
@@ -17,17 +20,12 @@ constexpr const char* kDragonflyName = "dragon";
 // description and would fill the memory with models.
 constexpr int kMaxInsects = 100;
 
-// "count" truncated; 0 means the kind's own number.
+// "count" truncated; 0 means the kind's own number, one below 0 none.
 int InsectCount(TXmlNode& element, bool butterfly)
 {
-    int n = StringToInt(element.GetAttribute("count"));
-    if (n == 0)
-        return butterfly ? 1 : 2;
-    if (n > kMaxInsects) {
-        LogError("insects: a count of %d is held to %d", n, kMaxInsects);
-        return kMaxInsects;
-    }
-    return n;
+    const int n = ReadWhole("insects", butterfly ? "butterflies" : "dragonflies", element, "count",
+                            {-kMaxInsects, kMaxInsects});
+    return n == 0 ? (butterfly ? 1 : 2) : std::max(n, 0);
 }
 
 template <class TInsect>

@@ -4,6 +4,7 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/script/TLuaStatePool.h"
@@ -420,8 +421,8 @@ void CTutorEntity::EnterState(const std::string& name)
                 EnterArea(*child);
             else if (child->IsName("WINDOW") && !GetWindow()) {
                 auto* window = new CTutorWindow(this, child->GetAttribute("label"),
-                                                StringToInt(child->GetAttribute("x")),
-                                                StringToInt(child->GetAttribute("y")));
+                                                ReadWhole("tutor", id, *child, "x", kCoordinateRange),
+                                                ReadWhole("tutor", id, *child, "y", kCoordinateRange));
                 windowRef = window;
                 if (CurrentQuest)
                     CurrentQuest->AddChild(window);
@@ -444,7 +445,8 @@ void CTutorEntity::EnterArrow(TXmlNode& node)
         CurrentQuest->SlideInCurrentPanel();
     }
     const std::string attach = node.GetAttribute("attach");
-    const int x = StringToInt(node.GetAttribute("x")), y = StringToInt(node.GetAttribute("y"));
+    const int x = ReadWhole("tutor", id, node, "x", kCoordinateRange);
+    const int y = ReadWhole("tutor", id, node, "y", kCoordinateRange);
     // An arrow at a panel place or a HUD model needs no scene entity to stand by.
     const bool placedByHud = !panel.empty() || !node.GetAttribute("interface").empty();
     if (((x == 0 && y == 0) || !placedByHud) && (!CurrentQuest || !CurrentQuest->FindEntity(attach))) {
@@ -482,10 +484,10 @@ void CTutorEntity::EnterArea(TXmlNode& node)
     if (!interfaceName.empty()) {
         area->interfaceModel = HudModel(interfaceName);
     } else {
-        area->left = StringToInt(node.GetAttribute("left"));
-        area->top = StringToInt(node.GetAttribute("top"));
-        area->right = StringToInt(node.GetAttribute("right"));
-        area->bottom = StringToInt(node.GetAttribute("bottom"));
+        area->left = ReadWhole("tutor", id, node, "left", kCoordinateRange);
+        area->top = ReadWhole("tutor", id, node, "top", kCoordinateRange);
+        area->right = ReadWhole("tutor", id, node, "right", kCoordinateRange);
+        area->bottom = ReadWhole("tutor", id, node, "bottom", kCoordinateRange);
     }
     area->pool = std::make_unique<TLuaStatePool>(1);
     TXmlNode* script = nullptr;

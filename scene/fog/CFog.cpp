@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TTexture.h"
 #include "engine/util/Log.h"
@@ -11,9 +12,9 @@
 
 namespace {
 // The byte of a colour attribute: its integer part, held to 0..255.
-uint8_t ColourByte(const std::string& text)
+uint8_t ColourByte(const std::string& fog, const TXmlNode& node, const char* key)
 {
-    return static_cast<uint8_t>(std::clamp(StringToInt(text), 0, 255));
+    return static_cast<uint8_t>(ReadWhole("fog", fog, node, key, kByteRange));
 }
 
 // The defaults of a FOG element for a value that is 0 or missing.
@@ -65,13 +66,13 @@ void CFog::LoadXml(TXmlNode& node)
     w = StringToFloat(node.GetAttribute("w"));
     h = StringToFloat(node.GetAttribute("h"));
     speed = StringToFloat(node.GetAttribute("speed"));
-    layerCount = TruncToInt16(StringToFloat(node.GetAttribute("layers")));
+    layerCount = static_cast<int16_t>(ReadWhole("fog", GetName(), node, "layers", {0, kMaxLayers}));
     borderX = StringToFloat(node.GetAttribute("border_x"));
     borderY = StringToFloat(node.GetAttribute("border_y"));
     trans = StringToFloat(node.GetAttribute("trans"));
-    r = ColourByte(node.GetAttribute("r"));
-    g = ColourByte(node.GetAttribute("g"));
-    b = ColourByte(node.GetAttribute("b"));
+    r = ColourByte(GetName(), node, "r");
+    g = ColourByte(GetName(), node, "g");
+    b = ColourByte(GetName(), node, "b");
     BuildLayers(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
 }
 
@@ -86,15 +87,15 @@ void CFog::LoadFog(TXmlNode& node)
     if (dir.empty())
         dir = "right";
     speed = OrDefault(StringToFloat(node.GetAttribute("speed")), 85);
-    layerCount = TruncToInt16(StringToFloat(node.GetAttribute("layers")));
+    layerCount = static_cast<int16_t>(ReadWhole("fog", GetName(), node, "layers", {0, kMaxLayers}));
     if (layerCount == 0)
         layerCount = 2;
     borderX = OrDefault(StringToFloat(node.GetAttribute("border_x")), 0.35f);
     borderY = OrDefault(StringToFloat(node.GetAttribute("border_y")), 0.35f);
     trans = OrDefault(StringToFloat(node.GetAttribute("trans")), 1);
-    r = ColourByte(node.GetAttribute("r"));
-    g = ColourByte(node.GetAttribute("g"));
-    b = ColourByte(node.GetAttribute("b"));
+    r = ColourByte(GetName(), node, "r");
+    g = ColourByte(GetName(), node, "g");
+    b = ColourByte(GetName(), node, "b");
     for (uint8_t* c : {&r, &g, &b})
         if (*c == 0)
             *c = 255;
@@ -106,11 +107,7 @@ void CFog::BuildLayers(float left, float top, float right, float bottom)
     for (auto& layer : layers)
         layer->vertices.Release();
     layers.clear();
-    int count = layerCount;
-    if (count > kMaxLayers) {
-        LogError("fog %s: %d layers are held to %d", GetName().c_str(), count, kMaxLayers);
-        count = kMaxLayers;
-    }
+    const int count = layerCount;
     int alpha = TruncToInt(trans * 255.0f);
     float s = speed / 10000;
     for (int i = 0; i < count; ++i) {

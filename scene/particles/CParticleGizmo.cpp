@@ -6,6 +6,7 @@
 #include "animation/CAnimator.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TTexture.h"
 #include "engine/util/StringUtil.h"
@@ -140,7 +141,7 @@ CParticleGizmoLightFly::CParticleGizmoLightFly(const std::string& name_, CPartic
 
 void CParticleGizmoLightFly::LoadXml(TXmlNode& node)
 {
-    minAlpha = StringToInt(node.GetAttribute("min_alpha"));
+    minAlpha = ReadWhole("particles", "light fly", node, "min_alpha", kByteRange);
     sprites.clear();
     TXmlNode* sub = nullptr;
     while (node.NextChild(&sub)) {

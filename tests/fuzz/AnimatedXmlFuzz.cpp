@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/TAssetManager.h"
@@ -119,22 +120,19 @@ void Frames(CQuest& quest, CView& view, int count, float dt)
     }
 }
 
-// Every operation of an animated entity, in an order a script could use.
-void PlayWith(CQuest& quest, CView& view, CComplexAnimEntity& e)
+// The animations an entity is played in, in order: a few names every entity
+// is tried with, then its own states.
+std::vector<std::string> PlayNames(CComplexAnimEntity& e)
 {
-    TSafePointer<CBaseEntity*> alive(&e);
     std::vector<std::string> names = {"", "A", "spin", "none"};
     for (const AnimStateDef& s : e.GetStates())
         names.push_back(s.name);
-    for (const std::string& name : names) {
-        if (!alive)
-            return;
-        e.PlayAnimation(name);
-        e.BeginAnimation();
-        Frames(quest, view, 2, 0.3f);
-    }
-    if (!alive)
-        return;
+    return names;
+}
+
+// The rest of the operations of an animated entity, in an order a script could use.
+void Finish(CComplexAnimEntity& e)
+{
     e.ReverseAnimation(e.GetValue("animation"));
     e.StopLoop(false);
     e.SetObjectVisible("lid", "0");
@@ -149,22 +147,56 @@ void PlayWith(CQuest& quest, CView& view, CComplexAnimEntity& e)
     e.FinishNow();
 }
 
+// Every animated entity plays and every stage container moves in rounds: each
+// round gives every entity one step, then the whole view runs its frames once,
+// so the harness's own work grows with the input, not with its square. Rounds
+// past the first few move an entity with its own updates only.
+constexpr size_t kViewRounds = 8;
+
+void PlayAll(CQuest& quest, CView& view, const std::vector<TSafePointer<CBaseEntity*>>& entities)
+{
+    std::vector<std::pair<TSafePointer<CBaseEntity*>, std::vector<std::string>>> anims;
+    for (const TSafePointer<CBaseEntity*>& e : entities)
+        if (auto* anim = SafeCast<CComplexAnimEntity>(e.GetRaw()))
+            anims.emplace_back(e, PlayNames(*anim));
+    for (size_t round = 0;; ++round) {
+        bool played = false;
+        for (auto& [e, names] : anims) {
+            auto* anim = SafeCast<CComplexAnimEntity>(e.GetRaw());
+            if (!anim || round >= names.size())
+                continue;
+            anim->PlayAnimation(names[round]);
+            anim->BeginAnimation();
+            if (round >= kViewRounds)
+                anim->Update(0.3f);
+            played = true;
+        }
+        if (!played)
+            break;
+        if (round < kViewRounds)
+            Frames(quest, view, 2, 0.3f);
+    }
+    for (auto& [e, names] : anims)
+        if (auto* anim = SafeCast<CComplexAnimEntity>(e.GetRaw()))
+            Finish(*anim);
+    for (const char* n : {"0", "2", "9", "1", "-3", "x"}) {
+        for (const TSafePointer<CBaseEntity*>& e : entities)
+            if (auto* stages = SafeCast<CStageContainer>(e.GetRaw()))
+                stages->MoveToStage(n);
+        Frames(quest, view, 3, 0.7f);
+        for (const TSafePointer<CBaseEntity*>& e : entities)
+            if (auto* stages = SafeCast<CStageContainer>(e.GetRaw()))
+                stages->FindActionStage();
+    }
+}
+
 void Exercise(CQuest& quest, CView& view)
 {
     view.OnOpen();
     std::vector<TSafePointer<CBaseEntity*>> entities;
     for (const auto& e : view.GetEntities())
         entities.emplace_back(e.get());
-    for (const TSafePointer<CBaseEntity*>& e : entities) {
-        if (auto* anim = SafeCast<CComplexAnimEntity>(e.GetRaw()))
-            PlayWith(quest, view, *anim);
-        else if (auto* stages = SafeCast<CStageContainer>(e.GetRaw()))
-            for (const char* n : {"0", "2", "9", "1", "-3", "x"}) {
-                stages->MoveToStage(n);
-                Frames(quest, view, 3, 0.7f);
-                stages->FindActionStage();
-            }
-    }
+    PlayAll(quest, view, entities);
     for (const TPoint& p : MouseTargets(view, 12)) {
         view.OnMouseMove(p.x, p.y);
         view.OnMouseDown(p.x, p.y);

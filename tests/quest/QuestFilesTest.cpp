@@ -65,9 +65,9 @@ TEST(QuestFiles, HintPointsAreTruncatedCentresUnderTheTexWithoutItsFirstCharacte
     ASSERT_EQ(points.size(), 3u);
     EXPECT_EQ(points.at("door").x, 25);
     EXPECT_EQ(points.at("door").y, 24);
-    // -7 + -5 / 2 = -9; text that is no number reads 0; a huge size is held at the int range.
+    // -7 + -5 / 2 = -9; text that is no number reads 0; a huge size is held at the coordinate range.
     EXPECT_EQ(points.at("key").x, -9);
-    EXPECT_EQ(points.at("key").y, static_cast<float>(INT32_MAX / 2));
+    EXPECT_EQ(points.at("key").y, 50000);
     // A one-letter tex gives the empty key.
     EXPECT_EQ(points.at("").x, 2);
     // Each entry without a tex is skipped with one line.
