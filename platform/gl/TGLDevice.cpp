@@ -70,7 +70,10 @@ const char* const kAttributes[] = {"aPos", "aColor", "aUV"};
 
 // The index pattern of a quad batch covers this many quads (16-bit indices).
 constexpr int kMaxBatchQuads = 65536 / 4;
-// The stream buffer's size: some frames of a busy scene.
+// The stream buffer's size: some frames of a busy scene. It starts at one
+// segment (the driver clears every new store, a cost the start need not pay
+// for room its first frames do not use) and doubles up to this size whenever
+// the ring comes round to a part a frame in flight may still read.
 constexpr GLsizeiptr kStreamBytes = GLsizeiptr(4) << 20;
 static_assert(kStreamBytes % TGLDevice::kStreamSegmentBytes == 0, "the ring is whole segments");
 
@@ -111,7 +114,7 @@ bool TGLDevice::Init(SDL_Window* w)
                            reinterpret_cast<void*>(12));
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(16));
-    NewStreamStore(kStreamBytes);
+    NewStreamStore(kStreamSegmentBytes);
 
     // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).
     std::vector<uint16_t> indices(6 * kMaxBatchQuads);
@@ -711,9 +714,10 @@ GLint TGLDevice::StreamVertices()
     }
     if (!StreamRangeIsFree(streamUsed, streamUsed + bytes)) {
         // A frame the GPU may still be drawing reads this part of the ring (a
-        // huge frame, or none presented lately): a fresh store, while the
-        // driver keeps the old one for what still reads it.
-        NewStreamStore(streamBytes);
+        // ring still small, a huge frame, or none presented lately): a fresh
+        // store, larger while under its size, while the driver keeps the old
+        // one for what still reads it.
+        NewStreamStore(streamBytes < kStreamBytes ? std::min(2 * streamBytes, kStreamBytes) : streamBytes);
     }
     for (GLsizeiptr k = streamUsed / seg; k <= (streamUsed + bytes - 1) / seg; ++k)
         segmentFrames[static_cast<size_t>(k)] = frameNumber;
