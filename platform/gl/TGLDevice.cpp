@@ -11,10 +11,14 @@
 
 namespace {
 
-// One program draws everything, coloured or not: the software rasteriser
-// compiles its code for every set of states a program is drawn with, at the
-// first draw, and a second program for white vertices doubled that work at
-// start while sparing no measurable time per pixel.
+// The shaders are compiled twice: with vertex colours, and without them for
+// runs whose vertices are all opaque white (most pictures), which spares the
+// software rasteriser the colour's fetch, interpolation and product at every
+// vertex, triangle and pixel. The rasteriser compiles its code for every set
+// of states a program is drawn with, at the first draw: the program without
+// colours is used only from the second frame after the first one shown on
+// the screen, so that the start's first frame, and the next one drawn while
+// it shows, pay for one program's code.
 // The vertex shader gets everything per run folded on the CPU: uMatrix takes
 // a vertex straight to clip space with the pixel-centre shift and the target's
 // flip included, and the clip planes come in the vertices' own space.
@@ -25,7 +29,9 @@ in vec2 aUV;
 uniform mat4 uMatrix;
 uniform vec4 uPlanes[4];
 uniform vec4 uTexTransform;
+#ifdef WITH_COLOR
 out vec4 vColor;
+#endif
 out vec2 vUV;
 out float gl_ClipDistance[4];
 void main()
@@ -34,31 +40,51 @@ void main()
     for (int i = 0; i < 4; ++i)
         gl_ClipDistance[i] = dot(uPlanes[i], p);
     gl_Position = uMatrix * p;
+#ifdef WITH_COLOR
     vColor = aColor;
+#endif
     vUV = aUV * uTexTransform.xy + uTexTransform.zw;
 }
 )";
 
 const char* const kFragmentShader = R"(
 uniform sampler2D uSampler;
+#ifdef WITH_COLOR
 in vec4 vColor;
+#endif
 in vec2 vUV;
 out vec4 outColor;
 void main()
 {
+#ifdef WITH_COLOR
     outColor = texture(uSampler, vUV) * vColor;
+#else
+    outColor = texture(uSampler, vUV);
+#endif
 }
 )";
 
-const char* const kHeader = "#version 330 core\n";
+const char* const kHeaders[2] = {"#version 330 core\n", "#version 330 core\n#define WITH_COLOR\n"};
 
 const char* const kAttributes[] = {"aPos", "aColor", "aUV"};
 
 // The index pattern of a quad batch covers this many quads (16-bit indices).
 constexpr int kMaxBatchQuads = 65536 / 4;
-// The stream buffer's size: some frames of a busy scene.
+// The stream buffer's size: some frames of a busy scene. It starts at one
+// segment (the driver clears every new store, a cost the start need not pay
+// for room its first frames do not use) and doubles up to this size whenever
+// the ring comes round to a part a frame in flight may still read.
 constexpr GLsizeiptr kStreamBytes = GLsizeiptr(4) << 20;
 static_assert(kStreamBytes % TGLDevice::kStreamSegmentBytes == 0, "the ring is whole segments");
+
+// True when every vertex is opaque white (a run of such draws skips the colours).
+bool AllWhite(const SVertex* v, int count)
+{
+    uint32_t colors = 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i)
+        colors &= v[i].color;
+    return colors == 0xFFFFFFFFu;
+}
 
 }  // namespace
 
@@ -73,18 +99,8 @@ std::unique_ptr<TGLDevice> TGLDevice::Create(SDL_Window* window)
 bool TGLDevice::Init(SDL_Window* w)
 {
     window = w;
-    if (!gl.Load())
+    if (!gl.Load() || !BuildProgram(kColoured))
         return false;
-    const std::string vs = std::string(kHeader) + kVertexShader;
-    const std::string fs = std::string(kHeader) + kFragmentShader;
-    program.id = BuildGLProgram(gl, vs.c_str(), fs.c_str(), kAttributes, 3);
-    if (!program.id)
-        return false;
-    gl.UseProgram(program.id);
-    program.uMatrix = gl.GetUniformLocation(program.id, "uMatrix");
-    program.uPlanes = gl.GetUniformLocation(program.id, "uPlanes");
-    program.uTexTransform = gl.GetUniformLocation(program.id, "uTexTransform");
-    gl.Uniform1i(gl.GetUniformLocation(program.id, "uSampler"), 0);
 
     gl.GenVertexArrays(1, &vertexArray);
     gl.BindVertexArray(vertexArray);
@@ -98,7 +114,7 @@ bool TGLDevice::Init(SDL_Window* w)
                            reinterpret_cast<void*>(12));
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(16));
-    NewStreamStore(kStreamBytes);
+    NewStreamStore(kStreamSegmentBytes);
 
     // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).
     std::vector<uint16_t> indices(6 * kMaxBatchQuads);
@@ -164,13 +180,46 @@ TGLDevice::~TGLDevice()
         gl.DeleteBuffers(1, &quadIndices);
     if (vertexArray)
         gl.DeleteVertexArrays(1, &vertexArray);
-    if (program.id)
-        gl.DeleteProgram(program.id);
+    for (SProgram& p : programs)
+        if (p.id)
+            gl.DeleteProgram(p.id);
+}
+
+bool TGLDevice::BuildProgram(int which)
+{
+    const std::string vs = std::string(kHeaders[which]) + kVertexShader;
+    const std::string fs = std::string(kHeaders[which]) + kFragmentShader;
+    SProgram& p = programs[which];
+    p.id = BuildGLProgram(gl, vs.c_str(), fs.c_str(), kAttributes, 3);
+    if (!p.id)
+        return false;
+    gl.UseProgram(p.id);
+    sentProgram = &p;
+    p.uMatrix = gl.GetUniformLocation(p.id, "uMatrix");
+    p.uPlanes = gl.GetUniformLocation(p.id, "uPlanes");
+    p.uTexTransform = gl.GetUniformLocation(p.id, "uTexTransform");
+    gl.Uniform1i(gl.GetUniformLocation(p.id, "uSampler"), 0);
+    return true;
+}
+
+TGLDevice::SProgram& TGLDevice::ProgramFor(const SRun& run)
+{
+    if (!run.white || !firstShownFrame || frameNumber <= firstShownFrame + 1)
+        return programs[kColoured];
+    // Built for the first white run it may draw; where it cannot be built,
+    // the coloured program draws every run.
+    if (!whiteTried) {
+        whiteTried = true;
+        BuildProgram(kTextureOnly);
+    }
+    return programs[kTextureOnly].id ? programs[kTextureOnly] : programs[kColoured];
 }
 
 bool TGLDevice::Present()
 {
     Flush();
+    if (!firstShownFrame && screenDrawn)
+        firstShownFrame = frameNumber;
     if (window)
         SDL_GL_SwapWindow(window);
     // At most kFramesInFlight frames queued in the driver: a fence marks the
@@ -517,9 +566,8 @@ void TGLDevice::ApplyTarget()
     StatesChanged();
 }
 
-void TGLDevice::ApplyUniforms(int set)
+void TGLDevice::ApplyUniforms(SProgram& p, int set)
 {
-    SProgram& p = program;
     const SUniforms& u = uniformSets[set];
     // Row-vector matrices read column-major are their transposes, which is
     // what the shader's column-vector products need.
@@ -583,6 +631,7 @@ void TGLDevice::Draw(const SVertex* v, int count, int mode)
         if (run.count < 4 * kMaxBatchQuads) {
             std::memcpy(vertices.data() + vertexCount, v, 4 * sizeof(SVertex));
             vertexCount += 4;
+            run.white = run.white && (v[0].color & v[1].color & v[2].color & v[3].color) == 0xFFFFFFFFu;
             run.count += 4;
             return;
         }
@@ -604,6 +653,7 @@ void TGLDevice::DrawRecorded(const SVertex* v, int count, int mode)
     if (runs.empty() || runVersion != stateVersion || runs.back().kind != ERunKind::Triangles)
         OpenRun(ERunKind::Triangles);
     SRun& run = runs.back();
+    run.white = run.white && AllWhite(v, count);
     WriteTriangles(v, count, mode, AppendVertices(n));
     run.count += n;
 }
@@ -618,6 +668,7 @@ void TGLDevice::RecordQuads(const SVertex* v, int quads)
             OpenRun(ERunKind::Quads);
         SRun& run = runs.back();
         const int take = std::min(quads, kMaxBatchQuads - run.count / 4);
+        run.white = run.white && AllWhite(v, 4 * take);
         std::memcpy(AppendVertices(4 * take), v, static_cast<size_t>(4 * take) * sizeof(SVertex));
         run.count += 4 * take;
         v += 4 * take;
@@ -663,9 +714,10 @@ GLint TGLDevice::StreamVertices()
     }
     if (!StreamRangeIsFree(streamUsed, streamUsed + bytes)) {
         // A frame the GPU may still be drawing reads this part of the ring (a
-        // huge frame, or none presented lately): a fresh store, while the
-        // driver keeps the old one for what still reads it.
-        NewStreamStore(streamBytes);
+        // ring still small, a huge frame, or none presented lately): a fresh
+        // store, larger while under its size, while the driver keeps the old
+        // one for what still reads it.
+        NewStreamStore(streamBytes < kStreamBytes ? std::min(2 * streamBytes, kStreamBytes) : streamBytes);
     }
     for (GLsizeiptr k = streamUsed / seg; k <= (streamUsed + bytes - 1) / seg; ++k)
         segmentFrames[static_cast<size_t>(k)] = frameNumber;
@@ -688,8 +740,13 @@ GLint TGLDevice::StreamVertices()
 
 void TGLDevice::SendRun(const SRun& run, GLint base)
 {
-    if (program.uniforms != run.uniforms)
-        ApplyUniforms(run.uniforms);
+    SProgram& p = ProgramFor(run);
+    if (sentProgram != &p) {
+        gl.UseProgram(p.id);
+        sentProgram = &p;
+    }
+    if (p.uniforms != run.uniforms)
+        ApplyUniforms(p, run.uniforms);
     if (sentTexture != run.texture) {
         gl.BindTexture(GL_TEXTURE_2D, run.texture);
         sentTexture = run.texture;
@@ -706,6 +763,7 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
     else
         gl.DrawArrays(GL_TRIANGLES, base + run.first, run.count);
     ++drawCalls;
+    screenDrawn = screenDrawn || !target;
 }
 
 void TGLDevice::Flush()
@@ -718,10 +776,11 @@ void TGLDevice::Flush()
     vertexCount = 0;
     runs.clear();
     openQuads = false;
-    // Uniform sets are numbered per flush: the program's copy goes stale.
+    // Uniform sets are numbered per flush: the programs' copies go stale.
     uniformSets.clear();
     uniformsChanged = true;
-    program.uniforms = -1;
+    for (SProgram& p : programs)
+        p.uniforms = -1;
     StatesChanged();
 }
 

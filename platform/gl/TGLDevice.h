@@ -81,7 +81,7 @@ private:
         // A picture written whole over it never costs them.
         bool blank = true;
     };
-    // The shader program and which uniform set it holds.
+    // A shader program and which uniform set it holds.
     struct SProgram {
         GLuint id = 0;
         GLint uMatrix = -1, uPlanes = -1, uTexTransform = -1;
@@ -99,6 +99,7 @@ private:
     struct SRun {
         int first = 0, count = 0;  // vertices in `vertices`
         ERunKind kind = ERunKind::Triangles;
+        bool white = true;  // every vertex is opaque white
         GLuint texture = 0;
         int blendMode = 0, filter = 0;
         int uniforms = 0;
@@ -136,7 +137,11 @@ private:
     void SendRun(const SRun& run, GLint base);
     void ApplyTarget();
     SUniforms CurrentUniforms() const;
-    void ApplyUniforms(int set);
+    // Compiles and links one of the programs; false (with a message) when it fails.
+    bool BuildProgram(int which);
+    // The program a run is drawn with.
+    SProgram& ProgramFor(const SRun& run);
+    void ApplyUniforms(SProgram& p, int set);
     void ApplyBlend(int mode);
     // Binds the texture the last sent run used (after binding another one to fill it).
     void RestoreTextureBinding();
@@ -149,7 +154,13 @@ private:
     TGLApi gl;
     SDL_Window* window = nullptr;
     int screenWidth = 0, screenHeight = 0;
-    SProgram program;
+    // The texture alone, for white runs, and the texture times the vertex colours.
+    static constexpr int kTextureOnly = 0, kColoured = 1;
+    SProgram programs[2];
+    bool whiteTried = false;  // the texture-only program was built, or failed
+    // Something was drawn on the screen; the first frame presented with it (0: none yet).
+    bool screenDrawn = false;
+    unsigned firstShownFrame = 0;
     GLuint vertexArray = 0, vertexBuffer = 0, quadIndices = 0;
     // Each flush writes its vertices after the last flush's into the vertex
     // buffer, going round to its start when full.
@@ -175,6 +186,7 @@ private:
     unsigned stateVersion = 0;
 
     // States OpenGL has now; -1 or null: unknown.
+    SProgram* sentProgram = nullptr;
     GLuint sentTexture = 0;
     int sentBlend = -1, sentFilter = -1;
 

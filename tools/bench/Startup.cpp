@@ -3,9 +3,10 @@
 //    empty profile folder) from its launch to its first frame shown (the main
 //    menu under the logo: the logo's scripted seconds come after), against a
 //    plain program showing the same pictures: this program started again
-//    with --plain, which opens a window with an OpenGL context as the game
-//    does, reads, decodes (lodepng) and uploads (glTexImage2D) the pictures
-//    that the game's first frame holds, in a loop, and then shows them: one
+//    with --plain, which opens its window with an OpenGL context as the
+//    game does (full screen on the desktop, mapped and raised), reads,
+//    decodes (lodepng) and uploads (glTexImage2D) the pictures that the
+//    game's first frame holds, in a loop, and then shows them: one
 //    shader program (texture only), each picture drawn once, scaled into its
 //    cell of a grid over the window, with alpha blending; the frame presented
 //    and finished. (The cells keep the drawing itself small: what the plain
@@ -27,6 +28,8 @@
 //   bench_Startup [--data=DIR] [--game=PROGRAM] [--runs=N]
 // DIR holds assets/ (default "data": run it from the source tree's root);
 // PROGRAM defaults to quillmoor beside the tools folder of this program.
+// Both programs show a full-screen window: run it under a window manager, as
+// on a player's desktop.
 #include <SDL.h>
 #include <lodepng.h>
 #include <sys/wait.h>
@@ -188,8 +191,10 @@ int RunPlain(const std::string& list)
         return 1;
     TBenchWindow shown;
     TGLApi gl;
-    if (!shown.Open() || !gl.Load())
+    if (!shown.OpenAsGame() || !gl.Load())
         return 1;
+    // The window's size on the screen comes with its events.
+    SDL_PumpEvents();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(shown.window, &width, &height);
     charge(window);
@@ -342,6 +347,13 @@ size_t OwnPictureBytes(const SMemoryReport& report)
     return bytes;
 }
 
+// A memory report printed; true when its heap is within its limit.
+bool PrintMemoryReport(const SMemoryReport& report, const std::string& where)
+{
+    std::printf("%s", FormatMemoryReport(report, where).c_str());
+    return report.heap <= report.HeapLimit();
+}
+
 // One frame of the scene drawn and presented.
 void ShowFrame(CQuest& scene)
 {
@@ -363,7 +375,8 @@ void StepFrame(CQuest& scene)
 // timed to its first frame drawn; then a few frames, so that the asset maps
 // let go of the hall's pictures, before the memory report. The hall is shown
 // first for a few frames, as the player saw it before going through the arch.
-void ReportGallery(CQuest& scene, CView& hall)
+// True when the heap there is within its limits.
+bool ReportGallery(CQuest& scene, CView& hall)
 {
     for (int frame = 0; frame < 3; ++frame) {
         ShowFrame(scene);
@@ -377,7 +390,7 @@ void ReportGallery(CQuest& scene, CView& hall)
     CView* gallery = scene.FindLoadedView("gallery");
     if (!gallery) {
         std::fprintf(stderr, "bench_Startup: the demo quest has no gallery\n");
-        return;
+        return false;
     }
     scene.SetCurrentView(gallery);
     for (int frame = 0; frame < 3; ++frame) {
@@ -388,39 +401,41 @@ void ReportGallery(CQuest& scene, CView& hall)
         StepFrame(scene);
     }
     const SMemoryReport report = TakeMemoryReport();
-    std::printf("%s", FormatMemoryReport(report, "in the puzzle gallery").c_str());
+    const bool within = PrintMemoryReport(report, "in the puzzle gallery");
     const size_t own = OwnPictureBytes(report);
     const size_t limit = own + own / 4 + (size_t(32) << 20);
     std::printf("  the pictures' own pixels %.1f MB (their sheets decode to %.2f x that); heap %.1f MB, limit %.1f MB"
                 " (1.25 x own pixels + 32 MB): %s\n",
                 own / 1048576.0, own ? double(report.pictureBytes) / double(own) : 0.0, report.heap / 1048576.0,
                 limit / 1048576.0, report.heap <= limit ? "within" : "OVER");
+    return within && report.heap <= limit;
 }
 
-// The engine as the game has it in the demo hall, on the OpenGL device.
-void ReportHall(TBenchWindow& window)
+// The engine as the game has it in the demo hall, on the OpenGL device; true
+// when every memory report on the way is within its limits.
+bool ReportHall(TBenchWindow& window)
 {
     std::unique_ptr<TGLDevice> gl = TGLDevice::Create(window.window);
     if (!gl)
-        return;
+        return false;
     CGameFlow flow;
     GameFlow = &flow;
     StartEngine(std::move(gl));
     InstallSceneModels();
     InstallUiModels();
     LoadGameResources();
-    std::printf("%s", FormatMemoryReport(TakeMemoryReport(), "with the start-up windows (in this program)").c_str());
+    bool within = PrintMemoryReport(TakeMemoryReport(), "with the start-up windows (in this program)");
     {
         auto scene = std::make_unique<CQuest>();
         scene->Load("start");
         CView* view = scene->GetCurrentView();
         const std::string where = "in the demo hall (" + (view ? view->GetName() : std::string("no view")) + ")";
-        std::printf("%s", FormatMemoryReport(TakeMemoryReport(), where).c_str());
-        if (view)
-            ReportGallery(*scene, *view);
+        within = PrintMemoryReport(TakeMemoryReport(), where) && within;
+        within = view && ReportGallery(*scene, *view) && within;
     }
     StopEngine();
     GameFlow = nullptr;
+    return within;
 }
 
 double Median(std::vector<double> v)
@@ -550,23 +565,26 @@ int main(int argc, char** argv)
     std::printf("the same in processor time (all threads, less sensitive to the machine's load): min %.2fx, median"
                 " %.2fx, max %.2fx\n",
                 cpuRatios.front(), Median(cpuRatios), cpuRatios.back());
-    // The game draws its first frame and so has Mesa compile its shaders; the
-    // plain program draws nothing. A player's machine keeps them in Mesa's cache.
+    // Both programs have Mesa compile the code for what they draw at their
+    // first frame; a player's machine keeps it in Mesa's cache.
     if (const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE"); off && std::string(off) != "false" &&
                                                                       std::string(off) != "0")
-        std::printf("note: Mesa's shader cache is off (MESA_SHADER_CACHE_DISABLE=%s): the game's start-up includes"
-                    " compiling its shaders, which a player's later starts take from the cache\n",
+        std::printf("note: Mesa's shader cache is off (MESA_SHADER_CACHE_DISABLE=%s): both start-ups include"
+                    " compiling their shaders, which a player's later starts take from the cache\n",
                     off);
     std::printf("the game's own report at its first frame:\n%s", last.memory.c_str());
+    double heap = 0, limit = 0;
+    bool met = Median(ratios) <= kStartupGoal &&
+               std::sscanf(last.memory.c_str(), "memory %*[^:]: heap %lf MB, limit %lf MB", &heap, &limit) == 2 &&
+               heap <= limit;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_Startup: no video: %s\n", SDL_GetError());
         return 1;
     }
     {
         TBenchWindow window;
-        if (window.Open())
-            ReportHall(window);
+        met = window.Open() && ReportHall(window) && met;
     }
     SDL_Quit();
-    return Median(ratios) <= kStartupGoal ? 0 : 2;
+    return met ? 0 : 2;
 }
