@@ -425,7 +425,7 @@ bool CBottomPanel::LightShift(TVec2& shift) const
 void CBottomPanel::UpdateGuide(float dt, bool runningAhead)
 {
     if (GuideShown() && (!runningAhead || guide->IsComingIn()))
-        guide->Update(dt);
+        guide->Advance(dt);
     // The window tree's own update of the guide may be the one that ended the
     // appearance: either way the guide leaves the scene, or it would keep
     // taking every click and report an interrupted talk when the scene ends.

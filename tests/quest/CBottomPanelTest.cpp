@@ -311,9 +311,10 @@ TEST_F(CBottomPanelTest, GuideTakesEveryPressWhileShown)
     EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
     EXPECT_FALSE(menu.IsActive());
     EXPECT_TRUE(bar->OnMouseDown(5, 100));   // above the bar too
-    // Said and gone (the phrase, then the figure's way out): the bar takes its presses again.
+    // Said and gone (the phrase, then the figure's way out) in the scene's
+    // frames: the bar takes its presses again.
     for (float t = 0; t < 30 && !bar->GetProfessor()->IsDone(); t += 0.1f)
-        bar->Update(0.1f);
+        quest->UpdateTree(0.1f);
     EXPECT_TRUE(bar->GetProfessor()->IsDone());
     EXPECT_EQ(quest->FindChild("professor"), nullptr);
     EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
