@@ -177,6 +177,11 @@ void CBottomPanel::SetMiniGameMode(bool on)
         SetCaption("_$hint", "hint", false, false, "buttons");
     }
     SetModelVisible("!!" + flask + "_fill", true);
+    // The glow of a ready flask belongs to the flask now in use: the small
+    // one starts empty, the big one may be filling or full. Left as the other
+    // flask had it, it would promise a hint or a skip the click does not give.
+    if (auto* glow = SafeCast<CFloatHandle>(GetHandle("retort_nice_trans.mult")))
+        glow->Set(!on && IsFlaskFull() ? 1.0f : 0.0f);
 }
 
 bool CBottomPanel::IsFlaskFull()
@@ -420,7 +425,7 @@ bool CBottomPanel::LightShift(TVec2& shift) const
 void CBottomPanel::UpdateGuide(float dt, bool runningAhead)
 {
     if (GuideShown() && (!runningAhead || guide->IsComingIn()))
-        guide->Update(dt);
+        guide->Advance(dt);
     // The window tree's own update of the guide may be the one that ended the
     // appearance: either way the guide leaves the scene, or it would keep
     // taking every click and report an interrupted talk when the scene ends.

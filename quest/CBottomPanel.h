@@ -126,7 +126,8 @@ private:
     bool LightShift(TVec2& shift) const;
     // One update of the bar; running ahead, the guide only while it comes in.
     void Advance(float dt, bool runningAhead);
-    // The guide's update, while it is on screen; running ahead, only while it comes in.
+    // The guide's figure and phrase queue (its bubble moves with the window
+    // tree), while it is on screen; running ahead, only while it comes in.
     void UpdateGuide(float dt, bool runningAhead = false);
     void SetModelVisible(const std::string& model, bool visible);
     bool DiaryHeldByWindow() const;

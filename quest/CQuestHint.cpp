@@ -50,6 +50,13 @@ std::string FindWayFrom(CQuest& quest, CView& view, const std::vector<std::strin
     return tree.FindPendingView(names);
 }
 
+// The entity a way's first step points at: the passage into that view. The
+// way back ("arrow") is the HUD bar's light, never an entity of that name.
+CBaseEntity* PassageOf(CQuest& quest, const std::string& way)
+{
+    return way.empty() || way == "arrow" ? nullptr : quest.FindEntity(way);
+}
+
 } // namespace
 
 void CQuest::ShowHint()
@@ -120,12 +127,13 @@ void CQuest::ShowWayHint(CView* view)
     LogEvent("hint", "next place: %s", way.empty() ? "(none)" : way.c_str());
     const bool inPopup = view == GetPopupView();
     if (!way.empty()) {
-        if (way == "arrow" && view->GetType() != "child" && hudBar) {
-            const TVec2 light = hudBar->GetLightPos();
-            AddEffect(new CHintEffect(false, light.x, light.y));
-            hudBar->StartRefill(true);
-        }
-        if (CBaseEntity* passage = FindEntity(way)) {
+        if (way == "arrow") {
+            if (view->GetType() != "child" && hudBar) {
+                const TVec2 light = hudBar->GetLightPos();
+                AddEffect(new CHintEffect(false, light.x, light.y));
+                hudBar->StartRefill(true);
+            }
+        } else if (CBaseEntity* passage = PassageOf(*this, way)) {
             AddEffect(new CHintEffect(passage));
             if (hudBar)
                 hudBar->StartRefill(true);
@@ -135,8 +143,7 @@ void CQuest::ShowWayHint(CView* view)
     if (inPopup && currentView) {
         // Nothing to do from the close-up: the way from the location behind
         // it, when its first step is a thing of this close-up.
-        const std::string behind = FindWayFrom(*this, *currentView, names);
-        CBaseEntity* passage = behind.empty() ? nullptr : FindEntity(behind);
+        CBaseEntity* passage = PassageOf(*this, FindWayFrom(*this, *currentView, names));
         if (passage && passage->GetOwner() == view) {
             AddEffect(new CHintEffect(passage));
             if (hudBar)

@@ -111,6 +111,16 @@ void Professor::Update(float dt)
 {
     if (done)
         return;
+    Advance(dt);
+    // The phrase's time is the player's: the bubble moves once a frame, here.
+    if (bubble)
+        bubble->Update(dt);
+}
+
+void Professor::Advance(float dt)
+{
+    if (done)
+        return;
     animator.UpdateModels(dt);
     animator.UpdateAnimations(dt);
     const bool bubbleIdle = !bubble || bubble->IsIdle();
@@ -131,8 +141,6 @@ void Professor::Update(float dt)
     if (StageFinished("hide"))
         Leave();
     KeepOnTop();
-    if (bubble)
-        bubble->Update(dt);
 }
 
 void Professor::KeepOnTop()

@@ -38,8 +38,12 @@ public:
     void FlushEvents();
 
     void Draw() override;
-    // Called by the window tree and by the HUD bar: twice a frame while shown.
+    // The window tree's update, once a frame while shown: Advance, then the
+    // speech bubble, so that a phrase stays for its time in the player's seconds.
     void Update(float dt) override;
+    // The figure, its slides and the phrase queue, without the bubble. The HUD
+    // bar calls it besides the window tree's Update, so these run twice a frame.
+    void Advance(float dt);
     // At a fully shown bubble a click cuts the phrase short; every click is taken.
     bool OnMouseDown(int x, int y) override;
     bool OnMouseMove(int x, int y) override;

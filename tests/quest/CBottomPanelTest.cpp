@@ -235,6 +235,31 @@ TEST_F(CBottomPanelTest, FlaskFullnessFollowsTheFlaskInUseAndItsModels)
     EXPECT_FALSE(bar->IsFlaskFull());
 }
 
+// The glow of the ready flask ("retort_nice") is what tells the player that a
+// click gives a hint or a skip: it is on exactly while the flask in use is full.
+TEST_F(CBottomPanelTest, TheReadyGlowFollowsTheFlaskInUse)
+{
+    ASSERT_TRUE(bar->IsFlaskFull());
+    EXPECT_EQ(Float("retort_nice_trans.mult"), 1);
+    // A puzzle opens: the small flask starts empty and fills over 120 s.
+    bar->SetMiniGameMode(true);
+    bar->Update(0.1f);
+    int frames = 1;
+    for (; !bar->IsFlaskFull() && frames < 2000; ++frames) {
+        ASSERT_EQ(Float("retort_nice_trans.mult"), 0) << "not ready after " << frames << " frames";
+        bar->Update(0.1f);
+    }
+    ASSERT_TRUE(bar->IsFlaskFull());
+    EXPECT_EQ(Float("retort_nice_trans.mult"), 1);
+    // Skipped: the small flask empties; the puzzle closes over a big flask that stayed full.
+    bar->StartRefill(false);
+    bar->Update(0.1f);
+    EXPECT_EQ(Float("retort_nice_trans.mult"), 0);
+    bar->SetMiniGameMode(false);
+    ASSERT_TRUE(bar->IsFlaskFull());
+    EXPECT_EQ(Float("retort_nice_trans.mult"), 1);
+}
+
 TEST_F(CBottomPanelTest, PuzzleModeSwitchesFlaskAndCaption)
 {
     bar->SetMiniGameMode(true);
@@ -286,9 +311,10 @@ TEST_F(CBottomPanelTest, GuideTakesEveryPressWhileShown)
     EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));
     EXPECT_FALSE(menu.IsActive());
     EXPECT_TRUE(bar->OnMouseDown(5, 100));   // above the bar too
-    // Said and gone (the phrase, then the figure's way out): the bar takes its presses again.
+    // Said and gone (the phrase, then the figure's way out) in the scene's
+    // frames: the bar takes its presses again.
     for (float t = 0; t < 30 && !bar->GetProfessor()->IsDone(); t += 0.1f)
-        bar->Update(0.1f);
+        quest->UpdateTree(0.1f);
     EXPECT_TRUE(bar->GetProfessor()->IsDone());
     EXPECT_EQ(quest->FindChild("professor"), nullptr);
     EXPECT_TRUE(bar->OnMouseDown(at.x, at.y));

@@ -165,3 +165,28 @@ TEST(CQuestHint, TheWayBackFliesToTheArrowLightAndNothingPendingIsBoring)
     EXPECT_TRUE(rig.Sparkles().empty());
     EXPECT_FALSE(rig.quest->probeMode);
 }
+
+TEST(CQuestHint, TheWayBackNeverSparklesAThingNamedArrow)
+{
+    // A decoration named "arrow", in the location whose way is back or in a
+    // close-up with nothing to do opened over that location.
+    for (const bool inCloseUp : {false, true}) {
+        THintRig rig;
+        const char* decoration = R"(<ENTITY id="arrow" pick="false"/>)";
+        rig.Load(std::string(R"(<VIEW name="yard" type="base" arrow="hall">)") + (inCloseUp ? "" : decoration) +
+                 R"(</VIEW><MINI name="hall" type="child" is_init="true"/><VIEW name="box" type="child">)" +
+                 (inCloseUp ? decoration : "") + "</VIEW>");
+        if (inCloseUp) {
+            rig.quest->CreateView(*rig.quest->FindViewDef("box"));
+            rig.quest->OpenView("box", "");
+            ASSERT_NE(rig.quest->GetPopupView(), nullptr);
+        }
+        ASSERT_NE(rig.quest->FindEntity("arrow"), nullptr);
+        rig.quest->ShowHint();
+        for (CHintEffect* sparkle : rig.Sparkles())
+            EXPECT_EQ(sparkle->GetTarget(), nullptr) << "close-up " << inCloseUp;
+        // From the location the light alone; from the close-up the guide is bored.
+        EXPECT_EQ(rig.Sparkles().size(), inCloseUp ? 0u : 1u);
+        EXPECT_EQ(rig.Count("talk boring"), inCloseUp ? 1 : 0);
+    }
+}

@@ -122,9 +122,9 @@ TEST_F(ProfessorTest, TheFigureSlidesInFromTheRightEdgeAndOutAgain)
     // At rest every vertex stands where the sheet places it.
     EXPECT_NEAR(atRest, 1060, 1);
     ASSERT_TRUE(UpdateUntil([&] { return guide->GetStage() == "hide"; }));
-    guide->Update(0.2f);
-    guide->Update(0.2f);
-    EXPECT_GT(left(), atRest) << "the figure slides out";
+    // The mesh redraws its vertices at its own frames: the move shows within the slide.
+    ASSERT_TRUE(UpdateUntil([&] { return left() > atRest || guide->IsDone(); }, 0.1f));
+    EXPECT_FALSE(guide->IsDone()) << "the figure slides out";
 }
 
 TEST_F(ProfessorTest, SaysItsPhrasesInTurnThenLeavesTellingTheViewAndHandingTheItem)
@@ -179,6 +179,26 @@ TEST_F(ProfessorTest, AClickShortensThePhraseOnlyOnceTheBubbleIsFullyShown)
     guide->Update(0.01f);
     guide->Update(0.01f);
     EXPECT_EQ(guide->GetPhrase(), "prof_later") << "the next phrase follows at once";
+}
+
+// The game's own frames: the window tree and the HUD bar both update the guide.
+TEST_F(ProfessorTest, APhraseIsFullyShownForItsWholeTimeAtAnyFrameRate)
+{
+    for (const float dt : {0.02f, 0.1f}) {
+        quest->ShowProf("prof_study", "", "");
+        quest->AddProfFrase("prof_later");
+        float shown = 0;
+        for (int frame = 0; frame < 2000 && guide->GetPhrase() != "prof_later"; ++frame) {
+            env.Frames(1, dt);
+            if (guide->GetPhrase() == "prof_study" && BubbleAlpha() == 1.0f)
+                shown += dt;
+        }
+        EXPECT_GE(shown, Professor::kPhraseSeconds - 0.001f) << dt;
+        EXPECT_LE(shown, Professor::kPhraseSeconds + 2 * dt + 0.001f) << dt;
+        for (int frame = 0; frame < 2000 && !guide->IsDone(); ++frame)
+            env.Frames(1, dt);
+        ASSERT_TRUE(guide->IsDone());
+    }
 }
 
 TEST_F(ProfessorTest, ASceneEndingMidAppearanceLeavesTheTalkAndTheItemInOpeners)

@@ -47,11 +47,15 @@ TEST_F(CCharacterEffectTest, BubbleFadesInStaysAndWithAutoHideFadesOut)
     EXPECT_FLOAT_EQ(Alpha(bubble), 0);   // the step shows where the fade stood
     bubble.Update(0.1f);
     EXPECT_NEAR(Alpha(bubble), 0.1f / 0.35f, 1e-5);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         bubble.Update(0.1f);
     EXPECT_FLOAT_EQ(Alpha(bubble), 1);
-    for (int i = 0; i < 8; ++i)
+    // The whole second is the reader's, counted from the fully shown bubble.
+    for (int i = 0; i < 9; ++i)
         bubble.Update(0.1f);
+    EXPECT_FALSE(bubble.IsIdle());
+    EXPECT_FLOAT_EQ(Alpha(bubble), 1);
+    bubble.Update(0.1f);
     EXPECT_TRUE(bubble.IsIdle());
     EXPECT_FALSE(bubble.IsBubbleHidden());   // idle, but still fading out
     for (int i = 0; i < 5; ++i)

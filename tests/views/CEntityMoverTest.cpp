@@ -189,16 +189,26 @@ TEST(CHogMover, HeldItemFliesBackToItsLayerAndLandsInTheView)
     EXPECT_EQ(rig.Item("lamp")->GetValue("go"), "true");
 }
 
-TEST(CEntityMover, FlightFromAMeshObjectStartsAtItsCentreAndHidesItAtTheFirstDraw)
+namespace {
+// The mesh of a tree with the objects "leaf" (60 x 40 around (300, 200)) and
+// "stem", for an entity <ANIM id="tree" script="assets/dyn/two.dyn"/>.
+void WriteTree(THogRig& rig)
 {
-    THogRig rig;
-    TStrip strip;
     rig.render.WritePng("dyn/red.png", 4, 4, [](int, int) { return 0xFF0000FFu; });
     rig.render.sandbox.Dir().Write(
         "assets/dyn/two.dyn", DynFileBytes(std::string("frames 0 0\nmaterial 0 dyn/red.png\n") +
                                            DynQuad("leaf", 0, 300, 200, 0, 30, 20, 1, 0) +
                                            DynQuad("stem", 0, 600, 200, 0, 10, 10, 1, 0)));
-    std::unique_ptr<CEntity> cup = TakeCup(rig, R"(<ANIM id="tree" script="assets/dyn/two.dyn"/>)");
+}
+const char* const kTree = R"(<ANIM id="tree" script="assets/dyn/two.dyn"/>)";
+} // namespace
+
+TEST(CEntityMover, FlightFromAMeshObjectStartsAtItsCentreAndHidesItAtTheFirstDraw)
+{
+    THogRig rig;
+    TStrip strip;
+    WriteTree(rig);
+    std::unique_ptr<CEntity> cup = TakeCup(rig, kTree);
     auto* source = SafeCast<CComplexAnimEntity>(rig.quest->GetCurrentView()->FindEntity("tree"));
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(source->IsDynamic());
@@ -218,6 +228,29 @@ TEST(CEntityMover, FlightFromAMeshObjectStartsAtItsCentreAndHidesItAtTheFirstDra
     EXPECT_FALSE(mesh->FindObject("leaf")->visible);
     EXPECT_TRUE(mesh->FindObject("stem")->visible);
     EXPECT_EQ(source->GetValue("_leaf"), "0");
+}
+
+TEST(CEntityMover, FlightFromAMeshObjectEndedBeforeItsFirstDrawStillTakesTheObject)
+{
+    // An item given back at once ("applied"), and a save or location switch
+    // in the frame the flight began.
+    for (const bool applied : {true, false}) {
+        THogRig rig;
+        TStrip strip;
+        WriteTree(rig);
+        rig.Load(std::string(R"(<ENTITY id="cup" defModel="cup" applied=")") + (applied ? "true" : "false") +
+                 "\"/>" + kTree);
+        auto* source = SafeCast<CComplexAnimEntity>(rig.quest->GetCurrentView()->FindEntity("tree"));
+        ASSERT_NE(source, nullptr);
+        rig.quest->PickObj("cup", "tree", "leaf");
+        if (!applied)
+            rig.quest->FinishEffects();
+        ASSERT_NE(strip.placed, nullptr) << "applied " << applied;
+        EXPECT_EQ(source->GetValue("_leaf"), "0") << "applied " << applied;
+        rig.Frame();
+        EXPECT_FALSE(source->GetAnimModel()->FindObject("leaf")->visible) << "applied " << applied;
+        EXPECT_TRUE(source->GetAnimModel()->FindObject("stem")->visible);
+    }
 }
 
 TEST(CDiaryMover, EntityFadesInItsViewAndLeavesItAtTheEnd)

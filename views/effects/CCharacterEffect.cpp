@@ -72,7 +72,9 @@ bool CCharacterEffect::SetText(const std::string& key, float seconds)
 
 void CCharacterEffect::StepFader(float dt)
 {
-    // In this order, so that a state reached in this step does its work in it too.
+    // In this order, so that a state reached in this step does its work in it
+    // too; only the display time starts in the step after the bubble is fully
+    // shown, so that no part of the fade-in is taken from it.
     if (fader.state == kFadingIn) {
         if (fader.elapsed < kFadeSeconds) {
             SetTransparency(fader.elapsed / kFadeSeconds);
@@ -81,6 +83,7 @@ void CCharacterEffect::StepFader(float dt)
         if (fader.elapsed >= kFadeSeconds) {
             SetTransparency(1);
             fader.state = kShown;
+            return;
         }
     }
     if (fader.state == kShown) {
@@ -109,9 +112,13 @@ void CCharacterEffect::Update(float dt)
 {
     animator->UpdateModels(dt);
     animator->UpdateAnimations(dt);
+    // The text's time runs while its bubble is fully shown: the reader gets
+    // all of it, however long the fade-in took in frames.
+    const bool shown = fader.state == kShown;
     StepFader(dt);
     if (!idle) {
-        displayTimeLeft -= dt;
+        if (shown)
+            displayTimeLeft -= dt;
         if (displayTimeLeft <= 0)
             idle = true;
     }

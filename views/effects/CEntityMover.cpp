@@ -172,10 +172,15 @@ void CEntityMover::Draw()
     if (IsDone())
         return;
     CScriptEffect::Draw();
+    // The object leaves its source the moment its flying copy shows.
+    LeaveSource();
+}
+
+void CEntityMover::LeaveSource()
+{
     if (sourceId.empty())
         return;
-    // The object leaves its source the moment its flying copy shows; the
-    // source keeps that in its values, so it stays gone after a save.
+    // The source keeps the hidden object in its values, so it stays gone after a save.
     if (auto* source = SafeCast<CComplexAnimEntity>(quest ? quest->FindEntity(sourceId) : nullptr))
         source->SetObjectVisible(objectName, "0");
     sourceId.clear();
@@ -198,6 +203,10 @@ void CEntityMover::OnFinish()
 {
     if (finished)
         return;
+    // A flight ended before its first draw (an item given back at once, a
+    // save or a location switch in the same frame) still takes the object
+    // from its source: the item is in the inventory now.
+    LeaveSource();
     SetAnimatorFloat(*animator, "entity.trans", 0);
     finished = true;
     auto* e = SafeCast<CEntity>(entity.GetRaw());

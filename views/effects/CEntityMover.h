@@ -60,7 +60,7 @@ public:
     // The same flight from a mesh object of an animated entity: it starts at
     // the object's centre with the object's own picture, scaled to fit the
     // panel; the object disappears from the source when its flying copy is
-    // first drawn.
+    // first drawn, or when the flight ends before that.
     CEntityMover(IQuest* quest, std::unique_ptr<CEntity> entity, CBaseEntity* source, const std::string& objectName);
     // Takes one away from ActiveMoverCount; an entity still carried is deleted.
     ~CEntityMover() override;
@@ -87,6 +87,8 @@ protected:
     void SetFlight(const TPoint& start, const TPoint& target);
     // The landing point: the place, moved by the panel's corner and half the scaled picture.
     TPoint LandingPoint(CEntity& entity, float halfWidth, float halfHeight) const;
+    // Hides the mesh object the flight replaces on its source, once.
+    void LeaveSource();
 
     IQuest* quest = nullptr;
     TSafePointer<CBaseEntity*> entity;
