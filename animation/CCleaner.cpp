@@ -8,6 +8,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TCellSprite.h"
 #include "engine/render/TRender.h"
+#include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/Time.h"
 #include "engine/util/TMath.h"
@@ -159,6 +160,13 @@ void CCleaner::RestoreSum(const std::vector<int>& order)
     float target = static_cast<float>(ReadNumber("model", name, "sum", sumTarget, kMeasureRange));
     SFlatBands bands;
     size_t n = order.size();
+    // A circle stroke costs the points of its box. With a radius far wider
+    // than a cell and a sum the strokes never reach, two rounds of strokes
+    // over every point would cost the square of the grid: the restore stops
+    // once it has stroked this many points, far more than a picture that
+    // reaches its sum needs.
+    const long long budget = std::max<long long>(1LL << 20, 64LL * static_cast<long long>(n));
+    long long work = 0;
     for (size_t t = 0; t < 2 * n; ++t) {
         int e = order[t % n];
         TCellPoint* p = Point(e / (cellsX + 1), e % (cellsX + 1));
@@ -166,6 +174,16 @@ void CCleaner::RestoreSum(const std::vector<int>& order)
             continue;
         if (up ? !(target > sum) : !(target < sum))
             break;
+        if (mode == "circle") {
+            TVec2 w = p->GetWorldPosition();
+            const SCircleBox box = CircleBox(PlaceStroke(TruncToInt(w.x), TruncToInt(w.y)));
+            work += static_cast<long long>(std::max(0, box.row1 - box.row0 + 1)) * std::max(0, box.col1 - box.col0 + 1);
+            if (work > budget) {
+                LogError("model %s: the restore of its sum %s stops after %zu strokes: they cover more points than "
+                         "the grid can need", name.c_str(), sumTarget.c_str(), t);
+                break;
+            }
+        }
         RestoreStroke(Stage(*p) == 1 && !done ? RubTask : Rub, *p, bands);
     }
 }

@@ -373,3 +373,17 @@ TEST(CLayeredCleaner, WithoutLayersMarksAndStrokesStillWork)
     cleaner.shine.Set(1);
     cleaner.Render();
 }
+
+TEST(CCleaner, ASumItsStrokesNeverReachStopsTheRestoreAtBoundedWork)
+{
+    // Every stroke of a radius wider than the picture covers the whole
+    // 257 x 257 grid, and task strokes stop at the task level, below the
+    // sum: two rounds of them would stroke its points 8.7e9 times.
+    EngineSrand(7);
+    testing::internal::CaptureStderr();
+    TCleanerFixture wide({{"up", "true"}, {"staged", "true"}, {"radius", "10000"}, {"sum", "60000"},
+                          {"cells_x", "256"}, {"cells_y", "256"}});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("model cleaner: the restore of its sum 60000 stops after"), std::string::npos) << said;
+    EXPECT_GT(wide.cleaner.sum, 0);
+}
