@@ -4,9 +4,10 @@
 // a person would look them up: from the scripts and descriptions of the data
 // and from the literal names at the code's calls. The captions of the options'
 // tick boxes fit their box at the size of the other captions, a puzzle's
-// dressing lies clear of its pieces, and the balances' weights stand on their
-// pans clear of the beam.
+// dressing lies clear of its pieces, the balances' weights stand on their pans
+// clear of the beam, and the gallery's frames can be told apart.
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
 #include <algorithm>
 #include <cmath>
@@ -253,4 +254,68 @@ TEST(DemoData, TheBalancesThingsStandOnTheirPlatesClearOfTheBeam)
             }
         }
     }
+}
+
+namespace {
+// A decoded sheet of a picture folder.
+struct SDecodedSheet {
+    std::vector<unsigned char> rgba;
+    unsigned width = 0, height = 0;
+};
+
+// The brightness of the 132 x 82 picture inside a gallery frame (at 9, 9 of its
+// region) on a grid of 11 x 7 cells, brought to mean 0 and spread 1.
+std::vector<float> FrameLook(const SDecodedSheet& sheet, const TTextureRegion& frame)
+{
+    constexpr int kWidth = 132, kHeight = 82, kColumns = 11, kRows = 7;
+    std::vector<float> cells(kColumns * kRows, 0.0f);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned char* p = &sheet.rgba[((frame.top + 9 + y) * sheet.width + frame.left + 9 + x) * 4];
+            const float brightness = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+            cells[y * kRows / kHeight * kColumns + x * kColumns / kWidth] += brightness;
+        }
+    float mean = 0, spread = 0;
+    for (float c : cells)
+        mean += c / cells.size();
+    for (float c : cells)
+        spread += (c - mean) * (c - mean) / cells.size();
+    for (float& c : cells)
+        c = (c - mean) / std::max(std::sqrt(spread), 1.0f);
+    return cells;
+}
+} // namespace
+
+// The gallery's frames show pictures a player can tell apart before opening
+// them: each frame's look correlates below 0.98 with every other frame's,
+// which one picture in another tint would not.
+TEST(DemoData, TheGalleryFramesShowPicturesThatTellThePuzzlesApart)
+{
+    const fs::path old = fs::current_path();
+    fs::current_path(SourceDir() / "data");
+    TLayeredImage gallery;
+    gallery.Load("quests/quest_start/gallery/");
+    fs::current_path(old);
+    std::map<std::string, SDecodedSheet> sheets;
+    std::map<std::string, std::vector<float>> looks;
+    for (const auto& [id, region] : gallery.GetRegions()) {
+        if (id.rfind("slot_", 0) != 0)
+            continue;
+        SDecodedSheet& sheet = sheets[region.name];
+        if (sheet.rgba.empty())
+            ASSERT_EQ(lodepng::decode(sheet.rgba, sheet.width, sheet.height,
+                                      (SourceDir() / "data/assets" / region.name).string()),
+                      0u)
+                << region.name;
+        ASSERT_TRUE(region.left + 141 <= int(sheet.width) && region.top + 91 <= int(sheet.height)) << id;
+        looks[id] = FrameLook(sheet, region);
+    }
+    EXPECT_EQ(looks.size(), 28u);
+    for (auto a = looks.begin(); a != looks.end(); ++a)
+        for (auto b = std::next(a); b != looks.end(); ++b) {
+            float correlation = 0;
+            for (size_t i = 0; i < a->second.size(); ++i)
+                correlation += a->second[i] * b->second[i] / a->second.size();
+            EXPECT_LT(correlation, 0.98f) << a->first << " and " << b->first << " look alike";
+        }
 }
