@@ -320,7 +320,7 @@ bool Chasha::DropTube(Gira& tube, int x, int y, bool weightView)
         quest->PutObj(tube.GetId(), view, "");
     }
     if (right)
-        Place(tube, "chasha2", "prob_place", *right);
+        Place(tube, "prob_place", *right);
     return true;
 }
 
@@ -343,33 +343,30 @@ bool Chasha::DropWeight(Gira& weight, int x, int y, bool weightView)
         quest->PutObj(weight.GetId(), weightView ? "weight" : "weight_new", "");
     }
     if (left)
-        Place(weight, "chasha1", std::string("_").append(weight.GetId()).append("_place_left"), *left);
+        Place(weight, std::string("_").append(weight.GetId()).append("_place_left"), *left);
     return true;
 }
 
-void Chasha::Place(Gira& weight, const std::string& reference, const std::string& place, Chasha& pan)
+void Chasha::Place(Gira& weight, const std::string& place, Chasha& pan)
 {
     CVisual* look = weight.GetVisual();
     TLayeredImage* picture = owner ? owner->GetPicture() : nullptr;
-    const TLayerItem* from = picture ? picture->FindLayer(reference) : nullptr;
     const TLayerItem* to = picture ? picture->FindLayer(place) : nullptr;
-    if (look && from && to) {
-        const TVec2 c = look->GetVector("entity.center");
-        const TPoint centre = from->GetCenter();
-        const TVec2 ref = c.Length() != 0 ? TVec2(from->left + c.x, from->top + c.y)
-                                          : TVec2(static_cast<float>(centre.x), static_cast<float>(centre.y));
-        const TVec2 pos = look->GetVector("entity.pos");
+    const TPoint panAt = pan.GetVisual() ? pan.GetVisual()->GetPos() : TPoint();
+    if (look && to) {
+        // The weight stands on its place layer, moved as far as the tilt has moved its pan:
+        // where the pointer fell on the pan (above it, low in it, at its edge, or while it
+        // swings) would leave the weight floating, sunk, hanging off or over another one.
         const TPoint target = to->GetCenter();
-        look->SetVector("entity.pos", target.x + (pos.x - ref.x), target.y + (pos.y - ref.y));
+        look->SetVector("entity.pos", target.x + (panAt.x - pan.RestPos.x), target.y + (panAt.y - pan.RestPos.y));
         look->level = to->index;
         look->Update(0);
         owner->SortEntities();
     } else if (look) {
-        LogErrorOnce("balance %s: no layers %s and %s to place %s", owner ? owner->GetName().c_str() : "",
-                     reference.c_str(), place.c_str(), weight.GetId().c_str());
+        LogErrorOnce("balance %s: no layer %s to place %s", owner ? owner->GetName().c_str() : "", place.c_str(),
+                     weight.GetId().c_str());
     }
     const TPoint at = look ? look->GetPos() : TPoint();
-    const TPoint panAt = pan.GetVisual() ? pan.GetVisual()->GetPos() : TPoint();
     weight.PanOffset = at - panAt;
 }
 

@@ -87,9 +87,9 @@ public:
 private:
     bool DropTube(Gira& tube, int x, int y, bool weightView);
     bool DropWeight(Gira& weight, int x, int y, bool weightView);
-    // Moves a dropped weight from where the reference layer's point was to
-    // the place layer, then makes its offset relative to its pan.
-    void Place(Gira& weight, const std::string& reference, const std::string& place, Chasha& pan);
+    // Stands a dropped weight on its place layer, carried with its pan's tilt,
+    // then makes its offset relative to its pan.
+    void Place(Gira& weight, const std::string& place, Chasha& pan);
     // The pan of that id in the owner view, null when none.
     Chasha* Pan(const std::string& panId) const;
     // The swing angle applied to the pan and the weights on it.

@@ -18,7 +18,9 @@
 #      <PUZZLE slot="<slot>" view="<view>"> holding the puzzle's view
 #      definition(s), as they go into the quest file. Every view in it is
 #      linked from the gallery (a close-up is loaded with the gallery); the
-#      frame opens the view named by "view". Its script starts the puzzle in
+#      frame opens the view named by "view" and shows a small copy of that
+#      view's picture (an element with to_hide="true" stays out of it, as it
+#      stays out of the view until shown). Its script starts the puzzle in
 #      OnOpen (InitMiniGame unless "is_done") and its OnReady calls
 #      RunGlobalView('gallery', 'ShowSolved') for the frame's rosette.
 #   4. scripts/demo/strings/puzzle_<slot>.tsv: its strings, among them the rules
@@ -125,7 +127,59 @@ png -size 1280x768 xc:'#3a2a20' \
     -font DejaVu-Serif-Bold -pointsize 22 -fill '#3a2410' -gravity north -annotate +0+14 'The Puzzle Gallery' \
     "$d/back.png"
 
-# One frame per slot (a small landscape in a gilded frame over a brass plate
+# Each built puzzle's picture as its frame shows it: the layered picture of the
+# view its frame opens (quests/quest_start/<view>/, just packed), flattened as it
+# opens, every layer over the one before except the places without a picture
+# ("_" first) and what the puzzle shows only once solved (an element with
+# to_hide="true": an open door, the finished picture), filled into 132 x 82.
+printf '%s\n' "${slots[@]}" > "$work/gallery_slots.txt"
+mkdir -p "$work/thumbs"
+python3 - "$work/gallery_slots.txt" "$puzzles" "$dst" "$work/thumbs" <<'PY'
+import os, subprocess, sys
+from xml.dom import minidom
+
+def elements(path, tag):
+    # batch.xml and layers.xml hold their elements side by side, without a root.
+    with open(path, encoding="utf-8") as f:
+        return minidom.parseString("<ROOT>" + f.read() + "</ROOT>").getElementsByTagName(tag)
+
+def number(node, key):
+    return int(float(node.getAttribute(key)))
+
+slots = [line.split(":", 1)[0] for line in open(sys.argv[1], encoding="utf-8").read().splitlines() if line]
+for slot in slots:
+    fragment = os.path.join(sys.argv[2], slot + ".xml")
+    if not os.path.exists(fragment):
+        continue
+    root = minidom.parse(fragment).documentElement
+    view = root.getAttribute("view")
+    hidden = {e.getAttribute("defModel") or e.getAttribute("id")
+              for e in root.getElementsByTagName("*") if e.getAttribute("to_hide") == "true"}
+    folder = os.path.join(sys.argv[3], view)
+    regions = {}
+    for sheet in elements(os.path.join(folder, "batch.xml"), "BATCH"):
+        name = sheet.getAttribute("name")
+        name += "" if "." in name else ".png"
+        for item in sheet.getElementsByTagName("ITEM"):
+            box = tuple(number(item, k) for k in ("left", "top", "right", "bottom"))
+            regions.setdefault(item.getAttribute("id"), (os.path.join(folder, name), box))
+    layers = elements(os.path.join(folder, "layers.xml"), "LAYER")
+    # The first layer, the background, gives the size.
+    args = ["convert", "-size", f"{number(layers[0], 'w')}x{number(layers[0], 'h')}", "xc:black"]
+    for layer in layers:
+        name = layer.getAttribute("tex")
+        if name.startswith("_") or name in hidden or name not in regions:
+            continue
+        sheet, (left, top, right, bottom) = regions[name]
+        args += ["(", sheet, "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage", ")",
+                 "-geometry", f"{number(layer, 'x'):+d}{number(layer, 'y'):+d}", "-composite"]
+    # 64 colours, undithered: the same look at that size, in a third less data.
+    args += ["-resize", "132x82^", "-gravity", "center", "-extent", "132x82", "+dither", "-colors", "64",
+             "-depth", "8", "-strip", os.path.join(sys.argv[4], slot + ".png")]
+    subprocess.run(args, check=True)
+PY
+
+# One frame per slot (its puzzle's picture in a gilded frame over a brass plate
 # with its label), the curtain of a closed frame and a solved frame's rosette.
 {
     echo "back 0 0"
@@ -135,14 +189,11 @@ png -size 1280x768 xc:'#3a2a20' \
         label=${entry#*:}
         x=$(( 50 + (index % 7) * 170 ))
         y=$(( 62 + (index / 7) * 134 ))
-        hue=$(( index * 360 / 28 ))
-        hill=$(( (hue + 130) % 360 ))
+        # A slot not built yet shows the frame's bare mat behind its curtain.
+        picture=()
+        [ -f "$work/thumbs/$slot.png" ] && picture=("$work/thumbs/$slot.png" -geometry +9+9 -composite)
         png -size 150x126 xc:none -fill '#b8903c' -stroke '#5a4010' -strokewidth 2 -draw 'roundrectangle 1,1 148,99 4,4' \
-            -stroke none -fill '#8a6a28' -draw 'rectangle 7,7 142,92' \
-            \( -size 132x82 gradient:"hsl($hue,45%,78%)"-"hsl($hue,35%,58%)" \
-               -fill '#fff2c0' -draw "circle $(( 24 + index % 5 * 20 )),22 $(( 24 + index % 5 * 20 )),12" \
-               -fill "hsl($hill,35%,42%)" -draw 'ellipse 30,86 70,34 0,360' \
-               -fill "hsl($hill,30%,32%)" -draw 'ellipse 104,90 60,28 0,360' \) -geometry +9+9 -composite \
+            -stroke none -fill '#8a6a28' -draw 'rectangle 7,7 142,92' "${picture[@]}" \
             -fill '#d8c08a' -stroke '#6a5020' -strokewidth 1 -draw 'roundrectangle 12,103 137,124 4,4' -stroke none \
             -font DejaVu-Serif -pointsize 12 -fill '#3a2410' -gravity north -annotate +0+106 "$label" \
             "$d/slot_$slot.png"
@@ -166,7 +217,6 @@ mkdir -p "$dst/gallery"
 
 # --- The quest part: the gallery view, its frames, and the view definitions
 # of every built puzzle (from its fragment).
-printf '%s\n' "${slots[@]}" > "$work/gallery_slots.txt"
 python3 - "$work/gallery_slots.txt" "$puzzles" "$dst/start2.xml" <<'PY'
 import os, sys
 from xml.dom import minidom

@@ -106,17 +106,25 @@ pack "$dst" bricks
     echo '</QUEST>'
 } > "$dst/bricks.xml"
 
-# --- Balance: a whole screen. The beam (400 wide) over the pans, the weights
-# below; the tube goes on the right pan, weights on the left one. The view
-# watches the tube: once the scale has balanced and the tube is back, the
-# puzzle is finished.
+# --- Balance: a whole screen. The beam (400 wide) with a pan hanging from each
+# end, the weights below; the tube goes on the right pan, weights on the left
+# one. The view watches the tube: once the scale has balanced and the tube is
+# back, the puzzle is finished.
+# A pan hangs by its ring (its pivot, cent_x 92 cent_y 6) on its end of the
+# beam, on strings 125 long: its plate's top surface lies 125 below the ring,
+# so that the tallest thing on it (the tube, 80) stays clear of the beam at
+# any tilt. A weight stands on its place layer ("_wN_place_left", "prob_place"),
+# centred so that its bottom row is on that surface line, side by side on the
+# left plate; the pans move the places with them.
 s=$work/pv/weight
 mkdir -p "$s"
 png -size 1280x768 xc:'#30343e' -fill '#4a4236' -draw 'rectangle 0,560 1279,767' \
     -fill '#5a4a30' -draw 'rectangle 630,220 650,520' -draw 'rectangle 560,510 720,540' "$s/back.png"
 png -size 400x20 xc:'#b08a40' -fill '#7a5a20' -draw 'rectangle 0,8 399,11' "$s/beam.png"
 for pan in chasha1 chasha2; do
-    png -size 160x50 xc:none -fill '#c0a060' -stroke '#6a5010' -strokewidth 3 -draw 'ellipse 80,10 76,36 0,180' "$s/$pan.png"
+    png -size 184x148 xc:none -fill none -stroke '#6a5010' -strokewidth 2 -draw 'line 92,6 6,131' -draw 'line 92,6 178,131' \
+        -draw 'circle 92,6 92,1' -fill '#c0a060' -strokewidth 3 -draw 'ellipse 92,131 88,14 0,180' \
+        -fill '#d8bc78' -strokewidth 2 -draw 'ellipse 92,131 88,5 0,360' "$s/$pan.png"
 done
 png -size 40x40 xc:none -fill '#8a8a90' -stroke '#404048' -strokewidth 2 -draw 'roundrectangle 2,8 37,38 4,4' \
     -fill none -draw 'arc 12,0 28,16 180,360' "$s/w1.png"
@@ -132,12 +140,12 @@ for w in w1 w2 w5; do png -size 10x10 xc:'#00000001' "$s/_${w}_place_left.png"; 
 cat > "$s/layers.txt" <<'TXT'
 back 0 0
 beam 440 200
-chasha1 360 240
-chasha2 760 240
-_w1_place_left 395 215
-_w2_place_left 435 212
-_w5_place_left 470 208
-prob_place 828 190
+chasha1 348 204
+chasha2 748 204
+_w1_place_left 374 311
+_w2_place_left 491 306
+_w5_place_left 430 299
+prob_place 828 257
 w1 300 620
 w2 400 612
 w5 510 602
@@ -185,8 +193,8 @@ end
 function OnClose()
   return 'true'
 end]]></SCRIPT>
-  <CHASHA id="chasha1" defModel="chasha1" allow="true" pick="false"/>
-  <CHASHA id="chasha2" defModel="chasha2" pick="false"/>
+  <CHASHA id="chasha1" defModel="chasha1" cent_x="92" cent_y="6" allow="true" pick="false"/>
+  <CHASHA id="chasha2" defModel="chasha2" cent_x="92" cent_y="6" pick="false"/>
   <WEIGHER id="beam" defModel="beam" friction="0" pick="false"/>
 XML
     gir w1 1

@@ -177,9 +177,10 @@ mkdir -p "$dst/bricks"
 cp "$from"/batch.xml "$from"/layers.xml "$from"/*.png "$dst/bricks/"
 
 # --- The balance as an 800 x 600 close-up: the beam (400 wide) on its stand,
-# the pans under its ends, the weights of 1, 2 and 5 and the test tube on a
-# shelf below. The places where the pans hold a weight ("_wN_place_left") and
-# the tube ("prob_place", the tube as it stands on the right pan) lie over the pans.
+# the pans hanging from its ends, the weights of 1, 2 and 5 and the test tube on
+# a shelf below. The places where the pans hold a weight ("_wN_place_left") and
+# the tube ("prob_place", the tube as it stands on the right pan) lie on the
+# pans' plates, laid out as in the puzzle demo's balance.
 d=$src/weight
 mkdir -p "$d"
 png -size 800x600 xc:'#30343e' -fill '#3a3f4a' -draw 'rectangle 24,24 775,575' -fill '#4a4236' \
@@ -193,12 +194,12 @@ done
 cat > "$d/layers.txt" <<'TXT'
 back 0 0
 beam 200 100
-chasha1 120 140
-chasha2 520 140
-_w1_place_left 155 115
-_w2_place_left 195 112
-_w5_place_left 230 108
-prob_place 588 90
+chasha1 108 104
+chasha2 508 104
+_w1_place_left 134 211
+_w2_place_left 251 206
+_w5_place_left 190 199
+prob_place 588 157
 w1 140 490
 w2 240 482
 w5 350 472
@@ -501,8 +502,8 @@ function OnReady()
   RunGlobalView('hall', 'CheckEnd')
   return 'true'
 end]]></SCRIPT>
-  <CHASHA id="chasha1" defModel="chasha1" allow="true" pick="false"/>
-  <CHASHA id="chasha2" defModel="chasha2" pick="false"/>
+  <CHASHA id="chasha1" defModel="chasha1" cent_x="92" cent_y="6" allow="true" pick="false"/>
+  <CHASHA id="chasha2" defModel="chasha2" cent_x="92" cent_y="6" pick="false"/>
   <WEIGHER id="beam" defModel="beam" friction="0" pick="false"/>
 XML
 for gir in w1:1 w2:2 w5:5 prob:3; do

@@ -3,10 +3,14 @@
 // player can meet has a row in the string table. The names are read the way
 // a person would look them up: from the scripts and descriptions of the data
 // and from the literal names at the code's calls. The captions of the options'
-// tick boxes fit their box at the size of the other captions, and a puzzle's
-// dressing lies clear of its pieces.
+// tick boxes fit their box at the size of the other captions, a puzzle's
+// dressing lies clear of its pieces, the balances' weights stand on their pans
+// clear of the beam, and the gallery's frames can be told apart.
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -200,4 +204,118 @@ TEST(DemoData, PuzzleDressingLiesClearOfThePieces)
         }
         EXPECT_GT(pieces, 0) << c.folder << " has no layers " << c.pieces;
     }
+}
+
+// On both balances every thing stands on its pan's plate (its bottom in the
+// pan's lowest quarter, under the strings, and within the pan's width) where
+// its place layer puts it, and stays clear of the beam at every tilt: level and
+// at either end of the beam's travel, the pans (and what is on them) following
+// the beam's ends.
+TEST(DemoData, TheBalancesThingsStandOnTheirPlatesClearOfTheBeam)
+{
+    const struct {
+        const char* thing;
+        const char* place;
+        const char* pan;
+    } things[] = {{"w1", "_w1_place_left", "chasha1"},
+                  {"w2", "_w2_place_left", "chasha1"},
+                  {"w5", "_w5_place_left", "chasha1"},
+                  {"prob", "prob_place", "chasha2"}};
+    for (const char* folder : {"quests/quest_start/weight", "demo/puzzles/weight"}) {
+        auto boxes = LayerBoxes(folder);
+        const TRect beam = boxes["beam"];
+        ASSERT_GT(beam.Width(), 0) << folder;
+        const float cx = (beam.left + beam.right) * 0.5f, cy = (beam.top + beam.bottom) * 0.5f;
+        const float half = beam.Width() * 0.5f, thick = beam.Height() * 0.5f;
+        for (const auto& t : things) {
+            const TRect pan = boxes[t.pan];
+            // Centred on its place as the game centres a picture on a layer.
+            const TRect place = boxes[t.place];
+            const TPoint at((place.right - place.left) / 2 + place.left, (place.bottom - place.top) / 2 + place.top);
+            const int w = boxes[t.thing].Width(), h = boxes[t.thing].Height();
+            ASSERT_GT(w * h * pan.Width(), 0) << folder << " " << t.thing;
+            const TRect box(at.x - w / 2, at.y - h / 2, at.x - w / 2 + w, at.y - h / 2 + h);
+            EXPECT_TRUE(pan.bottom - pan.Height() / 4 <= box.bottom && box.bottom <= pan.bottom)
+                << folder << ": " << t.thing << " ends at " << box.bottom << ", the plate of " << t.pan << " at "
+                << pan.bottom - pan.Height() / 4 << " to " << pan.bottom;
+            EXPECT_TRUE(pan.left <= box.left && box.right <= pan.right) << folder << ": " << t.thing;
+            const bool left = std::string(t.pan) == "chasha1";
+            for (float angle : {-0.26f, 0.0f, 0.26f}) {
+                // The pan's move with the beam's end; the beam's lower edge over the thing.
+                const float dy = (left ? -1 : 1) * half * std::sin(angle);
+                const float dx = (left ? 1 : -1) * half * (1 - std::cos(angle));
+                const float l = std::max(box.left + dx, cx - half * std::cos(angle));
+                const float r = std::min(box.right + dx, cx + half * std::cos(angle));
+                if (l >= r)
+                    continue;
+                const auto edge = [&](float x) { return cy + (x - cx) * std::tan(angle) + thick / std::cos(angle); };
+                EXPECT_GT(box.top + dy, std::max(edge(l), edge(r)))
+                    << folder << ": " << t.thing << " reaches the beam at the tilt " << angle;
+            }
+        }
+    }
+}
+
+namespace {
+// A decoded sheet of a picture folder.
+struct SDecodedSheet {
+    std::vector<unsigned char> rgba;
+    unsigned width = 0, height = 0;
+};
+
+// The brightness of the 132 x 82 picture inside a gallery frame (at 9, 9 of its
+// region) on a grid of 11 x 7 cells, brought to mean 0 and spread 1.
+std::vector<float> FrameLook(const SDecodedSheet& sheet, const TTextureRegion& frame)
+{
+    constexpr int kWidth = 132, kHeight = 82, kColumns = 11, kRows = 7;
+    std::vector<float> cells(kColumns * kRows, 0.0f);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned char* p = &sheet.rgba[((frame.top + 9 + y) * sheet.width + frame.left + 9 + x) * 4];
+            const float brightness = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+            cells[y * kRows / kHeight * kColumns + x * kColumns / kWidth] += brightness;
+        }
+    float mean = 0, spread = 0;
+    for (float c : cells)
+        mean += c / cells.size();
+    for (float c : cells)
+        spread += (c - mean) * (c - mean) / cells.size();
+    for (float& c : cells)
+        c = (c - mean) / std::max(std::sqrt(spread), 1.0f);
+    return cells;
+}
+} // namespace
+
+// The gallery's frames show pictures a player can tell apart before opening
+// them: each frame's look correlates below 0.98 with every other frame's,
+// which one picture in another tint would not.
+TEST(DemoData, TheGalleryFramesShowPicturesThatTellThePuzzlesApart)
+{
+    const fs::path old = fs::current_path();
+    fs::current_path(SourceDir() / "data");
+    TLayeredImage gallery;
+    gallery.Load("quests/quest_start/gallery/");
+    fs::current_path(old);
+    std::map<std::string, SDecodedSheet> sheets;
+    std::map<std::string, std::vector<float>> looks;
+    for (const auto& [id, region] : gallery.GetRegions()) {
+        if (id.rfind("slot_", 0) != 0)
+            continue;
+        SDecodedSheet& sheet = sheets[region.name];
+        if (sheet.rgba.empty())
+            ASSERT_EQ(lodepng::decode(sheet.rgba, sheet.width, sheet.height,
+                                      (SourceDir() / "data/assets" / region.name).string()),
+                      0u)
+                << region.name;
+        ASSERT_TRUE(region.left + 141 <= int(sheet.width) && region.top + 91 <= int(sheet.height)) << id;
+        looks[id] = FrameLook(sheet, region);
+    }
+    EXPECT_EQ(looks.size(), 28u);
+    for (auto a = looks.begin(); a != looks.end(); ++a)
+        for (auto b = std::next(a); b != looks.end(); ++b) {
+            float correlation = 0;
+            for (size_t i = 0; i < a->second.size(); ++i)
+                correlation += a->second[i] * b->second[i] / a->second.size();
+            EXPECT_LT(correlation, 0.98f) << a->first << " and " << b->first << " look alike";
+        }
 }

@@ -166,6 +166,40 @@ TEST(CWeighterView, TheTubeGoesOnTheRightPanOnlyOnce)
     EXPECT_EQ(right->GetWeights().size(), 1u);
 }
 
+TEST(CWeighterView, AWeightStandsOnItsPlaceWhereverThePanWasClickedAndRidesTheTilt)
+{
+    // The place of w1 is centred at (515, 325), the left pan rests at (530, 350): the
+    // weight stands 15 left of and 25 above the pan's centre, wherever the click fell on
+    // the pan, while the pan swings from the tube's drop and the beam tilts towards it.
+    const TPoint clicks[] = {{0, 0}, {45, 28}, {-48, -29}, {30, -20}};
+    for (const TPoint& click : clicks) {
+        TBalanceRig rig;
+        CWeighterView* view = rig.Make();
+        auto* beam = rig.Find<Weigher>(*view, "beam");
+        auto* left = rig.Find<Chasha>(*view, "chasha1");
+        ASSERT_TRUE(rig.Drop(*view, "prob", "chasha2"));
+        for (int i = 0; i < 4; ++i)
+            view->Update(0.3f);
+        ASSERT_NE(beam->Angle, 0.0f);
+        ASSERT_NE(left->GetVisual()->GetFloat("entity.angle"), 0.0f);
+        rig.quest->TakeIntoHand(view->DetachEntity(view->FindEntity("w1")));
+        const TPoint pan = left->GetVisual()->GetPos();
+        const TPoint at(pan.x + click.x, pan.y + click.y);
+        // The held weight rides with the pointer.
+        rig.quest->GetHandItem()->GetVisual()->SetPos(at.x, at.y);
+        ASSERT_TRUE(left->OnClick(at.x, at.y)) << click.x << "," << click.y;
+        auto* weight = rig.Find<Gira>(*view, "w1");
+        ASSERT_NE(weight, nullptr);
+        EXPECT_EQ(weight->PanOffset, TPoint(-15, -25)) << click.x << "," << click.y;
+        // Once the swing is over it stands there on the pan, at whatever tilt the beam came to.
+        for (int i = 0; i < 100; ++i)
+            view->Update(0.1f);
+        ASSERT_NE(beam->Angle, 0.0f);
+        const TPoint now = left->GetVisual()->GetPos();
+        EXPECT_EQ(weight->GetVisual()->GetPos(), TPoint(now.x - 15, now.y - 25)) << click.x << "," << click.y;
+    }
+}
+
 TEST(CWeighterView, InTheViewWeightNothingIsDroppedUntilTheLeftPanIsAllowed)
 {
     TBalanceRig rig;
