@@ -127,17 +127,27 @@ $(fade end flash.trans 1 0 0.5)
   </ANIMATION>
 </ANIMATOR>
 XML
+# The subtitles' band: a dark strip across the canvas, soft at its top and
+# bottom, that keeps a line readable over a light picture.
+png -size 1280x72 xc:none -fill 'rgba(10,6,2,0.62)' -draw 'rectangle -16,12 1295,59' \
+    -channel A -blur 0x5 +channel "$out/effects/subtitle_band.png"
 cat > "$out/effects/subtitles.xml" <<XML
 <?xml version="1.0"?>
-<!-- A subtitle line above the bottom of the video. -->
+<!-- A subtitle line above the bottom of the video: bold and large on a dark
+     band, faded in and out together. The letters of "JakobC_b" stand in the
+     upper part of their 57-unit cells: the line is placed 10 units below the
+     band's middle so that they stand in it. -->
 <ANIMATOR>
-  <MODEL type="text" id="text" font="JakobC" size="24" w="1100" h="48" align_x="center" align_y="center"
-         red="1" green="1" blue="0.85" x="640" y="700" trans="0"/>
+  <MODEL type="sprite" id="band" texture="effects/subtitle_band.png" x="640" y="694" trans="0"/>
+  <MODEL type="text" id="text" font="JakobC_b" size="28" w="1000" h="64" align_x="center" align_y="center"
+         red="1" green="0.97" blue="0.86" x="640" y="704" trans="0"/>
   <ANIMATION name="show" active_func="show">
 $(fade show text.trans 0 1 0.3)
+$(fade show_band band.trans 0 1 0.3)
   </ANIMATION>
   <ANIMATION name="hide" active_func="hide">
 $(fade hide text.trans 1 0 0.3)
+$(fade hide_band band.trans 1 0 0.3)
   </ANIMATION>
 </ANIMATOR>
 XML
@@ -153,7 +163,8 @@ cat > "$out/effects/story_text.xml" <<XML
 XML
 
 # --- Two cut-scenes of three seconds at 984 x 592, 24 frames a second: a
-# sunrise over hills (cut_a) and a boat crossing a lake (cut_b). The video
+# sunrise over hills (cut_a), whose light brightens the green hills from dark
+# to light, and a boat crossing a lake (cut_b). The video
 # window shows a film at 1.3 times its size: at this size it fills the screen.
 y4m() {  # file kind
     python3 - "$@" <<'PY'
@@ -161,17 +172,21 @@ import sys
 path, kind = sys.argv[1], sys.argv[2]
 w, h, n = 984, 592, 72
 # Each row is a mask of what lies where (0 sky, 1 ground or water, 2 sun or
-# boat), turned into luma values with one table per row and frame.
+# boat), turned into luma values with one table per row and frame, and into
+# the chroma of each 2 x 2 block by its top-left sample.
 if kind == "a":
     hill = [430 + ((col % 246) - 123) ** 2 // 185 for col in range(w)]
     base = [bytes(1 if row > hill[col] else 0 for col in range(w)) for row in range(h)]
+    # A warm sky and sun, green hills.
+    cb, cr = bytes([100, 112, 100]) + bytes(253), bytes([150, 118, 150]) + bytes(253)
 else:
     base = [bytes([1 if row > 308 else 0]) * w for row in range(h)]
+    cb, cr = bytes([160] * 3) + bytes(253), bytes([110] * 3) + bytes(253)
 with open(path, "wb") as f:
     f.write(f"YUV4MPEG2 W{w} H{h} F24:1 Ip A1:1 C420jpeg\n".encode())
     for i in range(n):
         f.write(b"FRAME\n")
-        y = bytearray()
+        y, u, v = bytearray(), bytearray(), bytearray()
         for row in range(h):
             mask = bytearray(base[row])
             if kind == "a":
@@ -182,7 +197,7 @@ with open(path, "wb") as f:
                     for col in range(max(0, 492 - half), min(w, 492 + half)):
                         if mask[col] == 0:
                             mask[col] = 2
-                table = bytes([90 + i, 40, 235]) + bytes(253)
+                table = bytes([90 + i, 40 + 2 * i, 235]) + bytes(253)
             else:
                 # The boat: a dark hull crossing from the left.
                 if abs(row - 338) < 24:
@@ -190,8 +205,10 @@ with open(path, "wb") as f:
                     mask[left:right] = b"\x02" * max(0, right - left)
                 table = bytes([170, 70 + (row // 3 + i) % 20, 20]) + bytes(253)
             y += mask.translate(table)
-        cb, cr = (100, 150) if kind == "a" else (160, 110)
-        f.write(bytes(y) + bytes([cb]) * (w * h // 4) + bytes([cr]) * (w * h // 4))
+            if row % 2 == 0:
+                u += mask[::2].translate(cb)
+                v += mask[::2].translate(cr)
+        f.write(bytes(y) + bytes(u) + bytes(v))
 PY
 }
 tone() {  # file frequency
@@ -210,7 +227,8 @@ PY
 }
 for cut in a b; do
     y4m "$work/cutscenes/cut_$cut.y4m" "$cut"
-    vpxenc --quiet --debug --codec=vp8 --good --cpu-used=4 --end-usage=q --cq-level=10 --kf-max-dist=48 \
+    # A quantizer of at most 20: above it the flat skies drift into patches of another tint.
+    vpxenc --quiet --debug --codec=vp8 --good --cpu-used=4 --end-usage=q --cq-level=10 --max-q=20 --kf-max-dist=48 \
         --threads=1 --webm -o "$out/video/cut_$cut.webm" "$work/cutscenes/cut_$cut.y4m" 2>/dev/null
     tone "$work/cutscenes/cut_$cut.wav" "$([ $cut = a ] && echo 294 || echo 392)"
     oggenc -Q -q 0 --serial 1 -o "$out/video/cut_$cut.ogg" "$work/cutscenes/cut_$cut.wav"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <cstdio>
 #include <string>
@@ -177,6 +178,44 @@ TEST(TVideoWindow, SubtitleShowsOnceItsWholeSecondHasPassedAndTheNextWaitsForThe
     EXPECT_FLOAT_EQ(rig.LoggedNumber("film subtitle first at "), 2.25f);
     // "first" ends after 3 s and hides for 0.3 s before "second" may show.
     EXPECT_GE(rig.LoggedNumber("film subtitle second at "), 3.5f);
+}
+
+// The switch into a film fades in the film's first frame, never a blank
+// screen: the window shows that frame from its making on, the switch draws it
+// into its capture, and it stays until the started video shows a frame of its
+// own (at three frames a second, a third of a second after the start).
+TEST(TVideoWindow, SwitchIntoAFilmFadesInItsFirstFrameWhichStaysUntilTheFilmShowsOne)
+{
+    TFilmRig rig;
+    THeadlessDevice& device = *rig.render.device;
+    TVideoWindow* window = rig.Film("film", "video/slow", "", "");
+    Video* video = window->GetVideo();
+    // Texel (0, 0) of what the video draws; 0 for no picture or a blank one.
+    const auto drawn = [&]() -> uint32_t {
+        TTexture* texture = video->GetTexture().GetRaw();
+        if (!texture || device.textures.at(texture->GetHandle()).blank)
+            return 0;
+        const uint8_t* p = device.textures.at(texture->GetHandle()).texels.data();
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    const uint32_t first = video_fixtures::Grey(video_fixtures::StepLuma(0));
+    ASSERT_EQ(drawn(), first);
+    const TTextureHandle firstFrame = video->GetTexture().GetRaw()->GetHandle();
+    for (int i = 0; i < 100 && video->GetShownFrames() == 0; ++i) {
+        rig.Step();
+        ASSERT_EQ(drawn(), first) << "frame " << i;
+    }
+    EXPECT_TRUE(window->IsStarted());
+    EXPECT_EQ(video->GetShownFrames(), 1);
+    const bool captured = std::any_of(device.draws.begin(), device.draws.end(), [&](const auto& draw) {
+        return draw.texture == firstFrame && draw.target != 0;
+    });
+    EXPECT_TRUE(captured);
+    // From here on the film's own frames.
+    for (int i = 0; i < 100 && video->GetShownFrames() == 1; ++i)
+        rig.Step();
+    EXPECT_EQ(drawn(), video_fixtures::Grey(video_fixtures::StepLuma(1)));
+    EXPECT_TRUE(rig.PlayToTheEnd());
 }
 
 TEST(TVideoWindow, FollowUpWithStoryTextShowsTheTextTwelveSecondsThenTheVideo)

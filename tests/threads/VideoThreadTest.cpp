@@ -85,6 +85,31 @@ TEST_F(VideoThread, PlaysItsFramesInOrderAndFinishes)
     EXPECT_FALSE(video->GetSound()->IsPlaying());
 }
 
+// The video window's set-up shows the first frame; it stays while the thread
+// opens the file and fills its ring, until the first frame the stream shows.
+TEST_F(VideoThread, FirstFrameOfTheSetUpStaysUntilTheStreamShowsOne)
+{
+    Video video(&animator, "video");
+    video.SetVideo("video/steps");
+    ASSERT_TRUE(video.IsThreaded());
+    const auto texel = [&] { return box.Texel(video.GetTexture().GetRaw()->GetHandle(), 0, 0); };
+    ASSERT_TRUE(video.GetTexture());
+    EXPECT_EQ(texel(), Grey(StepLuma(0)));
+    video.Start();
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (video.GetShownFrames() == 0 && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(texel(), Grey(StepLuma(0)));
+        video.Update(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(video.GetShownFrames(), 0);
+    // The stream's own texture now, holding a frame of the file.
+    EXPECT_EQ(video.GetTexture().GetRaw(), video.GetStream()->GetTexture().GetRaw());
+    const int frame = (static_cast<int>(texel() & 0xFF) - StepLuma(0)) / 15;
+    EXPECT_EQ(texel(), Grey(StepLuma(frame)));
+    ASSERT_TRUE(UpdateUntil(box, video, [&] { return video.IsFinished(); }, [](uint32_t) {}));
+}
+
 TEST_F(VideoThread, StopWhilePlayingSilencesAndFinishesOnceTheThreadHasClosed)
 {
     auto video = StartThreaded(animator, "steps");

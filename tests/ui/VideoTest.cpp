@@ -204,3 +204,34 @@ TEST(Video, FileThatCannotPlayEndsAsFinishedWithAMessage)
         EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
     }
 }
+
+// The video window's set-up shows the first frame of a file that plays, and
+// nothing of one that does not, which still ends once started (decoding in
+// the frame update, so that the updates play it through).
+TEST(Video, SetUpShowsTheFirstFrameOnlyOfAFileThatPlays)
+{
+    Video::threadsAllowed = false;
+    TVideoSandbox box;
+    box.AddVideo("steps", "steps.webm");
+    box.AddVideo("vp9", "steps_vp9.webm");
+    box.sandbox.Dir().Write("assets/video/raw.webm", RawSteps());
+    CAnimator animator;
+    for (const char* name : {"video/steps", "video/vp9", "video/raw", "video/absent"}) {
+        const bool plays = std::string(name) == "video/steps";
+        testing::internal::CaptureStderr();
+        Video video(&animator, "video");
+        video.SetVideo(name);
+        EXPECT_EQ(video.GetStream(), nullptr) << name;
+        EXPECT_EQ(static_cast<bool>(video.GetTexture()), plays) << name;
+        if (plays && video.GetTexture()) {
+            EXPECT_EQ(FirstTexel(box, video), Grey(StepLuma(0)));
+        }
+        video.Start();
+        for (int i = 0; i < 40 && !video.IsFinished(); ++i)
+            video.Update(kFrame);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(video.IsFinished()) << name;
+        EXPECT_EQ(video.GetShownFrames(), plays ? kStepsFrames : 0) << name;
+    }
+    Video::threadsAllowed = true;
+}

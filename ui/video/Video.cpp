@@ -15,6 +15,7 @@
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
+#include "ui/video/TVideoPlayer.h"
 #include "ui/video/TVideoStream.h"
 
 namespace {
@@ -24,6 +25,9 @@ constexpr float kMinRate = 1.0f;
 constexpr float kMaxRate = 1000.0f;
 // Where and how large every video is placed on the canvas.
 constexpr float kVideoX = 640.0f, kVideoY = 384.0f, kVideoScale = 1.3f;
+
+// The file of a video name.
+std::string VideoFile(const std::string& videoName) { return ResolveAssetPath("assets/" + videoName + ".webm"); }
 
 // Every VIDEO element below the node, in document order: the last one named
 // like the video gives its rate.
@@ -77,6 +81,34 @@ void Video::SetVideo(const std::string& name_)
     scale.Set(kVideoScale);
     Open(name_);
     threaded = HasSeveralProcessors();
+    ShowFirstFrame();
+}
+
+void Video::ShowFirstFrame()
+{
+    TAssetManager* manager = AssetManager();
+    if (stream || GetTexture() || !manager)
+        return;
+    std::unique_ptr<TVideoPlayer> player = CreateVideoPlayer(VideoFile(videoName));
+    if (!player || player->width <= 0 || player->height <= 0) {
+        CloseVideoPlayer(player);
+        return;
+    }
+    // A texture of its own: the stream clears the one it makes.
+    TSafePointer<TTexture*> picture = manager->CreateTexture(player->width, player->height, kTextureDynamic, "");
+    bool decoded = false;
+    if (TTexture* texture = picture.Get()) {
+        int pitch = 0;
+        if (uint8_t* bits = texture->Lock(&pitch, true)) {
+            decoded = pitch >= player->width * 4 && DecodeVideoFrame(*player, bits, pitch);
+            texture->Unlock();
+        }
+    }
+    CloseVideoPlayer(player);
+    if (!decoded)
+        return;
+    SetTexture(picture);
+    LogEvent("video", "first frame %s", videoName.c_str());
 }
 
 void Video::Open(const std::string& name_)
@@ -100,7 +132,7 @@ void Video::Start()
     bound = false;
     soundStarted = false;
     frameTimer = 0;
-    stream = std::make_unique<TVideoStream>(ResolveAssetPath("assets/" + videoName + ".webm"));
+    stream = std::make_unique<TVideoStream>(VideoFile(videoName));
     LogEvent("video", "start %s", videoName.c_str());
     if (threaded) {
         try {
@@ -190,11 +222,13 @@ bool Video::BindTexture()
     if (!threaded)
         stream->Open();
     TSafePointer<TTexture*> texture = stream->GetTexture();
-    if (texture)
+    // A first frame shown before the start stays until the stream shows one:
+    // the stream's new texture is blank until then.
+    if (texture && !GetTexture())
         SetTexture(texture);
     if (!threaded && texture && !stream->IsReady())
         stream->StartInline();
-    if (!GetTexture()) {
+    if (!texture) {
         // Without a thread nobody else would see the stop.
         if (!threaded && stream->IsStopRequested())
             stream->Close();
@@ -221,9 +255,8 @@ void Video::ShowDueFrames(float dt)
 
 void Video::ShowFrame()
 {
-    if (!GetTexture())
-        SetTexture(stream->GetTexture());
-    TSafePointer<TTexture*> texture = GetTexture();
+    // The stream's texture, made again when it was lost.
+    TSafePointer<TTexture*> texture = stream->GetTexture();
     TTexture* t = texture.Get();
     if (!t) {
         stream->TakeFrame(nullptr, 0, 0);
@@ -231,7 +264,12 @@ void Video::ShowFrame()
     }
     int pitch = 0;
     uint8_t* bits = t->Lock(&pitch, true);
-    if (stream->TakeFrame(bits, pitch, t->height) && bits)
-        ++shownFrames;
+    const bool shown = stream->TakeFrame(bits, pitch, t->height) && bits;
     t->Unlock();
+    if (!shown)
+        return;
+    ++shownFrames;
+    // In place of a lost texture, or of the first frame shown before the start.
+    if (GetTexture().GetRaw() != t)
+        SetTexture(texture);
 }

@@ -32,8 +32,13 @@ public:
     virtual void Stop();
 
     // The video window's set-up: placed and opened, threaded when the machine
-    // has several processors, not started.
+    // has several processors, not started, its first frame shown.
     void SetVideo(const std::string& videoName);
+    // Before the start: decodes the first frame of the file here and shows it,
+    // so that a fade into the video fades in its picture, not a blank one;
+    // the started stream's first shown frame takes its place. Nothing when
+    // the file does not play.
+    void ShowFirstFrame();
     // Names the video: its frame rate from "video/framerate.xml" (24 without
     // an entry) and its sound track.
     void Open(const std::string& videoName);
