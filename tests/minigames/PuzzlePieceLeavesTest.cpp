@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "engine/util/Time.h"
+#include "minigames/CMiniMachineView.h"
 #include "minigames/CMiniMicroscopeView.h"
+#include "minigames/CMiniMorzeView.h"
+#include "minigames/CMiniPedestalView.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 #include "views/effects/CMiniFinish.h"
@@ -277,3 +280,146 @@ TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
 INSTANTIATE_TEST_SUITE_P(DemoPuzzles, PuzzlePieceLeaves, testing::ValuesIn(kLeavingRows),
                          [](const testing::TestParamInfo<SLeavingRow>& info) { return std::string(info.param.slot); });
 
+// An ending never waits for ever on a piece that a script took away.
+
+namespace {
+
+// Frames of 0.05 s for that long.
+void RunFor(CView& view, float seconds)
+{
+    for (float t = 0; t < seconds - 1e-4f; t += 0.05f)
+        view.Update(0.05f);
+}
+
+// The puzzle started its burst, and once the burst has played it is done.
+void ExpectFinishes(TDemoPuzzleRig& rig, CMiniGame& game)
+{
+    ASSERT_NE(CurrentMiniFinish, nullptr) << game.GetName() << " does not finish";
+    rig.RunBurst(game);
+    EXPECT_TRUE(game.IsDone()) << game.GetName();
+}
+
+// Signs keyed on the Morse key: "*" a dot, "-" a dash.
+void Key(CMiniMorzeView& view, const std::string& signs)
+{
+    for (char sign : signs)
+        sign == '*' ? view.OnDot() : view.OnDash();
+}
+
+} // namespace
+
+// The typewriter's carriage carries its ending (return, feed, sweep). Taken
+// away while the ending plays, after the win was decided, the ending goes on
+// without it: the whole text shows and the puzzle finishes. Taken away while
+// typing, nothing more can be typed, and a skip finishes at once.
+TEST(PuzzlePieceEndings, TheMachinesEndingGoesOnWithoutItsCarriage)
+{
+    {
+        TDemoPuzzleRig rig("machine", "machine");
+        auto* view = rig.Make<CMiniMachineView>();
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        RunFor(*view, 0.6f);
+        EXPECT_FALSE(view->OnSkip());
+        RunFor(*view, 1.0f);
+        ASSERT_GE(view->GetEndingStep(), 2);
+        rig.quest->DeleteObj("carriage");
+        RunFor(*view, 0.1f);
+        EXPECT_EQ(view->GetPrinter(), nullptr);
+        ExpectFinishes(rig, *view);
+        if (CMiniMachineExtTextEntity* text = view->GetTextEntity()) {
+            EXPECT_FLOAT_EQ(text->progress, 1);
+        }
+    }
+    {
+        TDemoPuzzleRig rig("machine", "machine");
+        auto* view = rig.Make<CMiniMachineView>();
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        RunFor(*view, 0.6f);
+        rig.quest->DeleteObj("carriage");
+        RunFor(*view, 0.1f);
+        EXPECT_FALSE(view->CheckLetter("S"));
+        ASSERT_TRUE(view->OnSkip());
+        view->Finish();
+        ExpectFinishes(rig, *view);
+    }
+}
+
+// The pedestal's data reports its completion from the stone "kamen_on" when
+// it has played "done". Without the stone in the view nothing can: a win by
+// play or a skip finishes the ring itself, whether the stone left before the
+// win or while it played.
+TEST(PuzzlePieceEndings, ThePedestalFinishesItselfWithoutItsStone)
+{
+    for (bool beforeTheWin : {true, false}) {
+        SCOPED_TRACE(beforeTheWin ? "the stone left before the win" : "the stone left while it played");
+        TDemoPuzzleRig rig("pedestal", "pedestal", {"effects/pedestal_stone.xml", "effects/pedestal_sky.xml"});
+        auto* view = rig.Make<CMiniPedestalView>(rig.Edited("randomize=\"3\"", "randomize=\"0\""));
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        RunFor(*view, 0.1f);
+        if (beforeTheWin) {
+            rig.quest->DeleteObj("kamen_on");
+            RunFor(*view, 0.1f);
+            // gem1 swaps its neighbours and back: the ring is solved by play.
+            for (int move = 0; move < 2; ++move) {
+                CPedestalGemEntity* gem = view->FindGem("gem1");
+                ASSERT_NE(gem, nullptr);
+                view->StartMove(*gem);
+                RunFor(*view, 1.1f);
+            }
+        } else {
+            EXPECT_FALSE(view->OnSkip());
+            RunFor(*view, 0.05f);
+            ASSERT_EQ(CurrentMiniFinish, nullptr) << "finished with its stone in the view";
+            rig.quest->DeleteObj("kamen_on");
+            RunFor(*view, 0.1f);
+        }
+        ExpectFinishes(rig, *view);
+    }
+}
+
+// A Morse letter keyed and then taken away keeps its keying: a wrong press
+// starts its line again at the next letter that stands, and the message can
+// be finished. A letter taken away before it was keyed stops the keying
+// there: a press starts the line again, and the message never finishes
+// without it (a skip does).
+TEST(PuzzlePieceEndings, MorseKeyingGoesOnPastALetterThatLeftOnceKeyed)
+{
+    {
+        TDemoPuzzleRig rig("morse", "morse");
+        auto* view = rig.Make<CMiniMorzeView>();
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        Key(*view, "-");
+        rig.quest->DeleteObj("l1_t");
+        view->Update(0.05f);
+        Key(*view, "-");
+        EXPECT_EQ(view->GetCurrent(), view->FindLetter("l1_e"));
+        Key(*view, "*");
+        Key(*view, "*-");
+        Key(*view, "-*");
+        Key(*view, "---");
+        Key(*view, "*--");
+        ExpectFinishes(rig, *view);
+    }
+    {
+        TDemoPuzzleRig rig("morse", "morse");
+        auto* view = rig.Make<CMiniMorzeView>();
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        rig.quest->DeleteObj("l2_o");
+        view->Update(0.05f);
+        Key(*view, "-");
+        Key(*view, "*");
+        Key(*view, "*-");
+        Key(*view, "-*");
+        EXPECT_EQ(view->GetCurrent(), nullptr);
+        Key(*view, "*");
+        EXPECT_EQ(view->GetCurrent(), view->FindLetter("l2_n"));
+        Key(*view, "-*---*--");
+        EXPECT_EQ(CurrentMiniFinish, nullptr);
+        EXPECT_FALSE(view->IsDone());
+    }
+}
