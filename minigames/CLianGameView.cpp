@@ -177,10 +177,23 @@ void CLianComplexEntity::Update(float dt)
 void CLianComplexEntity::Save(TXmlNode& element)
 {
     CMiniGameEntity::Save(element);
-    for (CLianFlowerEntity* bud : GetBuds())
-        if (TXmlNode* child = element.AddChild(kBudTag))
+    for (size_t i = 0; i < buds.size(); ++i) {
+        TXmlNode* child = element.AddChild(kBudTag);
+        if (!child)
+            continue;
+        if (CLianFlowerEntity* bud = owner ? buds[i].In(*owner) : nullptr)
             bud->Save(*child);
+        else
+            CopyElementInto(*budElements[i], *child);
+    }
     element.Flush();
+}
+
+void CLianComplexEntity::AddBud(CLianFlowerEntity* bud, TXmlNode& element)
+{
+    buds.emplace_back(bud);
+    budElements.push_back(std::make_unique<TXmlNode>());
+    budElements.back()->Assign(element);
 }
 
 void CLianComplexEntity::OnBudOpened(CLianFlowerEntity& bud)
@@ -293,7 +306,7 @@ void CLianGameView::MakeBud(TXmlNode& element, CLianComplexEntity& vine)
     auto* bud = new CLianFlowerEntity(element, this, visual, blossom, vine, budSound);
     // Saved by its vine.
     bud->persistent = false;
-    vine.AddBud(bud);
+    vine.AddBud(bud, element);
     AdoptPuzzleEntity(*this, *bud, nullptr);
 }
 

@@ -77,6 +77,8 @@ public:
     void Update(float dt) override;
     // The vine, and its buds as its LIANFLOWER children: the view saves the
     // buds only through their vine, so that a rebuilt view finds them on it.
+    // A bud that has left the view is written as it was described: the view
+    // built again makes it and lets it leave again (it never counts as open).
     void Save(TXmlNode& element) override;
 
     // One of its buds opened: a complete vine fades away; a bud opened on
@@ -89,7 +91,8 @@ public:
     // Every bud open; a bud gone from the view is never open.
     bool AllOpen() const;
 
-    void AddBud(CLianFlowerEntity* bud) { buds.emplace_back(bud); }
+    // A bud made from its element, which the vine keeps for its save.
+    void AddBud(CLianFlowerEntity* bud, TXmlNode& element);
     // Its buds that stand in its view, in element order (none once it has left the view).
     std::vector<CLianFlowerEntity*> GetBuds() const;
     bool IsFading() const { return fading; }
@@ -103,6 +106,8 @@ private:
     CLianGameView& view;
     // Held weakly: any bud may leave the view.
     std::vector<TPiece<CLianFlowerEntity>> buds;
+    // The element of each bud, in the order of buds.
+    std::vector<std::unique_ptr<TXmlNode>> budElements;
     float vineAlpha = 1.0f;
     float blossomAlpha = 1.0f;
     bool fading = false;

@@ -513,8 +513,13 @@ void CMiniMachineView::Update(float dt)
 {
     CView::Update(dt);
     CMiniMachinePrinterEntity* p = GetPrinter();
-    if (!p)
+    if (!p) {
+        // The carriage left while the ending played (the win decided): the
+        // ending cannot move it any more and completes without it.
+        if (endingStep != 0)
+            EndWithoutCarriage();
         return;
+    }
     if (endingStep == 1) {
         endingStep = 2;
         p->target = 0;
@@ -529,6 +534,15 @@ void CMiniMachineView::Update(float dt)
         p->target = 1.0f;
         p->state = 4;
     }
+}
+
+void CMiniMachineView::EndWithoutCarriage()
+{
+    if (CMiniMachineExtTextEntity* text = GetTextEntity())
+        text->SetProgress(1);
+    if (CanFinish())
+        LogEvent("view", "%s: the ending goes on without its carriage", GetName().c_str());
+    FinishWhenWon(true);
 }
 
 bool CMiniMachineView::OnSkip()

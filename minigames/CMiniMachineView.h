@@ -205,6 +205,8 @@ private:
     // The keys whose nozzle is missing, and a view without printer, are said.
     void CheckParts();
     bool Typing() const { return IsInit() && endingStep == 0; }
+    // The ending without its carriage: the whole text shows and the puzzle finishes.
+    void EndWithoutCarriage();
 
     // Held weakly and reached only while they stand in the view: any piece
     // may leave it (a script, the hand).

@@ -132,9 +132,10 @@ void CFallEffect::OnFinish()
     if (removed || !first || !second)
         return;
     removed = true;
+    // A found pair is the game's own doing: a view built again has it back.
     for (CBaseEntity* stone : {first.GetRaw(), second.GetRaw()})
-        if (IView* view = stone->GetOwner())
-            view->RemoveEntity(stone);
+        if (auto* view = SafeCast<CView>(stone->GetOwner()))
+            view->RemovePiece(stone);
 }
 
 // ---- view ----

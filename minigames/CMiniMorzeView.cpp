@@ -199,6 +199,7 @@ void CMiniMorzeView::CreateEntity(TXmlNode& element)
     } else if (element.IsName("MORZELETTER")) {
         auto* letter = MakePuzzleEntity<CMorzeLetterEntity>(*this, element);
         letters.emplace(letter->GetId(), letter);
+        nextIds.emplace(letter->GetId(), letter->nextId);
     } else if (element.IsName("MORZERULER")) {
         ruler = MakePuzzleEntity<CMorzeRulerEntity>(*this, element);
     }
@@ -239,10 +240,13 @@ void CMiniMorzeView::OnDash() { OnSign(kDash); }
 
 void CMiniMorzeView::OnSign(char sign)
 {
-    // A chain broken in the data, or a letter gone, has ended the keying.
+    // The keying stands at a letter that left before it was keyed (or at a
+    // break of the chain): nothing can be keyed there, the line starts again.
     CMorzeLetterEntity* letter = GetCurrent();
-    if (!letter)
+    if (!letter) {
+        RestartLine();
         return;
+    }
     const std::string& signal = letter->signal;
     if (static_cast<size_t>(signalPos) < signal.size() && signal[static_cast<size_t>(signalPos)] == sign)
         Advance();
@@ -260,6 +264,7 @@ void CMiniMorzeView::Advance()
         return;
     signalPos = 0;
     LogEvent("view", "%s: letter %s keyed", GetName().c_str(), letter->GetId().c_str());
+    keyed.insert(letter->GetId());
     if (letter->nextId == kEnd) {
         // Every letter of the chain from the first was keyed in this view.
         CMorzeSwitchEntity* pressedKey = GetKey();
@@ -270,27 +275,53 @@ void CMiniMorzeView::Advance()
         return;
     }
     if (letter->endline) {
-        lineStart = FindLetter(letter->nextId);
+        lineStart = Named(letter->nextId);
         if (CMorzeRulerEntity* shown = GetRuler())
             shown->NextLine();
     }
     letter->Show(kKeyedOpacity);
-    current = FindLetter(letter->nextId);
+    current = KeyingFrom(letter->nextId);
 }
 
 void CMiniMorzeView::RestartLine()
 {
     signalPos = 0;
-    current = lineStart;
-    CMorzeLetterEntity* first = GetLineStart();
+    // Along the chain from the line's first letter to the letter before
+    // "end" (a chain that comes back on itself walked once), every letter
+    // that stands is to be keyed again; one that left keeps its keying.
+    std::set<std::string> seen;
+    for (std::string id = lineStart.GetId(); id != kEnd && seen.insert(id).second; id = NextOf(id))
+        if (CMorzeLetterEntity* letter = FindLetter(id)) {
+            letter->Show(kOpenOpacity);
+            keyed.erase(id);
+        }
+    current = KeyingFrom(lineStart.GetId());
+    CMorzeLetterEntity* first = GetCurrent();
     LogEvent("view", "%s: the line starts again at %s", GetName().c_str(),
              first ? first->GetId().c_str() : "no letter");
-    // Along the chain to the letter before "end"; a chain that comes back on
-    // itself is walked once.
-    std::set<CMorzeLetterEntity*> seen;
-    for (CMorzeLetterEntity* letter = first; letter && seen.insert(letter).second;
-         letter = letter->nextId == kEnd ? nullptr : FindLetter(letter->nextId))
-        letter->Show(kOpenOpacity);
+}
+
+TPiece<CMorzeLetterEntity> CMiniMorzeView::Named(const std::string& letterId) const
+{
+    const auto found = letters.find(letterId);
+    return found != letters.end() ? found->second : TPiece<CMorzeLetterEntity>();
+}
+
+TPiece<CMorzeLetterEntity> CMiniMorzeView::KeyingFrom(std::string letterId) const
+{
+    std::set<std::string> seen;
+    for (; letterId != kEnd && seen.insert(letterId).second; letterId = NextOf(letterId)) {
+        TPiece<CMorzeLetterEntity> letter = Named(letterId);
+        if (letter.GetId().empty() || letter.In(*this) || !keyed.count(letterId))
+            return letter;
+    }
+    return {};
+}
+
+std::string CMiniMorzeView::NextOf(const std::string& letterId) const
+{
+    const auto found = nextIds.find(letterId);
+    return found != nextIds.end() ? found->second : kEnd;
 }
 
 void CMiniMorzeView::CheckLetters() const

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "animation/CInsect.h"
@@ -94,6 +95,12 @@ private:
 // line moves the ruler on; a wrong press starts the current line again. The
 // letter before "end" completes the game. Nothing of the keying is saved: a
 // rebuilt view starts again at "first_letter".
+//
+// A letter may leave the view (a script, the hand). Once keyed it stays
+// keyed and the keying passes over it, also when its line starts again; a
+// letter that leaves before it was keyed stops the keying there, so the
+// message cannot end without it (a press there starts the line again, and
+// a skip still finishes the game).
 class CMiniMorzeView : public CMiniGame {
     QM_CLASS(CMiniMorzeView, CMiniGame)
 public:
@@ -117,8 +124,8 @@ public:
     void Advance();
     void OnDot();
     void OnDash();
-    // Keying starts again at the first letter of the line, every letter from
-    // there on shown at full strength.
+    // Keying starts again at the first letter of the line (past those keyed
+    // before they left), every letter from there on shown at full strength.
     void RestartLine();
 
     // The pieces while they stand in the view, else null.
@@ -135,12 +142,25 @@ private:
     // Says once when the chain of letters from the first one breaks or comes
     // back on itself, or a letter has nothing to key: such data never ends.
     void CheckLetters() const;
+    // The letter of that id as the view holds it (gone or not); none for a
+    // name of no letter.
+    TPiece<CMorzeLetterEntity> Named(const std::string& letterId) const;
+    // Where the keying goes on from that letter along the chain: letters
+    // that left after they were keyed are passed over; one that left before
+    // is where it stops (held gone); none at "end" or a name of no letter.
+    TPiece<CMorzeLetterEntity> KeyingFrom(std::string letterId) const;
+    // The id of the letter after that one, as the letters were made.
+    std::string NextOf(const std::string& letterId) const;
 
     // Held weakly: any piece may leave the view (a script, the hand). A
-    // letter gone ends the keying where the chain reaches it.
+    // letter gone before it was keyed ends the keying where the chain reaches it.
     TPiece<CMorzeSwitchEntity> key;
     TPiece<CMorzeRulerEntity> ruler;
     std::map<std::string, TPiece<CMorzeLetterEntity>> letters;
+    // Each letter's "next_id", kept for the letters that leave the view.
+    std::map<std::string, std::string> nextIds;
+    // The letters keyed since their line last started.
+    std::set<std::string> keyed;
     std::string firstLetter;
     int signalPos = 0;
     TPiece<CMorzeLetterEntity> lineStart;

@@ -195,6 +195,12 @@ bool CMiniPedestalView::OnMouseMove(int x, int y)
     return true;
 }
 
+void CMiniPedestalView::Update(float dt)
+{
+    CMiniGame::Update(dt);
+    FinishWithoutStone();
+}
+
 CPedestalGemEntity* CMiniPedestalView::FindGem(const std::string& id) const { return FindInView(gems, id, *this); }
 
 int CMiniPedestalView::GetMovingCount() const
@@ -275,9 +281,20 @@ void CMiniPedestalView::ShowSolved()
 {
     if (!quest)
         return;
+    sceneryShown = true;
     quest->SetValue(kStone, "draw", "true");
     quest->SetAnimation(kStone, "done");
     quest->SetAnimation(kSky, "light");
+    FinishWithoutStone();
+}
+
+void CMiniPedestalView::FinishWithoutStone()
+{
+    if (!sceneryShown || !CanFinish() || FindEntity(kStone))
+        return;
+    LogErrorOnce("pedestal view %s: no \"%s\" in the view to report the completion: the ring finishes itself",
+                 GetName().c_str(), kStone);
+    FinishWhenWon(true);
 }
 
 // ---- puzzle ----

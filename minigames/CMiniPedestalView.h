@@ -67,8 +67,10 @@ private:
 // The pedestal gem-ring puzzle ("MINIPEDESTALVIEW"): a click on a gem makes
 // its two ring neighbours change places along the ring in a second. When
 // every gem stands on its own place, "kamen_on" shows and plays "done" and
-// "lightsky" plays "light"; the scripts of those entities finish the game.
-// Every build scrambles the ring with "randomize" moves from a clock seed.
+// "lightsky" plays "light"; the scripts of those entities finish the game,
+// and without "kamen_on" in the view, which nothing else can stand in for,
+// the view finishes itself. Every build scrambles the ring with "randomize"
+// moves from a clock seed.
 class CMiniPedestalView : public CMiniGame {
     QM_CLASS(CMiniPedestalView, CMiniGame)
 public:
@@ -83,6 +85,8 @@ public:
     bool OnMouseUp(int x, int y) override;
     // The gems' hover in id order, until one takes it; the rest lose theirs.
     bool OnMouseMove(int x, int y) override;
+    // The view, then the completion of a solved ring whose stone has left.
+    void Update(float dt) override;
 
     // ---- puzzle ----
     void Init() override;
@@ -109,8 +113,13 @@ private:
     bool Relink(CPedestalGemEntity& gem, CPedestalGemEntity*& left, CPedestalGemEntity*& rightGem);
     // The solved scenery: "kamen_on" shown playing "done", "lightsky" playing "light".
     void ShowSolved();
+    // The solved scenery shown, but no "kamen_on" in the view to report the
+    // completion (it left before or while it played): the view finishes.
+    void FinishWithoutStone();
 
     // Held weakly: a gem may leave the view (a script, the hand).
     std::map<std::string, TPiece<CPedestalGemEntity>> gems;
     std::string soundName;
+    // The solved scenery was shown (a win or a skip).
+    bool sceneryShown = false;
 };

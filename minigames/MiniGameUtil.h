@@ -92,7 +92,10 @@ void SayPieceGone(const IView& view, const std::string& id);
 
 // A piece as a puzzle holds it: weakly, with its id. Any piece can leave its
 // view at any moment; In answers it only while it lives and stands in the
-// view, and says so when it has gone.
+// view, and says so when it has gone. A view built again from a save taken
+// after a piece left makes the piece and lets it leave again once built
+// (CView::SettlePieces), so the puzzle holds it as gone there too; a piece
+// the puzzle takes away by its own rules leaves through CView::RemovePiece.
 template <class T>
 class TPiece {
 public:

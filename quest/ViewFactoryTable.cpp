@@ -84,5 +84,9 @@ int ViewMakerCount() { return static_cast<int>(std::size(kViewMakers)); }
 
 CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, IQuest* quest)
 {
-    return row.make(definition, quest);
+    CView* view = row.make(definition, quest);
+    // Built whole, a puzzle knows its pieces, and those that had left before its save leave again.
+    if (view && row.puzzle)
+        view->SettlePieces(definition);
+    return view;
 }

@@ -13,9 +13,6 @@
 #include "ui/IQuest.h"
 #include "views/CBlocker.h"
 
-namespace {
-// Writes the attributes and children of an element into a new one (a node
-// written as a child cannot take a whole image at once).
 void CopyElementInto(TXmlNode& from, TXmlNode& into)
 {
     std::string key, value;
@@ -29,7 +26,6 @@ void CopyElementInto(TXmlNode& from, TXmlNode& into)
             CopyElementInto(*child, *copy);
     into.Flush();
 }
-} // namespace
 
 CView::CView(TXmlNode& element, IQuest* owner)
 {
@@ -312,7 +308,7 @@ void CView::LoadWithState(TXmlNode& element, TXmlNode& state)
     while (element.NextChild(&child)) {
         if (child->IsName("MINI"))
             state.Assign(*child);
-        CreateEntity(*child);
+        MakePiece(*child);
     }
     SortEntities();
 }
@@ -322,4 +318,5 @@ void CView::SaveState(TXmlNode& state, TXmlNode& element)
     if (state.IsName("MINI"))
         if (TXmlNode* copy = element.AddChild("MINI"))
             CopyElementInto(state, *copy);
+    SaveLeftPieces(element);
 }

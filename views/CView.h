@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,17 @@ public:
     // Some entity of the view would take the item.
     virtual bool HasApplyTarget(const std::string& itemId);
 
+    // ---- pieces that left (CViewPieces.cpp) ----
+    // The view factory's last step for a puzzle view: every entity the built
+    // view holds is one of its pieces from now on, and a piece that had left
+    // the view before the save it was built from (a "LEFT" child of element)
+    // leaves again at once, so the puzzle holds it as gone, as the saved view did.
+    void SettlePieces(TXmlNode& element);
+    // A piece the puzzle takes away by its own rules (a pair found): it
+    // leaves the view at its next update, and unlike a piece taken away by a
+    // script it does not count as gone when the view is built again.
+    void RemovePiece(CBaseEntity* entity);
+
     // Deletes the held item (clearing the hand) or removes the entity from the view.
     void DeleteEntity(CBaseEntity* entity);
     // The idle sparkle on something the player could take.
@@ -115,11 +128,14 @@ protected:
     void RunHook(const std::string& name);
     // The loading of a puzzle that keeps its own state element: every child,
     // in document order, is offered to CreateEntity, a "MINI" child being
-    // copied into state first; then the entities are sorted.
+    // copied into state first and a "LEFT" child offering the element it
+    // holds (its piece leaves again once the view is built); then the
+    // entities are sorted.
     void LoadWithState(TXmlNode& element, TXmlNode& state);
     // Writes a copy of the state element as a child "MINI" of element, when
-    // the state came from a "MINI" child (a puzzle that never had one writes none).
-    static void SaveState(TXmlNode& state, TXmlNode& element);
+    // the state came from a "MINI" child (a puzzle that never had one writes
+    // none); then one "LEFT" child per piece that has left the view.
+    void SaveState(TXmlNode& state, TXmlNode& element);
 
     // A point of the view on the screen (the camera applied, then the view's offset).
     TPoint ScreenPoint(int x, int y) const;
@@ -173,6 +189,25 @@ private:
     // The layer named by "defModel" (else the id); null, with a message, when the picture lacks it.
     const TLayerItem* RequiredLayer(const std::string& layerName, const char* tag);
 
+    // ---- the record of the pieces that left (CViewPieces.cpp) ----
+    // Offers a child of the view's element to CreateEntity; one that made an
+    // entity is kept under its id, to be written back should its piece leave.
+    // A "LEFT" child is read with ReadLeftPiece.
+    void MakePiece(TXmlNode& child);
+    // A "LEFT" child: its id has left the view; with make, the piece is made
+    // again from the element the child holds.
+    void ReadLeftPiece(TXmlNode& left, bool make);
+    // One "LEFT" child (attribute "id") per piece that has left the view,
+    // holding a copy of the element the piece was made from when there is one.
+    void SaveLeftPieces(TXmlNode& element);
+
+    // The ids of the entities the built puzzle view held (SettlePieces).
+    std::set<std::string> pieceIds;
+    // The ids of the pieces that left before the save the view was built from.
+    std::set<std::string> leftPieces;
+    // Copies of the view's children that made a piece, by the child's id.
+    std::map<std::string, std::unique_ptr<TXmlNode>> pieceElements;
+
     // ---- input (CViewInput.cpp) ----
     // The hovered entity is let go: the mouse left the view, another view pops
     // up over it, the cursor shows "arrow_down" or the mouse is over the panel.
@@ -195,6 +230,9 @@ private:
     void RefillFlask(bool quick);
 };
 
+// Writes the attributes and children of an element into a new one (a node
+// written as a child cannot take a whole image at once).
+void CopyElementInto(TXmlNode& from, TXmlNode& into);
 // True when the view is a puzzle that was started and is not solved yet:
 // never for the kinds "VIEW", "LIFT" and "HOG" or while "active" is "false".
 bool IsLoadedViewPending(IView* view);

@@ -1,27 +1,63 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/util/Time.h"
+#include "minigames/CMiniMachineView.h"
+#include "minigames/CMiniMicroscopeView.h"
+#include "minigames/CMiniMorzeView.h"
+#include "minigames/CMiniPedestalView.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 #include "views/effects/CMiniFinish.h"
 
 // Any piece of a puzzle can leave its view while the puzzle is open: a
 // script's DeleteObj (also one meant for an inventory item of the same id),
-// a PickObj, the hand. The puzzle passes the piece over from then on.
+// a PickObj, the hand. The puzzle passes the piece over from then on, and a
+// view built again from a save taken after the piece left knows it as gone.
 
 namespace {
 
+// A press at the point, a frame, the release at the point, a frame.
+void PressAndRelease(CView& view, const TPoint& at)
+{
+    view.OnMouseMove(at.x, at.y);
+    view.OnMouseDown(at.x, at.y);
+    view.Update(0.05f);
+    view.OnMouseUp(at.x, at.y);
+    view.Update(0.05f);
+}
+
+// The microscope's play: round after round every bacterium that a click can
+// catch is clicked where it swims, until the collectors have had time to fill.
+void CatchBacteria(CView& view)
+{
+    for (int round = 0; round < 6; ++round) {
+        std::vector<TSafePointer<CMiniMicroscopeBacteriaEntity*>> spawners;
+        for (const auto& entity : view.GetEntities())
+            if (auto* spawner = SafeCast<CMiniMicroscopeBacteriaEntity>(entity.get()); spawner && spawner->collect)
+                spawners.emplace_back(spawner);
+        for (const auto& spawner : spawners)
+            for (size_t i = 0; spawner.GetRaw() && i < spawner->bacteria.size(); ++i)
+                if (const SMicroscopeBacterium& b = *spawner->bacteria[i]; b.state == 0)
+                    PressAndRelease(view, TPoint(static_cast<int>(b.position.x), static_cast<int>(b.position.y)));
+        for (int frame = 0; frame < 15; ++frame)
+            view.Update(0.1f);
+    }
+}
+
 // A puzzle of the gallery (slot and view share the name), the files its
-// pieces load besides its pictures, and whether the player takes its pieces
-// into the hand.
+// pieces load besides its pictures, whether the player takes its pieces into
+// the hand, and the moves of its play besides a press on every piece (none:
+// the presses are its play).
 struct SLeavingRow {
     const char* slot;
     std::vector<const char*> files;
     bool hand;
+    void (*play)(CView& view) = nullptr;
 };
 
 const SLeavingRow kLeavingRows[] = {
@@ -40,7 +76,7 @@ const SLeavingRow kLeavingRows[] = {
     {"letters", {}, false},
     {"lock", {}, false},
     {"machine", {}, false},
-    {"microscope", {}, false},
+    {"microscope", {}, false, CatchBacteria},
     {"morse", {}, false},
     {"mushrooms", {}, true},
     {"owlvines", {}, false},
@@ -55,16 +91,6 @@ const SLeavingRow kLeavingRows[] = {
     {"vault", {}, false},
 };
 
-// A press at the point, a frame, the release at the point, a frame.
-void PressAndRelease(CView& view, const TPoint& at)
-{
-    view.OnMouseMove(at.x, at.y);
-    view.OnMouseDown(at.x, at.y);
-    view.Update(0.05f);
-    view.OnMouseUp(at.x, at.y);
-    view.Update(0.05f);
-}
-
 // Frames of the view and of the scene around it (flights, the hand).
 void RunFrames(TDemoPuzzleRig& rig, CView& view, int frames)
 {
@@ -74,10 +100,9 @@ void RunFrames(TDemoPuzzleRig& rig, CView& view, int frames)
     }
 }
 
-// The view of the rig's definition, started and opened as the current view.
-CView* OpenPuzzle(TDemoPuzzleRig& rig)
+// The view started and opened as the current view.
+CView* OpenPuzzle(TDemoPuzzleRig& rig, CView* view)
 {
-    CView* view = rig.Make<CView>();
     if (!view)
         return nullptr;
     rig.quest->SetCurrentView(view);
@@ -90,10 +115,33 @@ CView* OpenPuzzle(TDemoPuzzleRig& rig)
     return view;
 }
 
-// The ids of the view's entities and where each stands.
-std::vector<std::pair<std::string, TPoint>> Pieces(CView& view)
+// The piece of the view that the hand holds, null when none.
+CBaseEntity* HeldPiece(TDemoPuzzleRig& rig, CView& view)
 {
-    std::vector<std::pair<std::string, TPoint>> pieces;
+    CBaseEntity* held = rig.quest->GetHandItem();
+    return held && held->GetOwner() == &view ? held : nullptr;
+}
+
+// The view closed, taken off the scene and deleted, as a switch of views
+// does (a piece in the hand goes back first, or with its view): a view built
+// after it is the only one of its name.
+void Close(TDemoPuzzleRig& rig, CView* view)
+{
+    rig.quest->PushFromHand();
+    if (HeldPiece(rig, *view))
+        rig.quest->ClearHand().reset();
+    view->OnClose();
+    rig.quest->SetCurrentView(nullptr);
+    rig.quest->RemoveChild(view);
+    delete view;
+}
+
+using SPieces = std::vector<std::pair<std::string, TPoint>>;
+
+// The ids of the view's entities and where each stands.
+SPieces Pieces(CView& view)
+{
+    SPieces pieces;
     std::set<std::string> seen;
     for (const auto& entity : view.GetEntities()) {
         CVisual* visual = entity->GetVisual();
@@ -103,45 +151,86 @@ std::vector<std::pair<std::string, TPoint>> Pieces(CView& view)
     return pieces;
 }
 
+// The ids of the pieces standing in the view.
+std::set<std::string> Ids(CView& view)
+{
+    std::set<std::string> ids;
+    for (const auto& [id, at] : Pieces(view))
+        ids.insert(id);
+    return ids;
+}
+
 bool Solved(CView& view)
 {
     auto* game = SafeCast<CMiniGame>(&view);
     return (game ? game->IsDone() : view.GetValue("is_done") == "true") || CurrentMiniFinish;
 }
 
-// The piece leaves the open puzzle (deleted by the script, or taken into the
-// hand); frames run and clicks land where it stood and on every other piece;
-// the puzzle neither finishes nor breaks, and its save makes it again.
-void LeaveAndPlay(TDemoPuzzleRig& rig, const std::string& id, bool pick)
+// Three presses where the piece stood, then frames: whether the view finished.
+bool PressWhereItStood(TDemoPuzzleRig& rig, CView& view, const SPieces& pieces, const std::string& id)
 {
-    CView* view = OpenPuzzle(rig);
+    for (const auto& [other, at] : pieces)
+        if (other == id)
+            for (int click = 0; click < 3; ++click)
+                PressAndRelease(view, at);
+    RunFrames(rig, view, 20);
+    return Solved(view);
+}
+
+// The row's play: a press on every piece where it stood, the row's own
+// moves, then frames: whether the view finished.
+bool Play(const SLeavingRow& row, TDemoPuzzleRig& rig, CView& view, const SPieces& pieces)
+{
+    for (const auto& [other, at] : pieces)
+        PressAndRelease(view, at);
+    if (row.play)
+        row.play(view);
+    RunFrames(rig, view, 20);
+    return Solved(view);
+}
+
+// The piece leaves the open puzzle (deleted by the script, or taken into the
+// hand); frames run and clicks land where it stood and on every other piece:
+// the puzzle neither finishes nor breaks. Its save makes it again, and the
+// view built from that save knows the piece as gone: the same clicks finish
+// it only when they finished the view the piece left.
+void LeaveAndPlay(const SLeavingRow& row, TDemoPuzzleRig& rig, const std::string& id, bool pick)
+{
+    CView* view = OpenPuzzle(rig, rig.Make<CView>());
     ASSERT_NE(view, nullptr);
-    const auto pieces = Pieces(*view);
+    const SPieces pieces = Pieces(*view);
     const bool solvedBefore = Solved(*view);
     if (pick)
         rig.quest->PickObj(id, "", "");
     else
         rig.quest->DeleteObj(id);
     RunFrames(rig, *view, 10);
-    for (const auto& [other, at] : pieces)
-        if (other == id)
-            for (int click = 0; click < 3; ++click)
-                PressAndRelease(*view, at);
-    RunFrames(rig, *view, 20);
-    EXPECT_EQ(Solved(*view), solvedBefore) << "solved without " << id;
-    for (const auto& [other, at] : pieces)
-        PressAndRelease(*view, at);
-    RunFrames(rig, *view, 20);
+    EXPECT_EQ(PressWhereItStood(rig, *view, pieces, id), solvedBefore) << "solved without " << id;
+    const bool played = Play(row, rig, *view, pieces);
+    // As the scene saves: a piece in the hand goes back first (or is saved with its view).
+    rig.quest->PushFromHand();
+    std::set<std::string> standing = Ids(*view);
+    if (CBaseEntity* held = HeldPiece(rig, *view))
+        standing.insert(held->GetId());
     TXmlNode saved(view->GetKind());
     view->Save(saved);
     saved.Flush();
     saved.RestartChildren();
-    view->OnClose();
-    rig.quest->SetCurrentView(nullptr);
-    CView* again = rig.quest->CreateView(saved);
-    EXPECT_NE(again, nullptr) << "no view from the save without " << id;
-    if (again)
-        again->Update(0.1f);
+    Close(rig, view);
+    CView* again = OpenPuzzle(rig, rig.quest->CreateView(saved));
+    ASSERT_NE(again, nullptr) << "no view from the save without " << id;
+    // Every piece that stood is made again, and the piece that left stays
+    // gone (pieces the puzzle itself took away, a pair found, come back).
+    const std::set<std::string> built = Ids(*again);
+    EXPECT_TRUE(std::includes(built.begin(), built.end(), standing.begin(), standing.end()))
+        << "the view built again lost a piece besides " << id;
+    EXPECT_TRUE(standing.count(id) || !built.count(id)) << id << " is back in the view built again";
+    PressWhereItStood(rig, *again, pieces, id);
+    const bool againPlayed = Play(row, rig, *again, pieces);
+    // A view saved finished is built finished; one saved unfinished is not
+    // finished by the play that could not finish it.
+    EXPECT_TRUE(played || !againPlayed) << "the view built again finished without " << id;
+    Close(rig, again);
 }
 
 } // namespace
@@ -156,7 +245,8 @@ protected:
 
 // Every piece of the puzzle, one at a time, deleted by a script (and taken
 // into the hand where the player takes pieces): the puzzle plays on without
-// it, finishes only when solved and still saves.
+// it, finishes only when solved, still saves, and the view built from that
+// save does not finish where the view the piece left could not.
 TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
 {
     const SLeavingRow& row = GetParam();
@@ -169,6 +259,7 @@ TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
         ASSERT_NE(view, nullptr);
         for (const auto& [id, at] : Pieces(*view))
             ids.push_back(id);
+        delete view;
     }
     EXPECT_FALSE(ids.empty());
     for (size_t n = 0; n < ids.size(); ++n)
@@ -177,7 +268,10 @@ TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
                 continue;
             SCOPED_TRACE((pick ? "picks " : "deletes ") + ids[n]);
             StopClockAt(static_cast<int>(n));
-            LeaveAndPlay(rig, ids[n], pick);
+            // A view the play finished before does not start finished.
+            TProfileStore* store = ProfileStore();
+            store->SetString(CMiniGame::FinishKey(row.slot), "", store->GetCurrentUser());
+            LeaveAndPlay(row, rig, ids[n], pick);
             if (HasFatalFailure())
                 return;
         }
@@ -185,3 +279,147 @@ TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
 
 INSTANTIATE_TEST_SUITE_P(DemoPuzzles, PuzzlePieceLeaves, testing::ValuesIn(kLeavingRows),
                          [](const testing::TestParamInfo<SLeavingRow>& info) { return std::string(info.param.slot); });
+
+// An ending never waits for ever on a piece that a script took away.
+
+namespace {
+
+// Frames of 0.05 s for that long.
+void RunFor(CView& view, float seconds)
+{
+    for (float t = 0; t < seconds - 1e-4f; t += 0.05f)
+        view.Update(0.05f);
+}
+
+// The puzzle started its burst, and once the burst has played it is done.
+void ExpectFinishes(TDemoPuzzleRig& rig, CMiniGame& game)
+{
+    ASSERT_NE(CurrentMiniFinish, nullptr) << game.GetName() << " does not finish";
+    rig.RunBurst(game);
+    EXPECT_TRUE(game.IsDone()) << game.GetName();
+}
+
+// Signs keyed on the Morse key: "*" a dot, "-" a dash.
+void Key(CMiniMorzeView& view, const std::string& signs)
+{
+    for (char sign : signs)
+        sign == '*' ? view.OnDot() : view.OnDash();
+}
+
+} // namespace
+
+// The typewriter's carriage carries its ending (return, feed, sweep). Taken
+// away while the ending plays, after the win was decided, the ending goes on
+// without it: the whole text shows and the puzzle finishes. Taken away while
+// typing, nothing more can be typed, and a skip finishes at once.
+TEST(PuzzlePieceEndings, TheMachinesEndingGoesOnWithoutItsCarriage)
+{
+    {
+        TDemoPuzzleRig rig("machine", "machine");
+        auto* view = rig.Make<CMiniMachineView>();
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        RunFor(*view, 0.6f);
+        EXPECT_FALSE(view->OnSkip());
+        RunFor(*view, 1.0f);
+        ASSERT_GE(view->GetEndingStep(), 2);
+        rig.quest->DeleteObj("carriage");
+        RunFor(*view, 0.1f);
+        EXPECT_EQ(view->GetPrinter(), nullptr);
+        ExpectFinishes(rig, *view);
+        if (CMiniMachineExtTextEntity* text = view->GetTextEntity()) {
+            EXPECT_FLOAT_EQ(text->progress, 1);
+        }
+    }
+    {
+        TDemoPuzzleRig rig("machine", "machine");
+        auto* view = rig.Make<CMiniMachineView>();
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        RunFor(*view, 0.6f);
+        rig.quest->DeleteObj("carriage");
+        RunFor(*view, 0.1f);
+        EXPECT_FALSE(view->CheckLetter("S"));
+        ASSERT_TRUE(view->OnSkip());
+        view->Finish();
+        ExpectFinishes(rig, *view);
+    }
+}
+
+// The pedestal's data reports its completion from the stone "kamen_on" when
+// it has played "done". Without the stone in the view nothing can: a win by
+// play or a skip finishes the ring itself, whether the stone left before the
+// win or while it played.
+TEST(PuzzlePieceEndings, ThePedestalFinishesItselfWithoutItsStone)
+{
+    for (bool beforeTheWin : {true, false}) {
+        SCOPED_TRACE(beforeTheWin ? "the stone left before the win" : "the stone left while it played");
+        TDemoPuzzleRig rig("pedestal", "pedestal", {"effects/pedestal_stone.xml", "effects/pedestal_sky.xml"});
+        auto* view = rig.Make<CMiniPedestalView>(rig.Edited("randomize=\"3\"", "randomize=\"0\""));
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        RunFor(*view, 0.1f);
+        if (beforeTheWin) {
+            rig.quest->DeleteObj("kamen_on");
+            RunFor(*view, 0.1f);
+            // gem1 swaps its neighbours and back: the ring is solved by play.
+            for (int move = 0; move < 2; ++move) {
+                CPedestalGemEntity* gem = view->FindGem("gem1");
+                ASSERT_NE(gem, nullptr);
+                view->StartMove(*gem);
+                RunFor(*view, 1.1f);
+            }
+        } else {
+            EXPECT_FALSE(view->OnSkip());
+            RunFor(*view, 0.05f);
+            ASSERT_EQ(CurrentMiniFinish, nullptr) << "finished with its stone in the view";
+            rig.quest->DeleteObj("kamen_on");
+            RunFor(*view, 0.1f);
+        }
+        ExpectFinishes(rig, *view);
+    }
+}
+
+// A Morse letter keyed and then taken away keeps its keying: a wrong press
+// starts its line again at the next letter that stands, and the message can
+// be finished. A letter taken away before it was keyed stops the keying
+// there: a press starts the line again, and the message never finishes
+// without it (a skip does).
+TEST(PuzzlePieceEndings, MorseKeyingGoesOnPastALetterThatLeftOnceKeyed)
+{
+    {
+        TDemoPuzzleRig rig("morse", "morse");
+        auto* view = rig.Make<CMiniMorzeView>();
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        Key(*view, "-");
+        rig.quest->DeleteObj("l1_t");
+        view->Update(0.05f);
+        Key(*view, "-");
+        EXPECT_EQ(view->GetCurrent(), view->FindLetter("l1_e"));
+        Key(*view, "*");
+        Key(*view, "*-");
+        Key(*view, "-*");
+        Key(*view, "---");
+        Key(*view, "*--");
+        ExpectFinishes(rig, *view);
+    }
+    {
+        TDemoPuzzleRig rig("morse", "morse");
+        auto* view = rig.Make<CMiniMorzeView>();
+        ASSERT_NE(view, nullptr);
+        view->Init();
+        rig.quest->DeleteObj("l2_o");
+        view->Update(0.05f);
+        Key(*view, "-");
+        Key(*view, "*");
+        Key(*view, "*-");
+        Key(*view, "-*");
+        EXPECT_EQ(view->GetCurrent(), nullptr);
+        Key(*view, "*");
+        EXPECT_EQ(view->GetCurrent(), view->FindLetter("l2_n"));
+        Key(*view, "-*---*--");
+        EXPECT_EQ(CurrentMiniFinish, nullptr);
+        EXPECT_FALSE(view->IsDone());
+    }
+}

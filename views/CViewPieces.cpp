@@ -1,0 +1,100 @@
+// The pieces of a puzzle view that left it (a script's DeleteObj or PickObj,
+// the hand, a move to another view), kept over its saves: a view built again
+// from a save knows which of its pieces had gone and holds them as gone.
+#include "engine/data/TXmlNode.h"
+#include "engine/util/EventLog.h"
+#include "scene/entities/CBaseEntity.h"
+#include "views/CView.h"
+
+namespace {
+// One child of a saved puzzle view per piece that had left it.
+const char* const kLeftPieceTag = "LEFT";
+} // namespace
+
+void CView::MakePiece(TXmlNode& child)
+{
+    if (child.IsName(kLeftPieceTag)) {
+        ReadLeftPiece(child, true);
+        return;
+    }
+    const size_t before = entities.size();
+    CreateEntity(child);
+    // A child read inside "MINI" is made again from the state at every build: it needs no copy.
+    const std::string id = child.GetAttribute("id");
+    if (entities.size() == before || TransientEntityMode || id.empty())
+        return;
+    auto copy = std::make_unique<TXmlNode>();
+    copy->Assign(child);
+    pieceElements[id] = std::move(copy);
+}
+
+void CView::ReadLeftPiece(TXmlNode& left, bool make)
+{
+    const std::string id = left.GetAttribute("id");
+    if (id.empty())
+        return;
+    leftPieces.insert(id);
+    TXmlNode* made = nullptr;
+    left.RestartChildren();
+    if (make && left.NextChild(&made) && !made->IsName(kLeftPieceTag))
+        MakePiece(*made);
+}
+
+void CView::RemovePiece(CBaseEntity* entity)
+{
+    if (!entity)
+        return;
+    pieceIds.erase(entity->GetId());
+    RemoveEntity(entity);
+}
+
+void CView::SettlePieces(TXmlNode& element)
+{
+    // Read here too for the views that make their pieces in code, not from their element.
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child))
+        if (child->IsName(kLeftPieceTag))
+            ReadLeftPiece(*child, false);
+    std::vector<CBaseEntity*> out;
+    for (const auto& entity : entities)
+        if (leftPieces.count(entity->GetId()))
+            out.push_back(entity.get());
+        else if (!entity->GetId().empty())
+            pieceIds.insert(entity->GetId());
+    // Deleted now, not at the next update: the puzzle holds its pieces
+    // weakly and finds these gone from its first look on.
+    for (CBaseEntity* entity : out) {
+        LogEvent("view", "%s: piece %s had left the view and leaves again", GetName().c_str(),
+                 entity->GetId().c_str());
+        std::unique_ptr<CBaseEntity> gone = DetachEntity(entity);
+    }
+}
+
+void CView::SaveLeftPieces(TXmlNode& element)
+{
+    if (pieceIds.empty() && leftPieces.empty())
+        return;
+    // A piece stands while an entity of its id stands in the view or is the
+    // view's piece in the hand: it is saved and made again with the view.
+    std::set<std::string> present;
+    for (const auto& entity : entities)
+        present.insert(entity->GetId());
+    if (CBaseEntity* held = GetHandItem(); held && held->GetOwner() == this)
+        present.insert(held->GetId());
+    std::set<std::string> left = leftPieces;
+    left.insert(pieceIds.begin(), pieceIds.end());
+    for (const std::string& id : left) {
+        if (present.count(id))
+            continue;
+        TXmlNode* record = element.AddChild(kLeftPieceTag);
+        if (!record)
+            continue;
+        record->AddAttribute("id", id);
+        if (const auto made = pieceElements.find(id); made != pieceElements.end())
+            if (TXmlNode* copy = record->AddChild(made->second->GetName()))
+                CopyElementInto(*made->second, *copy);
+        record->Flush();
+    }
+    element.Flush();
+}
