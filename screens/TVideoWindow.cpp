@@ -1,5 +1,7 @@
 #include "screens/TVideoWindow.h"
 
+#include <algorithm>
+
 #include "engine/app/IGameFlow.h"
 #include "engine/app/TDisplay.h"
 #include "engine/assets/TLayeredImage.h"
@@ -78,9 +80,10 @@ void TVideoWindow::CreateVideo(const std::string& videoName)
 
 void TVideoWindow::PlaceSkipLabel(bool force)
 {
-    const bool full = ProfileStore() && ProfileStore()->GetFullscreen();
-    const TVec2 display = full ? Display.fullscreenSize : Display.windowedSize;
-    const TRect canvas = RenderContext ? RenderContext->viewport : TRect(0, 0, 1280, 768);
+    // The screen the game draws on now: the mode the setting "fullscreen" switched to.
+    const TVec2 display = Display.GetDisplaySize();
+    const TCanvasMapping& mapping = Display.GetMapping();
+    const TRect& canvas = mapping.viewport;
     TVec2 size(static_cast<float>(canvas.right - canvas.left), static_cast<float>(canvas.bottom - canvas.top));
     if (static_cast<int>(display.x) < canvas.right - canvas.left)
         size = TVec2(static_cast<float>(static_cast<int>(display.x)), static_cast<float>(static_cast<int>(display.y)));
@@ -91,8 +94,15 @@ void TVideoWindow::PlaceSkipLabel(bool force)
     const int lw = label ? (label->right - label->left) / 2 : 0;
     const int lh = label ? (label->bottom - label->top) / 2 : 0;
     const TVec2 h = animator.GetVector("_$skip_pos.h");
+    // The visible part of the canvas in canvas units: the screen's corners
+    // taken onto the canvas, kept within it. Black bars and a scale move the
+    // screen's edges; only a canvas cut by the screen loses columns.
+    const TPoint screenTop = ScreenToCanvas(mapping, 0, 0);
+    const TPoint screenRight = ScreenToCanvas(mapping, static_cast<int>(display.x), 0);
+    const float right = static_cast<float>(std::min(kCanvasWidth, screenRight.x));
+    const float top = static_cast<float>(std::max(0, screenTop.y));
     if (auto* shift = SafeCast<CVectorHandle>(animator.GetHandle("_$skip_pos.shift")))
-        shift->Set(TVec2(visible.x - lw - kSkipMargin - canvas.left - h.x, lh - visible.y * 0.5f));
+        shift->Set(TVec2(right - lw - kSkipMargin - h.x, top + lh - h.y));
 }
 
 void TVideoWindow::Draw()

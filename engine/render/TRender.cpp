@@ -520,7 +520,9 @@ bool TRender::PushRenderTargetHandle(TTextureHandle texture, int kind, int w, in
     world(3, 0) = -0.5f;
     world(3, 1) = -0.5f;
     SetTransforms(world, projection, TMatrix4());
-    SetClip(TClipQuad(0, 0, dw, dh));
+    // The screen's size, or the target's where it is larger: a text wider
+    // than the canvas renders into a texture 2048 wide.
+    SetClip(TClipQuad(0, 0, std::max(dw, fw), std::max(dh, fh)));
 
     target.savedTarget = device ? device->GetRenderTarget() : 0;
     renderTargets.push_back(target);

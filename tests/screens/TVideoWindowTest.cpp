@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/TDisplay.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/audio/CMusicPlayer.h"
 #include "engine/data/TProfileStore.h"
@@ -119,6 +120,57 @@ TEST(TVideoWindow, PressInTheTopBandSkipsOnceAndEveryPressIsConsumed)
     EXPECT_TRUE(window->OnMouseMove(10, 10));
     // The skipped video ends and the game scene comes back.
     EXPECT_TRUE(rig.PlayToTheEnd());
+}
+
+// The skip label's box (160 x 40) stands 20 units inside the right edge of
+// what the screen shows of the canvas, at its top, whatever the screen: a
+// window, full screen with black bars (the canvas unscaled in the middle of
+// a larger screen), full screen scaled to the screen's height (the canvas
+// narrower than the screen, or cut at both sides), a resized window. The
+// rig's dialog layers are not centred on the canvas, as a dialog's need not be.
+// The render context takes the display's mapping, as the game's frame
+// renderer hands it over after every change of the screen.
+void UseDisplay()
+{
+    const TCanvasMapping& m = Display.GetMapping();
+    const TVec2 size = Display.GetDisplaySize();
+    RenderContext->SetCanvasMapping(m.scaleX, m.scaleY, m.viewport, size.x, size.y);
+}
+
+TEST(TVideoWindow, SkipLabelStandsInsideTheRightEdgeOfTheVisibleCanvasOnEveryScreen)
+{
+    TFilmRig rig;
+    struct SCase {
+        const char* name;
+        bool fullscreen, blackBars;
+        TVec2 screen;
+        float right;  // the visible canvas's right edge, in canvas units
+    } cases[] = {
+        {"window", false, true, {1280, 768}, 1280},
+        {"black bars 1920 x 1080", true, true, {1920, 1080}, 1280},
+        {"black bars 2560 x 1080", true, true, {2560, 1080}, 1280},
+        {"scaled 1920 x 1080", true, false, {1920, 1080}, 1280},
+        {"scaled and cut 1024 x 768", true, false, {1024, 768}, 1152},
+        {"resized window 1000 x 600", false, true, {1000, 600}, 1280},
+    };
+    for (const SCase& c : cases) {
+        Display = TDisplay();
+        Display.desktopMode = SDisplayMode{2560, 1440, 32};
+        Display.fullscreen = c.fullscreen;
+        Display.blackBars = c.blackBars;
+        (c.fullscreen ? Display.fullscreenSize : Display.windowedSize) = c.screen;
+        Display.UpdateViewport();
+        UseDisplay();
+        ProfileStore()->SetInt("fullscreen", c.fullscreen ? 1 : 0);
+        TVideoWindow window(rig.quest.get(), "film", "video/slow", "", "");
+        window.Update(0);
+        const TVec2 centre = window.animator.GetVector("_$skip.pos");
+        EXPECT_FLOAT_EQ(centre.x + 80, c.right - 20) << c.name;
+        EXPECT_FLOAT_EQ(centre.y - 20, 0) << c.name;
+    }
+    Display = TDisplay();
+    Display.UpdateViewport();
+    UseDisplay();
 }
 
 TEST(TVideoWindow, ASoundEventDuringAVideoWaitsForTheReturnToTheScene)

@@ -12,15 +12,6 @@
 using namespace video_fixtures;
 
 namespace {
-// Occurrences of a text in another.
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // A 2 x 2 I420 picture of one luma and one chroma pair, converted into a
 // w × h destination (4-byte pixels, packed rows); the first pixel's B, G, R, A.
 std::vector<int> ConvertFlat(int y, int u, int v)
@@ -208,6 +199,49 @@ TEST(TVideoPlayer, DecodeErrorReleasesOnceAndAnswersZeroAfterwards)
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Count(err, c.message), 1) << c.name << ": " << err;
         EXPECT_EQ(Count(err, "Failed to destroy decoder"), 0) << err;
+    }
+}
+
+// A player opened quiet fails exactly as one that prints, without a line.
+TEST(TVideoPlayer, QuietPlayerFailsAlikeWithoutPrinting)
+{
+    TTempDir dir;
+    const std::vector<std::string> frames = ReadIvfFrames(Fixture("steps.ivf"));
+    // The first key frame with a wrong start code, and declaring 16383 x 48.
+    std::vector<std::string> badSync = frames, tooLarge = frames;
+    badSync[0] = std::string("\x00\x02\x00\x11\x22\x33\x40\x00\x30\x00", 10);
+    tooLarge[0][6] = '\xff';
+    tooLarge[0][7] = '\x3f';
+    struct SCase {
+        const char* name;
+        std::filesystem::path file;
+    } cases[] = {
+        {"vp9", Fixture("steps_vp9.webm")},
+        {"sync", dir.Write("sync", RawVideo(badSync))},
+        {"too large", dir.Write("large", RawVideo(tooLarge))},
+        {"huge", dir.Write("huge", std::string("\x01\x00\x00\x20", 4) + "abcd")},
+        {"short", dir.Write("short", std::string("\x10\x00\x00\x00", 4) + "abcd")},
+        {"warn", dir.Write("warn", RawSteps(0x50000))},
+    };
+    for (const SCase& c : cases) {
+        int opened[2] = {0, 0}, decoded[2] = {0, 0};
+        std::string err[2];
+        for (int quiet = 0; quiet < 2; ++quiet) {
+            TVideoPlayer player;
+            InitVideoPlayer(player);
+            player.options = quiet ? unsigned(kPlayerQuiet) : 0u;
+            int w = 0, h = 0;
+            testing::internal::CaptureStderr();
+            opened[quiet] = OpenVideoFile(player, c.file.string(), w, h);
+            while (decoded[quiet] < 20 && DecodeVideoFrame(player, nullptr, 0) == 1)
+                ++decoded[quiet];
+            CloseVideoFile(player);
+            err[quiet] = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(opened[1], opened[0]) << c.name;
+        EXPECT_EQ(decoded[1], decoded[0]) << c.name;
+        EXPECT_NE(err[0], "") << c.name;
+        EXPECT_EQ(err[1], "") << c.name;
     }
 }
 

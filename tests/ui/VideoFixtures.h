@@ -16,6 +16,15 @@ namespace video_fixtures {
 constexpr int kStepsWidth = 64, kStepsHeight = 48, kStepsFrames = 12;
 inline int StepLuma(int frame) { return 40 + 15 * frame; }
 
+// Occurrences of a text in another (a message in captured standard error).
+inline int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 inline std::filesystem::path Fixture(const std::string& name) { return SourceDir() / "tests/data/video" / name; }
 
 // The compressed frames of an IVF file.

@@ -205,6 +205,46 @@ TEST(Video, FileThatCannotPlayEndsAsFinishedWithAMessage)
     }
 }
 
+// A film file that does not play is reported once, from its set-up (which
+// looks at its first frame) to its end: by the started stream.
+TEST(Video, FileThatDoesNotPlayIsReportedOnceFromSetUpToEnd)
+{
+    Video::threadsAllowed = false;
+    TVideoSandbox box;
+    box.AddVideo("vp9", "steps_vp9.webm");
+    box.sandbox.Dir().Write("assets/video/raw.webm", RawSteps());
+    // The steps film whose key frame has a wrong start code.
+    std::string damaged = ReadFileBytes(Fixture("steps.webm"));
+    const size_t frame = damaged.find(ReadIvfFrames(Fixture("steps.ivf"))[0]);
+    ASSERT_NE(frame, std::string::npos);
+    damaged.replace(frame + 3, 3, std::string(3, '\0'));
+    box.sandbox.Dir().Write("assets/video/damaged.webm", damaged);
+    struct SCase {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"video/vp9", "Not VP8 video, quitting."},
+        {"video/damaged", "Failed to decode frame: "},
+        {"video/raw", "video: assets/video/raw.webm has no frame size (not a WebM file); it is not shown"},
+        {"video/absent", "video: can't open assets/video/absent.webm"},
+    };
+    CAnimator animator;
+    for (const SCase& c : cases) {
+        testing::internal::CaptureStderr();
+        {
+            Video video(&animator, "video");
+            video.SetVideo(c.name);
+            video.Start();
+            for (int i = 0; i < 40 && !video.IsFinished(); ++i)
+                video.Update(kFrame);
+            EXPECT_TRUE(video.IsFinished()) << c.name;
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Count(err, c.message), 1) << c.name << ": " << err;
+    }
+    Video::threadsAllowed = true;
+}
+
 // The video window's set-up shows the first frame of a file that plays, and
 // nothing of one that does not, which still ends once started (decoding in
 // the frame update, so that the updates play it through).

@@ -30,6 +30,9 @@ constexpr uint32_t kRawFrameWarnSize = 0x40000;
 // bytes that really arrive, not the size a damaged header claims.
 constexpr uint64_t kFrameReadChunk = 1 << 16;
 
+// Whether the player prints its failures (not when opened quiet).
+bool Reports(const TVideoPlayer& p) { return !(p.options & kPlayerQuiet); }
+
 // Bytes of the file after the current position.
 int64_t RemainingBytes(const TVideoPlayer& p)
 {
@@ -76,7 +79,7 @@ private:
 // video track has been read. Frames of other tracks are skipped.
 class TWebMDemuxer : public webm::Callback {
 public:
-    TWebMDemuxer(std::FILE* file, int64_t size) : reader(file, size) {}
+    TWebMDemuxer(std::FILE* file, int64_t size, bool quiet_) : reader(file, size), quiet(quiet_) {}
 
     // Parses up to the first frame of any track and judges the tracks.
     EVideoProbe Probe(int& width, int& height);
@@ -100,6 +103,8 @@ private:
     static webm::Status Refuse() { return webm::Status(webm::Status::kInvalidElementValue); }
 
     TFileReader reader;
+    // Damage is not printed (the player was opened quiet).
+    const bool quiet;
     webm::WebmParser parser;
     bool probing = true;
     bool sawElement = false;
@@ -181,7 +186,8 @@ webm::Status TWebMDemuxer::OnFrame(const webm::FrameMetadata& metadata, webm::Re
     if (frameReady)
         return Pause();
     if (metadata.size > kMaxFrameSize) {
-        LogError("Error: Read invalid frame size (%llu)", static_cast<unsigned long long>(metadata.size));
+        if (!quiet)
+            LogError("Error: Read invalid frame size (%llu)", static_cast<unsigned long long>(metadata.size));
         return Refuse();
     }
     if (*bytesRemaining == metadata.size)
@@ -273,7 +279,7 @@ void ReleaseDecoder(TVideoPlayer& p)
     if (!p.decoderLive)
         return;
     p.decoderLive = false;
-    if (vpx_codec_destroy(&p.decoder) != VPX_CODEC_OK)
+    if (vpx_codec_destroy(&p.decoder) != VPX_CODEC_OK && Reports(p))
         LogError("Failed to destroy decoder: %s", vpx_codec_error(&p.decoder));
 }
 
@@ -301,7 +307,8 @@ int ChooseContainer(TVideoPlayer& p)
     switch (found) {
     case EVideoProbe::kOtherCodec:
         // Printed, but the game goes on: the video ends as finished.
-        LogError("Not VP8 video, quitting.");
+        if (Reports(p))
+            LogError("Not VP8 video, quitting.");
         return kVideoOpenNotVp8;
     case EVideoProbe::kNotThisKind:
         return kVideoOpenOk;
@@ -311,7 +318,8 @@ int ChooseContainer(TVideoPlayer& p)
         break;
     }
     if (w > kMaxVideoSide || h > kMaxVideoSide) {
-        LogError("video: frame size %d x %d is larger than %d x %d", w, h, kMaxVideoSide, kMaxVideoSide);
+        if (Reports(p))
+            LogError("video: frame size %d x %d is larger than %d x %d", w, h, kMaxVideoSide, kMaxVideoSide);
         return kVideoOpenTooLarge;
     }
     return kVideoOpenOk;
@@ -354,7 +362,8 @@ int OpenVideoStream(TVideoPlayer& p, std::FILE* f, int& width, int& height)
             LogError("video: this VP8 decoder offers no post-processing");
     }
     if (vpx_codec_dec_init(&p.decoder, vpx_codec_vp8_dx(), &config, flags) != VPX_CODEC_OK) {
-        LogError("Failed to initialize decoder: %s", vpx_codec_error(&p.decoder));
+        if (Reports(p))
+            LogError("Failed to initialize decoder: %s", vpx_codec_error(&p.decoder));
         ReleaseInput(p);
         return kVideoOpenNoDecoder;
     }
@@ -412,7 +421,7 @@ bool ProbeRawVp8(TVideoPlayer& p)
 
 EVideoProbe ProbeWebM(TVideoPlayer& p)
 {
-    p.webm = std::make_unique<TWebMDemuxer>(p.file, p.fileSize);
+    p.webm = std::make_unique<TWebMDemuxer>(p.file, p.fileSize, !Reports(p));
     int w = 0, h = 0;
     EVideoProbe found = p.webm->Probe(w, h);
     if (found != EVideoProbe::kVp8) {
@@ -434,29 +443,32 @@ int ReadRawFrame(TVideoPlayer& p)
     uint8_t header[12];
     size_t headerSize = p.kind == kVideoIvf ? 12 : 4;
     if (std::fread(header, 1, headerSize, p.file) != headerSize) {
-        if (!std::feof(p.file))
+        if (!std::feof(p.file) && Reports(p))
             LogError("Failed to read frame size");
         return 1;
     }
     uint32_t size = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
                     uint32_t(header[3]) << 24;
     if (size > kMaxFrameSize) {
-        LogError("Error: Read invalid frame size (%u)", size);
+        if (Reports(p))
+            LogError("Error: Read invalid frame size (%u)", size);
         size = 0;
     }
-    if (size > kRawFrameWarnSize && p.kind == kVideoRaw)
+    if (size > kRawFrameWarnSize && p.kind == kVideoRaw && Reports(p))
         LogError("Warning: Read invalid frame size (%u) - not a raw file?", size);
     if (size == 0)
         return 1;
     // A size beyond the file's end is a short read; no buffer is grown for it.
     if (static_cast<int64_t>(size) > RemainingBytes(p)) {
-        LogError("Failed to read full frame");
+        if (Reports(p))
+            LogError("Failed to read full frame");
         return 1;
     }
     if (p.compressed.size() < size)
         p.compressed.resize(size_t(size) * 2);
     if (std::fread(p.compressed.data(), 1, size, p.file) != size) {
-        LogError("Failed to read full frame");
+        if (Reports(p))
+            LogError("Failed to read full frame");
         return 1;
     }
     p.frameData = p.compressed.data();
@@ -488,8 +500,9 @@ bool FrameSizeAcceptable(const TVideoPlayer& p)
         return true;
     if (info.w <= unsigned(kMaxVideoSide) && info.h <= unsigned(kMaxVideoSide))
         return true;
-    LogError("Failed to decode frame: frame size %u x %u is larger than %d x %d", info.w, info.h, kMaxVideoSide,
-             kMaxVideoSide);
+    if (Reports(p))
+        LogError("Failed to decode frame: frame size %u x %u is larger than %d x %d", info.w, info.h, kMaxVideoSide,
+                 kMaxVideoSide);
     return false;
 }
 
@@ -513,6 +526,8 @@ bool DecodeCurrentFrame(TVideoPlayer& p)
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     if (result == VPX_CODEC_OK)
         return true;
+    if (!Reports(p))
+        return false;
     LogError("Failed to decode frame: %s", vpx_codec_error(&p.decoder));
     if (const char* detail = vpx_codec_error_detail(&p.decoder))
         LogError("  Additional information: %s", detail);

@@ -26,7 +26,7 @@ enum : int {
 // or one whose video is another codec.
 enum class EVideoProbe { kNotThisKind, kVp8, kOtherCodec };
 
-// Options of a player, all off in the game; a command-line decoder
+// Options of a player, all off in the game's streams; a command-line decoder
 // (tools/vp8dump) sets them before opening.
 enum : unsigned {
     kPlayerSummary = 1,    // CloseVideoFile prints the decoding summary
@@ -34,6 +34,7 @@ enum : unsigned {
     kPlayerNoConvert = 4,  // decode only: destinations stay untouched
     kPlayerPostProc = 8,   // the decoder is set up for post-processing (SetVideoPostProcessing)
     kPlayerProbeAll = 16,  // opening also reads IVF files, and the frame size of raw streams from their first key frame
+    kPlayerQuiet = 32,     // failures are not printed: a look at a film before it starts, whose stream reports them
 };
 
 // The debug visualisers of the VP8 decoder, by their control numbers (4 to 7;

@@ -89,7 +89,8 @@ void Video::ShowFirstFrame()
     TAssetManager* manager = AssetManager();
     if (stream || GetTexture() || !manager)
         return;
-    std::unique_ptr<TVideoPlayer> player = CreateVideoPlayer(VideoFile(videoName));
+    // Quiet: a file that does not play is reported once, by the stream when the video starts.
+    std::unique_ptr<TVideoPlayer> player = CreateVideoPlayer(VideoFile(videoName), kPlayerQuiet);
     if (!player || player->width <= 0 || player->height <= 0) {
         CloseVideoPlayer(player);
         return;

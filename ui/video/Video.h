@@ -36,8 +36,8 @@ public:
     void SetVideo(const std::string& videoName);
     // Before the start: decodes the first frame of the file here and shows it,
     // so that a fade into the video fades in its picture, not a blank one;
-    // the started stream's first shown frame takes its place. Nothing when
-    // the file does not play.
+    // the started stream's first shown frame takes its place. Nothing, and
+    // nothing printed, when the file does not play: the stream reports it.
     void ShowFirstFrame();
     // Names the video: its frame rate from "video/framerate.xml" (24 without
     // an entry) and its sound track.

@@ -144,6 +144,48 @@ TEST(TextRendering, WrappedCentredBoldTextMatchesTheBoldGlyphCells)
     EXPECT_GT(ink, 500);
 }
 
+// A box as wide as the canvas renders into a texture 2048 wide, the box in
+// its middle: a text set at the box's right end is drawn there whole, past
+// the screen's width, and nothing is drawn beyond the box.
+TEST(TextRendering, TextAtTheRightEndOfACanvasWideBoxIsDrawnWhole)
+{
+    TGLTestContext gl;
+    ASSERT_TRUE(gl.Ok());
+    gl.BeginFrame();
+    TTextTestEnv env;
+    SPageFiles page("JakobC", 28);
+    const std::string text = "skip";
+    TTextStyle style;
+    style.fontName = "JakobC";
+    style.size = 28;
+    style.color = 0xFFFFFFFFu;
+    style.alignX = 2;
+    style.width = 1280;
+    style.height = 40;
+
+    TSafePointer<TTexture*> target;
+    ASSERT_TRUE(FontManager->Resolve(target, text, style));
+    ASSERT_TRUE(target);
+    const int texW = target->width, texH = target->height;
+    ASSERT_EQ(texW, 2048);
+    const int boxRight = (texW - style.width) / 2 + style.width;
+    std::vector<uint8_t> bgra(static_cast<size_t>(texW) * texH * 4);
+    gl.device->SetRenderTarget(target->GetHandle());
+    ASSERT_TRUE(gl.device->ReadPixels(0, 0, texW, texH, bgra.data()));
+    gl.device->SetRenderTarget(0);
+    int first = texW, last = -1;
+    for (int i = 0; i < texW * texH; ++i)
+        if (bgra[static_cast<size_t>(i) * 4 + 3] > 128) {
+            first = std::min(first, i % texW);
+            last = std::max(last, i % texW);
+        }
+    // The ink of the whole word, which ends no further than the box.
+    EXPECT_LE(last, boxRight);
+    EXPECT_GT(last, boxRight - page.Glyph('p')->advance);
+    EXPECT_LT(first, boxRight - page.Width(text) + page.Glyph('s')->advance);
+    EXPECT_GE(first, boxRight - page.Width(text));
+}
+
 // The game's "JakobC" styles (and every style whose font is missing) step
 // lines by six tenths of the page's line height: no glyph of those pages may
 // have ink below that step, or the lines of a remark overlap.
