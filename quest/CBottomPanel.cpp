@@ -220,9 +220,13 @@ void CBottomPanel::ShowReadyLook()
     // stops here at once: left to itself it would pour on around a flask that
     // gives nothing until some later fill stopped it.
     if (!ready || GetCurrentAnimationName() != FillAnimation()) {
-        if (auto* emission = SafeCast<CFloatHandle>(starsHandle.Find(*this, "hint_stars.emission")))
+        auto* emission = SafeCast<CFloatHandle>(starsHandle.Find(*this, "hint_stars.emission"));
+        auto* stars = SafeCast<CParticleSystem>(GetModel("hint_stars"));
+        if ((emission && emission->Get() != 0) || (stars && !stars->IsEmpty()))
+            LogEvent("hud", "stars stop around %s", flask.c_str());
+        if (emission)
             emission->Set(0);
-        if (auto* stars = SafeCast<CParticleSystem>(GetModel("hint_stars")); stars && !stars->IsEmpty())
+        if (stars)
             stars->RetireAll();
     }
     lookReady = ready;
