@@ -418,9 +418,15 @@ bool CBottomPanel::OnMouseMove(int x, int y)
 
 int CBottomPanel::AvailableWidth()
 {
-    const int display = static_cast<int>(Display.GetDisplaySize().x);
-    const int viewport = Display.GetMapping().viewport.Width();
-    return display < viewport ? display : viewport;
+    // In canvas units, those of the bar's positions: the width of the canvas
+    // that the display shows. A display as wide as the canvas's place on it
+    // or wider shows all of it, whatever its pixels (a window that scales the
+    // canvas, a full screen with margins); a narrower one crops the canvas.
+    const TCanvasMapping& mapping = Display.GetMapping();
+    const float display = Display.GetDisplaySize().x;
+    if (display >= static_cast<float>(mapping.viewport.Width()) || mapping.scaleX <= 0)
+        return kCanvasWidth;
+    return static_cast<int>(std::lround(display / mapping.scaleX));
 }
 
 void CBottomPanel::LayOutWidth()

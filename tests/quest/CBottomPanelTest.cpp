@@ -285,30 +285,52 @@ TEST_F(CBottomPanelTest, PuzzleModeSwitchesFlaskAndCaption)
     EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->text, "Hint");
 }
 
-TEST_F(CBottomPanelTest, WidthChangeShiftsFarElementsOnceAndBack)
+// The bar is laid out for the part of the canvas the display shows, in
+// canvas units: a display that crops the canvas at the sides brings the far
+// elements 128 inwards, once; one that shows all of it (a window that scales
+// the canvas, a full screen with margins or bars) keeps the canvas layout.
+// Every picture of the bar stays on the screen.
+TEST_F(CBottomPanelTest, TheLayoutFollowsThePartOfTheCanvasTheDisplayShows)
 {
     const float menu = ShiftX("book_pos"), hint = ShiftX("_hint_pos"), light = ShiftX("light_pos");
     ASSERT_LT(menu, -128);
     ASSERT_GT(hint, 128);
     ASSERT_LE((light < 0 ? -light : light), 128);
-    // Full screen on a wide screen, scaled to its height: the canvas is 1800 wide.
-    Display.fullscreen = true;
-    Display.blackBars = false;
-    Display.fullscreenSize = TVec2(1920, 1080);
-    Display.UpdateViewport();
-    bar->Update(0);
-    EXPECT_EQ(bar->GetStoredWidth(), 1800);
-    EXPECT_EQ(ShiftX("book_pos"), menu - 128);
-    EXPECT_EQ(ShiftX("_hint_pos"), hint + 128);
-    EXPECT_EQ(ShiftX("light_pos"), light);
-    bar->Update(0);
-    EXPECT_EQ(ShiftX("book_pos"), menu - 128);
-    Display.fullscreen = false;
-    Display.UpdateViewport();
-    bar->Update(0);
-    EXPECT_EQ(bar->GetStoredWidth(), 1280);
-    EXPECT_EQ(ShiftX("book_pos"), menu);
-    EXPECT_EQ(ShiftX("_hint_pos"), hint);
+    const struct {
+        const char* display;
+        bool fullscreen, blackBars;
+        TVec2 size;
+        int width;    // laid out for
+        float inward; // how far the far elements came in
+    } cases[] = {
+        {"full screen 1920 x 1080 scaled to its height, margins at the sides", true, false, TVec2(1920, 1080), 1280, 0},
+        {"a window of 960 x 600, the canvas scaled into it", false, false, TVec2(960, 600), 1280, 0},
+        {"full screen 1024 x 768, the canvas cropped at both sides", true, false, TVec2(1024, 768), 1024, 128},
+        {"full screen 1920 x 1080 with black bars", true, true, TVec2(1920, 1080), 1280, 0},
+        {"full screen 1024 x 768 again", true, false, TVec2(1024, 768), 1024, 128},
+        {"the window at the canvas's size", false, false, TVec2(1280, 768), 1280, 0},
+    };
+    for (const auto& c : cases) {
+        Display.fullscreen = c.fullscreen;
+        Display.blackBars = c.blackBars;
+        (c.fullscreen ? Display.fullscreenSize : Display.windowedSize) = c.size;
+        Display.UpdateViewport();
+        // The new layout reaches the pictures in the update after.
+        bar->Update(0);
+        bar->Update(0);
+        EXPECT_EQ(bar->GetStoredWidth(), c.width) << c.display;
+        EXPECT_EQ(ShiftX("book_pos"), menu + c.inward) << c.display;
+        EXPECT_EQ(ShiftX("_hint_pos"), hint - c.inward) << c.display;
+        EXPECT_EQ(ShiftX("light_pos"), light) << c.display;
+        const TCanvasMapping& m = Display.GetMapping();
+        const float shownLeft = -m.viewport.left / m.scaleX, shownRight = (c.size.x - m.viewport.left) / m.scaleX;
+        for (const char* name : {"panel", "book", "_menu", "_hint", "retort", "retort_mini"}) {
+            auto* sprite = SafeCast<CSpriteAnimModel>(bar->GetModel(name));
+            const float x = sprite->pos.Get().x, half = sprite->GetWidth() / 2.0f;
+            EXPECT_GE(x - half, shownLeft) << c.display << ": " << name;
+            EXPECT_LE(x + half, shownRight) << c.display << ": " << name;
+        }
+    }
 }
 
 TEST_F(CBottomPanelTest, GuideTakesEveryPressWhileShown)
