@@ -479,12 +479,12 @@ protected:
         quest = std::make_unique<CQuest>();
         ProfileStore()->SetString(kDeveloperNameKey, kDeveloperNameDefault, "default");
         bar = quest->GetHudBar();
-        const char* puzzle = R"( type="child" w="510" h="510"><SCRIPT><![CDATA[function OnOpen()
+        const std::string puzzle = R"( type="child" w="510" h="510"><SCRIPT><![CDATA[function OnOpen()
             InitMiniGame(myId) return 'true' end]]></SCRIPT></MINI>)";
+        const std::string room = R"(<VIEW name="room" type="base" arrow="hall"/>)"
+                                 R"(<MINI name="hall" type="child" is_init="true"/>)";
         TXmlNode root("file");
-        ParseXml(std::string(R"(<VIEW name="room" type="base" arrow="hall"/><MINI name="hall" type="child" is_init="true"/>)") +
-                     R"(<MINI name="towers")" + puzzle + R"(<MINI name="gems")" + puzzle,
-                 root);
+        ParseXml(room + R"(<MINI name="towers")" + puzzle + R"(<MINI name="gems")" + puzzle, root);
         TXmlNode* element = nullptr;
         while (root.NextChild(&element))
             quest->AddViewDef(element->GetAttribute("name"), *element);
@@ -548,8 +548,6 @@ protected:
         for (float t = 0; t < seconds && !HasFatalFailure(); t += 0.05f)
             Frame(where);
     }
-    // Frames that drew stars.
-    int starFrames = 0;
     // The hints given: the skip of a puzzle, or the way shown from the room.
     int HintsGiven() const
     {
@@ -557,6 +555,9 @@ protected:
             return line.rfind("hint skip the puzzle ", 0) == 0 || line.rfind("hint next place: ", 0) == 0;
         }));
     }
+
+    // Frames that drew stars.
+    int starFrames = 0;
 };
 
 } // namespace
@@ -567,6 +568,10 @@ protected:
 // shows, and a click gives it exactly then.
 TEST_F(CBottomPanelReadyTest, TheReadyLookIsOnExactlyWhileAClickOnTheFlaskInUseWorks)
 {
+    // A click on the hint button; a close-up opened; its ok; a puzzle solved
+    // by the player; frames until the flask in use is ready, until a finish
+    // is over and the big flask back, or for some seconds; a hint given just
+    // before (the player's refill of 60 s).
     enum EKind { Hint, Open, Ok, Solve, UntilReady, UntilFinished, Wait, HintBefore };
     struct SStep {
         EKind kind;
@@ -588,12 +593,11 @@ TEST_F(CBottomPanelReadyTest, TheReadyLookIsOnExactlyWhileAClickOnTheFlaskInUseW
          {{Open, "towers", 0, false}, {UntilReady, "", 5, true}, {Hint, "", 0, false}, {Hint, "", 0, false},
           {UntilFinished, "", 10, true}, {Ok, "", 0, true}, {Open, "gems", 0, false}, {UntilReady, "", 5, true},
           {Solve, "gems", 0, false}, {UntilFinished, "", 10, true}, {Wait, "", 1, true}}},
-        {"left before the skip flask fills, the big one full", {{Open, "towers", 0, false}, {Wait, "", 0.3f, false},
-                                                               {Ok, "", 0, true}, {Wait, "", 1, true}}},
+        {"left before the skip flask fills, the big one full",
+         {{Open, "towers", 0, false}, {Wait, "", 0.3f, false}, {Ok, "", 0, true}, {Wait, "", 1, true}}},
         {"the big flask refilled behind an open puzzle",
          {{HintBefore, "", 0, false}, {Wait, "", 1, false}, {Open, "towers", 0, false}, {UntilReady, "", 5, true},
-          {Wait, "", 60, true},
-          {Ok, "", 0, true}, {Wait, "", 1, true}}},
+          {Wait, "", 60, true}, {Ok, "", 0, true}, {Wait, "", 1, true}}},
     };
     for (const auto& row : rows) {
         Start();
