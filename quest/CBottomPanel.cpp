@@ -23,6 +23,7 @@
 #include "quest/IPanel.h"
 #include "quest/Professor.h"
 #include "quest/QuestSupport.h"
+#include "scene/particles/CParticleSystem.h"
 #include "screens/menus/CPunishment.h"
 #include "screens/menus/Diary.h"
 #include "ui/dialogs/CreateLayerModels.h"
@@ -36,6 +37,8 @@
 namespace {
 const char* const kPanelAnimator = "effects/panel.xml";
 const char* const kDiaryKey = "diary";
+// The small flask of an open puzzle (its click skips the puzzle).
+const char* const kSkipFlask = "retort_mini";
 // Above this canvas line a press is not the bar's.
 constexpr int kBarTop = 555;
 constexpr int kMissesForPenalty = 5;
@@ -177,11 +180,10 @@ void CBottomPanel::SetMiniGameMode(bool on)
         SetCaption("_$hint", "hint", false, false, "buttons");
     }
     SetModelVisible("!!" + flask + "_fill", true);
-    // The glow of a ready flask belongs to the flask now in use: the small
-    // one starts empty, the big one may be filling or full. Left as the other
-    // flask had it, it would promise a hint or a skip the click does not give.
-    if (auto* glow = SafeCast<CFloatHandle>(GetHandle("retort_nice_trans.mult")))
-        glow->Set(!on && IsFlaskFull() ? 1.0f : 0.0f);
+    // The look belongs to the flask now in use: the small one starts empty,
+    // the big one may be filling or full. Left as the other flask had it, it
+    // would promise a hint or a skip the click does not give.
+    ShowFlaskNow();
 }
 
 bool CBottomPanel::IsFlaskFull()
@@ -195,6 +197,46 @@ bool CBottomPanel::IsFlaskFull()
     auto* trans = SafeCast<CFloatHandle>(transHandle.Find(*this, transPath));
     // Exactly 1: a flask still rising by a hair is not full.
     return degree && trans && degree->Get() == 1.0f && trans->Get() == 1.0f;
+}
+
+bool CBottomPanel::IsReady()
+{
+    // Right after a hint the emptying flask still reads full for a moment.
+    if (!IsFlaskFull() || GetCurrentAnimationName() == flask + "_hide")
+        return false;
+    return flask != kSkipFlask || !CurrentMiniFinish;
+}
+
+std::string CBottomPanel::FillAnimation() const { return flask == kSkipFlask ? "retort_mini_show" : "retort_fill"; }
+
+void CBottomPanel::ShowReadyLook()
+{
+    const bool ready = IsReady();
+    if (auto* glow = SafeCast<CFloatHandle>(glowHandle.Find(*this, "retort_nice_trans.mult")))
+        glow->Set(ready ? 1.0f : 0.0f);
+    // The stars burst as the flask in use fills (its fill animation's events
+    // start and stop them). A burst cut short by a hint, a change of flask or
+    // a puzzle's finish, or one set off by the fill of the flask not in use,
+    // stops here at once: left to itself it would pour on around a flask that
+    // gives nothing until some later fill stopped it.
+    if (!ready || GetCurrentAnimationName() != FillAnimation()) {
+        auto* emission = SafeCast<CFloatHandle>(starsHandle.Find(*this, "hint_stars.emission"));
+        auto* stars = SafeCast<CParticleSystem>(GetModel("hint_stars"));
+        if ((emission && emission->Get() != 0) || (stars && !stars->IsEmpty()))
+            LogEvent("hud", "stars stop around %s", flask.c_str());
+        if (emission)
+            emission->Set(0);
+        if (stars)
+            stars->RetireAll();
+    }
+    lookReady = ready;
+}
+
+void CBottomPanel::ShowFlaskNow()
+{
+    UpdateAnimations(0);
+    ShowReadyLook();
+    UpdateModels(0);
 }
 
 bool CBottomPanel::IsDeveloperPlayer()
@@ -238,6 +280,7 @@ void CBottomPanel::StartRefill(bool quick)
     const float seconds = RefillSeconds(quick);
     SetFillTime("retort_fill", seconds);
     SetAnimation(flask + "_hide");
+    ShowFlaskNow();
     LogEvent("hud", "flask empties, refills in %g s", static_cast<double>(seconds));
 }
 
@@ -375,9 +418,15 @@ bool CBottomPanel::OnMouseMove(int x, int y)
 
 int CBottomPanel::AvailableWidth()
 {
-    const int display = static_cast<int>(Display.GetDisplaySize().x);
-    const int viewport = Display.GetMapping().viewport.Width();
-    return display < viewport ? display : viewport;
+    // In canvas units, those of the bar's positions: the width of the canvas
+    // that the display shows. A display as wide as the canvas's place on it
+    // or wider shows all of it, whatever its pixels (a window that scales the
+    // canvas, a full screen with margins); a narrower one crops the canvas.
+    const TCanvasMapping& mapping = Display.GetMapping();
+    const float display = Display.GetDisplaySize().x;
+    if (display >= static_cast<float>(mapping.viewport.Width()) || mapping.scaleX <= 0)
+        return kCanvasWidth;
+    return static_cast<int>(std::lround(display / mapping.scaleX));
 }
 
 void CBottomPanel::LayOutWidth()
@@ -446,12 +495,15 @@ void CBottomPanel::Advance(float dt, bool runningAhead)
     TVec2 shift;
     if (auto* light = SafeCast<CVectorHandle>(lightShift); light && LightShift(shift))
         light->Set(shift);
-    UpdateModels(dt);
+    // Animations first, then the ready look, then the models: the frame shows
+    // the flask as the next click finds it.
     UpdateAnimations(dt);
     const bool full = IsFlaskFull();
     if (full && !flaskWasFull)
         LogEvent("hud", "flask %s full", flask.c_str());
     flaskWasFull = full;
+    ShowReadyLook();
+    UpdateModels(dt);
     for (const auto& button : buttons)
         button->Update(dt);
     LayOutWidth();
@@ -474,7 +526,8 @@ bool CBottomPanel::IsAtRest() const
             return false;
     }
     // The flask's lookups are kept between calls: asking changes nothing else.
-    if (const_cast<CBottomPanel*>(this)->IsFlaskFull() != flaskWasFull)
+    auto* self = const_cast<CBottomPanel*>(this);
+    if (self->IsFlaskFull() != flaskWasFull || self->IsReady() != lookReady)
         return false;
     for (const auto& button : buttons)
         if (!button->IsAtRest())

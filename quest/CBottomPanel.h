@@ -46,6 +46,11 @@ public:
     void SetMiniGameMode(bool on) override;
     // Both fill values of the flask in use are exactly 1.
     bool IsFlaskFull();
+    // A click on the flask in use does what the flask shows: it is full, not
+    // emptying after a hint, and no puzzle finishes behind the skip flask (its
+    // close-up takes no click meanwhile). The hint command and every part of
+    // the ready look (the glow, the stars, the full liquid) go by it.
+    bool IsReady();
     // After a hint: the sound "hint", the flask empties and refills in 1 s
     // (quick, or the developer player), 60 s (mode "relax") or 120 s.
     void StartRefill(bool quick) override;
@@ -109,6 +114,14 @@ private:
     // The refill keys of an animation: "fill"'s second key and event "1" at
     // seconds, event "2" half a second later.
     void SetFillTime(const std::string& animation, float seconds);
+    // The animation that fills the flask in use.
+    std::string FillAnimation() const;
+    // The ready look from IsReady: the glow, and the stars only while the
+    // fill of a ready flask bursts them.
+    void ShowReadyLook();
+    // A change of flask or a hint shows in the next frame already: the new
+    // animation's first values and the ready look go onto the models now.
+    void ShowFlaskNow();
     void RestoreDiary();
     // The guide is on screen and takes every click of the bar.
     bool GuideShown() const;
@@ -145,10 +158,14 @@ private:
     int missCount = 0;
     // For the event log's line when the flask has filled.
     bool flaskWasFull = true;
+    // The readiness the ready look was last set for.
+    bool lookReady = false;
     // The paths of the flask's two fill values ("degree" and "mult" of its
     // fill models), made for the flask named in flaskPaths, and their handles,
     // read every frame.
     std::string flaskPaths, fillPath, transPath;
     CHandleLookup fillHandle, transHandle;
+    // The glow's "retort_nice_trans.mult" and the stars' "hint_stars.emission".
+    CHandleLookup glowHandle, starsHandle;
     CHandle* lightShift = nullptr;  // "light_pos.shift", owned by the animator
 };

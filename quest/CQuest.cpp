@@ -306,10 +306,10 @@ void CQuest::OnPanelCommand(const std::string& name)
     if (name == "book" && hudBar)
         hudBar->OpenDiary();
     if (name == "hint" && hudBar) {
-        if (hudBar->IsFlaskFull())
+        if (hudBar->IsReady())
             ShowHint();
         else
-            LogEvent("hud", "no hint: the flask is not full");
+            LogEvent("hud", "no hint: the flask is not %s", hudBar->IsFlaskFull() ? "ready" : "full");
     }
     if (name == "menu")
         OpenInMenuFader<CQuestMenu>();

@@ -19,6 +19,7 @@ const SCommand kCommands[] = {
     {"rmove", SRunStep::HeldMove},
     {"click", SRunStep::Click},     {"rclick", SRunStep::RightClick}, {"down", SRunStep::Down},
     {"up", SRunStep::Up},           {"key", SRunStep::Key},         {"text", SRunStep::Text},
+    {"window", SRunStep::Window},
     {"shot", SRunStep::Shot},       {"note", SRunStep::Note},       {"expect-log", SRunStep::ExpectLog},
     {"expect-no-log", SRunStep::ExpectNoLog}, {"audio", SRunStep::Audio},
 };
@@ -79,6 +80,9 @@ bool ReadArguments(SRunStep& step, std::string& why)
     case SRunStep::Up:
         why = "needs a point X Y";
         return ParsePoint(step);
+    case SRunStep::Window:
+        why = "needs a size W H of 320 x 200 to 4096 x 4096";
+        return ParsePoint(step) && step.x >= 320 && step.y >= 200 && step.x <= 4096 && step.y <= 4096;
     case SRunStep::Key:
     case SRunStep::Shot:
         why = "needs one name";

@@ -18,6 +18,8 @@
 //   down X Y / up X Y   press or release the left button alone (drags)
 //   key NAME            press and release a key (SDL key names: Escape, Return, A ...)
 //   text TEXT           type the rest of the line
+//   window W H          resize the window to W x H pixels, as a player drags
+//                       its frame (the canvas is laid out anew for it)
 //   shot NAME.png       save a picture of the window into the output folder
 //   note TEXT           write TEXT into the log
 //   audio               from here on new sounds play through the game's own
@@ -29,7 +31,7 @@
 // Expressions are POSIX extended ones, matched against the log lines
 // without their time stamps.
 struct SRunStep {
-    enum EKind { Open, Wait, Move, HeldMove, Click, RightClick, Down, Up, Key, Text, Shot, Note, ExpectLog, ExpectNoLog, Audio };
+    enum EKind { Open, Wait, Move, HeldMove, Click, RightClick, Down, Up, Key, Text, Window, Shot, Note, ExpectLog, ExpectNoLog, Audio };
 
     EKind kind = Wait;
     int line = 0;            // in the script file, from 1
@@ -37,7 +39,7 @@ struct SRunStep {
     std::vector<std::string> words;  // the arguments, split at blanks
     std::string rest;        // everything after the command word, trimmed
     float seconds = 0;       // wait
-    int x = 0, y = 0;        // pointer commands
+    int x = 0, y = 0;        // pointer commands; the window's size
     bool hasPoint = false;   // rclick without a point uses the mouse position
 };
 

@@ -297,6 +297,24 @@ void TSceneRunner::PushText(const std::string& text)
     }
 }
 
+void TSceneRunner::ResizeWindow(int width, int height)
+{
+    SDL_SetWindowSize(window->GetSdlWindow(), width, height);
+    // The display server takes the new size at its own pace; then the canvas
+    // is laid out anew, as on the window's own notice of its new size.
+    int w = 0, h = 0;
+    for (int i = 0; i < 200; ++i) {
+        SDL_PumpEvents();
+        window->GetDrawableSize(w, h);
+        if (w == width && h == height)
+            break;
+        SDL_Delay(5);
+    }
+    if (w != width || h != height)
+        LogError("scenerun: the window is %d x %d, not %d x %d", w, h, width, height);
+    OnScreenResized();
+}
+
 void TSceneRunner::Shot(const std::string& file, int line)
 {
     IRenderDevice* device = RenderContext ? RenderContext->GetDevice() : nullptr;
@@ -383,6 +401,7 @@ void TSceneRunner::Step(const SRunStep& step)
             PushKey(step.words[0], step.line);
         break;
     case SRunStep::Text: PushText(step.rest); break;
+    case SRunStep::Window: ResizeWindow(step.x, step.y); break;
     default: break;
     }
     // Input reaches the game between frames, as the message loop delivers it.

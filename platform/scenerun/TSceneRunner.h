@@ -60,6 +60,7 @@ private:
     void PushHeldMotion(int dx, int dy);
     void PushKey(const std::string& name, int line);
     void PushText(const std::string& text);
+    void ResizeWindow(int width, int height);
     void Shot(const std::string& file, int line);
     // Fill on or off on the current device (made again after a lost device).
     void SetScreenFill(bool fill);

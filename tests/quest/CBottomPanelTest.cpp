@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "animation/CCommonHandles.h"
 #include "animation/CSpriteAnimModel.h"
+#include "animation/CSpriteProgress.h"
 #include "engine/app/TDisplay.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
@@ -13,12 +17,17 @@
 #include "quest/Professor.h"
 #include "scene/SceneModels.h"
 #include "scene/entities/CEntity.h"
+#include "scene/particles/CParticleSystem.h"
+#include "screens/TViewFader.h"
 #include "screens/menus/CPunishment.h"
 #include "screens/menus/Diary.h"
+#include "tests/scene/SceneTestSupport.h"
 #include "tests/screens/MenuTestEnv.h"
 #include "views/CHogView.h"
+#include "views/CMiniGame.h"
 #include "views/CView.h"
 #include "views/effects/CEntityMover.h"
+#include "views/effects/CMiniFinish.h"
 
 namespace {
 
@@ -276,30 +285,52 @@ TEST_F(CBottomPanelTest, PuzzleModeSwitchesFlaskAndCaption)
     EXPECT_EQ(SafeCast<CText>(bar->GetModel("_$hint"))->text, "Hint");
 }
 
-TEST_F(CBottomPanelTest, WidthChangeShiftsFarElementsOnceAndBack)
+// The bar is laid out for the part of the canvas the display shows, in
+// canvas units: a display that crops the canvas at the sides brings the far
+// elements 128 inwards, once; one that shows all of it (a window that scales
+// the canvas, a full screen with margins or bars) keeps the canvas layout.
+// Every picture of the bar stays on the screen.
+TEST_F(CBottomPanelTest, TheLayoutFollowsThePartOfTheCanvasTheDisplayShows)
 {
     const float menu = ShiftX("book_pos"), hint = ShiftX("_hint_pos"), light = ShiftX("light_pos");
     ASSERT_LT(menu, -128);
     ASSERT_GT(hint, 128);
     ASSERT_LE((light < 0 ? -light : light), 128);
-    // Full screen on a wide screen, scaled to its height: the canvas is 1800 wide.
-    Display.fullscreen = true;
-    Display.blackBars = false;
-    Display.fullscreenSize = TVec2(1920, 1080);
-    Display.UpdateViewport();
-    bar->Update(0);
-    EXPECT_EQ(bar->GetStoredWidth(), 1800);
-    EXPECT_EQ(ShiftX("book_pos"), menu - 128);
-    EXPECT_EQ(ShiftX("_hint_pos"), hint + 128);
-    EXPECT_EQ(ShiftX("light_pos"), light);
-    bar->Update(0);
-    EXPECT_EQ(ShiftX("book_pos"), menu - 128);
-    Display.fullscreen = false;
-    Display.UpdateViewport();
-    bar->Update(0);
-    EXPECT_EQ(bar->GetStoredWidth(), 1280);
-    EXPECT_EQ(ShiftX("book_pos"), menu);
-    EXPECT_EQ(ShiftX("_hint_pos"), hint);
+    const struct {
+        const char* display;
+        bool fullscreen, blackBars;
+        TVec2 size;
+        int width;    // laid out for
+        float inward; // how far the far elements came in
+    } cases[] = {
+        {"full screen 1920 x 1080 scaled to its height, margins at the sides", true, false, TVec2(1920, 1080), 1280, 0},
+        {"a window of 960 x 600, the canvas scaled into it", false, false, TVec2(960, 600), 1280, 0},
+        {"full screen 1024 x 768, the canvas cropped at both sides", true, false, TVec2(1024, 768), 1024, 128},
+        {"full screen 1920 x 1080 with black bars", true, true, TVec2(1920, 1080), 1280, 0},
+        {"full screen 1024 x 768 again", true, false, TVec2(1024, 768), 1024, 128},
+        {"the window at the canvas's size", false, false, TVec2(1280, 768), 1280, 0},
+    };
+    for (const auto& c : cases) {
+        Display.fullscreen = c.fullscreen;
+        Display.blackBars = c.blackBars;
+        (c.fullscreen ? Display.fullscreenSize : Display.windowedSize) = c.size;
+        Display.UpdateViewport();
+        // The new layout reaches the pictures in the update after.
+        bar->Update(0);
+        bar->Update(0);
+        EXPECT_EQ(bar->GetStoredWidth(), c.width) << c.display;
+        EXPECT_EQ(ShiftX("book_pos"), menu + c.inward) << c.display;
+        EXPECT_EQ(ShiftX("_hint_pos"), hint - c.inward) << c.display;
+        EXPECT_EQ(ShiftX("light_pos"), light) << c.display;
+        const TCanvasMapping& m = Display.GetMapping();
+        const float shownLeft = -m.viewport.left / m.scaleX, shownRight = (c.size.x - m.viewport.left) / m.scaleX;
+        for (const char* name : {"panel", "book", "_menu", "_hint", "retort", "retort_mini"}) {
+            auto* sprite = SafeCast<CSpriteAnimModel>(bar->GetModel(name));
+            const float x = sprite->pos.Get().x, half = sprite->GetWidth() / 2.0f;
+            EXPECT_GE(x - half, shownLeft) << c.display << ": " << name;
+            EXPECT_LE(x + half, shownRight) << c.display << ": " << name;
+        }
+    }
 }
 
 TEST_F(CBottomPanelTest, GuideTakesEveryPressWhileShown)
@@ -425,4 +456,190 @@ TEST_F(CBottomPanelTest, ShowDiaryOpensTheJournalOnlyOverTheTopSceneAndOutsidePr
     quest->ShowDiary();
     EXPECT_NE(quest->FindChild("diary"), nullptr);
     WindowManager->Hide(quest.get());
+}
+
+// ---- the ready look ----
+
+namespace {
+
+// The scene on the location "room", whose hint shows the way back (and
+// refills the flask in a second), with the puzzles "towers" and "gems" as
+// close-ups that start when they open. The small flask fills in 1 s; the
+// player's own refill after a hint takes 60 s (mode "relax").
+class CBottomPanelReadyTest : public CBottomPanelTest {
+protected:
+    void Start()
+    {
+        quest.reset();
+        ProfileStore()->SetString("game_mode_ann", "relax", "default");
+        // Each row plays its puzzles afresh: none remembers a finish.
+        for (const char* name : {"towers", "gems"})
+            ProfileStore()->SetString(std::string("eff_done_") + name, "", "ann");
+        ProfileStore()->SetString(kDeveloperNameKey, "ann", "default");
+        quest = std::make_unique<CQuest>();
+        ProfileStore()->SetString(kDeveloperNameKey, kDeveloperNameDefault, "default");
+        bar = quest->GetHudBar();
+        const std::string puzzle = R"( type="child" w="510" h="510"><SCRIPT><![CDATA[function OnOpen()
+            InitMiniGame(myId) return 'true' end]]></SCRIPT></MINI>)";
+        const std::string room = R"(<VIEW name="room" type="base" arrow="hall"/>)"
+                                 R"(<MINI name="hall" type="child" is_init="true"/>)";
+        TXmlNode root("file");
+        ParseXml(room + R"(<MINI name="towers")" + puzzle + R"(<MINI name="gems")" + puzzle, root);
+        TXmlNode* element = nullptr;
+        while (root.NextChild(&element))
+            quest->AddViewDef(element->GetAttribute("name"), *element);
+        quest->SetCurrentView(quest->CreateView(*quest->FindViewDef("room")));
+        for (const char* name : {"towers", "gems"})
+            quest->CreateView(*quest->FindViewDef(name));
+        WindowManager->Show(quest.get());
+    }
+    // The scene leaves the window manager, its close-ups with it.
+    void Stop()
+    {
+        WindowManager->Hide(quest.get());
+        for (TWindow* w : std::vector<TWindow*>(quest->GetChildren()))
+            if (SafeCast<TViewFader>(w)) {
+                quest->RemoveChild(w);
+                delete w;
+            }
+        quest.reset();
+    }
+
+    // What the bar draws of the flask in use: its glow, its stars, its liquid full.
+    struct SLook {
+        bool glow, stars, full;
+    };
+    SLook Drawn()
+    {
+        auto* glow = SafeCast<CSpriteAnimModel>(bar->GetModel("retort_nice"));
+        auto* liquid = SafeCast<CSpriteProgress>(bar->GetModel("!!" + bar->GetFlaskName() + "_fill"));
+        TRect shown;
+        liquid->GetSprite()->GetSourceRect(shown.left, shown.top, shown.right, shown.bottom);
+        return {glow->visible && glow->GetSprite()->alpha > 0,
+                SafeCast<CParticleSystem>(bar->GetModel("hint_stars"))->GetParticleCount() > 0,
+                liquid->visible && shown == liquid->fullRect};
+    }
+    // One frame of the game, after which the screen shows the flask as a
+    // click finds it: glowing exactly while ready, stars only then, the
+    // liquid full while ready and never while the flask in use is not full.
+    void Frame(const std::string& where)
+    {
+        WindowManager->Update(0.05f);
+        const bool ready = bar->IsReady();
+        const SLook look = Drawn();
+        starFrames += look.stars ? 1 : 0;
+        ASSERT_EQ(look.glow, ready) << where;
+        ASSERT_TRUE(!look.stars || ready) << where;
+        ASSERT_TRUE(!look.full || bar->IsFlaskFull()) << where;
+        ASSERT_TRUE(!ready || look.full) << where;
+    }
+    // Frames until done() holds, at most the seconds given.
+    void FramesUntil(const std::function<bool()>& done, float seconds, const std::string& where)
+    {
+        for (float t = 0; t < seconds && !done(); t += 0.05f) {
+            Frame(where);
+            if (HasFatalFailure())
+                return;
+        }
+        ASSERT_TRUE(done()) << where << ": not within " << seconds << " s";
+    }
+    void Frames(float seconds, const std::string& where)
+    {
+        for (float t = 0; t < seconds && !HasFatalFailure(); t += 0.05f)
+            Frame(where);
+    }
+    // The hints given: the skip of a puzzle, or the way shown from the room.
+    int HintsGiven() const
+    {
+        return static_cast<int>(std::count_if(env.log.begin(), env.log.end(), [](const std::string& line) {
+            return line.rfind("hint skip the puzzle ", 0) == 0 || line.rfind("hint next place: ", 0) == 0;
+        }));
+    }
+
+    // Frames that drew stars.
+    int starFrames = 0;
+};
+
+} // namespace
+
+// Whatever the order of opening, leaving, solving and skipping puzzles and of
+// the hints of the big flask, every frame shows the flask in use ready (the
+// glow, the stars, the full liquid) exactly while a click on it gives what it
+// shows, and a click gives it exactly then.
+TEST_F(CBottomPanelReadyTest, TheReadyLookIsOnExactlyWhileAClickOnTheFlaskInUseWorks)
+{
+    // A click on the hint button; a close-up opened; its ok; a puzzle solved
+    // by the player; frames until the flask in use is ready, until a finish
+    // is over and the big flask back, or for some seconds; a hint given just
+    // before (the player's refill of 60 s).
+    enum EKind { Hint, Open, Ok, Solve, UntilReady, UntilFinished, Wait, HintBefore };
+    struct SStep {
+        EKind kind;
+        const char* view;
+        float seconds;
+        bool ready;  // after the step
+    };
+    const struct {
+        const char* name;
+        std::vector<SStep> steps;
+    } rows[] = {
+        {"a hint as the big flask fills",
+         {{Hint, "", 0, false}, {UntilReady, "", 5, true}, {Hint, "", 0, false}, {Wait, "", 0.4f, false},
+          {Hint, "", 0, false}, {UntilReady, "", 5, true}, {Wait, "", 1, true}}},
+        {"left with ok as the skip flask fills, the big one refilling",
+         {{HintBefore, "", 0, false}, {Open, "towers", 0, false}, {UntilReady, "", 5, true}, {Ok, "", 0, false},
+          {Wait, "", 2, false}, {Hint, "", 0, false}, {Open, "gems", 0, false}, {Wait, "", 0.5f, false}}},
+        {"skipped as it fills, then the next puzzle solved",
+         {{Open, "towers", 0, false}, {UntilReady, "", 5, true}, {Hint, "", 0, false}, {Hint, "", 0, false},
+          {UntilFinished, "", 10, true}, {Ok, "", 0, true}, {Open, "gems", 0, false}, {UntilReady, "", 5, true},
+          {Solve, "gems", 0, false}, {UntilFinished, "", 10, true}, {Wait, "", 1, true}}},
+        {"left before the skip flask fills, the big one full",
+         {{Open, "towers", 0, false}, {Wait, "", 0.3f, false}, {Ok, "", 0, true}, {Wait, "", 1, true}}},
+        {"the big flask refilled behind an open puzzle",
+         {{HintBefore, "", 0, false}, {Wait, "", 1, false}, {Open, "towers", 0, false}, {UntilReady, "", 5, true},
+          {Wait, "", 60, true}, {Ok, "", 0, true}, {Wait, "", 1, true}}},
+    };
+    for (const auto& row : rows) {
+        Start();
+        const std::string name = row.name;
+        for (size_t i = 0; i < row.steps.size(); ++i) {
+            const SStep& step = row.steps[i];
+            const std::string where = name + ", step " + std::to_string(i + 1);
+            const bool readyBefore = bar->IsReady();
+            const int given = HintsGiven();
+            switch (step.kind) {
+            case Hint: {
+                const TPoint at = Centre("_hint");
+                env.Click(at.x, at.y);
+                Frame(where);
+                EXPECT_EQ(HintsGiven(), given + (readyBefore ? 1 : 0)) << where;
+                break;
+            }
+            case Open:
+                quest->OpenView(step.view, "");
+                FramesUntil([&] { return bar->GetFlaskName() == "retort_mini"; }, 3, where);
+                break;
+            case Ok:
+                env.Click(100, 300);
+                FramesUntil([&] { return quest->GetPopupView() == nullptr; }, 3, where);
+                break;
+            case Solve:
+                SafeCast<CMiniGame>(quest->FindLoadedView(step.view))->Finish();
+                Frame(where);
+                break;
+            case UntilReady: FramesUntil([&] { return bar->IsReady(); }, step.seconds, where); break;
+            case UntilFinished:
+                FramesUntil([&] { return !CurrentMiniFinish && bar->GetFlaskName() == "retort"; }, step.seconds, where);
+                break;
+            case Wait: Frames(step.seconds, where); break;
+            case HintBefore: bar->StartRefill(false); break;
+            }
+            if (HasFatalFailure())
+                return Stop();
+            EXPECT_EQ(bar->IsReady(), step.ready) << where;
+        }
+        Stop();
+    }
+    // The flask's fills did burst.
+    EXPECT_GT(starFrames, 0);
 }

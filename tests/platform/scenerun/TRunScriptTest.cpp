@@ -17,13 +17,14 @@ TEST(TRunScript, CommandsReadTheirArgumentsAndCommentsAreSkipped)
                              "rclick 5 6\n"
                              "key Escape\n"
                              "text abc def\n"
+                             "window 960 600\n"
                              "shot name.png\n"
                              "expect-log ^hook Pick (box|ring) -> true$ # not a comment\n"
                              "audio\n",
                              error))
         << error;
     const auto& s = script.Steps();
-    ASSERT_EQ(s.size(), 12u);
+    ASSERT_EQ(s.size(), 13u);
     EXPECT_EQ(script.GetOpen(), &s[0]);
     EXPECT_EQ(s[0].words, (std::vector<std::string>{"entity", "demo/entities/scene.xml"}));
     EXPECT_EQ(s[1].kind, SRunStep::Wait);
@@ -38,8 +39,11 @@ TEST(TRunScript, CommandsReadTheirArgumentsAndCommentsAreSkipped)
     EXPECT_TRUE(s[6].hasPoint);
     EXPECT_EQ(s[7].words[0], "Escape");
     EXPECT_EQ(s[8].rest, "abc def");
-    EXPECT_EQ(s[10].rest, "^hook Pick (box|ring) -> true$ # not a comment");
-    EXPECT_EQ(s[11].kind, SRunStep::Audio);
+    EXPECT_EQ(s[9].kind, SRunStep::Window);
+    EXPECT_EQ(s[9].x, 960);
+    EXPECT_EQ(s[9].y, 600);
+    EXPECT_EQ(s[11].rest, "^hook Pick (box|ring) -> true$ # not a comment");
+    EXPECT_EQ(s[12].kind, SRunStep::Audio);
 }
 
 TEST(TRunScript, MistakesNameTheirLine)
@@ -58,6 +62,7 @@ TEST(TRunScript, MistakesNameTheirLine)
         {"open entity a.xml\nopen entity b.xml\n", "line 2: open must come once, before any input"},
         {"open entity a.xml\nkey\n", "line 2: key: needs one name"},
         {"open entity a.xml\naudio loud\n", "line 2: audio: takes nothing"},
+        {"open entity a.xml\nwindow 100 100\n", "line 2: window: needs a size W H of 320 x 200 to 4096 x 4096"},
     };
     for (const Case& c : cases) {
         TRunScript script;
