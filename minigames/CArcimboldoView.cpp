@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "animation/CHighlight.h"
 #include "engine/data/TXmlNode.h"
@@ -392,6 +393,23 @@ std::string CArcimboldoView::Row(const char* empty) const
     return row;
 }
 
+std::string CArcimboldoView::RowAfterFetch(int e) const
+{
+    std::vector<std::string> letters;
+    for (int n = 0; n < kSlots; ++n) {
+        const SArchiSlot* slot = GetSlot(n);
+        const CArchiLetterEntity* tile = slot ? TileIn(*slot) : nullptr;
+        letters.push_back(tile ? tile->letter : std::string());
+    }
+    if (e < 0 || e + 1 >= kSlots)
+        return Row("");
+    std::string row;
+    for (int n = 0; n < kSlots; ++n)
+        if (n != e && n != e + 1)
+            row += letters[static_cast<size_t>(n)];
+    return row + letters[static_cast<size_t>(e)] + letters[static_cast<size_t>(e + 1)];
+}
+
 int CArcimboldoView::SlotUnder(int x, int y)
 {
     int found = -1;
@@ -436,6 +454,10 @@ bool CArcimboldoView::OnMouseDown(int x, int y)
         return true;
     // The last tile has no right neighbour; a neighbour still sliding in is not there yet.
     if (CArchiLetterEntity* next = e < kSlots - 1 ? TileIn(*slots[e + 1]) : nullptr) {
+        // The fetch that spells the word wins: the arm's work that follows
+        // (about two seconds) cannot lose it.
+        if (RowAfterFetch(e) == kWord)
+            DecideWin();
         reach->Fetch(TileIn(*slots[e]), next);
         if (quest)
             quest->PlaySound(kFetchSound);

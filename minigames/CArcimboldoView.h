@@ -120,6 +120,9 @@ public:
     void CheckWord();
     // The letters of the row, slot 0 first, with that text for an empty slot.
     std::string Row(const char* empty = "-") const;
+    // The letters of the row once the arm has carried the tiles of slots e
+    // and e + 1 to its end and the others have closed up.
+    std::string RowAfterFetch(int e) const;
     SArchiSlot* GetSlot(int n) const;
     // The tile of the slot while it stands in the view.
     CArchiLetterEntity* TileIn(const SArchiSlot& slot) const { return slot.tile.In(*this); }

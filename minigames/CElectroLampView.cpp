@@ -294,7 +294,10 @@ void CElectroLampView::Init()
             lamp->SetValue("draw", "true");
             break;
         }
-    Reset();
+    // A board won before this build was built all lit: starting it would put
+    // out every lamp but the first.
+    if (!IsWon())
+        Reset();
 }
 
 void CElectroLampView::Load(TXmlNode& element)
@@ -311,7 +314,8 @@ void CElectroLampView::Load(TXmlNode& element)
             if (lamp->GetId() == pair.second)
                 lamp->AddNeighbour(pair.first, wire.GetRaw());
     }
-    if (GetValue("is_complete") == "true") {
+    // Complete, or won before this build (it completes when it opens): all lit.
+    if (GetValue("is_complete") == "true" || IsWon()) {
         for (CElectroLampEntity* lamp : present)
             lamp->Light();
     } else if (InitFlag) {

@@ -267,12 +267,14 @@ CLianGameView::CLianGameView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
     // Playable from its construction.
     InitFlag = true;
     SetValue("is_init", "true");
-    if (DoneFlag)
+    // Solved, or won before this build (it completes when it opens): every vine gone.
+    const bool won = IsWon();
+    if (won)
         for (CLianComplexEntity* vine : GetVines())
             vine->ShowGone();
     if (vines.empty())
         LogError("flower-vine view %s: no %s element: nothing to open", GetName().c_str(), kVineTag);
-    LogEvent("view", "%s: %zu vines%s", GetName().c_str(), vines.size(), DoneFlag ? ", every one gone" : "");
+    LogEvent("view", "%s: %zu vines%s", GetName().c_str(), vines.size(), won ? ", every one gone" : "");
 }
 
 CLianGameView::~CLianGameView() = default;

@@ -213,8 +213,10 @@ CMiniBathView::CMiniBathView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
     kind = "MINIBATHVIEW";
     CMiniGame::Load(element);
     randomTurns = ReadWhole(*this, "randomize", kTurnsRange);
-    // A solved puzzle is shown solved: its pieces keep the description's turns.
-    if (DoneFlag)
+    // A solved puzzle (or one won before this build) is shown solved: its
+    // pieces keep the description's turns.
+    const bool won = IsWon();
+    if (won)
         LogEvent("view", "%s is built solved", GetName().c_str());
     else
         Randomise();
@@ -222,7 +224,7 @@ CMiniBathView::CMiniBathView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
     // Random turns that happen to lead the water through would finish an
     // untouched puzzle: the tap's piece turns on once more.
     CMiniBathRotatorEntity* source = FindPiece(kSource);
-    if (whole && !DoneFlag && randomTurns > 0 && source) {
+    if (whole && !won && randomTurns > 0 && source) {
         source->Turn();
         whole = Trace();
     }

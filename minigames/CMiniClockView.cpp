@@ -236,6 +236,14 @@ void CMiniClockView::CheckTime()
     doneFlag = true;
     SetValue("is_done", "true");
     LogEvent("value", "view %s.is_done = true", GetName().c_str());
+    // The hands are saved as their values, not their angles: each keeps the
+    // mark it was set to as its "cur_angle", so that a done clock is built
+    // showing its time, whatever its script does.
+    for (CClockArrowEntity* hand : InView(hands, *this))
+        hand->SetValue("cur_angle",
+                       Format("%.7f", static_cast<double>(hand->state == CClockArrowEntity::kReleased
+                                                              ? hand->snapAngle
+                                                              : hand->curAngle)));
     if (quest && quest->GetPopupView() == this)
         SetHudMiniGameMode(false);
     RunHook("OnReady");

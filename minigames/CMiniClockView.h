@@ -57,7 +57,7 @@ private:
 // show "dest_hour", "dest_min" and "dest_sec" the view marks itself done and
 // tells its script ("OnReady"). A view of its own kind: no completion burst,
 // no skip; it keeps its own MINI element. Hands start from their data at
-// every build.
+// every build; done, the clock keeps each hand's angle in that data.
 class CMiniClockView : public CView {
     QM_CLASS(CMiniClockView, CView)
 public:

@@ -287,8 +287,8 @@ CMiniFishView::CMiniFishView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
     if (!missing.empty())
         LogError("fish view %s: buttons left out, their pictures missing:%s", GetName().c_str(), missing.c_str());
     SortEntities();
-    // A solved puzzle is built solved: every build shuffles anew.
-    if (DoneFlag)
+    // A solved puzzle (or one won before this build) is built solved: every build shuffles anew.
+    if (IsWon())
         for (CFishButton* button : GetButtons()) {
             button->Solve();
             button->ShowAtOnce();

@@ -135,9 +135,11 @@ CMiniLianOwlView::CMiniLianOwlView(TXmlNode& element, IQuest* quest) : CMiniGame
     resetSoundName = element.GetAttribute("sound_back");
     resetSound = NewSound(resetSoundName);
     CMiniLianOwlView::Load(element);
-    if (DoneFlag)
+    // Solved, or won before this build (it completes when it opens): every vine aside.
+    const bool won = IsWon();
+    if (won)
         Solve();
-    if (DoneFlag)
+    if (won)
         LogEvent("view", "%s: every vine aside", GetName().c_str());
     else
         LogEvent("view", "%s: %zu vines, the chain starts at %s", GetName().c_str(), vines.size(), expected.c_str());
@@ -249,8 +251,13 @@ void CMiniLianOwlView::ClickVine(int x, int y)
         LogEvent("view", "%s: vine %s pulled aside", GetName().c_str(), hit->GetId().c_str());
         expected = hit->GetNext();
         hit->Play();
-        if (expected == kEnd)
+        if (expected == kEnd) {
             chainEnded = true;
+            // The last vine of the chain wins: the vines still moving aside
+            // cannot lose it (a vine gone from the view wins nothing).
+            if (AllInView(vines, *this))
+                DecideWin();
+        }
         return;
     }
     LogEvent("view", "%s: vine %s is not next: the vines go back", GetName().c_str(), hit->GetId().c_str());

@@ -560,7 +560,13 @@ bool CMiniMachineView::OnSkip()
 bool CMiniMachineView::CheckLetter(const std::string& key)
 {
     CMiniMachinePrinterEntity* p = GetPrinter();
-    return p && p->CheckLetter(key);
+    const bool right = p && p->CheckLetter(key);
+    // The last right letter wins the puzzle. The design finishes it only at
+    // the end of the print-out, some four seconds later, and saves no typing:
+    // a quit, a save or a kill meanwhile lost the win. It is kept from here.
+    if (right && p->typed >= p->length)
+        DecideWin();
+    return right;
 }
 
 void CMiniMachineView::PuffNozzle(const std::string& id)

@@ -164,7 +164,9 @@ public:
 // letter by letter on the machine's keys; the typed text finishes with the
 // machine's own ending, which a skip starts at once. The typing is not saved:
 // a machine made again starts typing again, a solved one plays its ending
-// through while it is made.
+// through while it is made. The last right letter (or the skip) wins it at
+// once, before the print-out (CMiniGame::DecideWin): a machine left during
+// the print-out is made again solved.
 class CMiniMachineView : public CMiniGame {
     QM_CLASS(CMiniMachineView, CMiniGame)
 public:

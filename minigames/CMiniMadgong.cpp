@@ -144,12 +144,15 @@ CMiniMadgong::CMiniMadgong(TXmlNode& element, IQuest* quest) : CMiniGame(element
 {
     kind = "MINI_MADGONG";
     count = ReadWhole(*this, element, "count", kCountRange);
-    if (!DoneFlag)
+    // The stones are made anew at every build and never saved: a game won
+    // before this build (its stones fallen) hangs none again.
+    const bool won = IsWon();
+    if (!won)
         BuildStones();
     SortEntities();
     if (count <= 0)
         LogError("gong view %s: count %d: no play finishes the game, only a skip", GetName().c_str(), count);
-    else if (!DoneFlag && count > pairs)
+    else if (!won && count > pairs)
         LogError("gong view %s: count %d but %d pairs: no play finishes the game, only a skip", GetName().c_str(),
                  count, pairs);
     LogEvent("view", "%s pairs %d count %d", GetName().c_str(), pairs, count);

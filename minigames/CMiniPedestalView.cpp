@@ -2,8 +2,10 @@
 // change places until every gem stands on its own place.
 #include "minigames/CMiniPedestalView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "animation/CHighlight.h"
 #include "engine/audio/TSound.h"
@@ -146,7 +148,10 @@ void CMiniPedestalView::Load(TXmlNode& element)
 {
     CMiniGame::Load(element);
     const int times = ReadWhole(*this, element, "randomize", kTurnsRange);
-    TurnAtRandom(gems, times, [this](CPedestalGemEntity& gem) { ShuffleMove(gem); });
+    // A ring solved, or won before this build, stands as it was saved: turned
+    // again at every build it would change each time the view is made.
+    if (!IsWon())
+        TurnAtRandom(gems, times, [this](CPedestalGemEntity& gem) { ShuffleMove(gem); });
     SortEntities();
     if (InitFlag)
         for (CPedestalGemEntity* gem : InView(gems, *this))
@@ -265,6 +270,11 @@ void CMiniPedestalView::StartMove(CPedestalGemEntity& gem)
     left->TurnTo(*rightGem);
     rightGem->TurnTo(*left);
     SortEntities();
+    // The move that brings the ring home wins: the gems' travel and the
+    // stone's animation that follow cannot lose it (no gem takes a click meanwhile).
+    std::vector<CPedestalGemEntity*> ring = InView(gems, *this);
+    if (AllInView(gems, *this) && std::all_of(ring.begin(), ring.end(), [](auto* g) { return g->EndsRight(); }))
+        DecideWin();
 }
 
 void CMiniPedestalView::CheckWin()
@@ -274,6 +284,9 @@ void CMiniPedestalView::CheckWin()
     for (CPedestalGemEntity* gem : InView(gems, *this))
         if (!gem->IsRight())
             return;
+    // Won here: the stone's animation that follows finishes the puzzle, and a
+    // quit, a save or a kill meanwhile keeps the win.
+    DecideWin();
     ShowSolved();
 }
 
@@ -304,6 +317,16 @@ void CMiniPedestalView::Init()
     CMiniGame::Init();
     for (CPedestalGemEntity* gem : InView(gems, *this))
         gem->CheckRight();
+}
+
+bool CMiniPedestalView::PlayEnding(bool fastForward)
+{
+    // A view built won after its winning move, before the stone showed, shows
+    // it now; a stone already shown (whose own end asks here) plays no second time.
+    CBaseEntity* stone = FindEntity(kStone);
+    if (fastForward && !(stone && stone->GetValue("draw") == "true"))
+        ShowSolved();
+    return false;
 }
 
 bool CMiniPedestalView::OnSkip()

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ public:
     float GetAngle() const { return angle; }
     float GetDefAngle() const { return defAngle; }
     bool IsRight() const { return right; }
+    // It will stand on its own place once its move has ended (now, when it is still).
+    bool EndsRight() const { return std::fabs((moving ? turn.p3.y : angle) - defAngle) < kRightTolerance; }
     bool IsMoving() const { return moving != 0; }
     bool IsHovered() const { return hovered; }
     CHighlight& GetHighlight() const { return *highlight; }
@@ -90,6 +93,9 @@ public:
 
     // ---- puzzle ----
     void Init() override;
+    // Completing a finish cut short (or a win decided before this build):
+    // the solved scenery shows; the caller then finishes. False in any case.
+    bool PlayEnding(bool fastForward) override;
     // Shows the solved scenery without moving a gem; false.
     bool OnSkip() override;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "animation/CHighlight.h"
 #include "engine/data/TXmlNode.h"
@@ -313,7 +314,7 @@ void CMiniPortretView::CreateEntity(TXmlNode& element)
 bool CMiniPortretView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
-    if (!InitFlag || DoneFlag || painting || fading)
+    if (!InitFlag || IsWon() || painting || fading)
         return true;
     const TPoint point(x, y);
     if (CMiniPortretPalitraEntity* wells = GetPalette())
@@ -327,7 +328,7 @@ bool CMiniPortretView::OnMouseDown(int x, int y)
 {
     CView::OnMouseDown(x, y);
     // Once solved the input stops, also after a skip left the regions unpainted.
-    if (!InitFlag || fading || DoneFlag)
+    if (!InitFlag || fading || IsWon())
         return true;
     const TPoint point(x, y);
     if (CMiniPortretPalitraEntity* wells = GetPalette(); wells && wells->PickColor(point))
@@ -338,6 +339,12 @@ bool CMiniPortretView::OnMouseDown(int x, int y)
     for (CMiniPortretDrawEntity* region : InView(regions, *this))
         if (region->state == 0)
             region->TryPaint(point);
+    // The click that starts the last stroke wins: no stroke stops once begun,
+    // and a quit, a save or a kill during the strokes and the fade keeps it.
+    const std::vector<CMiniPortretDrawEntity*> shown = InView(regions, *this);
+    if (!regions.empty() && AllInView(regions, *this) &&
+        std::none_of(shown.begin(), shown.end(), [](const CMiniPortretDrawEntity* r) { return r->state == 0; }))
+        DecideWin();
     return true;
 }
 
@@ -376,7 +383,9 @@ void CMiniPortretView::Solve()
 
 bool CMiniPortretView::OnSkip()
 {
-    Solve();
+    // A skip while palette and brush fade (the portrait won) does not start the fade over.
+    if (!fading)
+        Solve();
     return false;
 }
 
@@ -395,8 +404,9 @@ void CMiniPortretView::CheckPainted()
     for (CMiniPortretDrawEntity* region : InView(regions, *this))
         if (region->state != 3)
             return;
-    // Solved at once; the puzzle finishes when palette and brush have faded.
-    DoneFlag = true;
+    // Won at once, and kept so (a save while palette and brush fade builds
+    // the portrait painted); the puzzle finishes when they have faded.
+    DecideWin();
     fading = true;
     LogEvent("view", "%s: every region painted", GetName().c_str());
 }

@@ -54,8 +54,13 @@ bool CRadioSwitchEntity::OnClick(int x, int y)
     const double r = EngineRand();
     if (IQuest* quest = game->GetQuest())
         quest->PlaySound(r / kRandMax > 0.5 ? kClickSound1 : kClickSound2);
-    if (arrow)
+    if (arrow) {
         arrow->AddValue(move);
+        // The click that tunes to the station wins: no click is taken while
+        // the arrow glides there, and a quit, a save or a kill meanwhile keeps it.
+        if (arrow->value == arrow->destValue)
+            game->DecideWin();
+    }
     return true;
 }
 

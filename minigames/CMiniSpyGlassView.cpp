@@ -185,7 +185,7 @@ CMiniSpyGlassView::CMiniSpyGlassView(TXmlNode& element, IQuest* quest) : CMiniGa
     SetFocus(0);
     ApplyPan(TVec2());
     // A solved puzzle shows its picture found and focused.
-    if (DoneFlag) {
+    if (IsWon()) {
         LogEvent("view", "%s is built solved", GetName().c_str());
         SolveAtOnce();
     }
@@ -315,8 +315,11 @@ void CMiniSpyGlassView::CheckPan()
     if (DoneFlag)
         return;
     if (pan.x >= kSolveX - kSolveWindow && pan.x <= kSolveX + kSolveWindow && pan.y >= kSolveY - kSolveWindow &&
-        pan.y <= kSolveY + kSolveWindow)
+        pan.y <= kSolveY + kSolveWindow) {
+        // Found: won, whatever frame of the glide the program ends at.
+        DecideWin();
         StartGlide();
+    }
 }
 
 void CMiniSpyGlassView::Solve() { StartGlide(); }

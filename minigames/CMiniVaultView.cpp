@@ -168,9 +168,11 @@ CMiniVaultView::CMiniVaultView(TXmlNode& element, IQuest* quest)
     kind = "MINIVAULTVIEW";
     CMiniVaultView::Load(element);
     isDone = GetValue("is_done") == "true";
-    // An open safe comes back without its gems.
-    if (isDone)
-        CheckDone();
+    wonBeforeBuild = !isDone && CMiniGame::IsWinDecidedOf(GetName());
+    // An open safe, or one whose code was entered before this build, comes
+    // back open: its bolts where they slid, without its gems.
+    if (isDone || wonBeforeBuild)
+        ShowOpen();
 }
 
 CMiniVaultView::~CMiniVaultView() = default;
@@ -196,6 +198,16 @@ void CMiniVaultView::Save(TXmlNode& element)
     SaveState(*miniState, element);
 }
 
+void CMiniVaultView::OnOpen()
+{
+    CView::OnOpen();
+    if (wonBeforeBuild && !isDone) {
+        LogEvent("event", "%s completes the code entered before it was built", GetName().c_str());
+        CheckDone();
+    }
+    wonBeforeBuild = false;
+}
+
 void CMiniVaultView::CreateEntity(TXmlNode& element)
 {
     const std::string id = element.GetAttribute("id");
@@ -217,7 +229,8 @@ bool CMiniVaultView::OnMouseDown(int x, int y)
             quest->QuestTalk(kLockedRemark, "");
         return true;
     }
-    if (resetting || isDone)
+    // Once the code is entered the bolts open whatever is clicked: the win is kept.
+    if (resetting || isDone || CodeEntered())
         return true;
     // Every gem hit is taken in turn: the last one of the map is the one entered.
     CMiniVaultArrowEntity* dial = GetNeedle();
@@ -257,6 +270,10 @@ void CMiniVaultView::OnNeedleArrived()
         ++rightCount;
         gem->lit = true;
         AdvanceLock(gem->lockId);
+        // The last entry of the code wins: the bolts' slide that follows
+        // cannot lose it, whatever frame the program ends at.
+        if (CodeEntered())
+            CMiniGame::DecideWinOf(GetName());
     } else {
         ResetLocks();
         rightCount = 0;
@@ -320,4 +337,35 @@ void CMiniVaultView::CheckDone()
     }
     for (CMiniVaultGemEntity* gem : InView(gems, *this))
         gem->Disable();
+}
+
+bool CMiniVaultView::CodeEntered() const
+{
+    if (locks.empty() || !AllInView(locks, *this))
+        return false;
+    for (CMiniVaultLockEntity* bolt : InView(locks, *this))
+        if (bolt->hits != kHitsToOpen)
+            return false;
+    return true;
+}
+
+void CMiniVaultView::ShowOpen()
+{
+    for (CMiniVaultLockEntity* bolt : InView(locks, *this)) {
+        bolt->hits = kHitsToOpen;
+        bolt->progress = bolt->target = 1;
+        bolt->motion = CMiniVaultLockEntity::kIdle;
+        if (CVisual* visual = bolt->GetVisual())
+            visual->SetVector("entity.pos", bolt->dest.x, bolt->dest.y);
+    }
+    // The needle on the last gem of the code, where the winning entry left it.
+    const int lastEntry = kHitsToOpen * static_cast<int>(locks.size()) - 1;
+    for (CMiniVaultGemEntity* gem : InView(gems, *this)) {
+        if (CMiniVaultArrowEntity* dial = GetNeedle(); dial && gem->num == lastEntry) {
+            dial->angle = dial->targetAngle = gem->angle;
+            if (CVisual* visual = dial->GetVisual())
+                visual->SetFloat("entity.angle", dial->angle);
+        }
+        gem->Disable();
+    }
 }

@@ -98,6 +98,9 @@ public:
     void CreateEntity(TXmlNode& element) override;
     void Load(TXmlNode& element) override;
     void Save(TXmlNode& element) override;
+    // The view's opening, then the completion of a safe whose whole code was
+    // entered before this build (the program ended while its bolts slid).
+    void OnOpen() override;
 
     // The needle points at the pending gem: the entry is judged.
     void OnNeedleArrived();
@@ -108,6 +111,11 @@ public:
     void CheckAllOpen();
     // The safe opens (once: is_done, OnReady, "safe_open"); the gems are disabled in any case.
     void CheckDone();
+    // Every bolt in the view has had its two entries: the code is entered,
+    // the safe is won and takes no more entries while its bolts slide open.
+    bool CodeEntered() const;
+    // The safe shown open at once: every bolt at its destination, the gems disabled.
+    void ShowOpen();
 
     bool IsDone() const { return isDone; }
     bool IsResetting() const { return resetting; }
@@ -130,4 +138,6 @@ private:
     int rightCount = 0;
     TPiece<CMiniVaultGemEntity> pending;
     bool isDone = false;
+    // The code was entered before this build: the safe completes when it opens.
+    bool wonBeforeBuild = false;
 };

@@ -97,8 +97,7 @@ bool CQuest::SkipStartedPuzzle(CView* view)
         IsSelfCompletingPuzzle(*this, *view))
         return false;
     LogEvent("hint", "skip the puzzle %s", view->GetName().c_str());
-    if (puzzle->OnSkip())
-        puzzle->Finish();
+    puzzle->Skip();
     return true;
 }
 

@@ -26,7 +26,7 @@ CBrickGameView::CBrickGameView(TXmlNode& element, IQuest* quest) : CMiniGame(ele
     CBrickGameView::Load(element);
     // A solved puzzle is shown after its fall.
     if (DoneFlag)
-        CBrickGameView::PlayEnding(true);
+        ShowFallen();
 }
 
 CBrickGameView::~CBrickGameView() = default;
@@ -175,8 +175,9 @@ void CBrickGameView::Update(float dt)
     CView::Update(dt);
     if (!released)
         return;
-    // Far below the picture the fall stops growing, so positions stay within integers.
-    FallOffset = std::min(FallOffset + fallSpeed * dt, kFallLimit);
+    // The fall ends at its distance, out of the picture: a done view stands
+    // where its ending left it, and is saved and built there.
+    FallOffset = std::min(FallOffset + fallSpeed * dt, kFallDistance);
     if (CVisual* look = wall ? wall->GetVisual() : nullptr)
         look->SetPos(look->GetPos().x, TruncToInt(wallHeight + FallOffset));
     for (CBrickGameEntity* brick : bricks)
@@ -198,6 +199,19 @@ bool CBrickGameView::PlayEnding(bool fastForward)
         for (int i = 0; i < 10; ++i)
             Update(0.5f);
     return true;
+}
+
+void CBrickGameView::ShowFallen()
+{
+    // The wall is saved where the fall left it; the bricks are not saved and
+    // fall from their places. Falling again, the wall would end lower at every start.
+    wallHeight -= kFallDistance;
+    for (CBrickGameEntity* brick : bricks)
+        brick->Stop();
+    released = true;
+    FallOffset = kFallDistance;
+    for (CBrickGameEntity* brick : bricks)
+        brick->MoveBy(FallOffset);
 }
 
 bool CBrickGameView::IsSolved() const

@@ -16,7 +16,10 @@ class TSoundInstance;
 // were swapped around. A click picks a brick up, a click on another brick
 // swaps the two, a click elsewhere puts it back. Once every brick stands in
 // its own slot the completion burst plays; then the bricks and the wall
-// "stena" fall out of the picture, and a fall of 520 units solves the puzzle.
+// "stena" fall out of the picture, and a fall of 520 units solves the puzzle
+// and ends there (the design lets it fall on for ever: a done view saved
+// after it, its wall ever lower, fell again from there at every start). A
+// solved puzzle is built fallen, its wall where the save left it.
 // An unsolved arrangement is not saved: every load shuffles anew.
 class CBrickGameView : public CMiniGame {
     QM_CLASS(CBrickGameView, CMiniGame)
@@ -31,7 +34,7 @@ public:
     void CreateEntity(TXmlNode& element) override;
     bool OnMouseDown(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
-    // The fall, once released; from 520 units on, Finish every frame.
+    // The fall, once released, up to 520 units; there, Finish every frame.
     void Update(float dt) override;
 
     // ---- puzzle ----
@@ -58,7 +61,6 @@ public:
     static constexpr float kFallDistance = 520;
     // For a view that names no "fall_speed": the fall takes a little over 2.5 s.
     static constexpr float kDefaultFallSpeed = 200;
-    static constexpr float kFallLimit = 100000;
     static constexpr int kBrickLevel = 5;
     static constexpr int kLiftedLevel = 6;
     static constexpr int kHighlightLevel = 8;
@@ -72,6 +74,9 @@ private:
     void PutDown(int x, int y);
     // Restarts a sound while sounds are on (not during the shuffle).
     void Restart(TSoundInstance* sound, const std::string& name);
+    // A solved puzzle as its fall left it: the bricks 520 below their places,
+    // the wall where it was saved.
+    void ShowFallen();
 
     CBrickGameEntity* SelectedBrick = nullptr;
     std::vector<CBrickGameEntity*> bricks;  // owned by the view's entity list

@@ -42,6 +42,16 @@ CMiniGame::CMiniGame(TXmlNode& element, IQuest* owner)
     localEffects.SetOwnerName(GetName());
     InitFlag = GetValue("is_init") == "true";
     DoneFlag = GetValue("is_done") == "true";
+    // A win decided before the program ended, a save was taken or the view
+    // was left, while the game played its ending: the ending is not saved,
+    // so the view is built at its end, solved, and completes as a view built
+    // during its burst does (OnOpen), once. Recorded before the game builds
+    // itself: a game whose build plays its ending through calls Finish, which
+    // then completes instead of starting a burst in a view not yet shown.
+    if (!DoneFlag && FinishValue() == kWinDecided) {
+        LogEvent("event", "%s was won before it was built: its finish counts as cut short", GetName().c_str());
+        RecordFinish();
+    }
 }
 
 CMiniGame::~CMiniGame() = default;
@@ -84,23 +94,66 @@ void CMiniGame::OnOpen()
 
 // ---- puzzle ----
 
+std::string CMiniGame::FinishValue(const std::string& viewName)
+{
+    const TProfileStore* store = ProfileStore();
+    return store ? store->GetString(FinishKey(viewName), "", store->GetCurrentUser()) : std::string();
+}
+
+void CMiniGame::StoreFinishValue(const std::string& viewName, const char* value)
+{
+    TProfileStore* store = ProfileStore();
+    if (!store)
+        return;
+    store->SetString(FinishKey(viewName), value, store->GetCurrentUser());
+    LogEvent("value", "profile %s = %s", FinishKey(viewName).c_str(), value);
+    // Written at once: the record must survive the program ending at the next frame.
+    store->SaveAll(false);
+}
+
 bool CMiniGame::IsFinishRecorded() const
 {
-    if (const TProfileStore* store = ProfileStore())
-        return store->GetString(FinishKey(GetName()), "", store->GetCurrentUser()) == "true";
-    return finishRecordedHere;
+    return ProfileStore() ? FinishValue() == kFinishRecorded : finishRecordedHere;
 }
 
 void CMiniGame::RecordFinish()
 {
     finishRecordedHere = true;
-    TProfileStore* store = ProfileStore();
-    if (!store)
+    StoreFinishValue(GetName(), kFinishRecorded);
+}
+
+bool CMiniGame::IsWinDecidedOf(const std::string& viewName)
+{
+    const std::string value = FinishValue(viewName);
+    return value == kWinDecided || value == kFinishRecorded;
+}
+
+void CMiniGame::DecideWinOf(const std::string& viewName)
+{
+    if (IsWinDecidedOf(viewName))
         return;
-    store->SetString(FinishKey(GetName()), "true", store->GetCurrentUser());
-    LogEvent("value", "profile %s = true", FinishKey(GetName()).c_str());
-    // Written at once: the record must survive the program ending during the burst.
-    store->SaveAll(false);
+    LogEvent("event", "%s is won", viewName.c_str());
+    StoreFinishValue(viewName, kWinDecided);
+}
+
+bool CMiniGame::IsWinDecided() const
+{
+    return ProfileStore() ? IsWinDecidedOf(GetName()) : winDecidedHere || finishRecordedHere;
+}
+
+void CMiniGame::DecideWin()
+{
+    if (DoneFlag || IsWinDecided())
+        return;
+    winDecidedHere = true;
+    DecideWinOf(GetName());
+}
+
+void CMiniGame::Skip()
+{
+    DecideWin();
+    if (OnSkip())
+        Finish();
 }
 
 bool CMiniGame::Finish()

@@ -18,7 +18,9 @@ class TXmlNode;
 // the finish protocol: the completion burst (CMiniFinish) plays once, is
 // recorded in the player's profile ("eff_done_" + view name) and then hands
 // the end back to the puzzle, so that a puzzle solved just before the program
-// ended is completed when it is next opened.
+// ended is completed when it is next opened. A win decided before the burst
+// (DecideWin: the winning move of a game whose ending plays first, or a
+// skip) is recorded too, and completed the same way.
 //
 // A game derived from it: its constructor sets its kind and tables and calls
 // the Load slot; it overrides CreateEntity for its own tags; its win test
@@ -102,18 +104,42 @@ public:
     bool IsFinishRecorded() const;
     // Records the completion burst for this view and writes the player's profile at once.
     void RecordFinish();
-    // Solved: done, or the completion burst recorded (a view built from a save
-    // taken while the puzzle finished completes when it opens, so it is built
-    // in its solved arrangement, never shuffled anew).
-    bool IsWon() const { return DoneFlag || IsFinishRecorded(); }
+    // The win is decided: the game's last right move, or a skip. From here
+    // on no frame may lose it, whatever ending the game plays before Finish:
+    // "eff_done_" + name := "won" (unless the burst is already recorded) and
+    // the player's profile is written at once, as the burst's record is. A
+    // view built while it is "won" records it as a burst cut short at once,
+    // before the game builds itself: it is built solved and completes when it
+    // opens, once, as a view built during its burst does. The live view goes
+    // on as it was: its ending, then the burst, then "OnReady".
+    void DecideWin();
+    // The win was decided, or the burst recorded (without a profile store,
+    // during this run).
+    bool IsWinDecided() const;
+    // Solved: done, or the win decided (a view built from a save taken while
+    // the puzzle played its ending or its burst completes when it opens, so
+    // it is built in its solved arrangement, never shuffled anew).
+    bool IsWon() const { return DoneFlag || IsWinDecided(); }
+    // The skip road of the hint button: the win is decided, then OnSkip, and
+    // Finish at once when OnSkip lets the caller finish.
+    void Skip();
 
     bool IsInit() const { return InitFlag; }
     bool IsDone() const { return DoneFlag; }
     // The puzzle's own state; empty (no tag) unless Load met a "MINI" child.
     TXmlNode& GetMiniState() { return *MiniState; }
 
-    // The profile key of the completion burst of a puzzle view.
+    // The profile key of the completion burst of a puzzle view, and its two
+    // values: the burst started ("true", as older saves have it), the win
+    // decided and the burst still to come ("won").
     static std::string FinishKey(const std::string& viewName) { return "eff_done_" + viewName; }
+    static constexpr const char* kFinishRecorded = "true";
+    static constexpr const char* kWinDecided = "won";
+    // The same record for a puzzle view of its own kind (the clock, the
+    // vault), which completes itself without a burst: its win decided before
+    // its ending has played, kept in the profile at once; and whether it was.
+    static void DecideWinOf(const std::string& viewName);
+    static bool IsWinDecidedOf(const std::string& viewName);
 
 protected:
     // A piece of this view that the hand holds (and that is saved at all) is
@@ -132,8 +158,15 @@ protected:
     bool DoneFlag = false;
 
 private:
-    // Without a profile store the record lives here, for this run only.
+    // The value of the key of a view in the current player's section ("" without a store).
+    static std::string FinishValue(const std::string& viewName);
+    std::string FinishValue() const { return FinishValue(GetName()); }
+    // Writes the value of the key of a view and the player's profile at once.
+    static void StoreFinishValue(const std::string& viewName, const char* value);
+
+    // Without a profile store the records live here, for this run only.
     bool finishRecordedHere = false;
+    bool winDecidedHere = false;
     // The pieces the ending moves and where it started them (HoldForEnding).
     std::vector<std::pair<TSafePointer<CBaseEntity*>, TVec2>> endingStarts;
 };

@@ -4,6 +4,7 @@
 #include "minigames/CArcimboldoView.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -294,4 +295,16 @@ TEST(CArcimboldoView, AFinishedRowIsTheSameAtEveryBuild)
         for (const auto& [id, at] : places)
             EXPECT_EQ(view->GetTiles().at(id)->GetPosition(), at) << id << " after build " << build;
     }
+}
+
+// The click whose pair spells the word wins, before the arm has carried it:
+// a save at any frame of the arm's work or the burst builds the word and the
+// puzzle done once.
+TEST(CArcimboldoView, AWinByTheClickThatSpellsTheWordIsKeptAtEveryFrameOfWhatFollows)
+{
+    TLettersRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.MakeArranged("archimbodol"); },
+        [](CMiniGame& game) { TLettersRig::Click(static_cast<CArcimboldoView&>(game), 8); });
+    ExpectAWinKeptFromItsWinningMove(runs);
 }

@@ -200,7 +200,7 @@ TEST(CMiniClockView, HourTwelveIsNeverReachedAndAClockWithoutAHandNeverFinishes)
     }
 }
 
-TEST(CMiniClockView, SaveKeepsTheMiniElementAndADoneClockComesBackDoneWithItsDataAngles)
+TEST(CMiniClockView, SaveKeepsTheMiniElementAndADoneClockComesBackDoneShowingTheTimeItWasSetTo)
 {
     TClockRig rig;
     CMiniClockView* view = rig.Make();
@@ -230,6 +230,10 @@ TEST(CMiniClockView, SaveKeepsTheMiniElementAndADoneClockComesBackDoneWithItsDat
     auto* again = SafeCast<CMiniClockView>(rig.quest->CreateView(saved));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->IsDone());
-    EXPECT_FLOAT_EQ(again->FindHand("strelka_h")->curAngle, 0);
+    // Done, the clock kept each hand's mark as its data angle: the hour hand
+    // on 10, the others where their data had them.
+    EXPECT_NEAR(again->FindHand("strelka_h")->curAngle, 10 * kStep, 1e-5f);
+    EXPECT_NEAR(again->FindHand("strelka_m")->curAngle, 1.5707964f, 1e-5f);
+    EXPECT_NEAR(again->FindHand("strelka_s")->curAngle, 3.1415927f, 1e-5f);
     EXPECT_FALSE(again->FindHand("strelka_h")->OnClick(400, 230));
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/TSound.h"
 #include "minigames/CMiniLianOwlView.h"
 #include "scene/dynamic/CDynamicObject.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -216,4 +217,19 @@ TEST(CMiniLianOwlView, BrokenVinesSaySoOnceAndNothingHangs)
         TOwlRig::Click(*slow, vine);
     TOwlRig::Settle(*slow, 4);
     EXPECT_EQ(TOwlRig::States(*slow), "2 2 2 2");
+}
+
+// The last vine of the chain wins: a save while the vines move aside or the
+// burst plays builds every vine aside and the puzzle done once.
+TEST(CMiniLianOwlView, AWinByTheLastVineIsKeptAtEveryFrameOfWhatFollows)
+{
+    TOwlRig rig;
+    TClosingRuns runs(
+        rig, "owlvines",
+        [&rig]() -> CMiniGame* { return rig.Start(); },
+        [](CMiniGame& game) {
+            for (const char* vine : {"lian_c", "lian_a", "lian_d", "lian_b"})
+                TOwlRig::Click(static_cast<CMiniLianOwlView&>(game), vine);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
 }

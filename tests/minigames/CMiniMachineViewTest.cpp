@@ -9,6 +9,7 @@
 #include "minigames/CMiniMachineView.h"
 #include "scene/entities/CVisual.h"
 #include "tests/engine/text/TextTestFonts.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -349,4 +350,70 @@ TEST(CMiniMachineView, BadDataIsSaidAndTheMachineComesThrough)
     testing::internal::GetCapturedStderr();
     ASSERT_NE(bare, nullptr);
     EXPECT_TRUE(bare->OnSkip());
+}
+
+// The last right letter wins the puzzle. The print-out that follows (some
+// four seconds) used to lose it: the typing is not saved and the finish came
+// only at its end, so a quit, a save or a kill meanwhile brought the machine
+// back blank. From the last letter on, the machine comes back printed and
+// completes once when it opens; the killed run left no save of its own.
+TEST(CMiniMachineView, TheLastRightLetterWinsAndAMachineLeftDuringThePrintOutComesBackPrinted)
+{
+    for (const int frames : {0, 20, 69}) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::to_string(frames) + " frames after the last letter" + (killed ? ", killed" : ", saved"));
+            TMachineRig rig;
+            CMiniMachineView* view = rig.Start(rig.definition);
+            ASSERT_NE(view, nullptr);
+            TMachineRig::Run(*view, 0.6f);
+            TMachineRig::Type(*view, "SABLEMER");
+            EXPECT_FALSE(view->IsWon());
+            TMachineRig::Press(*view, 'E');
+            EXPECT_TRUE(view->IsWon());
+            EXPECT_EQ(TPuzzleRig::Recorded("machine"), CMiniGame::kWinDecided);
+            for (int f = 0; f < frames; ++f)
+                view->Update(0.05f);
+            ASSERT_EQ(CurrentMiniFinish, nullptr);
+            ASSERT_FALSE(view->IsDone());
+
+            CMiniMachineView* again = nullptr;
+            if (killed) {
+                // Nothing saved: the next start reads the files and builds the view from its definition.
+                rig.quest->ForgetView(view);
+                delete view;
+                DestroyProfileStore();
+                CreateProfileStore();
+                again = rig.Make<CMiniMachineView>();
+            } else {
+                again = rig.Rebuild<CMiniMachineView>(*view);
+            }
+            ASSERT_NE(again, nullptr);
+            again->OnOpen();
+            EXPECT_TRUE(again->IsDone());
+            EXPECT_EQ(again->GetPrinter()->typed, 9);
+            EXPECT_EQ(again->GetPrinter()->state, 7);
+            EXPECT_FLOAT_EQ(again->GetTextEntity()->progress, 1);
+            TMachineRig::Run(*again, 6.0f);
+            EXPECT_EQ(rig.Count("hook OnReady machine -> true"), 1);
+            EXPECT_EQ(rig.Count("effect start CMiniFinish (machine)"), 0);
+        }
+    }
+}
+
+// The last right letter, then the print-out, the burst and every build: a
+// save at any frame of them builds the machine printed and done once, as
+// the save taken once it was done shows it.
+TEST(CMiniMachineView, AWinByTheLastLetterIsKeptAtEveryFrameOfWhatFollows)
+{
+    TMachineRig rig;
+    TClosingRuns runs(
+        rig, "machine",
+        [&rig]() -> CMiniGame* { return rig.Start(rig.definition); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniMachineView&>(game);
+            TMachineRig::Run(view, 0.6f);
+            TMachineRig::Type(view, "SABLEMER");
+            TMachineRig::Press(view, 'E');
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
 }

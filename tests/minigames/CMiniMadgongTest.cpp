@@ -13,8 +13,11 @@ namespace {
 struct TGongRig : TDemoPuzzleRig {
     TGongRig() : TDemoPuzzleRig("gongs", "gongs", {"effects/madgong1.xml", "effects/madgong2.xml"}) {}
 
+    // A new game: the finish of an earlier one (its record in the profile) is forgotten.
     CMiniMadgong* Start(const std::string& text)
     {
+        TProfileStore* store = ProfileStore();
+        store->SetString(CMiniGame::FinishKey(view), "", store->GetCurrentUser());
         auto* view = Make<CMiniMadgong>(text);
         if (view)
             view->Init();

@@ -5,6 +5,7 @@
 #include "animation/CHighlight.h"
 #include "minigames/CMiniPedestalView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -214,4 +215,42 @@ TEST(CMiniPedestalView, AGemDeletedOnItsWayIsNotWaitedForAndTheRingIsNotHomeWith
     EXPECT_NE(view->FindEntity("kamen_on")->GetValue("draw"), "true");
     EXPECT_TRUE(TPedestalRig::Click(*view, 6));
     rig.quest->SetCurrentView(nullptr);
+}
+
+// The move that brings the ring home wins, before its gems have travelled: a
+// save while they travel, the stone plays or the burst plays builds the ring
+// home and the puzzle done once.
+TEST(CMiniPedestalView, AWinByTheMoveThatBringsTheRingHomeIsKeptAtEveryFrameOfWhatFollows)
+{
+    TPedestalRig rig;
+    TClosingRuns runs(
+        rig, "pedestal",
+        [&rig]() -> CMiniGame* { return rig.Start(); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniPedestalView&>(game);
+            TPedestalRig::Click(view, 2);
+            TPedestalRig::Arrive(view);
+            TPedestalRig::Click(view, 2);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+}
+
+// Played through, the ring home: the stone plays its "done" once, then the
+// burst and "OnReady" once (its end completes the puzzle, and does not play
+// the stone again).
+TEST(CMiniPedestalView, TheStonePlaysOnceBeforeTheBurstAndOnReadyOnce)
+{
+    TPedestalRig rig;
+    CMiniPedestalView* view = rig.Start();
+    TPedestalRig::Click(*view, 2);
+    TPedestalRig::Arrive(*view);
+    TPedestalRig::Click(*view, 2);
+    for (int i = 0; i < 200 && !view->IsDone(); ++i)
+        view->Update(0.05f);
+    ASSERT_TRUE(view->IsDone());
+    for (int i = 0; i < 100; ++i)
+        view->Update(0.05f);
+    EXPECT_EQ(rig.Count("value kamen_on.animation = done"), 1);
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (pedestal)"), 1);
+    EXPECT_EQ(rig.Count("hook OnReady pedestal -> true"), 1);
 }

@@ -4,6 +4,7 @@
 
 #include "minigames/CMiniPortretView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -171,7 +172,10 @@ TEST(CMiniPortretView, StrokesOfASecondSolveAtTheLastOneAndFinishAfterTheFade)
     TPortretRig::Click(*view, 60, 240);
     TPortretRig::Run(*view, 1.0f);
     EXPECT_EQ(TPortretRig::Region(*view, "r3").state, 3);
-    EXPECT_TRUE(view->IsDone());
+    // Won with the last stroke, and kept so in the profile; done after the fade and the burst.
+    EXPECT_TRUE(view->IsWon());
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), CMiniGame::kWinDecided);
+    EXPECT_FALSE(view->IsDone());
     EXPECT_TRUE(view->fading);
     EXPECT_EQ(view->GetValue("is_done"), "");
     EXPECT_EQ(CurrentMiniFinish, nullptr);
@@ -209,7 +213,11 @@ TEST(CMiniPortretView, TheSkipFadesWithoutPaintingAndTheSolvedPortraitTakesNoMor
         EXPECT_FALSE(view->OnSkip());
         EXPECT_TRUE(view->fading);
         EXPECT_EQ(view->GetBrush()->current != nullptr, hasYellow);
-        TPortretRig::Run(*view, 1.05f);
+        // A second skip during the fade does not start it over.
+        TPortretRig::Run(*view, 0.5f);
+        EXPECT_FALSE(view->OnSkip());
+        EXPECT_NEAR(view->fadeTime, 0.5f, 1e-4f);
+        TPortretRig::Run(*view, 0.55f);
         rig.RunBurst(*view);
         EXPECT_TRUE(view->IsDone());
         EXPECT_EQ(TPortretRig::Region(*view, "r1").state, 0);
@@ -262,4 +270,24 @@ TEST(CMiniPortretView, MissingPiecesAreSaidAndThePortraitStillOpens)
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_TRUE(view->IsDone()) << c.to;
     }
+}
+
+// The click that starts the last stroke wins: a save at any frame of the
+// strokes, the fade, the burst builds the portrait painted and done once.
+TEST(CMiniPortretView, AWinByTheLastStrokeIsKeptAtEveryFrameOfWhatFollows)
+{
+    TPortretRig rig;
+    TClosingRuns runs(
+        rig, "room",
+        [&rig]() -> CMiniGame* { return rig.Make(); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniPortretView&>(game);
+            TPortretRig::Click(view, 410, 110);
+            TPortretRig::Click(view, 120, 120);
+            TPortretRig::Click(view, 240, 190);
+            TPortretRig::Run(view, 1.0f);
+            TPortretRig::Click(view, 70, 170);
+            TPortretRig::Click(view, 60, 240);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
 }

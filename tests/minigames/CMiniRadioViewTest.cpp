@@ -6,6 +6,7 @@
 #include "engine/util/TRandom.h"
 #include "minigames/CMiniRadioView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -227,4 +228,23 @@ TEST(CMiniRadioView, BadDataIsSaidAndNeverDividesByZero)
     EXPECT_EQ(arrow->DistanceRatio(), 0);
     arrow->value = 5;
     EXPECT_EQ(arrow->DistanceRatio(), 1);
+}
+
+// The click that tunes to the station wins, before the arrow has glided
+// there: a save at any frame of the glide or the burst builds the radio
+// tuned, its lamp lit, and done once.
+TEST(CMiniRadioView, AWinByTheTuningClickIsKeptAtEveryFrameOfWhatFollows)
+{
+    TRadioRig rig;
+    TClosingRuns runs(
+        rig, "radio", [&rig]() -> CMiniGame* { return rig.Start(rig.definition); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniRadioView&>(game);
+            TRadioRig::Click(view, 2);
+            TRadioRig::Run(view, 1);
+            TRadioRig::Click(view, 2);
+            TRadioRig::Run(view, 1);
+            TRadioRig::Click(view, 1);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
 }

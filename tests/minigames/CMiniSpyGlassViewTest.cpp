@@ -5,6 +5,7 @@
 #include "engine/window/TWindowManager.h"
 #include "minigames/CMiniSpyGlassView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -298,4 +299,19 @@ TEST(CMiniSpyGlassView, MissingPartsAndAnEmptyRunAreLeftOutWithAMessage)
     EXPECT_EQ(view->GetSlider()->GetSliderValue(), 1);
     view->SetFocus(0.3f);
     view->Update(0.1f);
+}
+
+// The pan that finds the picture wins: a save at any frame of the glide and
+// the burst builds the picture found and done once.
+TEST(CMiniSpyGlassView, AWinByTheFindingPanIsKeptAtEveryFrameOfWhatFollows)
+{
+    TSpyRig rig;
+    TClosingRuns runs(
+        rig, "room",
+        [&rig]() -> CMiniGame* { return rig.Make(); },
+        [](CMiniGame& game) {
+            game.Init();
+            TSpyRig::Drag(static_cast<CMiniSpyGlassView&>(game), 332, -337);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
 }

@@ -226,3 +226,54 @@ TEST(CMiniVaultView, BrokenDoorsNeitherCrashNorStall)
     EXPECT_EQ(view->GetRightCount(), 4);
     EXPECT_FALSE(view->IsDone());
 }
+
+// The last entry of the code wins the safe: the profile keeps it at once
+// ("won", written to the player's file) and no click while the bolts slide
+// open can send them back. A safe built while its win is kept (the program
+// ended during the slide) is built open, the needle on the code's last gem,
+// and opens once when its view opens.
+TEST(CMiniVaultView, TheLastEntryOfTheCodeWinsAndAVaultBuiltWhileItSlidesComesBackOpen)
+{
+    TVaultRig rig;
+    CMiniVaultView* view = rig.Make();
+    ASSERT_NE(view, nullptr);
+    for (int gem : {2, 0, 3})
+        rig.Enter(*view, gem);
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), "");
+    rig.Enter(*view, 1);
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), CMiniGame::kWinDecided);
+    EXPECT_FALSE(view->IsDone());
+    // A wrong gem during the slide is not taken.
+    view->Update(0.02f);
+    view->OnMouseDown(100 + 200, 420);
+    EXPECT_EQ(view->GetNeedle()->turning, 0);
+    EXPECT_FALSE(view->IsResetting());
+    rig.Settle(*view);
+    EXPECT_TRUE(view->IsDone());
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+
+    // Killed during the slide: the next start reads the files and builds the
+    // view from its definition.
+    ProfileStore()->SetString(CMiniGame::FinishKey("room"), "", ProfileStore()->GetCurrentUser());
+    CMiniVaultView* killed = rig.Make();
+    for (int gem : {2, 0, 3, 1})
+        rig.Enter(*killed, gem);
+    rig.quest->ForgetView(killed);
+    delete killed;
+    DestroyProfileStore();
+    CreateProfileStore();
+    CMiniVaultView* again = rig.Make();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->IsDone());
+    for (const auto& [id, bolt] : again->GetLocks())
+        EXPECT_EQ(bolt.GetRaw()->GetVisual()->GetPos(), TPoint(640, id == "b1" ? 120 : 220)) << id;
+    for (const auto& [id, gem] : again->GetGems())
+        EXPECT_TRUE(gem.GetRaw()->disabled) << id;
+    // g1 (angle 2) is the code's last gem.
+    EXPECT_FLOAT_EQ(again->GetNeedle()->angle, 2);
+    again->OnOpen();
+    EXPECT_TRUE(again->IsDone());
+    again->OnOpen();
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 2);
+    EXPECT_EQ(rig.Count("sound safe_open"), 2);
+}

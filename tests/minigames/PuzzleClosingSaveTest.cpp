@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,12 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
 #include "engine/util/Time.h"
+#include "minigames/CMiniClockView.h"
+#include "minigames/CMiniVaultView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
+#include "tests/views/ViewLook.h"
 
 namespace {
 
@@ -38,6 +43,7 @@ const SClosingPuzzle kClosingPuzzles[] = {
     {"lock", {}},
     {"machine", {}},
     {"microscope", {}},
+    {"morse", {}},
     {"mushrooms", {}},
     {"owlvines", {}},
     {"pedestal", {"effects/pedestal_stone.xml", "effects/pedestal_sky.xml"}},
@@ -50,129 +56,17 @@ const SClosingPuzzle kClosingPuzzles[] = {
     {"towers", {}},
 };
 
-constexpr float kFrame = 0.05f;
-
-// The element as indented text: its name and attributes, then its children.
-void Print(TXmlNode& node, std::string& out, int depth = 0)
-{
-    out += std::string(static_cast<size_t>(depth) * 2, ' ') + node.GetName();
-    node.ResetAttributes();
-    std::string key, value;
-    while (node.NextAttribute(key, value))
-        out += " " + key + "=\"" + value + "\"";
-    out += "\n";
-    node.RestartChildren();
-    TXmlNode* child = nullptr;
-    while (node.NextChild(&child))
-        Print(*child, out, depth + 1);
-}
-
-// What a finished puzzle is: its save as text and where its pieces stand.
-struct SFinished {
-    std::string saved;
-    std::map<std::string, TVec2> at;
-};
-
-SFinished FinishedState(CMiniGame& game)
-{
-    SFinished state;
-    TXmlNode saved(game.GetKind());
-    game.Save(saved);
-    saved.Flush();
-    Print(saved, state.saved);
-    for (const auto& entity : game.GetEntities())
-        if (CVisual* visual = entity->GetVisual())
-            state.at[entity->GetId()] = visual->GetVector("entity.pos");
-    return state;
-}
-
-// The puzzle's runs: every view made is taken out of the quest before the
-// next (so that the quest finds the newest by its name) and deleted before the rig.
-struct TClosingRuns {
-    explicit TClosingRuns(TDemoPuzzleRig& r) : rig(r) {}
-    ~TClosingRuns()
-    {
-        Forget();
-        for (CView* view : made) {
-            rig.quest->RemoveChild(view);
-            delete view;
-        }
-    }
-
-    // The puzzle of the demo definition opened, started, skipped and played
-    // until its completion burst starts.
-    CMiniGame* Skipped()
-    {
-        Forget();
-        TProfileStore* store = ProfileStore();
-        store->SetString(CMiniGame::FinishKey(rig.view), "", store->GetCurrentUser());
-        // Every run draws alike: a skip that finishes the puzzle as it stands
-        // finishes the same arrangement each time.
-        EngineSrand(1);
-        auto* game = Shown(rig.Make<CMiniGame>());
-        if (!game)
-            return nullptr;
-        game->Init();
-        game->OnOpen();
-        for (int frame = 0; frame < 10; ++frame)
-            game->Update(0.1f);
-        if (game->OnSkip())
-            game->Finish();
-        for (float t = 0; t < 30 && !CurrentMiniFinish && !game->IsDone(); t += kFrame)
-            game->Update(kFrame);
-        return CurrentMiniFinish ? game : nullptr;
-    }
-
-    // The view built from the save, opened as the close-up on screen (which
-    // completes a recorded finish) and played until done, then six seconds on.
-    CMiniGame* Rebuilt(TXmlNode& save)
-    {
-        save.Flush();
-        auto* game = Shown(nullptr, &save);
-        if (!game)
-            return nullptr;
-        game->OnOpen();
-        for (float t = 0; t < 30 && !game->IsDone(); t += kFrame)
-            game->Update(kFrame);
-        for (float t = 0; t < 6; t += kFrame)
-            game->Update(kFrame);
-        return game;
-    }
-
-    void Forget()
-    {
-        rig.quest->SetCurrentView(nullptr);
-        for (CView* view : made)
-            rig.quest->ForgetView(view);
-    }
-
-    TDemoPuzzleRig& rig;
-    std::vector<CView*> made;
-
-private:
-    // The view made from the definition or from a save, the only one of its name, on screen.
-    CMiniGame* Shown(CMiniGame* made_, TXmlNode* save = nullptr)
-    {
-        if (!made_ && save) {
-            Forget();
-            made_ = SafeCast<CMiniGame>(rig.quest->CreateView(*save));
-        }
-        if (!made_)
-            return nullptr;
-        made.push_back(made_);
-        rig.quest->SetCurrentView(made_);
-        return made_;
-    }
-};
+constexpr float kFrame = TClosingRuns::kFrame;
+constexpr int kRebuiltFrames = TClosingRuns::kRebuiltFrames;
 
 } // namespace
 
-// A puzzle solved through the skip, saved at frames from the start of its
-// completion burst to the end of its closing movement (the finish recorded,
-// the puzzle not yet done) and built again from each save, ends in the state
-// of the save taken once it was done: its pieces neither move twice nor stop
-// midway.
-TEST(PuzzleClosingSave, ASaveTakenDuringTheClosingIsRebuiltFinishedAsAfterIt)
+// A puzzle skipped through the hint button is won from the frame of the
+// skip: saved at any frame from there through the ending it plays, its
+// completion burst and the closing movement after it, and built again, it
+// completes once and looks as the save taken once it was done shows
+// (ExpectAWinKeptFromItsWinningMove).
+TEST(PuzzleClosingSave, ASaveTakenFromTheSkipOnIsRebuiltFinishedAsAfterIt)
 {
     // A still clock: every run and every build shuffles alike.
     SetTimeSourceForTest([] { return 0; });
@@ -184,63 +78,188 @@ TEST(PuzzleClosingSave, ASaveTakenDuringTheClosingIsRebuiltFinishedAsAfterIt)
         TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
         for (const char* file : puzzle.files)
             rig.CopyAsset(file);
-        TClosingRuns runs(rig);
+        // Opened and started as the gallery does, played a second, then skipped.
+        TClosingRuns runs(
+            rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
+            [&rig](CMiniGame& game) {
+                game.Init();
+                game.OnOpen();
+                for (int frame = 0; frame < 10; ++frame)
+                    game.Update(0.1f);
+                rig.quest->ShowHint();
+            });
+        ExpectAWinKeptFromItsWinningMove(runs);
+    }
+}
 
-        // Played through once: how many frames the burst and the closing
-        // movement after it take, and the save once the puzzle is done.
-        CMiniGame* game = runs.Skipped();
-        ASSERT_NE(game, nullptr) << "the skip starts no burst";
-        int burstEnd = 0, last = 0;
-        for (; last < 600 && !game->IsDone(); ++last) {
-            game->Update(kFrame);
-            if (!CurrentMiniFinish && burstEnd == 0)
-                burstEnd = last + 1;
+namespace {
+
+// A puzzle view of its own kind (the clock, the vault): no skip and no
+// burst; its winning move is played by hand and it completes itself.
+struct SOwnKindPuzzle {
+    const char* slot;
+    // Plays the puzzle of the view from its start up to its winning move, no frame after it.
+    std::function<void(CView&)> win;
+};
+
+// A drag of a clock hand as the player makes it, from a point at one angle
+// (0 up, clockwise) to one at another, at that distance from the centre.
+void DragHand(CView& clock, float from, float to, float radius)
+{
+    const auto at = [radius](float angle) {
+        return TPoint(static_cast<int>(std::lround(400 + radius * std::sin(angle))),
+                      static_cast<int>(std::lround(300 - radius * std::cos(angle))));
+    };
+    const TPoint a = at(from), b = at(to);
+    clock.OnMouseMove(a.x, a.y);
+    clock.OnMouseDown(a.x, a.y);
+    clock.OnMouseMove(b.x, b.y);
+    clock.OnMouseUp(b.x, b.y);
+}
+
+// The gem of the vault clicked, then frames until the needle has come to it.
+void EnterGem(CMiniVaultView& vault, const char* id, bool last)
+{
+    CMiniVaultGemEntity* gem = vault.GetGems().at(id).GetRaw();
+    const TPoint at = gem->GetVisual()->GetPos();
+    vault.OnMouseDown(at.x, at.y);
+    for (int frame = 0; frame < 100 && vault.GetNeedle()->turning; ++frame)
+        vault.Update(0.05f);
+    // Between two gems the bolt it moved slides its half way.
+    if (!last)
+        for (int frame = 0; frame < 12; ++frame)
+            vault.Update(0.05f);
+}
+
+const SOwnKindPuzzle kOwnKindPuzzles[] = {
+    // The hands from 2, 7 and 1 to 10:10:30; the second hand's release is the winning move.
+    {"clock",
+     [](CView& clock) {
+         constexpr float kStep = 0.52359879f;
+         DragHand(clock, 2 * kStep, 10 * kStep, 70);
+         clock.Update(0.05f);
+         DragHand(clock, 7 * kStep, 2 * kStep, 110);
+         clock.Update(0.05f);
+         DragHand(clock, kStep, 6 * kStep, 150);
+     }},
+    // The code: sapphire, ruby, topaz, emerald, diamond, amethyst; the needle
+    // reaching the last gem is the winning move, the bolts then slide open.
+    {"vault",
+     [](CView& view) {
+         auto& vault = static_cast<CMiniVaultView&>(view);
+         const char* const code[] = {"sapphire", "ruby", "topaz", "emerald", "diamond", "amethyst"};
+         for (const char* gem : code)
+             EnterGem(vault, gem, gem == code[5]);
+     }},
+};
+
+int Count(const std::vector<std::string>& log, const std::string& line)
+{
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
+} // namespace
+
+// The clock and the vault, played by hand (they have no skip): saved at any
+// frame from the winning move on and built again, each completes once and a
+// player sees what the save taken once it was done shows; the done view
+// built from its save shows what the player saw when it was saved (the
+// vault's bolts open, the clock's hands on the time), the same at every build.
+TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasLeft)
+{
+    for (const SOwnKindPuzzle& puzzle : kOwnKindPuzzles) {
+        SCOPED_TRACE(puzzle.slot);
+        TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
+        // Every view made, taken out of the quest before the next and deleted before the rig.
+        struct TMade {
+            TDemoPuzzleRig& rig;
+            std::vector<CView*> views;
+            void Forget()
+            {
+                rig.quest->SetCurrentView(nullptr);
+                for (CView* view : views)
+                    rig.quest->ForgetView(view);
+            }
+            ~TMade()
+            {
+                Forget();
+                for (CView* view : views) {
+                    rig.quest->RemoveChild(view);
+                    delete view;
+                }
+            }
+        } made{rig, {}};
+        const auto forget = [&] { made.Forget(); };
+        const auto shown = [&](CView* view) {
+            made.views.push_back(view);
+            rig.quest->SetCurrentView(view);
+            return view;
+        };
+        // The view as the quest starts it, played up to the winning move.
+        const auto won = [&]() -> CView* {
+            forget();
+            TProfileStore* store = ProfileStore();
+            store->SetString(CMiniGame::FinishKey(rig.view), "", store->GetCurrentUser());
+            CView* view = shown(rig.Make<CView>());
+            view->SetValue("is_init", "true");
+            view->OnOpen();
+            view->Update(0.05f);
+            puzzle.win(*view);
+            return view;
+        };
+        const auto done = [](CView& view) { return view.GetValue("is_done") == "true"; };
+        // Built from the save and opened, then played for twelve seconds.
+        const auto rebuilt = [&](TXmlNode& save) -> CView* {
+            save.Flush();
+            forget();
+            CView* view = shown(rig.quest->CreateView(save));
+            view->OnOpen();
+            for (int frame = 0; frame < kRebuiltFrames; ++frame)
+                view->Update(kFrame);
+            return view;
+        };
+        const auto look = [&](CView& view) { return LookOf(view, *rig.render.device); };
+
+        CView* view = won();
+        ASSERT_NE(view, nullptr);
+        int last = 0;
+        for (; last < 200 && !done(*view); ++last)
+            view->Update(kFrame);
+        ASSERT_TRUE(done(*view)) << "the winning move does not finish the puzzle";
+        for (int frame = 0; frame < kRebuiltFrames; ++frame)
+            view->Update(kFrame);
+        const SViewLook seen = look(*view);
+        auto after = std::make_unique<TXmlNode>(view->GetKind());
+        view->Save(*after);
+        CView* reference = rebuilt(*after);
+        const SViewLook finished = look(*reference);
+        EXPECT_EQ(LookDifference(finished, seen), "") << "the done view built from its save, against the view saved";
+        for (int build = 2; build <= 3; ++build) {
+            SCOPED_TRACE("build " + std::to_string(build) + " of the done view");
+            auto again = std::make_unique<TXmlNode>(reference->GetKind());
+            reference->Save(*again);
+            reference = rebuilt(*again);
+            EXPECT_EQ(LookDifference(look(*reference), finished), "");
+            after = std::move(again);
         }
-        ASSERT_TRUE(game->IsDone());
-        // The finished state of the save taken after it, built twice: a piece
-        // that stands elsewhere at every build (shuffled, not saved) is not compared.
-        TXmlNode after(game->GetKind()), afterAgain(game->GetKind());
-        game->Save(after);
-        game->Save(afterAgain);
-        CMiniGame* reference = runs.Rebuilt(after);
-        ASSERT_NE(reference, nullptr);
-        SFinished finished = FinishedState(*reference);
-        reference = runs.Rebuilt(afterAgain);
-        ASSERT_NE(reference, nullptr);
-        const SFinished again = FinishedState(*reference);
-        ASSERT_EQ(again.saved, finished.saved);
-        for (const auto& [id, at] : again.at)
-            if (finished.at.count(id) && std::hypot(finished.at[id].x - at.x, finished.at[id].y - at.y) >= 1.0f)
-                finished.at.erase(id);
 
-        // Saves (each in a run of its own: a save cuts the burst short) at
-        // the burst's first frame and its middle, and at the closing
-        // movement's start, middle and last frame.
-        std::vector<int> frames = {0, burstEnd / 2};
-        if (burstEnd < last)
-            frames.insert(frames.end(), {burstEnd, (burstEnd + last) / 2, last - 1});
+        std::vector<int> frames = {0, last / 2, last - 1};
+        frames.erase(std::remove_if(frames.begin(), frames.end(), [](int f) { return f < 0; }), frames.end());
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
         for (int frame : frames) {
             SCOPED_TRACE("saved at frame " + std::to_string(frame) + " of " + std::to_string(last) +
-                         ", the burst ends at " + std::to_string(burstEnd));
-            game = runs.Skipped();
-            ASSERT_NE(game, nullptr);
+                         " after the winning move");
+            view = won();
             for (int f = 0; f < frame; ++f)
-                game->Update(kFrame);
-            ASSERT_FALSE(game->IsDone());
-            TXmlNode save(game->GetKind());
-            game->Save(save);
-            CMiniGame* rebuilt = runs.Rebuilt(save);
-            ASSERT_NE(rebuilt, nullptr);
-            EXPECT_TRUE(rebuilt->IsDone());
-            const SFinished state = FinishedState(*rebuilt);
-            EXPECT_EQ(state.saved, finished.saved);
-            for (const auto& [id, at] : finished.at) {
-                const auto found = state.at.find(id);
-                ASSERT_NE(found, state.at.end()) << id;
-                EXPECT_LT(std::hypot(found->second.x - at.x, found->second.y - at.y), 1.0f)
-                    << id << " stands at " << found->second.x << "," << found->second.y << " instead of " << at.x
-                    << "," << at.y;
-            }
+                view->Update(kFrame);
+            TXmlNode save(view->GetKind());
+            view->Save(save);
+            const int before = Count(rig.log, "value view " + rig.view + ".is_done = true");
+            CView* again = rebuilt(save);
+            EXPECT_TRUE(done(*again));
+            // Done once: in the run that was saved, or in the view built from its save.
+            EXPECT_EQ(Count(rig.log, "value view " + rig.view + ".is_done = true") - before + (done(*view) ? 1 : 0), 1);
+            EXPECT_EQ(LookDifference(look(*again), finished), "");
         }
     }
 }

@@ -9,7 +9,8 @@
 #  1. that version of "default" and of the player is printed with
 #     profiledump --file, and what it holds is listed: the player, the current
 #     view, the items in the inventory, the journal pages, the finished places
-#     and puzzles (eff_done_*, *done="true" of saved views), the deleted views;
+#     and puzzles (eff_done_* "true", or "won": a win decided whose ending had
+#     not yet played, *done="true" of saved views), the deleted views;
 #  2. profiledump, run on a copy of the folder as the game's next start reads
 #     it, must load with no error and hold all of that;
 #  3. the game starts again on the folder ("open game resume"), "play" resumes
@@ -110,7 +111,7 @@ facts() {
         $1 == "game_mode_" player && $3 != "\"\"" { print "mode " substr($3, 2, length($3) - 2) }
         /^cur_view = "[^"]+"$/ { print "view " substr($3, 2, length($3) - 2) }
         /^cur_view_force = "[^"]+"$/ { print "force " substr($3, 2, length($3) - 2) }
-        /^eff_done_[A-Za-z0-9_]+ = "true"$/ { print "done " $1 }
+        /^eff_done_[A-Za-z0-9_]+ = "(true|won)"$/ { print "done " $1 }
         block == "panel" && /^      <[A-Za-z_]+ id="/ {
             match($0, /id="[^"]*"/); print "item " substr($0, RSTART + 4, RLENGTH - 5)
         }

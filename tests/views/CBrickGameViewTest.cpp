@@ -6,6 +6,7 @@
 #include "scene/entities/CBrickGameEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/views/PuzzleTestSupport.h"
+#include "tests/views/ViewLook.h"
 #include "views/CBrickGameView.h"
 
 namespace {
@@ -208,10 +209,11 @@ TEST(CBrickGameView, ASolvedPuzzleLoadsFallenAndTakesNoClicks)
     CBrickGameView again(saved, rig.quest.get());
     EXPECT_TRUE(again.IsDone());
     EXPECT_TRUE(again.IsReleased());
-    // Five simulated seconds of fall at once.
-    EXPECT_FLOAT_EQ(again.FallOffset, 500);
+    // The whole fall: the bricks 520 below their places, the wall where the fall left it.
+    EXPECT_FLOAT_EQ(again.FallOffset, CBrickGameView::kFallDistance);
     const TPoint fallen = again.GetSlots().at("b1")->GetPos();
-    EXPECT_EQ(fallen.y, 150 + static_cast<int>(again.FallOffset));
+    EXPECT_EQ(fallen.y, 150 + 520);
+    EXPECT_EQ(again.FindEntity("stena")->GetVisual()->GetPos().y, 450 + 520);
     again.Update(0.01f);
     again.OnMouseDown(fallen.x, fallen.y);
     again.OnMouseMove(fallen.x, fallen.y);
@@ -219,6 +221,45 @@ TEST(CBrickGameView, ASolvedPuzzleLoadsFallenAndTakesNoClicks)
     EXPECT_TRUE(LinesOf(rig.log, "sound").empty());
     EXPECT_EQ(again.GetBricks().front()->highlight, 0.0f);
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 0);
+}
+
+// The fall ends where it completes the puzzle. A done view is saved as the
+// fall left it and built there: the same at every build (the wall fell again
+// from its saved place at every start, 2000 lower each time in the game).
+TEST(CBrickGameView, ADoneViewIsSavedWhereItsFallEndedAndBuiltThereAtEveryBuild)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    TBrickRig::Solve(*view);
+    rig.RunBurst(*view);
+    for (int i = 0; i < 200 && !view->IsDone(); ++i)
+        view->Update(0.05f);
+    ASSERT_TRUE(view->IsDone());
+    // Done, the fall stands still however long the view stays.
+    for (int i = 0; i < 100; ++i)
+        view->Update(0.05f);
+    EXPECT_FLOAT_EQ(view->FallOffset, CBrickGameView::kFallDistance);
+    EXPECT_EQ(view->FindEntity("stena")->GetVisual()->GetPos().y, 450 + 520);
+    const SViewLook left = LookOf(*view, *rig.render.device);
+
+    for (int build = 1; build <= 3; ++build) {
+        SCOPED_TRACE("build " + std::to_string(build));
+        TXmlNode saved("BRICKGAMEVIEW");
+        view->Save(saved);
+        saved.Flush();
+        rig.quest->ForgetView(view);
+        delete view;
+        saved.RestartChildren();
+        view = SafeCast<CBrickGameView>(rig.quest->CreateView(saved));
+        ASSERT_NE(view, nullptr);
+        view->OnOpen();
+        for (int i = 0; i < 100; ++i)
+            view->Update(0.05f);
+        EXPECT_EQ(view->FindEntity("stena")->GetVisual()->GetPos().y, 450 + 520);
+        EXPECT_EQ(view->GetSlots().at("b1")->GetPos().y, 150 + 520);
+        EXPECT_EQ(LookDifference(LookOf(*view, *rig.render.device), left), "");
+    }
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
 }
 
 // Saved while it falls (the finish recorded, not yet done), the puzzle is

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/data/TProfileStore.h"
 #include "tests/engine/data/XmlDump.h"
 #include "tests/views/PuzzleTestSupport.h"
@@ -22,6 +24,39 @@ public:
     void CreateEntity(TXmlNode& element) override { made += element.GetName() + " "; }
     std::string made;
 };
+
+// A game whose ending plays before Finish, as the typing machine's print-out
+// does: its winning move (or a skip) decides the win and starts two seconds
+// of ending, after which it calls Finish.
+class TEndingGame : public CMiniGame {
+public:
+    TEndingGame(TXmlNode& element, CQuest* quest) : CMiniGame(element, quest) { Load(element); }
+    void WinningMove()
+    {
+        DecideWin();
+        ending = 0;
+    }
+    bool OnSkip() override
+    {
+        ending = 0;
+        return false;
+    }
+    void Update(float dt) override
+    {
+        CMiniGame::Update(dt);
+        if (ending < 0)
+            return;
+        ending += dt;
+        if (ending >= 2) {
+            ending = -1;
+            Finish();
+        }
+    }
+    float ending = -1;
+};
+
+// The definition of the room as the ending game's, with the hooks.
+const std::string kEndingRoom = std::string(R"(<ENDING name="room" type="child">)") + kPuzzleScript + "</ENDING>";
 
 } // namespace
 
@@ -298,4 +333,140 @@ TEST(CMiniSimple, StartedPuzzleAdvancesFiveSecondsAndSolvedOneFinishesInItsConst
     CMiniGame* again = rig.MakePuzzle(kPuzzleScript, "is_done=\"true\"");
     EXPECT_EQ(Bursts(*again), 0);
     EXPECT_TRUE(again->IsDone());
+}
+
+// The winning move keeps the win in the profile at once ("won"), before the
+// ending the game plays first. The player who stays sees the ending, then
+// the burst once, then "OnReady" once.
+TEST(CMiniGame, TheWinningMoveIsKeptAtOnceAndTheEndingThenTheBurstPlayAsBefore)
+{
+    TPuzzleRig rig;
+    TElement element(kEndingRoom);
+    TEndingGame game(*element, rig.quest.get());
+    game.WinningMove();
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), CMiniGame::kWinDecided);
+    EXPECT_TRUE(rig.Logged("value profile eff_done_room = won"));
+    EXPECT_TRUE(game.IsWon());
+    EXPECT_FALSE(game.IsFinishRecorded());
+    EXPECT_FALSE(game.IsDone());
+    // Written to the player's file at once: a new start reads it back.
+    DestroyProfileStore();
+    CreateProfileStore();
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), CMiniGame::kWinDecided);
+
+    // A second decision changes nothing; the ending plays, then the burst.
+    game.WinningMove();
+    EXPECT_EQ(rig.Count("value profile eff_done_room = won"), 1);
+    for (int i = 0; i < 39; ++i)
+        game.Update(0.05f);
+    EXPECT_EQ(Bursts(game), 0);
+    game.Update(0.05f);
+    game.Update(0.05f);
+    EXPECT_EQ(Bursts(game), 1);
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), "true");
+    EXPECT_FALSE(game.IsDone());
+    rig.RunBurst(game);
+    EXPECT_TRUE(game.IsDone());
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+    EXPECT_EQ(rig.Count("hook OnClose room -> true"), 0);
+}
+
+// A view built while its win is decided and its burst still to come (the
+// program ended, a save was taken or the player left during the ending) is
+// built won: the decision counts as a burst cut short, so the view completes
+// once when it opens, without a burst, as one built during its burst does.
+TEST(CMiniGame, AViewBuiltWhileItsWinIsDecidedIsBuiltWonAndCompletesOnceWhenItOpens)
+{
+    TPuzzleRig rig;
+    TProfileStore* store = ProfileStore();
+    store->SetString(CMiniGame::FinishKey("room"), CMiniGame::kWinDecided, store->GetCurrentUser());
+    CMiniGame* game = rig.MakePuzzle(kPuzzleScript);
+    EXPECT_TRUE(game->IsWon());
+    EXPECT_TRUE(game->IsFinishRecorded());
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), "true");
+    EXPECT_FALSE(game->IsDone());
+    EXPECT_EQ(Bursts(*game), 0);
+    game->OnOpen();
+    EXPECT_TRUE(game->IsDone());
+    EXPECT_EQ(Bursts(*game), 0);
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+    EXPECT_EQ(rig.Count("hook OnClose room -> true"), 1);
+    game->OnOpen();
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+}
+
+// The program killed at any frame after the winning move: the view goes
+// without closing, nothing is saved but what was written at once. The next
+// start builds it from the save taken before the move, won, and completes it
+// once when it opens.
+TEST(CMiniGame, AKillAfterTheWinningMoveLeavesThePuzzleWonAtTheNextStart)
+{
+    for (const int frames : {0, 10, 39}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames after the move");
+        TPuzzleRig rig;
+        TElement element(kEndingRoom);
+        auto game = std::make_unique<TEndingGame>(*element, rig.quest.get());
+        game->WinningMove();
+        for (int i = 0; i < frames; ++i)
+            game->Update(0.05f);
+        ASSERT_FALSE(game->IsDone());
+        game.reset();
+        DestroyProfileStore();
+        CreateProfileStore();
+
+        TEndingGame again(*element, rig.quest.get());
+        EXPECT_TRUE(again.IsWon());
+        EXPECT_FALSE(again.IsDone());
+        again.OnOpen();
+        EXPECT_TRUE(again.IsDone());
+        for (int i = 0; i < 100; ++i)
+            again.Update(0.05f);
+        EXPECT_EQ(Bursts(again), 0);
+        EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+    }
+}
+
+// The hint button's skip decides the win before the game's own skip: a game
+// that plays its ending first keeps it from that frame, one that lets the
+// caller finish starts its burst at once.
+TEST(CMiniGame, TheSkipDecidesTheWinThenAsksTheGame)
+{
+    TPuzzleRig rig;
+    TElement element(kEndingRoom);
+    TEndingGame ending(*element, rig.quest.get());
+    ending.Skip();
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), CMiniGame::kWinDecided);
+    EXPECT_EQ(ending.ending, 0);
+    EXPECT_EQ(Bursts(ending), 0);
+
+    TProfileStore* store = ProfileStore();
+    store->SetString(CMiniGame::FinishKey("room"), "", store->GetCurrentUser());
+    CMiniGame* simple = rig.MakePuzzle(kPuzzleScript);
+    simple->Skip();
+    EXPECT_EQ(rig.Count("hook OnSkip room -> true"), 1);
+    EXPECT_EQ(Bursts(*simple), 1);
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), "true");
+}
+
+TEST(CMiniGame, WithoutAProfileStoreADecidedWinHoldsForThisRunAndADoneOneIsNotDecidedAgain)
+{
+    TPuzzleRig rig;
+    DestroyProfileStore();
+    TElement element(kEndingRoom);
+    TEndingGame game(*element, rig.quest.get());
+    game.WinningMove();
+    EXPECT_TRUE(game.IsWon());
+    for (int i = 0; i < 41; ++i)
+        game.Update(0.05f);
+    EXPECT_EQ(Bursts(game), 1);
+    rig.RunBurst(game);
+    EXPECT_TRUE(game.IsDone());
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+    CreateProfileStore();
+
+    // Done: a later decision changes nothing.
+    game.WinningMove();
+    EXPECT_EQ(TPuzzleRig::Recorded("room"), "");
+    EXPECT_EQ(rig.Count("event room is won"), 1);
 }
