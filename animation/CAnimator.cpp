@@ -183,11 +183,36 @@ void CAnimator::AddModelBack(CHandle* model)
 
 void CAnimator::AddModelFront(CHandle* model)
 {
-    if (model) {
+    if (!model)
+        return;
+    if (frontBatch) {
+        models.emplace_back(model, &handleWrites);
+        models.back().batchedFront = true;
+    } else {
         models.emplace(models.begin(), model, &handleWrites);
-        firstByName[model->GetName()] = SNamedModel{model, models.front().model};
-        ++modelsVersion;
     }
+    firstByName[model->GetName()] = SNamedModel{model, SafeCast<CAnimModel>(model)};
+    ++modelsVersion;
+}
+
+void CAnimator::BeginFrontBatch() { frontBatch = true; }
+
+void CAnimator::ReserveModels(size_t more)
+{
+    models.reserve(models.size() + more);
+    firstByName.reserve(firstByName.size() + more);
+}
+
+void CAnimator::EndFrontBatch()
+{
+    frontBatch = false;
+    // The batch in the order it was added, then reversed: the last added first.
+    const auto rest = std::stable_partition(models.begin(), models.end(),
+                                            [](const SModelEntry& m) { return m.batchedFront; });
+    std::reverse(models.begin(), rest);
+    for (auto m = models.begin(); m != rest; ++m)
+        m->batchedFront = false;
+    ++modelsVersion;
 }
 
 void CAnimator::IndexName(const std::string& name)
@@ -202,9 +227,10 @@ void CAnimator::IndexName(const std::string& name)
 
 void CAnimator::IndexAll()
 {
-    firstByName.clear();
-    for (const SModelEntry& m : models)
-        firstByName.emplace(m.handle->GetName(), SNamedModel{m.handle.get(), m.model});
+    // The names stay those of the index: the last write to a name is its
+    // first model, and no entry is freed and made again.
+    for (auto m = models.rbegin(); m != models.rend(); ++m)
+        firstByName[m->handle->GetName()] = SNamedModel{m->handle.get(), m->model};
 }
 
 int CAnimator::FindModel(const std::string& name) const

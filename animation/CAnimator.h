@@ -102,6 +102,15 @@ public:
     // Models (the animator owns them).
     void AddModelBack(CHandle* model);
     void AddModelFront(CHandle* model);
+    // Many models put in front at the cost of one pass over the list: between
+    // these two, AddModelFront appends the model (by name it is found first at
+    // once, as always) and the end moves all of them in front of the list, the
+    // last added first, where AddModelFront puts them one by one. Meanwhile
+    // only adds and lookups by name belong.
+    void BeginFrontBatch();
+    void EndFrontBatch();
+    // Room for that many more models, so that adding them moves no list and rehashes no name.
+    void ReserveModels(size_t more);
     // Index of the first model of that name, or -1.
     int FindModel(const std::string& name) const;
     CAnimModel* GetModel(const std::string& name);
@@ -186,6 +195,8 @@ private:
         bool handleDriven;
         // Its Render draws (fan-out models draw nothing).
         bool drawn;
+        // Put in front by the open front batch, at its end.
+        bool batchedFront = false;
     };
     // The update and draw lists for the present model list.
     void RefreshLists();
@@ -203,10 +214,12 @@ private:
     // Points the entry of a name at the first model of that name in the list,
     // or drops it when none is left.
     void IndexName(const std::string& name);
+    // Every entry after the list was put in another order (the same models).
     void IndexAll();
 
     std::vector<SModelEntry> models;
     std::unordered_map<std::string, SNamedModel> firstByName;
+    bool frontBatch = false;
     unsigned modelsVersion = 0;
     // Writes of any handle of the listed models (their handles count here).
     unsigned handleWrites = 0;

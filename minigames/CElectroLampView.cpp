@@ -2,6 +2,7 @@
 #include "minigames/CElectroLampView.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/assets/TLayeredImage.h"
 #include "engine/audio/TSound.h"
@@ -154,8 +155,7 @@ void CElectroLampEntity::Light()
     }
     view.SetLastLit(this);
     LogEvent("view", "%s: lamp %s lit", view.GetName().c_str(), id.c_str());
-    for (const auto& [neighbour, wire] : neighbours)
-        view.MarkReachable(neighbour);
+    view.MarkReachable(neighbours);
     state = kLit;
     fadingUp = true;
     fadingDown = false;
@@ -182,11 +182,7 @@ void CElectroLampEntity::UnmarkReachable()
     Extinguish();
 }
 
-void CElectroLampEntity::UnmarkNeighbours()
-{
-    for (const auto& [neighbour, wire] : neighbours)
-        view.UnmarkReachable(neighbour);
-}
+void CElectroLampEntity::UnmarkNeighbours() { view.UnmarkReachable(neighbours); }
 
 void CElectroLampEntity::Extinguish()
 {
@@ -401,18 +397,18 @@ bool CElectroLampView::CheckLamps()
     return true;
 }
 
-void CElectroLampView::MarkReachable(const std::string& lampId)
+void CElectroLampView::MarkReachable(const std::map<std::string, TPiece<CElectroWireEntity>>& ids)
 {
+    // One walk over the lamps for all the ids: the first lamp of each id.
+    std::set<std::string> marked;
     for (CElectroLampEntity* lamp : InView(lamps, *this))
-        if (lamp->GetId() == lampId) {
+        if (ids.count(lamp->GetId()) && marked.insert(lamp->GetId()).second)
             lamp->MarkReachable();
-            return;
-        }
 }
 
-void CElectroLampView::UnmarkReachable(const std::string& lampId)
+void CElectroLampView::UnmarkReachable(const std::map<std::string, TPiece<CElectroWireEntity>>& ids)
 {
     for (CElectroLampEntity* lamp : InView(lamps, *this))
-        if (lamp->GetId() == lampId)
+        if (ids.count(lamp->GetId()))
             lamp->UnmarkReachable();
 }

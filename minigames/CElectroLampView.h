@@ -150,8 +150,11 @@ public:
     void Reset();
     // Finishes the game once every lamp is lit; true then.
     bool CheckLamps();
-    void MarkReachable(const std::string& lampId);
-    void UnmarkReachable(const std::string& lampId);
+    // The first lamp of each id of the map (a lamp's neighbours) becomes
+    // reachable; every lamp of those ids that is reachable goes dark again.
+    // One walk over the lamps, whatever the number of ids.
+    void MarkReachable(const std::map<std::string, TPiece<CElectroWireEntity>>& ids);
+    void UnmarkReachable(const std::map<std::string, TPiece<CElectroWireEntity>>& ids);
 
     // The pieces standing in the view.
     CElectroLampEntity* GetLastLit() const { return lastLit.In(*this); }

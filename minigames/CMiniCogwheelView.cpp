@@ -1,7 +1,12 @@
 // The cogwheel puzzle: wheels on axle pins passing the drive to the goal wheel.
 #include "minigames/CMiniCogwheelView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "animation/CHighlight.h"
 #include "engine/util/EventLog.h"
@@ -36,6 +41,68 @@ CMiniCogwheelView* PressedView(IView* owner, CVisual* visual, int x, int y, bool
         return nullptr;
     return view;
 }
+
+// The plugged wheels of a drive by where they stand, in squares as wide as
+// the largest wheel: two wheels mesh only nearer than their two radii, so
+// each step of the chain looks at the wheels around the last one instead of
+// at every wheel.
+class TWheelGrid {
+public:
+    explicit TWheelGrid(const std::vector<CCogwheelWheelEntity*>& wheels_) : wheels(wheels_)
+    {
+        for (const CCogwheelWheelEntity* wheel : wheels)
+            largest = std::max(largest, wheel->radius);
+        side = std::max(2.0 * largest, 1.0);
+        for (size_t i = 0; i < wheels.size(); ++i)
+            // Unplugged, or placed nowhere, a wheel meshes with none.
+            if (const TVec2 at = wheels[i]->GetPos(); wheels[i]->plugged && std::isfinite(at.x) && std::isfinite(at.y))
+                squares[{Square(at.x), Square(at.y)}].push_back(i);
+    }
+
+    // The first wheel, in the order given, that meshes with the wheel and passes the test.
+    template <class Test>
+    CCogwheelWheelEntity* FirstMeshing(const CCogwheelWheelEntity& with, Test&& test) const
+    {
+        const TVec2 at = with.GetPos();
+        if (!std::isfinite(at.x) || !std::isfinite(at.y))
+            return nullptr;
+        // A unit more, and more far out, for the rounding of the distance in floats.
+        const double reach = static_cast<double>(with.radius) + largest + 1 + 1e-5 * (std::fabs(at.x) + std::fabs(at.y));
+        const int64_t x0 = Square(at.x - reach), x1 = Square(at.x + reach);
+        const int64_t y0 = Square(at.y - reach), y1 = Square(at.y + reach);
+        size_t first = wheels.size();
+        const auto consider = [&](const std::vector<size_t>& found) {
+            for (size_t i : found)
+                if (i < first && test(*wheels[i]) && CMiniCogwheelView::Meshes(with, *wheels[i]))
+                    first = i;
+        };
+        // Fewer squares filled than squares within reach: the filled ones are walked.
+        if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > static_cast<double>(squares.size())) {
+            for (const auto& [square, found] : squares)
+                if (square.first >= x0 && square.first <= x1 && square.second >= y0 && square.second <= y1)
+                    consider(found);
+        } else {
+            for (int64_t x = x0; x <= x1; ++x)
+                for (int64_t y = y0; y <= y1; ++y)
+                    if (const auto found = squares.find({x, y}); found != squares.end())
+                        consider(found->second);
+        }
+        return first < wheels.size() ? wheels[first] : nullptr;
+    }
+
+private:
+    // Held within a range whose squares can be counted: far out they merge.
+    int64_t Square(double v) const
+    {
+        constexpr double kFar = 1e12;
+        return static_cast<int64_t>(std::floor(std::clamp(v / side, -kFar, kFar)));
+    }
+
+    const std::vector<CCogwheelWheelEntity*>& wheels;
+    int largest = 0;
+    double side = 1;
+    std::map<std::pair<int64_t, int64_t>, std::vector<size_t>> squares;
+};
 } // namespace
 
 // ---- CCogwheelRotatorEntity ----
@@ -254,22 +321,20 @@ bool CMiniCogwheelView::Meshes(const CCogwheelWheelEntity& a, const CCogwheelWhe
 
 void CMiniCogwheelView::RecomputeDrive()
 {
-    for (CCogwheelWheelEntity* wheel : InView(wheels, *this)) {
+    const std::vector<CCogwheelWheelEntity*> present = InView(wheels, *this);
+    for (CCogwheelWheelEntity* wheel : present) {
         if (wheel->GetId() == kDriver)
             continue;
         wheel->speed = 0;
         wheel->driven = false;
         wheel->Follow();
     }
+    const TWheelGrid grid(present);
     CCogwheelWheelEntity* current = FindWheel(kDriver);
     // Each step drives one more wheel, so the chain ends.
     while (current) {
-        CCogwheelWheelEntity* next = nullptr;
-        for (CCogwheelWheelEntity* wheel : InView(wheels, *this))
-            if (wheel->GetId() != kDriver && !wheel->driven && Meshes(*current, *wheel)) {
-                next = wheel;
-                break;
-            }
+        CCogwheelWheelEntity* next = grid.FirstMeshing(
+            *current, [](const CCogwheelWheelEntity& wheel) { return wheel.GetId() != kDriver && !wheel.driven; });
         if (next) {
             next->speed = -current->speed;
             next->driven = true;

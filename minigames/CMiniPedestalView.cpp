@@ -80,6 +80,8 @@ void CPedestalGemEntity::TurnTo(const CPedestalGemEntity& target)
 {
     moving = 1;
     moveTime = 0;
+    if (game)
+        game->NoteTravel(*this);
     const float a = target.angle, b = angle;
     float goal = a;
     if (std::fabs(a - b) > kSeam)
@@ -210,10 +212,20 @@ CPedestalGemEntity* CMiniPedestalView::FindGem(const std::string& id) const { re
 
 int CMiniPedestalView::GetMovingCount() const
 {
+    // Only a gem of the ring counts: another of the same id is no piece of it.
     int moving = 0;
-    for (CPedestalGemEntity* gem : InView(gems, *this))
-        moving += gem->IsMoving();
+    for (const TSafePointer<CPedestalGemEntity*>& weak : travelling)
+        if (CPedestalGemEntity* gem = weak.GetRaw(); gem && gem->IsMoving() && gem->GetOwner() == this)
+            moving += FindIn(gems, gem->GetId()) == gem;
     return moving;
+}
+
+void CMiniPedestalView::NoteTravel(CPedestalGemEntity& gem)
+{
+    std::erase_if(travelling, [&gem](const TSafePointer<CPedestalGemEntity*>& weak) {
+        return !weak || !weak->IsMoving() || weak.GetRaw() == &gem;
+    });
+    travelling.emplace_back(&gem);
 }
 
 bool CMiniPedestalView::Relink(CPedestalGemEntity& gem, CPedestalGemEntity*& left, CPedestalGemEntity*& rightGem)

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "animation/CInsect.h"
 #include "engine/util/TMath.h"
@@ -108,8 +109,12 @@ public:
     // Every gem in the view and right: the solved scenery.
     void CheckWin();
 
-    // The gems of the view still travelling (one that left the view mid-way is not waited for).
+    // The gems of the view still travelling (one that left the view mid-way
+    // is not waited for). Asked by every gem a move or a press is offered to,
+    // it looks only at the gems that set out (NoteTravel), not at the ring.
     int GetMovingCount() const;
+    // A gem of the view sets out (TurnTo).
+    void NoteTravel(CPedestalGemEntity& gem);
     const std::string& GetSoundName() const { return soundName; }
     const std::map<std::string, TPiece<CPedestalGemEntity>>& GetGems() const { return gems; }
 
@@ -125,6 +130,8 @@ private:
 
     // Held weakly: a gem may leave the view (a script, the hand).
     std::map<std::string, TPiece<CPedestalGemEntity>> gems;
+    // The gems that set out, those arrived dropped at the next setting out.
+    std::vector<TSafePointer<CPedestalGemEntity*>> travelling;
     std::string soundName;
     // The solved scenery was shown (a win or a skip).
     bool sceneryShown = false;

@@ -295,6 +295,8 @@ CView* CreateMiniPiano(TXmlNode& element, IQuest* quest) { return new CMiniPiano
 void CMiniPiano::MakeKeys()
 {
     TTransientEntities transient;
+    // The keys and their lights are appended as they are made and sorted once.
+    const TEntityBuild build(*this);
     std::set<std::string> names;
     if (picture)
         for (const TLayerItem& layer : picture->GetLayers())

@@ -61,6 +61,11 @@ void IView::AddEntity(CBaseEntity* entity)
 {
     if (!entity)
         return;
+    if (openBuilds > 0) {
+        entities.emplace_back(entity);
+        unsortedAdds = true;
+        return;
+    }
     // The same order as appending and sorting the whole list again: when the
     // list is in order, the stable sort would only move the newcomer behind
     // every entity that does not come after it. Levels may have changed since
@@ -159,6 +164,7 @@ void IView::SortEntities()
 {
     std::stable_sort(entities.begin(), entities.end(),
                      [](const auto& a, const auto& b) { return CompareEntityLayers(a.get(), b.get()); });
+    unsortedAdds = false;
 }
 
 void IView::RemoveEntity(CBaseEntity* entity)
@@ -183,6 +189,14 @@ std::unique_ptr<CBaseEntity> IView::ReleaseEntity(CBaseEntity* entity)
     if (entity && quest && entity == quest->GetHandItem())
         return quest->ClearHand();
     return DetachEntity(entity);
+}
+
+TEntityBuild::TEntityBuild(IView& view_) : view(view_) { ++view.openBuilds; }
+
+TEntityBuild::~TEntityBuild()
+{
+    if (--view.openBuilds == 0 && view.unsortedAdds)
+        view.SortEntities();
 }
 
 bool CompareEntityLayers(CBaseEntity* a, CBaseEntity* b)

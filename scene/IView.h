@@ -36,7 +36,8 @@ public:
     bool OnMouseMove(int x, int y) override = 0;
 
     // ---- view ----
-    // Appends (taking ownership), then sorts.
+    // Appends (taking ownership), then sorts; while a build of the view is
+    // open (TEntityBuild) it only appends.
     virtual void AddEntity(CBaseEntity* entity);
     virtual CBaseEntity* FindEntity(const std::string& id);
     // local: the view's own list; otherwise the quest's.
@@ -117,7 +118,30 @@ protected:
     std::string type;
 
 private:
+    friend class TEntityBuild;
+
     TSafePointerInterface<IView*> registry;
+    // Open builds (TEntityBuild) and whether an entity was appended under
+    // them since the last sort.
+    int openBuilds = 0;
+    bool unsortedAdds = false;
+};
+
+// While one lives, the view's AddEntity only appends, and the entity list is
+// sorted once as the outermost build of the view ends (when anything was
+// added since the last sort): n entities cost one sort, not n checks of the
+// whole list. The order is the one that sorting after every add gives, as
+// long as no entity already in the list changes its level or sub-level under
+// the build: a view's load sets each entity's levels before adding it.
+class TEntityBuild {
+public:
+    explicit TEntityBuild(IView& view);
+    ~TEntityBuild();
+    TEntityBuild(const TEntityBuild&) = delete;
+    TEntityBuild& operator=(const TEntityBuild&) = delete;
+
+private:
+    IView& view;
 };
 
 // The order of a view's entity list: level, then sub-level; false when either is null.

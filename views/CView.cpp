@@ -303,6 +303,8 @@ void CView::RunHook(const std::string& name)
 
 void CView::LoadWithState(TXmlNode& element, TXmlNode& state)
 {
+    // The game's pieces are appended as they are made and sorted once below.
+    const TEntityBuild build(*this);
     TXmlNode* child = nullptr;
     element.RestartChildren();
     while (element.NextChild(&child)) {

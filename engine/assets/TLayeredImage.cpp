@@ -60,6 +60,7 @@ void TLayeredImage::Load(const std::string& folder)
         auto read = [&](const char* key) { return ReadWhole("layers", folder, *child, key, kLayerCoordinates); };
         int x = read("x"), y = read("y"), w = read("w"), h = read("h");
         layers.emplace_back(child->GetAttribute("tex"), int(layers.size()), x, y, x + w, y + h, false);
+        firstLayer.emplace(layers.back().name, layers.size() - 1);
     }
 }
 
@@ -116,10 +117,8 @@ TTextureRegion* TLayeredImage::FindRegion(const std::string& id)
 
 TLayerItem* TLayeredImage::FindLayer(const std::string& name)
 {
-    for (TLayerItem& layer : layers)
-        if (layer.name == name)
-            return &layer;
-    return nullptr;
+    const auto found = firstLayer.find(name);
+    return found == firstLayer.end() ? nullptr : &layers[found->second];
 }
 
 bool TLayeredImage::IsReady()

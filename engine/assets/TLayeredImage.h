@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/TTextureRef.h"
@@ -63,6 +64,9 @@ private:
     void ReadBatch(TXmlNode& batch, const std::string& folder);
 
     std::vector<TLayerItem> layers;
+    // The position in layers of the first layer of each name: a view finds
+    // the layer of every piece it builds.
+    std::unordered_map<std::string, size_t> firstLayer;
     // Nodes of a map stay put, which the weak pointers inside the regions need.
     std::map<std::string, TTextureRegion> regions;
 };

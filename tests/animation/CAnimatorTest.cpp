@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "AnimTestModels.h"
 #include "animation/CCommonHandles.h"
@@ -352,6 +353,47 @@ TEST(CAnimator, LookupsByNameFindTheFirstModelOfTheNameAsTheListChanges)
     EXPECT_EQ(animator.GetHandle("g"), g2);
     animator.Clear();
     EXPECT_EQ(animator.GetHandle("g"), nullptr);
+}
+
+// Adds to the front and the back, some of one name, after two models there
+// already: under a front batch the list ends in the order of adding to the
+// front one by one, and every lookup by name on the way finds the same model.
+TEST(CAnimator, AFrontBatchEndsWhereAddingToTheFrontOneByOneDoes)
+{
+    const std::vector<std::pair<std::string, bool>> adds = {{"a", true},  {"b", false}, {"a", false}, {"c", true},
+                                                            {"b", true},  {"d", false}, {"c", true},  {"e", true}};
+    std::string lists[2], lookups[2];
+    for (int batch = 0; batch < 2; ++batch) {
+        CAnimator animator;
+        std::map<const CHandle*, std::string> labels;
+        const auto add = [&](const std::string& name, bool front) {
+            auto* m = new TRecordingModel(&animator, name);
+            labels[m] = name + std::to_string(labels.size());
+            front ? animator.AddModelFront(m) : animator.AddModelBack(m);
+        };
+        const auto label = [&labels](const CHandle* m) {
+            const auto found = labels.find(m);
+            return found == labels.end() ? std::string("-") : found->second;
+        };
+        add("old", false);
+        add("b", false);
+        if (batch)
+            animator.BeginFrontBatch();
+        for (const auto& [name, front] : adds) {
+            add(name, front);
+            for (const char* probe : {"a", "b", "c"})
+                lookups[batch] += label(animator.GetModel(probe)) + " ";
+        }
+        if (batch)
+            animator.EndFrontBatch();
+        for (int i = 0; i < animator.GetModelCount(); ++i)
+            lists[batch] += label(animator.GetModelAt(i)) + " ";
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            lookups[batch] += label(animator.GetModel(name)) + "/" + std::to_string(animator.FindModel(name)) + " ";
+    }
+    EXPECT_EQ(lists[0], "e9 c8 b6 c5 a2 old0 b1 b3 a4 d7 ");
+    EXPECT_EQ(lists[1], lists[0]);
+    EXPECT_EQ(lookups[1], lookups[0]);
 }
 
 TEST(CAnimator, ClearKeepsCameraAliveWhenAsked)

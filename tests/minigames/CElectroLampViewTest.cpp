@@ -307,3 +307,23 @@ TEST(CElectroLampView, WithoutTheDefaultLampTheFirstClickLightsAnyLamp)
     EXPECT_EQ(TLampRig::InState(*view, CElectroLampEntity::kLit), "c");
     EXPECT_EQ(TLampRig::InState(*view, CElectroLampEntity::kReachable), "a b d e");
 }
+
+// Two lamps of one id: a lamp lit makes only the first of them reachable, and
+// the lamp lit after it darkens every one of them that is reachable.
+TEST(CElectroLampView, OfTwoLampsOfOneIdTheFirstBecomesReachableAndBothGoDarkAgain)
+{
+    TLampRig rig;
+    CElectroLampView* view =
+        rig.Start(rig.Edited(R"(<ELECTROLAMP id="e"/>)", R"(<ELECTROLAMP id="e"/><ELECTROLAMP id="a"/>)"));
+    std::vector<CElectroLampEntity*> twins;
+    for (CElectroLampEntity* lamp : view->GetLamps())
+        if (lamp->GetId() == "a")
+            twins.push_back(lamp);
+    ASSERT_EQ(twins.size(), 2u);
+    EXPECT_EQ(TLampRig::InState(*view, CElectroLampEntity::kReachable), "a b");
+    EXPECT_EQ(twins[1]->GetState(), CElectroLampEntity::kDark);
+    twins[1]->MarkReachable();
+    TLampRig::Click(*view, "b");
+    EXPECT_EQ(TLampRig::InState(*view, CElectroLampEntity::kLit), "start b");
+    EXPECT_EQ(TLampRig::InState(*view, CElectroLampEntity::kReachable), "c e");
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 #include "animation/CHighlight.h"
@@ -57,6 +60,27 @@ struct TCogRig : TPuzzleRig {
     }
 };
 
+// The drive the rule gives, step by step from the driving wheel (the first
+// of the list): each next wheel the first in id order that meshes with the
+// last one driven, at the speed of that one turned round.
+std::map<const CCogwheelWheelEntity*, float> DriveByTheRule(std::vector<CCogwheelWheelEntity*> wheels)
+{
+    const CCogwheelWheelEntity* current = wheels.front();
+    std::map<const CCogwheelWheelEntity*, float> speed = {{current, current->speed}};
+    std::sort(wheels.begin(), wheels.end(), [](auto* x, auto* y) { return x->GetId() < y->GetId(); });
+    for (bool more = true; more;) {
+        more = false;
+        for (const CCogwheelWheelEntity* wheel : wheels)
+            if (!speed.count(wheel) && CMiniCogwheelView::Meshes(*current, *wheel)) {
+                speed[wheel] = -speed[current];
+                current = wheel;
+                more = true;
+                break;
+            }
+    }
+    return speed;
+}
+
 } // namespace
 
 TEST(CMiniCogwheelView, WheelsMeshWhenTheirRimsOverlapByUpToTenUnits)
@@ -110,6 +134,67 @@ TEST(CMiniCogwheelView, TheDriveFollowsOneChainTakingTheSmallestIdFirst)
     view->RecomputeDrive();
     EXPECT_EQ(b.speed, -2);
     EXPECT_EQ(goal.speed, 2);
+}
+
+// A path of wheels of many sizes set rim on rim from the driving wheel, and
+// beside it wheels that mesh, overlap too far or are lifted off the board,
+// one far out and, once, one vast: the drive takes the wheels the rule takes,
+// worked out here step by step (each next wheel the first in id order that
+// meshes with the last one driven).
+TEST(CMiniCogwheelView, ALongChainIsDrivenAsTheRuleDrivesIt)
+{
+    constexpr int kPath = 50, kBeside = 30;
+    for (int vast : {0, 5000}) {
+        TPuzzleRig rig;
+        std::vector<TTestPicture> layers = {{"back", 0, 0, 64, 48}, {"s_start", 0, 0, 4, 4}};
+        std::string children =
+            std::string(kPuzzleScript) + R"(<WHEEL id="s_start" star_type="start" r="50" speed="2"/>)";
+        const auto id = [](int i) { return (i < kPath ? "m" : "x") + std::to_string(100 + i); };
+        for (int i = 0; i < kPath + kBeside; ++i) {
+            layers.push_back({id(i), (i % 16) * 4, 8 + (i / 16) * 4, 4, 4});
+            children += "<WHEEL id=\"" + id(i) + "\" star_type=\"x\" r=\"30\"/>";
+        }
+        rig.quest->AddAsset("room", rig.WritePictureFolder("chain", layers));
+        auto* view = SafeCast<CMiniCogwheelView>(rig.MakePuzzle(children, "", "MINICOGWHEEL"));
+        ASSERT_NE(view, nullptr);
+        unsigned seed = 7;
+        const auto draw = [&seed](unsigned range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % range;
+        };
+        std::vector<CCogwheelWheelEntity*> placed = {view->FindWheel("s_start")};
+        TCogRig::Place(*placed[0], 0, 0);
+        // Rims overlapping by 2 to 9 along the path; beside it by 2 to 13 (past 10 they do not mesh).
+        const auto setDown = [&](CCogwheelWheelEntity& wheel, const CCogwheelWheelEntity& beside, int radius,
+                                 int overlap, bool plugged, unsigned turn) {
+            wheel.radius = radius;
+            const float d = static_cast<float>(beside.radius + radius - overlap);
+            const float a = static_cast<float>(draw(turn)) / 100;
+            const TVec2 at = beside.GetPos() + TVec2(d * std::cos(a), d * std::sin(a));
+            TCogRig::Place(wheel, at.x, at.y, plugged);
+            placed.push_back(&wheel);
+        };
+        // The path heads one way (within a radian), set down in another order than its ids'.
+        for (int i = 0; i < kPath; ++i)
+            setDown(*view->FindWheel(id((i * 37) % kPath)), *placed.back(), 20 + static_cast<int>(draw(60)),
+                    2 + static_cast<int>(draw(8)), true, 100);
+        for (int i = kPath; i < kPath + kBeside; ++i) {
+            const int radius = i == kPath && vast ? vast : 20 + static_cast<int>(draw(60));
+            setDown(*view->FindWheel(id(i)), *placed[draw(kPath + 1)], radius, 2 + static_cast<int>(draw(12)),
+                    draw(6) != 0, 628);
+        }
+        TCogRig::Place(*placed.back(), 1e9f, 1e9f);
+        view->RecomputeDrive();
+
+        std::map<const CCogwheelWheelEntity*, float> speed = DriveByTheRule(placed);
+        EXPECT_GT(speed.size(), 40u) << vast;
+        for (const CCogwheelWheelEntity* wheel : placed) {
+            if (wheel == placed[0])
+                continue;
+            EXPECT_EQ(wheel->driven, speed.count(wheel) != 0) << wheel->GetId() << " " << vast;
+            EXPECT_EQ(wheel->speed, speed.count(wheel) ? speed[wheel] : 0.0f) << wheel->GetId() << " " << vast;
+        }
+    }
 }
 
 TEST(CMiniCogwheelView, TheGoalTurningTwoRadiansEitherWayFinishesAndKeepsTheChain)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
+
 #include "animation/CCellSpriteModel.h"
 #include "engine/data/TXmlNode.h"
 #include "quest/Menu.h"
@@ -144,6 +148,54 @@ TEST(CView, AnAddedEntityGoesBehindItsEqualsAndALevelChangedSinceTheLastSortMove
     a->level = 3;
     view->AddEntity(new TLogEntity("e", 2, log));
     EXPECT_EQ(Order(*view), "d c b e a ");
+}
+
+// Steps: "+id level sub" adds an entity, "=id level" sets its level after it
+// was added, "[" opens a build and "]" ends it. With the builds and without
+// them the list ends in the order of appending and sorting again after every
+// add, worked out here step by step.
+TEST(CView, EntitiesAddedUnderABuildEndInTheOrderOfSortingAfterEveryAdd)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"[", "+a 1 0", "+b 2 0", "+c 1 0", "+d 1 -1", "+e 0 5", "+f 2 0", "+g 1 0", "+h 0 4", "]"},
+        // Levels changed since the last sort: the first add sorts them all.
+        {"+a 1 0", "+b 2 0", "+c 3 0", "=a 3", "=c 2", "[", "+d 2 0", "+e 3 0", "+f 1 0", "]", "+g 3 0"},
+        {"+a 1 0", "[", "+b 1 0", "[", "+c 0 0", "]", "+d 1 0", "]", "=b 0", "+e 0 0", "[", "]"},
+    };
+    for (bool builds : {true, false}) {
+        for (const auto& steps : cases) {
+            TRoomRig rig;
+            CView* view = rig.LoadRoom("");
+            std::vector<std::string> log;
+            std::vector<std::unique_ptr<TEntityBuild>> open;
+            std::vector<TLogEntity*> model;
+            std::map<std::string, TLogEntity*> made;
+            for (const std::string& step : steps) {
+                std::istringstream in(step.substr(1));
+                std::string id;
+                int level = 0, sub = 0;
+                in >> id >> level >> sub;
+                if (step[0] == '[' && builds)
+                    open.push_back(std::make_unique<TEntityBuild>(*view));
+                else if (step[0] == ']' && builds)
+                    open.pop_back();
+                else if (step[0] == '=')
+                    made[id]->level = level;
+                if (step[0] != '+')
+                    continue;
+                made[id] = new TLogEntity(id, level, log, sub);
+                view->AddEntity(made[id]);
+                model.push_back(made[id]);
+                std::stable_sort(model.begin(), model.end(), [](TLogEntity* x, TLogEntity* y) {
+                    return x->level != y->level ? x->level < y->level : x->subLevel < y->subLevel;
+                });
+            }
+            std::string expected;
+            for (TLogEntity* entity : model)
+                expected += entity->GetId() + " ";
+            EXPECT_EQ(Order(*view), expected) << steps.front() << " " << steps.back() << " builds " << builds;
+        }
+    }
 }
 
 TEST(CView, TheBackgroundIsDrawnBeforeTheFirstEntityAboveItsLevel)

@@ -1,6 +1,7 @@
-// Building views and dialogs of many pieces: the time must grow with the
-// number of pieces, not with its square. Three builds, each of 300 and of
-// 3,000 pieces over one picture whose layers all lie on a single sheet:
+// Building views and dialogs of many pieces, and moving the mouse over many
+// pieces: the time must grow with the number of pieces, not with its square.
+// Three builds, each of 300 and of 3,000 pieces over one picture whose layers
+// all lie on a single sheet:
 //   Cogwheels: a cogwheel puzzle of that many wheels, made by the game
 //     scene's view factory (every wheel an entity placed in the view's list);
 //   Hog: a hidden-object view of that many items, every item's sprite
@@ -8,9 +9,14 @@
 //   Dialog: a dialog of that many layers, each a model with three link models
 //     found by name as the layers are tied together.
 // The picture is loaded before the clock starts; only the build is timed, and
-// the view or dialog is taken down with the clock stopped. The summary gives
-// the ratio of each build's 3,000 pieces to its 300: about 10x when linear,
-// about 100x when the time grows with the square.
+// the view or dialog is taken down with the clock stopped. And one move:
+//   PedestalMove: one mouse move over a started pedestal puzzle of 100 and of
+//     1,000 gems, none on its place, at a point over none of them, so that
+//     every gem is offered the hover (the view is built before the clock starts).
+// The summary gives the ratio of each build's 3,000 pieces to its 300 and of
+// the move's 1,000 gems to its 100: about 10x when linear, about 100x when the
+// time grows with the square. Goal: at most 12x for each; the exit code is 2
+// when one is missed.
 //   bench_PieceBuilds [--data=DIR] [benchmark options]
 // DIR holds assets/ (default "data": run it from the source tree's root). The
 // generated pictures, each with a copy of the sheet of the demo's cogwheel
@@ -25,6 +31,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
 #include "engine/render/TRender.h"
+#include "minigames/CMiniPedestalView.h"
 #include "quest/CQuest.h"
 #include "scene/SceneModels.h"
 #include "tools/bench/BenchEngine.h"
@@ -36,8 +43,24 @@ namespace {
 
 constexpr const char* kSheet = "assets/quests/quest_start/cogwheels/sheet0.png";
 constexpr int kFew = 300, kMany = 3000;
+constexpr int kFewGems = 100, kManyGems = 1000;
+constexpr double kGoal = 12;
 
 std::string Folder(int pieces) { return "pieces" + std::to_string(pieces) + "/"; }
+
+std::string PedestalFile(int gems) { return "pedestal" + std::to_string(gems) + ".xml"; }
+
+// A started pedestal puzzle of that many gems on the layers "p0".. (the
+// picture must have as many), each gem linked to its two ring neighbours.
+void WritePedestal(const std::filesystem::path& folder, int gems)
+{
+    std::ofstream ring(folder / PedestalFile(gems));
+    ring << "<MINIPEDESTALVIEW name=\"pieces\" type=\"child\" back=\"back\" is_init=\"true\">\n";
+    for (int i = 0; i < gems; ++i)
+        ring << "  <GEM id=\"p" << i << "\" mDefAngle=\"0\" p1=\"p" << (i + gems - 1) % gems << "\" p2=\"p"
+             << (i + 1) % gems << "\"/>\n";
+    ring << "</MINIPEDESTALVIEW>\n";
+}
 
 // assets/piecesN/: one 1024 x 1024 sheet, the region "back" and N regions
 // "p0".. on the same small square of it; the layer "back" first (the
@@ -66,6 +89,9 @@ void WritePictureFolder(const std::filesystem::path& root, const std::filesystem
     batch << "</BATCH>\n";
     wheels << "</MINICOGWHEEL>\n";
     hog << "</HOG>\n";
+    for (int gems : {kFewGems, kManyGems})
+        if (gems <= pieces)
+            WritePedestal(folder, gems);
 }
 
 // A fresh engine for one build: an empty asset manager with the picture of
@@ -130,6 +156,28 @@ void BuildDialog(benchmark::State& state, int pieces)
     state.counters["models"] = models;
 }
 
+// The view of the move: built once, with every gem turned off its place
+// (none glows as right, so every one tests the point).
+void MoveOverGems(benchmark::State& state, int gems)
+{
+    TFreshScene scene(kMany, PedestalFile(gems).c_str());
+    auto* view = scene.element ? SafeCast<CMiniPedestalView>(scene.quest->CreateView(*scene.element)) : nullptr;
+    if (!view) {
+        state.SkipWithError("no pedestal view");
+        return;
+    }
+    for (const auto& [id, gem] : view->GetGems())
+        if (CPedestalGemEntity* piece = gem.GetRaw()) {
+            piece->SetAngle(piece->GetDefAngle() + 1);
+            piece->CheckRight();
+        }
+    // Far outside the picture: no gem, however turned, lies under it.
+    constexpr int kNowhere = -5000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view->OnMouseMove(kNowhere, kNowhere));
+    state.counters["gems"] = static_cast<double>(view->GetGems().size());
+}
+
 void Register(const std::string& name, int pieces)
 {
     const std::string full = name + "/" + std::to_string(pieces);
@@ -138,9 +186,20 @@ void Register(const std::string& name, int pieces)
         b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "cogwheels.xml");
     else if (name == "Hog")
         b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "hog.xml");
+    else if (name == "PedestalMove")
+        b = benchmark::RegisterBenchmark(full.c_str(), MoveOverGems, pieces);
     else
         b = benchmark::RegisterBenchmark(full.c_str(), BuildDialog, pieces);
-    b->Unit(benchmark::kMillisecond);
+    b->Unit(name == "PedestalMove" ? benchmark::kMicrosecond : benchmark::kMillisecond);
+}
+
+// The ratio of the two cases of a name and its verdict; true when the goal is met.
+bool Judge(const TRatioReporter& reporter, const std::string& name, int many, int few)
+{
+    const std::string label = name + " " + std::to_string(many) + " vs " + std::to_string(few);
+    const double ratio = reporter.PrintRatio(label.c_str(), name + "/" + std::to_string(many),
+                                             name + "/" + std::to_string(few));
+    return PrintVerdict(ratio, kGoal);
 }
 
 }  // namespace
@@ -173,18 +232,19 @@ int main(int argc, char** argv)
     for (const char* name : {"Cogwheels", "Hog", "Dialog"})
         for (int pieces : {kFew, kMany})
             Register(name, pieces);
+    for (int gems : {kFewGems, kManyGems})
+        Register("PedestalMove", gems);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     reporter.GetOutputStream().flush();
-    std::printf("\nCPU-time ratio, %d pieces / %d pieces (linear: about 10x; square: about 100x):\n", kMany, kFew);
-    for (const char* name : {"Cogwheels", "Hog", "Dialog"}) {
-        const std::string label = std::string(name) + " " + std::to_string(kMany) + " vs " + std::to_string(kFew);
-        reporter.PrintRatio(label.c_str(), std::string(name) + "/" + std::to_string(kMany),
-                            std::string(name) + "/" + std::to_string(kFew));
-    }
+    std::printf("\nCPU-time ratio, many pieces / few (linear: about 10x; square: about 100x):\n");
+    bool met = true;
+    for (const char* name : {"Cogwheels", "Hog", "Dialog"})
+        met = Judge(reporter, name, kMany, kFew) && met;
+    met = Judge(reporter, "PedestalMove", kManyGems, kFewGems) && met;
     benchmark::Shutdown();
     TRender::Destroy();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(scratch);
-    return 0;
+    return met ? 0 : 2;
 }

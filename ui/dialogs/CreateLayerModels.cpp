@@ -175,6 +175,9 @@ TRect CreateLayerModels(CAnimator& animator, const std::vector<TLayerItem>& laye
         LogError("layers: \"%spos\" is not a vector group handle; the layers will not move together", prefix.c_str());
 
     size_t next = 0;
+    // The link models of every layer go in front of the list in one move.
+    animator.ReserveModels(4 * layers.size());
+    animator.BeginFrontBatch();
     for (const TLayerItem& layer : layers) {
         const ELayerKind kind = LayerKindOf(layer.name);
         if (kind == ELayerKind::kMarker)
@@ -184,6 +187,7 @@ TRect CreateLayerModels(CAnimator& animator, const std::vector<TLayerItem>& laye
             PlaceModel(*model, layer, kind);
         LinkLayer(animator, name, offsets[next++], groups);
     }
+    animator.EndFrontBatch();
 
     // Groups first, so that one update carries their values through the link
     // models into the layer models.
