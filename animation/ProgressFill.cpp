@@ -19,12 +19,18 @@ SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, b
     int w = full.Width();
     int h = full.Height();
     SProgressSprite out;
+    // The part shown is whole pixels of the picture, and it is placed by
+    // those: placed by the fraction itself it would slide by up to half a
+    // pixel between the steps of a slow fill, blurring its edge and drawing
+    // every frame anew while the picture shows the same rows.
     if (vertical) {
-        out.position = TVec2(pos.x, pos.y + h / 2 - h * degree * 0.5f);
-        out.source = TRect(full.left, full.bottom - TruncToInt(degree * h), full.right, full.bottom);
+        const int shown = TruncToInt(degree * h);
+        out.position = TVec2(pos.x, pos.y + h / 2 - shown * 0.5f);
+        out.source = TRect(full.left, full.bottom - shown, full.right, full.bottom);
     } else {
-        out.position = TVec2(pos.x - w / 2 + w * degree * 0.5f, pos.y);
-        out.source = TRect(full.left, full.top, full.left + TruncToInt(degree * w), full.bottom);
+        const int shown = TruncToInt(degree * w);
+        out.position = TVec2(pos.x - w / 2 + shown * 0.5f, pos.y);
+        out.source = TRect(full.left, full.top, full.left + shown, full.bottom);
     }
     return out;
 }

@@ -16,7 +16,9 @@ struct SProgressSprite {
     TRect source;
 };
 
-// `full` is the whole picture's source rectangle in texture pixels.
+// `full` is the whole picture's source rectangle in texture pixels. The part
+// shown is whole pixels of it (the fraction truncated), placed where those lie:
+// a fill that rises by less than a pixel leaves the sprite as it was.
 SProgressSprite ProgressSpriteFill(const TRect& full, float degree, TVec2 pos, bool vertical);
 // The canvas rectangle that uncovers the fraction of a text of the size of
 // `full` centred on `pos`.

@@ -1,5 +1,5 @@
 // The game sitting still: the processor time of the whole process (every
-// thread: the rasteriser's, the mixer's) over ten seconds on four screens
+// thread: the rasteriser's, the mixer's) over ten seconds on five screens
 // nobody touches, with the game as it ships (a frame that shows what the screen
 // shows already is neither drawn nor presented) against the same game drawing
 // and presenting every frame ("--draw-every-frame"), in one run.
@@ -7,9 +7,11 @@
 // on a fresh profile folder, driven by the machine events a player's hand
 // makes: the name entry of the first start, then the main menu; "play" and
 // the mode, then the demo hall once the guide's welcome is clicked away;
-// through the arch, the puzzle gallery; its letter lock (its pictures stand
-// still once the skip flask of the bar has filled). On each the pointer rests where nothing answers it, the screen is
-// given a few seconds to settle, and then it is measured.
+// through the arch, the puzzle gallery; its letter lock right after opening,
+// while the skip flask of the bar fills ("flask filling"), and again once the
+// flask has filled and the puzzle's pictures stand still. On each the pointer
+// rests where nothing answers it, the screen is given a few seconds to
+// settle, and then it is measured.
 // Goal: at rest at most 5 % of one core on every screen.
 // Every video driver is measured: the offscreen one, and the window system's
 // when DISPLAY is set (run it under Xvfb with a window manager at 1280x800).
@@ -125,8 +127,11 @@ public:
         Measure("puzzle gallery");
         ClickUntil(0, w, 1145, 514, "lock");
         After(1, [w] { QueuePointerMove(w, 640, 20); });
-        // The skip flask of the bar fills in the first minutes of a game:
-        // the puzzle stands still once it is full.
+        // Right after opening, the skip flask of the bar fills (a minute in
+        // "relax", two otherwise): only its level moves, a pixel row every
+        // few seconds. Measured only while it is still filling at the end.
+        Measure("flask filling", [] { return !FlaskFull(); });
+        // The puzzle stands still once the flask is full.
         When(0, FlaskFull, [] {});
         Measure("letter lock");
         After(0, [] { RequestQuit(); });
@@ -141,7 +146,7 @@ public:
             return;
         if (steps[next].ready && !steps[next].ready()) {
             // A screen that never came: the run ends, and that screen and
-            // those after it are reported as not reached.
+            // those after it are reported as not measured.
             if (now - due > kStuckSeconds) {
                 std::fprintf(stderr, "bench_Rest: step %zu never came\n", next);
                 next = steps.size();
@@ -187,14 +192,18 @@ private:
         }
         return false;
     }
-    void Measure(const char* screen)
+    // The screen's figures, given that `holds` still holds at the end (else
+    // the screen is reported as not measured).
+    void Measure(const char* screen, std::function<bool()> holds = nullptr)
     {
         After(kSettleSeconds, [this] {
             cpuFrom = ProcessCpuMs();
             framesFrom = PresentedFrames();
             wallFrom = TClock::now();
         });
-        After(seconds, [this, screen] {
+        After(seconds, [this, screen, holds] {
+            if (holds && !holds())
+                return;
             const double cpu = ProcessCpuMs() - cpuFrom;
             const double wall = std::chrono::duration<double, std::milli>(TClock::now() - wallFrom).count();
             std::printf("rest: %s|%s|%.1f|%.1f|%u\n", screen, TopWindowName().c_str(), cpu, wall,
@@ -292,7 +301,7 @@ int main(int argc, char** argv)
     std::vector<std::string> drivers = {"offscreen"};
     if (std::getenv("DISPLAY"))
         drivers.push_back("x11");
-    const char* screens[] = {"main menu", "demo hall", "puzzle gallery", "letter lock"};
+    const char* screens[] = {"main menu", "demo hall", "puzzle gallery", "flask filling", "letter lock"};
     std::printf("processor time of the game over %.0f s on a screen nobody touches, in %% of one core (goal at rest:"
                 " <= %.0f %%)\n",
                 seconds, kGoalPercent);
@@ -305,7 +314,7 @@ int main(int argc, char** argv)
         for (const char* screen : screens) {
             const auto r = rest.find(screen), e = every.find(screen);
             if (r == rest.end() || e == every.end()) {
-                std::printf("%-10s %-15s not reached\n", driver.c_str(), screen);
+                std::printf("%-10s %-15s not measured\n", driver.c_str(), screen);
                 ok = false;
                 continue;
             }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "animation/CSpriteProgress.h"
+#include "engine/render/TRestingDevice.h"
 #include "engine/render/TSprite.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
@@ -125,4 +129,39 @@ TEST(CSpriteProgress, BarChangedDirectlyIsPutBackByTheNextUpdate)
     bar->degree.Set(1);
     bar->Update(0.1f);
     EXPECT_EQ(Source(sp), TRect(0, 0, 200, 40));
+}
+
+// A slow fill, as the skip flask's over two minutes, changes its picture one
+// pixel row (or column) at a time: between those steps each frame draws what
+// the one on screen shows, so the game's device presents only the steps.
+TEST(CSpriteProgress, ASlowFillIsPresentedOnlyWhenItsDrawnLevelChanges)
+{
+    for (const char* direction : {"", R"(vert="true")"}) {
+        SCOPED_TRACE(direction);
+        TProgressFixture fx;
+        auto headless = std::make_unique<THeadlessDevice>();
+        THeadlessDevice* screen = headless.get();
+        RenderContext->CreateDevice(std::make_unique<TRestingDevice>(std::move(headless)));
+        fx.render.device = screen;
+        CSpriteProgress* bar = fx.Load(std::string(R"(texture="bar" x="640" y="384" degree="0" )") + direction);
+        ASSERT_NE(bar, nullptr);
+        // Ten frames a pixel of the 40 rows or 200 columns, then a rest at full.
+        const int steps = *direction ? 2000 : 400;
+        int levels = 0;
+        TRect last(-1, -1, -1, -1);
+        for (int i = 0; i <= steps + 10; ++i) {
+            bar->degree.Set(static_cast<float>(std::min(i, steps)) / static_cast<float>(steps));
+            bar->Update(1.0f / 60);
+            if (!(Source(*bar->GetSprite()) == last)) {
+                last = Source(*bar->GetSprite());
+                ++levels;
+            }
+            RenderContext->ClearFrame();
+            bar->Render();
+            RenderContext->Present();
+        }
+        EXPECT_EQ(levels, *direction ? 201 : 41);
+        EXPECT_EQ(screen->presents, levels);
+        EXPECT_EQ(screen->draws.size(), static_cast<size_t>(levels));
+    }
 }
