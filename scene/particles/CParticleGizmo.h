@@ -5,6 +5,7 @@
 
 #include "animation/CHandle.h"
 #include "engine/assets/TTextureRef.h"
+#include "engine/data/NumberRead.h"
 #include "scene/particles/TGridMap.h"
 
 class CAnimator;
@@ -33,6 +34,12 @@ public:
     CVectorHandle pos;
 
 protected:
+    // A number of the shape's element held in its range; the line names the
+    // system and the shape ("leaves src").
+    float Number(const TXmlNode& node, const char* key, SNumberRange range) const;
+    // "pos" := (x, y) of the element.
+    void LoadPos(const TXmlNode& node);
+
     CParticleSystem* system;
 };
 

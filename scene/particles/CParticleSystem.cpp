@@ -9,6 +9,7 @@
 
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TTexture.h"
@@ -194,8 +195,8 @@ void CParticleSystem::StopEmission()
 
 void CParticleSystem::LoadXml(TXmlNode& node)
 {
-    warmUpCount = StringToFloat(node.GetAttribute("start_upd"));
-    warmUpStep = StringToFloat(node.GetAttribute("start_dt"));
+    warmUpCount = static_cast<float>(ReadNumber("particles", name, node, "start_upd", {0, kMaxWarmUpRounds}));
+    warmUpStep = static_cast<float>(ReadNumber("particles", name, node, "start_dt", kTimeRange));
     LoadSurfaces(node);
     TXmlNode* child = nullptr;
     while (node.NextChild(&child)) {

@@ -156,7 +156,8 @@ TEST(CParticleSystem, WarmUpRunsItsCountRoundedUp)
     TParticleFixture fx;
     testing::internal::CaptureStderr();
     CParticleSystem* system = fx.Load(ParticleModel("count=\"1\"", kPointSource, "start_upd=\"1e30\" start_dt=\"0\""));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("warm-up"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("start_upd 1e30 lies outside 0 .. 1000: 1000 is used"),
+              std::string::npos);
     ASSERT_NE(system, nullptr);
 }
 
