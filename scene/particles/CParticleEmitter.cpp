@@ -152,7 +152,8 @@ void CParticleEmitterSimple::EmitMany(int n)
 
 void CParticleEmitterSimple::Emit()
 {
-    if (!source || !params || owner->GetParticleCount() >= CParticleSystem::kMaxLiveParticles)
+    const bool full = owner->GetParticleCount() >= CParticleSystem::kMaxLiveParticles;
+    if (!source || !params || full || owner->WarmUpDone())
         return;
     std::unique_ptr<CParticle> p = owner->TakeParticle();
     p->params = params.get();

@@ -28,6 +28,8 @@ public:
     // A random point of the shape in canvas units; (−1, −1): no point found,
     // and the emitter drops the particle.
     virtual TVec2 GetRandomPoint() = 0;
+    // The points GetRandomPoint may try for one answer, each a test of a picture.
+    virtual int PointTries() const { return 1; }
     virtual void DrawDebug() {}
     void SetPos(float x, float y) { pos.Set(TVec2(x, y)); }
 
@@ -88,6 +90,7 @@ public:
 
     CParticleGizmoTexture(const std::string& name, CParticleSystem* system, CAnimator* animator);
     void LoadXml(TXmlNode& node) override;
+    int PointTries() const override { return kMaxTries; }
     TVec2 GetRandomPoint() override;
 
     TTextureRef texture;
@@ -116,6 +119,7 @@ public:
 
     CParticleGizmoLightFly(const std::string& name, CParticleSystem* system, CAnimator* animator);
     void LoadXml(TXmlNode& node) override;
+    int PointTries() const override { return kMaxTries; }
     TVec2 GetRandomPoint() override;
     // The same, also telling the particle which sprite model it was born on.
     TVec2 RandomLightPoint(CParticleLight& particle);
