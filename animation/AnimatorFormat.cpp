@@ -1,8 +1,11 @@
 #include "animation/AnimatorFormat.h"
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "animation/CAnimator.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/SBinary.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
@@ -263,28 +266,42 @@ using ban::WriteOptFloat;
 using ban::WriteOptShort;
 using ban::WriteOptString;
 
-float Num(const std::string& text) { return StringToFloat(text); }
+// An element of the description as the lines name it: its tag and its id or name.
+std::string Named(const TXmlNode& where)
+{
+    return where.GetName() + " \"" + where.GetAttribute("id") + where.GetAttribute("name") + "\"";
+}
+
+// A number of an element of `where` (a model, a function or an event), held in
+// the range the XML form reads it in; a key's or an item's tag leads its attribute.
+float Num(const TXmlNode& where, const TXmlNode& node, const char* key, SNumberRange range)
+{
+    const std::string attribute = &node == &where ? key : node.GetName() + " " + key;
+    return static_cast<float>(ReadNumber("banwrite", Named(where), attribute, node.GetAttribute(key), range));
+}
 
 void Drop(const TXmlNode& where, const char* what)
 {
-    LogError("banwrite: %s \"%s\": %s can't be stored in a binary animator file; dropped", where.GetName().c_str(),
-             (where.GetAttribute("id") + where.GetAttribute("name")).c_str(), what);
+    LogError("banwrite: %s: %s can't be stored in a binary animator file; dropped", Named(where).c_str(), what);
 }
 
 void WriteSpriteBody(TXmlNode& model, SBinary& out)
 {
     std::string texture = model.GetAttribute("texture");
     WriteOptString(out, !texture.empty(), texture);
-    for (const char* key : {"x", "y", "scale", "angle", "trans"}) {
-        std::string v = model.GetAttribute(key);
-        WriteOptFloat(out, !v.empty(), Num(v));
+    const std::pair<const char*, SNumberRange> numbers[] = {
+        {"x", kCoordinateRange}, {"y", kCoordinateRange}, {"scale", kSizeRange}, {"angle", kCoordinateRange},
+        {"trans", kUnitRange}};
+    for (const auto& [key, range] : numbers) {
+        const bool given = !model.GetAttribute(key).empty();
+        WriteOptFloat(out, given, given ? Num(model, model, key, range) : 0);
     }
     out.Write<uint8_t>(0);
-    // The XML form reads the pivot only with a texture and a "cent_x".
-    std::string cx = model.GetAttribute("cent_x");
-    bool centre = !texture.empty() && !cx.empty();
-    WriteOptShort(out, centre, static_cast<int16_t>(StringToInt(cx)));
-    WriteOptShort(out, centre, static_cast<int16_t>(StringToInt(model.GetAttribute("cent_y"))));
+    // The XML form reads the pivot only with a texture and a "cent_x"; the file holds it in 16 bits.
+    bool centre = !texture.empty() && !model.GetAttribute("cent_x").empty();
+    constexpr SNumberRange kShort{INT16_MIN, INT16_MAX};
+    WriteOptShort(out, centre, centre ? static_cast<int16_t>(Num(model, model, "cent_x", kShort)) : 0);
+    WriteOptShort(out, centre, centre ? static_cast<int16_t>(Num(model, model, "cent_y", kShort)) : 0);
     for (const char* key : {"rend_type", "twice", "hor_flip", "vert_flip"})
         if (!model.GetAttribute(key).empty())
             Drop(model, key);
@@ -329,20 +346,20 @@ void WriteFunction(TXmlNode& func, SBinary& out)
         if (!point->IsName("POINT"))
             continue;
         out.Write<uint8_t>(ban::kKey);
-        out.Write<float>(Num(point->GetAttribute("t")));
+        out.Write<float>(Num(func, *point, "t", kTimeRange));
         if (is2d) {
-            out.Write<float>(Num(point->GetAttribute("x")));
-            out.Write<float>(Num(point->GetAttribute("y")));
+            out.Write<float>(Num(func, *point, "x", kCoordinateRange));
+            out.Write<float>(Num(func, *point, "y", kCoordinateRange));
         } else {
-            out.Write<float>(Num(point->GetAttribute("val")));
+            out.Write<float>(Num(func, *point, "val", kCoordinateRange));
         }
-        std::string k = point->GetAttribute("k");
-        WriteOptFloat(out, !k.empty(), Num(k));
+        const bool weighted = !point->GetAttribute("k").empty();
+        WriteOptFloat(out, weighted, weighted ? Num(func, *point, "k", kUnitRange) : 0);
     }
     out.Write<uint8_t>(0);
 }
 
-void WriteSetValue(TXmlNode& item, SBinary& out)
+void WriteSetValue(const TXmlNode& event, TXmlNode& item, SBinary& out)
 {
     std::string path = item.GetAttribute("handler");
     if (path.empty())
@@ -351,9 +368,8 @@ void WriteSetValue(TXmlNode& item, SBinary& out)
         path = item.GetAttribute("h");
     std::string text = item.GetAttribute("value");
     bool is2d = item.GetAttribute("type") == "2d";
-    float v = Num(text);
     // An empty value copies the empty path, which reads 0: the same as 0.
-    if (!is2d && v == 0 && !text.empty() && text != "0" && text != "0.0") {
+    if (!is2d && ParseDouble(text) == 0 && !text.empty() && text != "0" && text != "0.0") {
         Drop(item, "a value copied from another handle");
         return;
     }
@@ -363,10 +379,10 @@ void WriteSetValue(TXmlNode& item, SBinary& out)
     WriteOptString(out, !id.empty(), id);
     out.Write<uint8_t>(is2d ? ban::kValue2d : ban::kValue1d);
     if (is2d) {
-        out.Write<float>(Num(item.GetAttribute("x")));
-        out.Write<float>(Num(item.GetAttribute("y")));
+        out.Write<float>(Num(event, item, "x", kCoordinateRange));
+        out.Write<float>(Num(event, item, "y", kCoordinateRange));
     } else {
-        out.Write<float>(v);
+        out.Write<float>(Num(event, item, "value", kCoordinateRange));
     }
 }
 
@@ -375,14 +391,14 @@ void WriteEvent(TXmlNode& event, SBinary& out)
     if (event.GetAttribute("cycle") == "true")
         Drop(event, "repetition");
     out.Write<uint8_t>(ban::kAnimEvent);
-    out.Write<float>(Num(event.GetAttribute("t")));
+    out.Write<float>(Num(event, event, "t", kTimeRange));
     std::string id = event.GetAttribute("id");
     WriteOptString(out, !id.empty(), id);
     TXmlNode* item = nullptr;
     while (event.NextChild(&item)) {
         std::string itemId = item->GetAttribute("id");
         if (item->IsName("SET_VALUE")) {
-            WriteSetValue(*item, out);
+            WriteSetValue(event, *item, out);
         } else if (item->IsName("SET_ANIMATION")) {
             out.Write<uint8_t>(ban::kItemSetAnimation);
             out.WriteString(item->GetAttribute("anim"));

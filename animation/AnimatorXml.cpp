@@ -4,27 +4,35 @@
 
 #include "animation/CAnimModel.h"
 #include "animation/CAnimator.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 
 namespace {
-float AttrFloat(const TXmlNode& node, const char* key) { return StringToFloat(node.GetAttribute(key)); }
-
-// The key's tangent weight: 0.5 unless given.
-float KeyWeight(const TXmlNode& point)
+// A number of an animator element; the line names its function or event
+// ("function fade"), the element when it is a key or an item, and the attribute.
+float AttrFloat(const std::string& owner, const TXmlNode& node, const char* key, SNumberRange range)
 {
-    std::string k = point.GetAttribute("k");
-    return k.empty() ? 0.5f : StringToFloat(k);
+    const std::string attribute = node.IsName("FUNC") || node.IsName("EVENT") ? key : node.GetName() + " " + key;
+    return static_cast<float>(ReadNumber("animator", owner, attribute, node.GetAttribute(key), range));
 }
+
+// The key's tangent weight, a share between the incoming and the outgoing difference: 0.5 unless given.
+float KeyWeight(const std::string& owner, const TXmlNode& point)
+{
+    return point.GetAttribute("k").empty() ? 0.5f : AttrFloat(owner, point, "k", kUnitRange);
+}
+
+std::string FunctionName(const CAnimFunction& f) { return "function " + f.GetName(); }
 } // namespace
 
 void CAnimFunction::LoadXml(TXmlNode& node)
 {
     handlePath = node.GetAttribute("handle");
-    std::string s = node.GetAttribute("speed_k");
-    speed.Set(s.empty() ? 1.0f : StringToFloat(s));
+    const bool given = !node.GetAttribute("speed_k").empty();
+    speed.Set(given ? AttrFloat(FunctionName(*this), node, "speed_k", kSpeedRange) : 1.0f);
 }
 
 void CAnimFunction1D::LoadXml(TXmlNode& node)
@@ -33,36 +41,41 @@ void CAnimFunction1D::LoadXml(TXmlNode& node)
     std::string shift = node.GetAttribute("timeshift");
     if (shift == "random") {
         // Drawn once here and used at every start.
-        std::string bound = node.GetAttribute("random");
-        timeshift = RandomFloat(0, bound.empty() ? 1.0f : StringToFloat(bound));
+        const bool given = !node.GetAttribute("random").empty();
+        timeshift = RandomFloat(0, given ? AttrFloat(FunctionName(*this), node, "random", kTimeRange) : 1.0f);
     } else {
-        timeshift = StringToFloat(shift);
+        timeshift = AttrFloat(FunctionName(*this), node, "timeshift", kTimeRange);
     }
     linear = node.GetAttribute("linear") == "true";
     cycle = node.GetAttribute("cycle") == "true";
     TXmlNode* point = nullptr;
+    const std::string owner = FunctionName(*this);
     while (node.NextChild(&point))
         if (point->IsName("POINT"))
-            spline.AddKey(AttrFloat(*point, "t"), AttrFloat(*point, "val"), KeyWeight(*point));
+            spline.AddKey(AttrFloat(owner, *point, "t", kTimeRange), AttrFloat(owner, *point, "val", kCoordinateRange),
+                          KeyWeight(owner, *point));
 }
 
 void CAnimFunction2D::LoadXml(TXmlNode& node)
 {
     CAnimFunction::LoadXml(node);
-    timeshift = AttrFloat(node, "timeshift");
+    timeshift = AttrFloat(FunctionName(*this), node, "timeshift", kTimeRange);
     // Unlike 1d functions, any non-empty "linear" (even "false") selects linear.
     linear = !node.GetAttribute("linear").empty();
     cycle = node.GetAttribute("cycle") == "true";
     spline.wrap = cycle;
     TXmlNode* point = nullptr;
+    const std::string owner = FunctionName(*this);
     while (node.NextChild(&point))
         if (point->IsName("POINT"))
-            spline.AddKey(AttrFloat(*point, "t"), TVec2(AttrFloat(*point, "x"), AttrFloat(*point, "y")),
-                          KeyWeight(*point));
+            spline.AddKey(AttrFloat(owner, *point, "t", kTimeRange),
+                          TVec2(AttrFloat(owner, *point, "x", kCoordinateRange),
+                                AttrFloat(owner, *point, "y", kCoordinateRange)),
+                          KeyWeight(owner, *point));
 }
 
 namespace {
-void LoadSetValue(CAnimEvent& event, TXmlNode& item)
+void LoadSetValue(CAnimEvent& event, const std::string& owner, TXmlNode& item)
 {
     std::string path = item.GetAttribute("handler");
     if (path.empty())
@@ -71,15 +84,15 @@ void LoadSetValue(CAnimEvent& event, TXmlNode& item)
         path = item.GetAttribute("h");
     std::string id = item.GetAttribute("id");
     if (item.GetAttribute("type") == "2d") {
-        event.AddSetValue2d(path, id, AttrFloat(item, "x"), AttrFloat(item, "y"));
+        event.AddSetValue2d(path, id, AttrFloat(owner, item, "x", kCoordinateRange),
+                            AttrFloat(owner, item, "y", kCoordinateRange));
         return;
     }
     // A number sets that number; any other text (a zero written otherwise
     // included) names the handle whose value is copied when the event fires.
     std::string text = item.GetAttribute("value");
-    float v = StringToFloat(text);
-    if (v != 0 || text == "0" || text == "0.0")
-        event.AddSetValue(path, v, id);
+    if (ParseDouble(text) != 0 || text == "0" || text == "0.0")
+        event.AddSetValue(path, AttrFloat(owner, item, "value", kCoordinateRange), id);
     else
         event.AddSetValueFrom(path, text, id);
 }
@@ -88,14 +101,15 @@ void LoadSetValue(CAnimEvent& event, TXmlNode& item)
 void CAnimEvent::LoadXml(TXmlNode& node)
 {
     name = node.GetAttribute("id");
-    time = AttrFloat(node, "t");
+    const std::string owner = "event " + name;
+    time = AttrFloat(owner, node, "t", kTimeRange);
     cycle = node.GetAttribute("cycle") == "true";
-    cycleTime = AttrFloat(node, "cycle_time");
+    cycleTime = AttrFloat(owner, node, "cycle_time", kTimeRange);
     TXmlNode* item = nullptr;
     while (node.NextChild(&item)) {
         std::string id = item->GetAttribute("id");
         if (item->IsName("SET_VALUE"))
-            LoadSetValue(*this, *item);
+            LoadSetValue(*this, owner, *item);
         else if (item->IsName("SET_ANIMATION"))
             AddSetAnimation(item->GetAttribute("anim"), !item->GetAttribute("no_set").empty(), id);
         else if (item->IsName("UNHANDLE"))
@@ -188,23 +202,29 @@ void CAnimator::Load(const std::string& name, bool append)
 
 void CSpriteTransformModel::LoadXml(TXmlNode& node)
 {
-    std::string x = node.GetAttribute("x"), y = node.GetAttribute("y");
-    std::string s = node.GetAttribute("scale"), a = node.GetAttribute("angle"), t = node.GetAttribute("trans");
-    if (!x.empty())
-        pos.SetX(StringToFloat(x));
-    if (!y.empty())
-        pos.SetY(StringToFloat(y));
-    if (!s.empty())
-        scale.Set(StringToFloat(s));
-    if (!a.empty())
-        angle.Set(StringToFloat(a));
-    if (!t.empty())
-        trans.Set(StringToFloat(t));
+    // Each when given: an absent attribute leaves the handle as it is.
+    auto number = [&](const char* key, SNumberRange range) {
+        return static_cast<float>(ReadNumber("model", name, node, key, range));
+    };
+    if (!node.GetAttribute("x").empty())
+        pos.SetX(number("x", kCoordinateRange));
+    if (!node.GetAttribute("y").empty())
+        pos.SetY(number("y", kCoordinateRange));
+    if (!node.GetAttribute("scale").empty())
+        scale.Set(number("scale", kSizeRange));
+    if (!node.GetAttribute("angle").empty())
+        angle.Set(number("angle", kCoordinateRange));
+    if (!node.GetAttribute("trans").empty())
+        trans.Set(number("trans", kUnitRange));
 }
 
-void CFloatAnimModel::LoadXml(TXmlNode& node) { Set(StringToFloat(node.GetAttribute("value"))); }
+void CFloatAnimModel::LoadXml(TXmlNode& node)
+{
+    Set(static_cast<float>(ReadNumber("model", name, node, "value", kCoordinateRange)));
+}
 
 void CVectorAnimModel::LoadXml(TXmlNode& node)
 {
-    Set(TVec2(StringToFloat(node.GetAttribute("x")), StringToFloat(node.GetAttribute("y"))));
+    Set(TVec2(static_cast<float>(ReadNumber("model", name, node, "x", kCoordinateRange)),
+              static_cast<float>(ReadNumber("model", name, node, "y", kCoordinateRange))));
 }

@@ -1,5 +1,6 @@
 #include "animation/CCamera.h"
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
@@ -7,19 +8,17 @@
 namespace {
 
 // Both attributes given: their values truncated to integers; otherwise the fallback.
-TVec2 ReadPair(TXmlNode& node, const char* xName, const char* yName, TVec2 fallback)
+TVec2 ReadPair(const std::string& camera, TXmlNode& node, const char* xName, const char* yName, TVec2 fallback)
 {
-    std::string x = node.GetAttribute(xName);
-    std::string y = node.GetAttribute(yName);
-    if (x.empty() || y.empty())
+    if (node.GetAttribute(xName).empty() || node.GetAttribute(yName).empty())
         return fallback;
-    return TVec2(static_cast<float>(StringToInt(x)), static_cast<float>(StringToInt(y)));
+    return TVec2(static_cast<float>(ReadWhole("model", camera, node, xName, kCoordinateRange)),
+                 static_cast<float>(ReadWhole("model", camera, node, yName, kCoordinateRange)));
 }
 
-float ReadFloat(TXmlNode& node, const char* attrName, float fallback)
+float ReadFloat(const std::string& camera, TXmlNode& node, const char* attrName, SNumberRange range, float fallback)
 {
-    std::string v = node.GetAttribute(attrName);
-    return v.empty() ? fallback : static_cast<float>(ParseDouble(v));
+    return static_cast<float>(ReadNumberOr("model", camera, node, attrName, range, fallback));
 }
 
 } // namespace
@@ -39,9 +38,9 @@ CCamera::~CCamera() { ForgetChildren(); }
 void CCamera::LoadXml(TXmlNode& node)
 {
     const TVec2 canvasCentre(640, 384);
-    size.Set(ReadPair(node, "size_x", "size_y", canvasCentre));
-    pos.Set(ReadPair(node, "x", "y", canvasCentre));
-    shift.Set(ReadPair(node, "shift_x", "shift_y", TVec2(0, 0)));
-    scale.Set(ReadFloat(node, "scale", 1.0f));
-    angle.Set(ReadFloat(node, "angle", 0.0f));
+    size.Set(ReadPair(name, node, "size_x", "size_y", canvasCentre));
+    pos.Set(ReadPair(name, node, "x", "y", canvasCentre));
+    shift.Set(ReadPair(name, node, "shift_x", "shift_y", TVec2(0, 0)));
+    scale.Set(ReadFloat(name, node, "scale", kSizeRange, 1.0f));
+    angle.Set(ReadFloat(name, node, "angle", kCoordinateRange, 0.0f));
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "animation/CAnimator.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TCellSprite.h"
 #include "engine/render/TRender.h"
@@ -30,7 +31,7 @@ void CCellTree::LoadCells(TXmlNode& node)
     // where the handles put it before the grid is laid out.
     CSpriteAnimModel::Update(0);
     CCellSpriteModel::LoadCells(node);
-    ampl = StringToFloat(node.GetAttribute("ampl"));
+    ampl = static_cast<float>(ReadNumber("model", name, node, "ampl", kSizeRange));
     amplitude = RandomFloat(ampl * 0.5f, ampl);
     node.RestartChildren();
     TXmlNode* child = nullptr;

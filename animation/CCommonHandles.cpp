@@ -4,11 +4,16 @@
 
 #include "animation/CAnimator.h"
 #include "animation/ModelFactory.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 
 namespace {
-float ReadFloat(const TXmlNode& node, const char* key) { return StringToFloat(node.GetAttribute(key)); }
+// A value, shift, factor or angle of a fan-out model: any handle's value.
+float ReadFloat(const std::string& model, const TXmlNode& node, const char* key)
+{
+    return static_cast<float>(ReadNumber("model", model, node, key, kCoordinateRange));
+}
 } // namespace
 
 template <class H>
@@ -140,10 +145,7 @@ CCommonFloatHandle::CCommonFloatHandle(CAnimator* owner_, const std::string& nam
 
 void CCommonFloatHandle::LoadXml(TXmlNode& node)
 {
-    std::string value = node.GetAttribute("def_val");
-    if (value.empty())
-        value = node.GetAttribute("val");
-    h.Set(StringToFloat(value));
+    h.Set(ReadFloat(name, node, node.GetAttribute("def_val").empty() ? "val" : "def_val"));
     CCommonHandle::LoadXml(node);
 }
 
@@ -154,7 +156,7 @@ CCommonVectorHandle::CCommonVectorHandle(CAnimator* owner_, const std::string& n
 void CCommonVectorHandle::LoadXml(TXmlNode& node)
 {
     CCommonHandle::LoadXml(node);
-    h.Set(TVec2(ReadFloat(node, "x"), ReadFloat(node, "y")));
+    h.Set(TVec2(ReadFloat(name, node, "x"), ReadFloat(name, node, "y")));
 }
 
 CCommonFloatShiftModel::CCommonFloatShiftModel(CAnimator* owner_, const std::string& name_)
@@ -165,7 +167,7 @@ CCommonFloatShiftModel::CCommonFloatShiftModel(CAnimator* owner_, const std::str
 void CCommonFloatShiftModel::LoadXml(TXmlNode& node)
 {
     CCommonHandle::LoadXml(node);
-    shift.Set(ReadFloat(node, "shift"));
+    shift.Set(ReadFloat(name, node, "shift"));
 }
 
 CCommonVectorShiftModel::CCommonVectorShiftModel(CAnimator* owner_, const std::string& name_)
@@ -176,8 +178,8 @@ CCommonVectorShiftModel::CCommonVectorShiftModel(CAnimator* owner_, const std::s
 void CCommonVectorShiftModel::LoadXml(TXmlNode& node)
 {
     CCommonHandle::LoadXml(node);
-    shift.Set(TVec2(ReadFloat(node, "shift_x"), ReadFloat(node, "shift_y")));
-    h.Set(TVec2(ReadFloat(node, "x"), ReadFloat(node, "y")));
+    shift.Set(TVec2(ReadFloat(name, node, "shift_x"), ReadFloat(name, node, "shift_y")));
+    h.Set(TVec2(ReadFloat(name, node, "x"), ReadFloat(name, node, "y")));
 }
 
 CCommonVectorShiftMultiplyModel::CCommonVectorShiftMultiplyModel(CAnimator* owner_, const std::string& name_)
@@ -193,7 +195,7 @@ void CCommonVectorShiftMultiplyModel::LoadXml(TXmlNode& node)
 {
     CCommonVectorShiftModel::LoadXml(node);
     // A factor of 0 would hide the shift entirely: 0 or absent reads as 1.
-    float m = ReadFloat(node, "mult");
+    float m = ReadFloat(name, node, "mult");
     mult.Set(m == 0 ? 1.0f : m);
 }
 
@@ -208,7 +210,7 @@ CCommonVectorTransformModel::~CCommonVectorTransformModel() { ForgetChildren(); 
 void CCommonVectorTransformModel::LoadXml(TXmlNode& node)
 {
     CCommonVectorShiftMultiplyModel::LoadXml(node);
-    if (float a = ReadFloat(node, "angle"); a != 0)
+    if (float a = ReadFloat(name, node, "angle"); a != 0)
         angle.Set(a);
 }
 
@@ -228,7 +230,7 @@ CCommonFloatMultipleModel::CCommonFloatMultipleModel(CAnimator* owner_, const st
 void CCommonFloatMultipleModel::LoadXml(TXmlNode& node)
 {
     CCommonHandle::LoadXml(node);
-    mult.Set(ReadFloat(node, "mult"));
+    mult.Set(ReadFloat(name, node, "mult"));
 }
 
 CCommonVectorMultipleModel::CCommonVectorMultipleModel(CAnimator* owner_, const std::string& name_)
@@ -238,8 +240,8 @@ CCommonVectorMultipleModel::CCommonVectorMultipleModel(CAnimator* owner_, const 
 
 void CCommonVectorMultipleModel::LoadXml(TXmlNode& node)
 {
-    mult.Set(ReadFloat(node, "mult"));
-    h.Set(TVec2(ReadFloat(node, "x"), ReadFloat(node, "y")));
+    mult.Set(ReadFloat(name, node, "mult"));
+    h.Set(TVec2(ReadFloat(name, node, "x"), ReadFloat(name, node, "y")));
     CCommonHandle::LoadXml(node);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/audio/TSound.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
@@ -33,11 +34,15 @@ void CFlashLightModel::LoadXml(TXmlNode& node)
 {
     CSpriteAnimModel::LoadXml(node);
     // Read whether given or not: an absent attribute replaces the default with 0.
-    flashChance = StringToFloat(node.GetAttribute("flash_chance"));
-    flashFreq = StringToFloat(node.GetAttribute("flash_freq"));
-    flashLevel = StringToFloat(node.GetAttribute("flash_low_level"));
-    fadeSpeed = StringToFloat(node.GetAttribute("fade_speed"));
-    appearSpeed = StringToFloat(node.GetAttribute("appear_speed"));
+    auto number = [&](const char* key, SNumberRange range) {
+        return static_cast<float>(ReadNumber("model", name, node, key, range));
+    };
+    // Held against a draw of up to 32767 / 32000: above that every chance is taken.
+    flashChance = number("flash_chance", kSizeRange);
+    flashFreq = number("flash_freq", kTimeRange);
+    flashLevel = number("flash_low_level", kUnitRange);
+    fadeSpeed = number("fade_speed", kSpeedRange);
+    appearSpeed = number("appear_speed", kSpeedRange);
     if (node.GetAttribute("invert") == "true")
         invert = true;
     lightLevel = restLevel = trans.Get();
@@ -46,9 +51,8 @@ void CFlashLightModel::LoadXml(TXmlNode& node)
         TAssetManager* manager = AssetManager();
         TAssetMap* map = manager ? manager->sharedMap.get() : nullptr;
         sound.reset(map ? map->GetSound(soundName) : nullptr);
-        std::string volume = node.GetAttribute("volume");
-        if (sound && !volume.empty())
-            sound->SetVolume(StringToFloat(volume));
+        if (sound && !node.GetAttribute("volume").empty())
+            sound->SetVolume(number("volume", kUnitRange));
     }
     // The loaded opacity now lives in restLevel; "trans" stays free for
     // animations as a further factor.

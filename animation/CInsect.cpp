@@ -6,6 +6,7 @@
 #include "animation/ModelFactory.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
@@ -36,11 +37,11 @@ TSafePointer<TTexture*> SharedTexture(const std::string& name)
     return manager->sharedMap->GetTexture(name);
 }
 
-// The attribute as a number when present, else the fallback.
-float NumberOr(TXmlNode& node, const char* key, float fallback)
+// The attribute as a number of its range when present, else the fallback.
+float NumberOr(const std::string& insect, TXmlNode& node, const char* key, SNumberRange range, float fallback)
 {
-    std::string value = node.GetAttribute(key);
-    return Present(value) ? StringToFloat(value) : fallback;
+    const std::string text = node.GetAttribute(key);
+    return static_cast<float>(text.empty() ? fallback : ReadNumber("insect", insect, key, text, range));
 }
 } // namespace
 
@@ -93,22 +94,16 @@ void CInsect::LoadGapAndColor(TXmlNode& node)
     maxAway = 5;
     minAway = 3;
     leaveTimer = RandomBetween(minGap, maxGap);
-    sprite->SetColor(NumberOr(node, "r", 1), NumberOr(node, "g", 1), NumberOr(node, "b", 1), NumberOr(node, "a", 1));
+    sprite->SetColor(NumberOr(name, node, "r", kUnitRange, 1), NumberOr(name, node, "g", kUnitRange, 1),
+                     NumberOr(name, node, "b", kUnitRange, 1), NumberOr(name, node, "a", kUnitRange, 1));
 }
 
 void CInsect::LoadDistance(TXmlNode& node)
 {
-    std::string value = node.GetAttribute("distance");
-    if (Present(value)) {
-        float d = StringToFloat(value);
-        // Scale and flight speed are divided by the depth: zero or less would
-        // give an endless picture and a flight that never ends or runs backwards.
-        if (d > 0)
-            distance = d;
-        else
-            LogError("insect %s: distance \"%s\" must be above 0; kept at %g", name.c_str(), value.c_str(),
-                     static_cast<double>(distance));
-    }
+    // Scale and flight speed are divided by the depth: zero or less would
+    // give an endless picture and a flight that never ends or runs backwards.
+    distance = static_cast<float>(
+        ReadPositive("insect", name, "distance", node.GetAttribute("distance"), kSizeRange, distance));
     if (distance != 1)
         scale.SetVector(scale.GetVector() / distance);
 }
@@ -126,13 +121,13 @@ void CInsect::LoadCommonSettings(TXmlNode& node)
 
 void CInsect::LoadTimes(TXmlNode& node, const STimeDefaults& d)
 {
-    maxTimeStay = NumberOr(node, "max_time_stay", d.maxStay);
-    minTimeStay = NumberOr(node, "min_time_stay", d.minStay);
-    maxTimeFly = NumberOr(node, "max_time_fly", d.maxFly);
-    minTimeFly = NumberOr(node, "min_time_fly", d.minFly);
-    maxTimeIdle = NumberOr(node, "max_time_idle", d.maxIdle);
-    minTimeIdle = NumberOr(node, "min_time_idle", d.minIdle);
-    chanceIdle = NumberOr(node, "chance_idle", d.chanceIdle);
+    maxTimeStay = NumberOr(name, node, "max_time_stay", kTimeRange, d.maxStay);
+    minTimeStay = NumberOr(name, node, "min_time_stay", kTimeRange, d.minStay);
+    maxTimeFly = NumberOr(name, node, "max_time_fly", kTimeRange, d.maxFly);
+    minTimeFly = NumberOr(name, node, "min_time_fly", kTimeRange, d.minFly);
+    maxTimeIdle = NumberOr(name, node, "max_time_idle", kTimeRange, d.maxIdle);
+    minTimeIdle = NumberOr(name, node, "min_time_idle", kTimeRange, d.minIdle);
+    chanceIdle = NumberOr(name, node, "chance_idle", kUnitRange, d.chanceIdle);
 }
 
 void CInsect::LoadIdleTexture(TXmlNode& node, const std::string& fallback)
@@ -357,7 +352,8 @@ CInsectDragonfly::~CInsectDragonfly() = default;
 void CInsectDragonfly::LoadSettings(TXmlNode& node)
 {
     CSpriteAnimModel::LoadXml(node);
-    if (StringToFloat(node.GetAttribute("scale")) == 0)
+    // "scale" 0 or absent (the sprite attributes have read it).
+    if (node.GetAttribute("scale").empty() || scale.Get() == 0)
         scale.Set(RandomFloat(0, 1) * 0.2f + 0.4f);
     LoadCommonSettings(node);
     std::string texture = node.GetAttribute("texture");
@@ -386,13 +382,13 @@ void CInsectButterfly::LoadSettings(TXmlNode& node)
     int look = static_cast<int>(RandomFloat(0, 30)) % 5 + 1;
     std::string texture = node.GetAttribute("texture");
     SetFlyTexture(Present(texture) ? texture : "butt" + IntToString(look) + ".apng");
-    if (StringToFloat(node.GetAttribute("scale")) == 0) {
+    if (node.GetAttribute("scale").empty() || scale.Get() == 0) {
         // About 64 units tall on screen, never enlarged; this replaces the depth-divided scale.
         float s = RandomFloat(0, 1) * 0.2f + 0.8f;
         int height = GetHeight();
         scale.Set(height > 0 ? std::min(s * 64 / static_cast<float>(height), 1.0f) : 1.0f);
     }
-    lenStep = NumberOr(node, "len_step", 100);
+    lenStep = NumberOr(name, node, "len_step", kSizeRange, 100);
     LoadTimes(node, {0, 0, 0.5f, 0.5f, 2.5f, 1.9f, 0.1f});
     flip = node.GetAttribute("flip") == "false";
     LoadIdleTexture(node, "butt" + IntToString(look) + "_idle.apng");

@@ -4,6 +4,7 @@
 
 #include "animation/CFlashLightModel.h"
 #include "animation/ModelFactory.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
@@ -27,8 +28,8 @@ CSkyCloudModel::CSkyCloudModel(CAnimator* owner_, const std::string& name_)
 void CSkyCloudModel::LoadXml(TXmlNode& node)
 {
     CSpriteAnimModel::LoadXml(node);
-    speed = StringToFloat(node.GetAttribute("speed"));
-    skyWidth = StringToFloat(node.GetAttribute("sky_w"));
+    speed = static_cast<float>(ReadNumber("model", name, node, "speed", kSpeedRange));
+    skyWidth = static_cast<float>(ReadNumber("model", name, node, "sky_w", kSizeRange));
     // The sky a cloud wraps across when "sky_w" does not say: the canvas.
     if (skyWidth == 0)
         skyWidth = kCanvasWidth;
@@ -75,7 +76,7 @@ CSkyLayerModel::CSkyLayerModel(CAnimator* owner_, const std::string& name_)
 void CSkyLayerModel::LoadXml(TXmlNode& node)
 {
     CSpriteAnimModel::LoadXml(node);
-    speed = StringToFloat(node.GetAttribute("speed"));
+    speed = static_cast<float>(ReadNumber("model", name, node, "speed", kSpeedRange));
     Update(RandomFloat(0, kRandomStartSeconds));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/audio/TSound.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 
@@ -20,7 +21,7 @@ CSoundModel::~CSoundModel()
 
 void CSoundModel::LoadXml(TXmlNode& node)
 {
-    state.Set(static_cast<float>(StringToInt(node.GetAttribute("state"))));
+    state.Set(static_cast<float>(ReadWhole("model", name, node, "state", kCoordinateRange)));
     SetFile(node.GetAttribute("file"));
 }
 

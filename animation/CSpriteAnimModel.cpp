@@ -254,8 +254,11 @@ CLineSprite::~CLineSprite() { ForgetChildren(); }
 void CLineSprite::LoadXml(TXmlNode& node)
 {
     CSpriteAnimModel::LoadXml(node);
-    p1.Set(TVec2(StringToFloat(node.GetAttribute("p1_x")), StringToFloat(node.GetAttribute("p1_y"))));
-    p2.Set(TVec2(StringToFloat(node.GetAttribute("p2_x")), StringToFloat(node.GetAttribute("p2_y"))));
+    auto number = [&](const char* key) {
+        return static_cast<float>(ReadNumber("model", name, node, key, kCoordinateRange));
+    };
+    p1.Set(TVec2(number("p1_x"), number("p1_y")));
+    p2.Set(TVec2(number("p2_x"), number("p2_y")));
 }
 
 void CLineSprite::Update(float dt)

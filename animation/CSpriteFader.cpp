@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TCellSprite.h"
 #include "engine/render/TRender.h"
@@ -26,8 +27,8 @@ void CSpriteFader::LoadXml(TXmlNode& node)
         loaded = true;
         LoadCells(node);
     }
-    speedFade = StringToFloat(node.GetAttribute("speed_fade"));
-    speedMove = StringToFloat(node.GetAttribute("speed_move"));
+    speedFade = static_cast<float>(ReadNumber("model", name, node, "speed_fade", kSpeedRange));
+    speedMove = static_cast<float>(ReadNumber("model", name, node, "speed_move", kSpeedRange));
     BuildDiagonals();
 }
 

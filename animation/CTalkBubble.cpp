@@ -2,6 +2,7 @@
 
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TTexture.h"
@@ -97,12 +98,12 @@ void CTalkBubble::LoadXml(TXmlNode& node)
     TAssetManager* assets = AssetManager();
     if (assets && assets->sharedMap)
         texture = assets->sharedMap->GetTexture(node.GetAttribute("tex"));
-    trans.Set(StringToFloat(node.GetAttribute("trans")));
+    trans.Set(static_cast<float>(ReadNumber("model", name, node, "trans", kUnitRange)));
     texWidth = texture ? static_cast<float>(texture->GetWidth()) : 0;
     texHeight = texture ? static_cast<float>(texture->GetHeight()) : 0;
     // Cut lines are given in pixels; a missing texture leaves them all at 0.
-    auto cut = [&node](const char* key, float side) {
-        return side > 0 ? StringToFloat(node.GetAttribute(key)) / side : 0.0f;
+    auto cut = [&](const char* key, float side) {
+        return side > 0 ? static_cast<float>(ReadNumber("model", name, node, key, kCoordinateRange)) / side : 0.0f;
     };
     cuts.leftOut = cut("left_out", texWidth);
     cuts.leftCent = cut("left_cent", texWidth);

@@ -1,6 +1,7 @@
 #include "animation/ProgressFill.h"
 
 #include "animation/CHandle.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TSprite.h"
@@ -61,6 +62,8 @@ TRect ProgressFullRect(const TSprite& sprite)
 void ReadProgressAttributes(TXmlNode& node, bool& vertical, CFloatHandle& degree)
 {
     vertical = node.GetAttribute("vert") != "true";
-    if (std::string d = node.GetAttribute("degree"); !d.empty())
-        degree.Set(StringToFloat(d));
+    // The line names the model the degree belongs to.
+    const std::string model = degree.GetParent() ? degree.GetParent()->GetName() : degree.GetName();
+    if (!node.GetAttribute("degree").empty())
+        degree.Set(static_cast<float>(ReadNumber("model", model, node, "degree", kUnitRange)));
 }

@@ -94,7 +94,12 @@ bool CFishButton::ViewStarted() const
     return game && game->IsInit();
 }
 
-int CFishButton::GetNumber() const { return StringToInt(id.substr(id.find('_') + 1)); }
+int CFishButton::GetNumber() const
+{
+    // The number its id ends in ("button_3"): a button of the mosaic.
+    return ReadWhole(owner ? owner->GetName() : "", NamedAttribute(id, "number"), id.substr(id.find('_') + 1),
+                     kCountRange);
+}
 
 CFishPart* CFishButton::FindPiece(const std::string& pieceId) const
 {

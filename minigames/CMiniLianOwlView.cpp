@@ -188,7 +188,7 @@ void CMiniLianOwlView::CreateEntity(TXmlNode& element)
     // A speed refused or held in its range: the vine plays at its own pace.
     if (!speed.empty() && vine->GetMesh()) {
         const double pace = ReadPositive(GetName(), vineId + " speed", speed, kSpeedRange, 0);
-        if (pace == 0 || pace != ParseDouble(speed))
+        if (pace == 0 || pace >= kSpeedRange.most)
             vine->GetMesh()->SetAnimSpeed(kFrameTime);
     }
     if (!CanPlayFinish(vine->GetMesh()))

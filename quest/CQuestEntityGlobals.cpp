@@ -1,6 +1,7 @@
 // The game scene's script globals for values, entities, the hand and the
 // panels' items.
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/text/CText.h"
@@ -85,7 +86,8 @@ void CQuest::SetCenter(const std::string& id, const std::string& x, const std::s
     CVisual* visual = entity ? entity->GetVisual() : nullptr;
     if (!visual)
         return;
-    const int cx = TruncToInt(ParseDouble(x)), cy = TruncToInt(ParseDouble(y));
+    const int cx = ReadWhole("script", "SetCenter", NamedAttribute(id, "x"), x, kCoordinateRange);
+    const int cy = ReadWhole("script", "SetCenter", NamedAttribute(id, "y"), y, kCoordinateRange);
     entity->SetCenter(static_cast<float>(cx), static_cast<float>(cy));
     // The picture stays where it was: the position moves by the new pivot
     // against the old centre of the picture. A missing vector counts as (0, 0).

@@ -300,10 +300,8 @@ void CQuest::DelayAction(const std::string& seconds, const std::string& text)
 {
     if (probeMode)
         return;
-    double delay = ParseDouble(seconds);
     // "nan" or "inf" would keep the text waiting for ever: like any text that is no number, at once.
-    if (!std::isfinite(delay) || !std::isfinite(static_cast<float>(delay)))
-        delay = 0;
+    const double delay = ReadNumber("script", "DelayAction", "seconds", seconds, kTimeRange);
     AddEffect(new CDelay(this, text, static_cast<float>(delay)));
 }
 

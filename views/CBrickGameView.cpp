@@ -6,6 +6,7 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/audio/TSound.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TSprite.h"
 #include "engine/util/EventLog.h"
@@ -37,14 +38,13 @@ CView* CreateBrickGameView(TXmlNode& element, IQuest* quest) { return new CBrick
 
 void CBrickGameView::Load(TXmlNode& element)
 {
-    const std::string speed = GetValue("fall_speed");
-    fallSpeed = StringToFloat(speed);
     // Without a speed the bricks would never fall and the puzzle never complete.
-    if (!(fallSpeed > 0) || !std::isfinite(fallSpeed)) {
-        LogError("brick view %s: fall_speed \"%s\" is no positive number: falling at %g", GetName().c_str(),
-                 speed.c_str(), static_cast<double>(kDefaultFallSpeed));
-        fallSpeed = kDefaultFallSpeed;
-    }
+    const std::string speed = GetValue("fall_speed");
+    if (speed.empty())
+        LogError("brick view %s: fall_speed is not given: falling at %g", GetName().c_str(),
+                 static_cast<double>(kDefaultFallSpeed));
+    fallSpeed = static_cast<float>(
+        ReadPositive("brick view", GetName(), "fall_speed", speed, kSpeedRange, kDefaultFallSpeed));
     CMiniGame::Load(element);
     if (!IsWon()) {
         soundsOn = false;

@@ -278,6 +278,15 @@ std::unique_ptr<CVisual> CView::ReadEntityVisual(TXmlNode& element, const std::s
     return visual;
 }
 
+namespace {
+// A number of an ATTR element: the value of any handle of a visual's models.
+float AttrNumber(const std::string& view, const TXmlNode& attr, const std::string& model, const char* key)
+{
+    return static_cast<float>(
+        ReadNumber("view", view, "ATTR " + model + " " + key, attr.GetAttribute(key), kCoordinateRange));
+}
+} // namespace
+
 void CView::ReadVisualElement(TXmlNode& visualElement, CVisual& visual)
 {
     TXmlNode* child = nullptr;
@@ -299,9 +308,10 @@ void CView::ReadVisualElement(TXmlNode& visualElement, CVisual& visual)
             else if (quest)
                 quest->SetVisualIcon(&visual, texture, model, true);
         } else if (attrType == "vector") {
-            visual.SetVector(model, StringToFloat(child->GetAttribute("x")), StringToFloat(child->GetAttribute("y")));
+            visual.SetVector(model, AttrNumber(GetName(), *child, model, "x"),
+                             AttrNumber(GetName(), *child, model, "y"));
         } else if (attrType == "float") {
-            visual.SetFloat(model, StringToFloat(child->GetAttribute("val")));
+            visual.SetFloat(model, AttrNumber(GetName(), *child, model, "val"));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
@@ -161,7 +162,7 @@ void CView::SwayPlant(CEntity& plant, const TLayerItem& tree)
         // A tree 250 units tall sways by 0.01; the view may scale all its trees.
         float mult = 0.025f / (static_cast<float>(std::max(width, height)) / 100.0f);
         if (!GetValue("angle_k").empty())
-            mult = StringToFloat(GetValue("angle_k")) * mult;
+            mult *= static_cast<float>(ReadNumber("view", GetName(), "angle_k", GetValue("angle_k"), kCoordinateRange));
         visual->SetFloat("angle.mult", mult);
     }
     // What the script function SetAnimation does for a plain entity.

@@ -101,8 +101,10 @@ void Weigher::Update(float dt)
         left->SetValue("centered", "true");
         left->RestPos = VisualPos(left->GetVisual());
     }
-    const float friction = static_cast<float>(std::atof(GetValue("friction").c_str()));
-    Imbalance = friction + ((right ? right->Mass : 0.0f) - left->Mass);
+    const float offset = static_cast<float>(friction.Read("puzzle view", owner ? owner->GetName() : "",
+                                                          NamedAttribute(GetId(), "friction"), GetValue("friction"),
+                                                          kCoordinateRange));
+    Imbalance = offset + ((right ? right->Mass : 0.0f) - left->Mass);
     const float step = std::fabs(Imbalance) * 0.001f + 0.005f;
     TargetAngle = std::clamp(Imbalance * kAnglePerMass, -kMaxAngle, kMaxAngle);
     if (Angle != TargetAngle)
@@ -312,7 +314,8 @@ bool Chasha::DropTube(Gira& tube, int x, int y, bool weightView)
             left->StartSwing(kDropSwing, true);
     }
     // Truncated: the tube weighs whole units only.
-    tube.Mass = static_cast<float>(StringToInt(tube.GetValue("w")));
+    tube.Mass = static_cast<float>(ReadWhole("puzzle view", tube.GetOwner() ? tube.GetOwner()->GetName() : "",
+                                             NamedAttribute(tube.GetId(), "w"), tube.GetValue("w"), kSizeRange));
     tube.SetValue("pick", "false");
     const std::string view = weightView ? "weight" : "weight_new";
     if (quest) {
@@ -375,7 +378,8 @@ void Chasha::Place(Gira& weight, const std::string& place, Chasha& pan)
 Gira::Gira(TXmlNode& element, IView* owner, CVisual* visual) : CMiniGameEntity(element, owner, visual)
 {
     kind = "GIR";
-    Mass = static_cast<float>(std::atof(GetValue("w").c_str()));
+    Mass = static_cast<float>(ReadNumber("puzzle view", owner ? owner->GetName() : "", NamedAttribute(GetId(), "w"),
+                                         GetValue("w"), kSizeRange));
 }
 
 bool Gira::OnClick(int x, int y)

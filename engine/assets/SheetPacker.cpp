@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -397,6 +399,13 @@ bool LoadPicture(const std::filesystem::path& path, SSheetInput& in)
     return true;
 }
 
+// Decimal digits after an optional sign.
+bool IsWholeNumberText(const std::string& text)
+{
+    const size_t first = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    return text.size() > first && text.find_first_not_of("0123456789", first) == std::string::npos;
+}
+
 // One line of "layers.txt" (not blank, not a comment) into an input.
 bool ParseSourceLine(const std::filesystem::path& folder, const std::string& line, SSheetInput& in)
 {
@@ -405,18 +414,18 @@ bool ParseSourceLine(const std::filesystem::path& folder, const std::string& lin
     for (std::string part; fields >> part;)
         parts.push_back(part);
     in.name = parts[0];
-    std::vector<int> numbers;
-    for (size_t i = 1; i < parts.size(); ++i) {
-        char* end = nullptr;
-        long v = std::strtol(parts[i].c_str(), &end, 10);
-        if (*end != '\0')
-            parts.clear();
-        numbers.push_back(int(v));
-    }
-    if (parts.empty() || (numbers.size() != 0 && numbers.size() != 2 && numbers.size() != 4)) {
+    const size_t count = parts.size() - 1;
+    if ((count != 0 && count != 2 && count != 4) ||
+        !std::all_of(parts.begin() + 1, parts.end(), IsWholeNumberText)) {
         LogError("sheetpack: layers.txt: bad line: %s", line.c_str());
         return false;
     }
+    // x, y, w, h: corners and sizes as "layers.xml" holds them.
+    static const char* const kFields[] = {"x", "y", "w", "h"};
+    std::vector<int> numbers;
+    for (size_t i = 1; i < parts.size(); ++i)
+        numbers.push_back(ReadWhole("sheetpack", "layers.txt", NamedAttribute(in.name, kFields[i - 1]), parts[i],
+                                    {-kMaxLayerCoordinate, kMaxLayerCoordinate}));
     in.hasLayer = !numbers.empty();
     if (in.hasLayer) {
         in.x = numbers[0];

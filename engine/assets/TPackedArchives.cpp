@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "engine/assets/AssetPath.h"
+#include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
@@ -24,6 +26,13 @@ int64_t IndexNumber(const TXmlNode& node, const char* attribute)
 {
     double v = ParseDouble(node.GetAttribute(attribute));
     return v >= 0 && v < 9.0e18 ? static_cast<int64_t>(v) : -1;
+}
+
+// A picture's width or height in pixels, held where a sheet's corners are.
+float PictureSide(const TXmlNode& node, const std::string& name, const char* attribute)
+{
+    return static_cast<float>(ReadNumber("archive", "global.xmla", NamedAttribute(name, attribute),
+                                         node.GetAttribute(attribute), {0, kMaxLayerCoordinate}));
 }
 
 } // namespace
@@ -78,7 +87,7 @@ void TPackedArchives::ReadIndex(TXmlNode& root, const std::function<void(const s
             std::string name = file->GetAttribute("name");
             bool picture = file->IsName("PNG");
             if (picture)
-                pictureSize(name, StringToFloat(file->GetAttribute("w")), StringToFloat(file->GetAttribute("h")));
+                pictureSize(name, PictureSide(*file, name, "w"), PictureSide(*file, name, "h"));
             if (!(picture && name.find("assets\\logo") != std::string::npos))
                 AddIndexEntry(name, IndexNumber(*file, "entry"), IndexNumber(*file, "len"));
         }

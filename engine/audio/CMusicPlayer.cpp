@@ -1,6 +1,7 @@
 #include "engine/audio/CMusicPlayer.h"
 
 #include "engine/audio/TSound.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
 #include "engine/util/EventLog.h"
@@ -52,8 +53,7 @@ void CMusicPlayer::ReadDescription(const std::string& description)
             continue;
         std::string type = element->GetAttribute("type");
         std::string listName = element->GetAttribute("name");
-        std::string vol = element->GetAttribute("vol");
-        float base = static_cast<float>(ParseDouble(vol.empty() ? std::string("1") : vol));
+        float base = static_cast<float>(ReadNumberOr("music", listName, *element, "vol", kUnitRange, 1));
         std::map<std::string, std::unique_ptr<IPlayList>>* lists = nullptr;
         std::unique_ptr<IPlayList> list;
         if (type == "back" || type == "music") {

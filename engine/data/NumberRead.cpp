@@ -46,6 +46,17 @@ double ReadPositive(const char* reader, const std::string& name, const std::stri
     return fallback;
 }
 
+double TRereadNumber::Read(const char* reader, const std::string& name, const std::string& attribute,
+                           const std::string& text, SNumberRange range)
+{
+    if (!read || text != lastText) {
+        lastValue = ReadNumber(reader, name, attribute, text, range);
+        lastText = text;
+        read = true;
+    }
+    return lastValue;
+}
+
 std::string NamedAttribute(const std::string& id, const std::string& attribute)
 {
     return id.empty() ? attribute : id + " " + attribute;
@@ -54,7 +65,9 @@ std::string NamedAttribute(const std::string& id, const std::string& attribute)
 double ReadNumber(const char* reader, const std::string& name, const TXmlNode& element, const char* attribute,
                   SNumberRange range)
 {
-    return ReadNumber(reader, name, NamedAttribute(element.GetAttribute("id"), attribute),
+    // An element that the line already names (a model by its id) is not named twice.
+    const std::string id = element.GetAttribute("id");
+    return ReadNumber(reader, name, id == name ? std::string(attribute) : NamedAttribute(id, attribute),
                       element.GetAttribute(attribute), range);
 }
 

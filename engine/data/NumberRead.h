@@ -47,7 +47,7 @@ double ReadPositive(const char* reader, const std::string& name, const std::stri
                     const std::string& text, SNumberRange range, double fallback);
 
 // The readers for an attribute of an element: the attribute is named with the
-// element's id when it has one.
+// element's id when it has one other than the name.
 double ReadNumber(const char* reader, const std::string& name, const TXmlNode& element, const char* attribute,
                   SNumberRange range);
 int ReadWhole(const char* reader, const std::string& name, const TXmlNode& element, const char* attribute,
@@ -58,3 +58,17 @@ double ReadNumberOr(const char* reader, const std::string& name, const TXmlNode&
 
 // The name of an element's attribute or an entity's value in a line: with the id when there is one.
 std::string NamedAttribute(const std::string& id, const std::string& attribute);
+
+// A number read from a value at every update (a script may change the value):
+// ReadNumber runs, and says what it changes, only when the text differs from
+// the last one read, so a value that is no number is said once, not every frame.
+class TRereadNumber {
+public:
+    double Read(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,
+                SNumberRange range);
+
+private:
+    std::string lastText;
+    double lastValue = 0;
+    bool read = false;
+};

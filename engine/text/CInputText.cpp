@@ -1,6 +1,7 @@
 #include "engine/text/CInputText.h"
 
 #include "animation/CSpriteAnimModel.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/text/CText.h"
 #include "engine/text/TFontManager.h"
@@ -26,8 +27,7 @@ void CInputText::LoadXml(TXmlNode& node)
         activeFrame->SetTexture(name);
     if (std::string name = node.GetAttribute("texture_inactive"); !name.empty())
         inactiveFrame->SetTexture(name);
-    std::string length = node.GetAttribute("length");
-    maxLength = length.empty() ? 0 : TruncToInt16(ParseDouble(length));
+    maxLength = static_cast<int16_t>(ReadWhole("model", name, node, "length", kCountRange));
 }
 
 void CInputText::Render()

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "engine/data/SBinary.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TStringTable.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
@@ -31,11 +32,10 @@ void ReadFlag(const TXmlNode& node, const char* key, int16_t& flag)
     flag = v;
 }
 
-// The attribute, or the fallback key's when the first is absent or empty.
-std::string Either(const TXmlNode& node, const char* key, const char* fallback)
+// The attribute key, or the fallback key when the first is absent or empty.
+const char* Either(const TXmlNode& node, const char* key, const char* fallback)
 {
-    std::string value = node.GetAttribute(key);
-    return value.empty() ? node.GetAttribute(fallback) : value;
+    return node.GetAttribute(key).empty() ? fallback : key;
 }
 
 // Words of an alignment attribute; -1 for absent or unknown.
@@ -50,13 +50,14 @@ int AlignWord(const std::string& value, const char* first, const char* last)
     return -1;
 }
 
-// A colour channel of 0..1 as the low byte of trunc(value × 255).
-uint32_t ChannelByte(const std::string& value)
+// A colour channel of 0..1 as the low byte of trunc(value × 255): of a
+// channel outside 0..1 the low byte stays, as texts have always read it.
+uint32_t ChannelByte(const std::string& model, const TXmlNode& node, const char* key)
 {
-    return TruncToByte(ParseDouble(value) * 255);
+    return TruncToByte(ReadNumber("model", model, node, key, kCoordinateRange) * 255);
 }
 
-void ReadColor(const TXmlNode& node, uint32_t& color)
+void ReadColor(const std::string& model, const TXmlNode& node, uint32_t& color)
 {
     color = 0xFF000000u;
     const struct {
@@ -64,9 +65,8 @@ void ReadColor(const TXmlNode& node, uint32_t& color)
         int shift;
     } channels[] = {{"red", 16}, {"green", 8}, {"blue", 0}, {"alpha", 24}};
     for (const auto& c : channels) {
-        std::string value = node.GetAttribute(c.key);
-        if (!value.empty())
-            color = (color & ~(0xFFu << c.shift)) | (ChannelByte(value) << c.shift);
+        if (!node.GetAttribute(c.key).empty())
+            color = (color & ~(0xFFu << c.shift)) | (ChannelByte(model, node, c.key) << c.shift);
     }
 }
 
@@ -217,24 +217,20 @@ void CText::Update(float dt)
 
 void CText::LoadXml(TXmlNode& node)
 {
-    auto number = [&node](const char* key, auto apply) {
-        std::string value = node.GetAttribute(key);
-        if (!value.empty())
-            apply(ParseDouble(value));
+    auto number = [&](const char* key, SNumberRange range, auto apply) {
+        if (!node.GetAttribute(key).empty())
+            apply(ReadNumber("model", name, node, key, range));
     };
-    number("x", [this](double v) { pos.SetX(static_cast<float>(v)); });
-    number("y", [this](double v) { pos.SetY(static_cast<float>(v)); });
-    std::string w = Either(node, "width", "w"), h = Either(node, "height", "h");
-    if (!w.empty())
-        style.width = TruncToInt16(ParseDouble(w));
-    if (!h.empty())
-        style.height = TruncToInt16(ParseDouble(h));
-    number("angle", [this](double v) { angle.Set(static_cast<float>(v)); });
-    number("scale", [this](double v) { scale.Set(static_cast<float>(v)); });
-    number("trans", [this](double v) { trans.Set(static_cast<float>(v)); });
-    number("size", [this](double v) { style.size = TruncToInt16(v); });
-    // The text builders pass a line padding; descriptions may too.
-    number("line_padding", [this](double v) { style.linePadding = TruncToInt(v); });
+    number("x", kCoordinateRange, [this](double v) { pos.SetX(static_cast<float>(v)); });
+    number("y", kCoordinateRange, [this](double v) { pos.SetY(static_cast<float>(v)); });
+    number(Either(node, "width", "w"), kSizeRange, [this](double v) { style.width = TruncToInt16(v); });
+    number(Either(node, "height", "h"), kSizeRange, [this](double v) { style.height = TruncToInt16(v); });
+    number("angle", kCoordinateRange, [this](double v) { angle.Set(static_cast<float>(v)); });
+    number("scale", kSizeRange, [this](double v) { scale.Set(static_cast<float>(v)); });
+    number("trans", kUnitRange, [this](double v) { trans.Set(static_cast<float>(v)); });
+    number("size", kSizeRange, [this](double v) { style.size = TruncToInt16(v); });
+    // The text builders pass a line padding (tenths of a line; negative tightens); descriptions may too.
+    number("line_padding", kCoordinateRange, [this](double v) { style.linePadding = TruncToInt(v); });
     if (int a = AlignWord(node.GetAttribute("align_y"), "top", "bottom"); a >= 0)
         style.alignY = a;
     if (int a = AlignWord(node.GetAttribute("align_x"), "left", "right"); a >= 0)
@@ -244,7 +240,7 @@ void CText::LoadXml(TXmlNode& node)
     ReadFlag(node, "wrap", style.wrap);
     ReadFlag(node, "auto_size", style.autoSize);
     ReadFlag(node, "debug", style.debug);
-    ReadColor(node, style.color);
+    ReadColor(name, node, style.color);
     style.textureId = node.GetAttribute("texture_id");
     text = node.GetAttribute("text");
     if (std::string label = node.GetAttribute("label"); !label.empty())

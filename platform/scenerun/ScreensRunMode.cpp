@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/assets/TAssetManager.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
@@ -109,7 +110,8 @@ private:
             LogError("scenerun: screens: %s defines no view %s", description.c_str(), kCloseUp);
             return;
         }
-        const int w = std::atoi(view->GetValue("width").c_str()), h = std::atoi(view->GetValue("height").c_str());
+        const int w = ReadWhole("scenerun", kCloseUp, "width", view->GetValue("width"), kSizeRange);
+        const int h = ReadWhole("scenerun", kCloseUp, "height", view->GetValue("height"), kSizeRange);
         if (w > 0 && h > 0 && w <= 1280 && h <= 640) {
             view->SetRect(TRect((1280 - w) / 2, (640 - h) / 2, (1280 - w) / 2 + w, (640 - h) / 2 + h));
             view->UpdateRects();

@@ -12,6 +12,7 @@
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/SBinary.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
@@ -106,24 +107,28 @@ void CDynamicObject::LoadXml(TXmlNode& node)
     std::string t = node.GetAttribute("trans"), s = node.GetAttribute("scale");
     if (node.GetAttribute("interpol") == "true")
         interpolate = true;
+    auto number = [&](const char* key, const std::string& text, SNumberRange range) {
+        return static_cast<float>(ReadNumber("model", name, key, text, range));
+    };
+    // Milliseconds per frame: up to an hour.
     if (!speed.empty())
-        frameTime = StringToInt(speed);
+        frameTime = ReadWhole("model", name, "anim_speed", speed, {0, 3600000});
     LoadScript(script);
     angle.Set(0);
     if (!a.empty())
-        angle.Set(StringToFloat(a));
+        angle.Set(number("angle", a, kCoordinateRange));
     if (!x.empty())
-        pos.SetX(StringToFloat(x));
+        pos.SetX(number("x", x, kCoordinateRange));
     if (!y.empty())
-        pos.SetY(StringToFloat(y));
+        pos.SetY(number("y", y, kCoordinateRange));
     if (!cx.empty())
-        centerX = StringToFloat(cx);
+        centerX = number("cent_x", cx, kCoordinateRange);
     if (!cy.empty())
-        centerY = StringToFloat(cy);
+        centerY = number("cent_y", cy, kCoordinateRange);
     if (!t.empty())
-        trans.Set(StringToFloat(t));
+        trans.Set(number("trans", t, kUnitRange));
     if (!s.empty())
-        scale.Set(StringToFloat(s));
+        scale.Set(number("scale", s, kSizeRange));
     RebuildTransforms();
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "animation/AnimatorFormat.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/SBinary.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
@@ -394,48 +395,63 @@ void SortKeepFirst(std::vector<T>& list, FKey key)
                list.end());
 }
 
-CDynVertex ReadXmlVertex(const TXmlNode& e)
+// Ids, indices and frame numbers: the binary form holds any int32.
+constexpr SNumberRange kInt32Range{INT32_MIN, INT32_MAX};
+
+// A number of an element of the XML twin; the line names its owner (an
+// object's id, a material, the scene, an animation) and the element's tag.
+float XmlNumber(const std::string& owner, const TXmlNode& e, const char* key, SNumberRange range)
+{
+    return static_cast<float>(ReadNumber("dynamic", owner, e.GetName() + " " + key, e.GetAttribute(key), range));
+}
+
+int32_t XmlWhole(const std::string& owner, const TXmlNode& e, const char* key, SNumberRange range = kInt32Range)
+{
+    return ReadWhole("dynamic", owner, e.GetName() + " " + key, e.GetAttribute(key), range);
+}
+
+CDynVertex ReadXmlVertex(const std::string& object, const TXmlNode& e)
 {
     CDynVertex v;
-    v.id = StringToInt(e.GetAttribute("id"));
-    v.x = static_cast<float>(StringToInt(e.GetAttribute("x")));
-    v.y = StringToFloat(e.GetAttribute("y"));
-    v.z = -StringToFloat(e.GetAttribute("z"));
-    v.u = StringToFloat(e.GetAttribute("unwrap_y"));
-    v.v = StringToFloat(e.GetAttribute("unwrap_x"));
+    v.id = XmlWhole(object, e, "id");
+    v.x = static_cast<float>(XmlWhole(object, e, "x", kCoordinateRange));
+    v.y = XmlNumber(object, e, "y", kCoordinateRange);
+    v.z = -XmlNumber(object, e, "z", kCoordinateRange);
+    v.u = XmlNumber(object, e, "unwrap_y", kCoordinateRange);
+    v.v = XmlNumber(object, e, "unwrap_x", kCoordinateRange);
     return v;
 }
 
-void ReadXmlVertices(TXmlNode& e, CDynFrame& frame)
+void ReadXmlVertices(const std::string& object, TXmlNode& e, CDynFrame& frame)
 {
     TXmlNode* child = nullptr;
     while (e.NextChild(&child))
         if (child->IsName("VERTEX"))
-            frame.vertices.push_back(ReadXmlVertex(*child));
+            frame.vertices.push_back(ReadXmlVertex(object, *child));
 }
 
 void ReadXmlObject(TXmlNode& e, SDynObjectData& o)
 {
-    o.materialId = StringToInt(e.GetAttribute("meterial_id"));
     o.name = e.GetAttribute("id");
-    o.x = StringToFloat(e.GetAttribute("x"));
-    o.y = StringToFloat(e.GetAttribute("y"));
-    o.z = StringToFloat(e.GetAttribute("z"));
+    o.materialId = XmlWhole(o.name, e, "meterial_id");
+    o.x = XmlNumber(o.name, e, "x", kCoordinateRange);
+    o.y = XmlNumber(o.name, e, "y", kCoordinateRange);
+    o.z = XmlNumber(o.name, e, "z", kCoordinateRange);
     TXmlNode* child = nullptr;
     while (e.NextChild(&child)) {
         if (child->IsName("OBJDEF")) {
             TXmlNode* item = nullptr;
             while (child->NextChild(&item)) {
                 if (item->IsName("FACE"))
-                    o.faces.push_back({StringToInt(item->GetAttribute("id")), StringToInt(item->GetAttribute("a")),
-                                       StringToInt(item->GetAttribute("b")), StringToInt(item->GetAttribute("c"))});
+                    o.faces.push_back({XmlWhole(o.name, *item, "id"), XmlWhole(o.name, *item, "a"),
+                                       XmlWhole(o.name, *item, "b"), XmlWhole(o.name, *item, "c")});
                 else if (item->IsName("VERTEX"))
-                    o.base.vertices.push_back(ReadXmlVertex(*item));
+                    o.base.vertices.push_back(ReadXmlVertex(o.name, *item));
             }
         } else if (child->IsName("FRAME")) {
             CDynFrame frame;
-            frame.number = StringToInt(child->GetAttribute("id"));
-            ReadXmlVertices(*child, frame);
+            frame.number = XmlWhole(o.name, *child, "id");
+            ReadXmlVertices(o.name, *child, frame);
             o.frames.push_back(std::move(frame));
         }
     }
@@ -449,13 +465,15 @@ void ReadXmlMaterial(TXmlNode& e, SDynFile& out)
     if (id.empty() || texture.empty())
         return;
     SDynMaterialData m;
-    m.id = StringToInt(id);
+    const std::string material = "material " + id;
+    m.id = XmlWhole(material, e, "id");
     m.texture = texture;
     std::vector<std::pair<int32_t, int32_t>> values;
     TXmlNode* child = nullptr;
+    // The per-frame transparency is a byte.
     while (e.NextChild(&child))
         if (child->IsName("FRAME"))
-            values.emplace_back(StringToInt(child->GetAttribute("id")), StringToInt(child->GetAttribute("trans")));
+            values.emplace_back(XmlWhole(material, *child, "id"), XmlWhole(material, *child, "trans", kByteRange));
     SortKeepFirst(values, [](const std::pair<int32_t, int32_t>& p) { return p.first; });
     for (const auto& [index, value] : values) {
         m.frameIndices.push_back(index);
@@ -466,14 +484,12 @@ void ReadXmlMaterial(TXmlNode& e, SDynFile& out)
 
 void ReadXmlScene(const TXmlNode& e, SDynFile& out)
 {
-    std::string first = e.GetAttribute("first_frame"), last = e.GetAttribute("last_frame");
-    std::string ticks = e.GetAttribute("tick_per_frame");
-    if (!first.empty())
-        out.firstFrame = StringToInt(first);
-    if (!last.empty())
-        out.lastFrame = StringToInt(last);
-    if (!ticks.empty())
-        out.ticksPerFrame = StringToInt(ticks);
+    if (!e.GetAttribute("first_frame").empty())
+        out.firstFrame = XmlWhole("scene", e, "first_frame");
+    if (!e.GetAttribute("last_frame").empty())
+        out.lastFrame = XmlWhole("scene", e, "last_frame");
+    if (!e.GetAttribute("tick_per_frame").empty())
+        out.ticksPerFrame = XmlWhole("scene", e, "tick_per_frame");
     out.hasScene = true;
     out.animations.push_back({"default", out.firstFrame, out.lastFrame, true, ""});
 }
@@ -485,9 +501,9 @@ void ReadXmlDynamic(TXmlNode& dynamic, SDynFile& out)
         if (e->IsName("SCENE")) {
             ReadXmlScene(*e, out);
         } else if (e->IsName("ANIMATION")) {
-            out.animations.push_back({e->GetAttribute("name"), StringToInt(e->GetAttribute("start")),
-                                      StringToInt(e->GetAttribute("end")), e->GetAttribute("loop") != "false",
-                                      e->GetAttribute("next_anim")});
+            const std::string name = e->GetAttribute("name");
+            out.animations.push_back({name, XmlWhole(name, *e, "start"), XmlWhole(name, *e, "end"),
+                                      e->GetAttribute("loop") != "false", e->GetAttribute("next_anim")});
         } else if (e->IsName("MATERIAL")) {
             ReadXmlMaterial(*e, out);
         } else if (e->IsName("OBJECT")) {

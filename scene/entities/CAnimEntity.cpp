@@ -1,6 +1,7 @@
 #include "scene/entities/CAnimEntity.h"
 
 #include "animation/CHighlight.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 #include "scene/IView.h"
@@ -83,6 +84,14 @@ bool CAnimEntity::IsAnimating()
     return v && v->IsPlaying();
 }
 
+namespace {
+// The value "speed", the playback speed factor (the visual refuses one not above 0).
+float SpeedValue(CBaseEntity& entity)
+{
+    return static_cast<float>(ReadNumber("entity", entity.GetId(), "speed", entity.GetValue("speed"), kSpeedRange));
+}
+} // namespace
+
 void CAnimEntity::BeginAnimation()
 {
     playing = true;
@@ -90,7 +99,7 @@ void CAnimEntity::BeginAnimation()
     if (!v)
         return;
     if (!GetValue("speed").empty())
-        v->SetSpeed(StringToFloat(GetValue("speed")));
+        v->SetSpeed(SpeedValue(*this));
     SetValue("loop", v->IsLooping() ? "true" : "false");
 }
 
@@ -107,7 +116,7 @@ void CAnimEntity::PlayAnimation(const std::string& name)
     SetValue("animation", v->GetAnimationName());
     SetValue("finished", "false");
     SetValue("oncomplete_done", "false");
-    v->SetSpeed(StringToFloat(GetValue("speed")));
+    v->SetSpeed(SpeedValue(*this));
     if (auto* max = SafeCast<CMaxVisual>(v))
         max->SetReverse(false);
     SetValue("reverse", "");
@@ -199,13 +208,21 @@ void CAnimEntity::LoadLight(TXmlNode& element)
     CDynamicObject* anim = AnimModel();
     if (element.GetAttribute("light") != "true" || maxLight.empty() || !anim)
         return;
-    const std::string incr = element.GetAttribute("incr"), decr = element.GetAttribute("decr");
-    SetHighlight(std::make_unique<CHighlight>(StringToFloat(maxLight), incr.empty() ? 0.5f : StringToFloat(incr),
-                                              decr.empty() ? 0.5f : StringToFloat(decr)));
+    SetHighlight(NewHighlight(element));
     anim->AttachHighlight(highlight.get());
 }
 
 void CAnimEntity::SetHighlight(std::unique_ptr<CHighlight> light) { highlight = std::move(light); }
+
+std::unique_ptr<CHighlight> CAnimEntity::NewHighlight(TXmlNode& element) const
+{
+    auto number = [&](const char* key, SNumberRange range, double fallback) {
+        const std::string text = element.GetAttribute(key);
+        return static_cast<float>(text.empty() ? fallback : ReadNumber("entity", GetId(), key, text, range));
+    };
+    return std::make_unique<CHighlight>(number("max_light", kSizeRange, 0), number("incr", kTimeRange, 0.5),
+                                        number("decr", kTimeRange, 0.5));
+}
 
 // ---- carried entities ----
 

@@ -78,6 +78,8 @@ protected:
     // Writes the attached entities into an ENTRY child, when there are any.
     void SaveAttached(TXmlNode& element);
     void SetHighlight(std::unique_ptr<CHighlight> light);
+    // The glow of the element's max_light, incr and decr (each fade 0.5 s when empty).
+    std::unique_ptr<CHighlight> NewHighlight(TXmlNode& element) const;
 
     IQuest* quest = nullptr;
     bool playing = false;

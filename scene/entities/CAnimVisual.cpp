@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
@@ -19,9 +20,12 @@ void CVisual::AddDynamicModel(TXmlNode& element)
     // The model description the object reads: the element's file and timing.
     TXmlNode model("MODEL");
     model.AddAttribute("script", element.GetAttribute("script"));
+    // A speed that is no number above 0 plays the object at its own pace (speed 1).
     const std::string speed = element.GetAttribute("speed");
-    if (!speed.empty())
-        model.AddIntAttribute("anim_speed", FrameTimeOfSpeed(StringToFloat(speed)));
+    if (!speed.empty()) {
+        const double factor = ReadPositive("entity", element.GetAttribute("id"), "speed", speed, kSpeedRange, 1);
+        model.AddIntAttribute("anim_speed", FrameTimeOfSpeed(static_cast<float>(factor)));
+    }
     model.AddAttribute("interpol", element.GetAttribute("interpol") == "true" ? "true" : "false");
     const std::string trans = element.GetAttribute("trans");
     if (!trans.empty())

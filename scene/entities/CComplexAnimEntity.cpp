@@ -5,6 +5,7 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/IRenderDevice.h"
 #include "engine/render/TRender.h"
@@ -45,7 +46,8 @@ CComplexAnimEntity::CComplexAnimEntity(TXmlNode& element, IView* owner, CVisual*
         if (key != "id")
             SetValue(key, value);
     element.ResetAttributes();
-    const float elementSpeed = StringToFloat(element.GetAttribute("speed"));
+    const float elementSpeed =
+        static_cast<float>(ReadNumber("entity", GetId(), "speed", element.GetAttribute("speed"), kSpeedRange));
     if (!dynamic)
         SetFadeSpeed(elementSpeed);
     hovered = false;
@@ -88,7 +90,8 @@ void CComplexAnimEntity::ReadState(TXmlNode& state, float defaultSpeed, const st
     def.name = state.GetAttribute("name");
     def.start_layer = state.GetAttribute("start_layer");
     def.finish_layer = state.GetAttribute("finish_layer");
-    def.speed = StringToFloat(state.GetAttribute("speed"));
+    def.speed = static_cast<float>(
+        ReadNumber("entity", GetId(), "STATE " + def.name + " speed", state.GetAttribute("speed"), kSpeedRange));
     def.loop = state.GetAttribute("loop") == "true";
     if (!(def.speed > 0))
         def.speed = defaultSpeed;
@@ -332,9 +335,7 @@ void CComplexAnimEntity::LoadLight(TXmlNode& element)
     auto* sprite = visual ? SafeCast<CSpriteAnimModel>(visual->GetHandle("entity")) : nullptr;
     if (maxLight.empty() || !sprite)
         return;
-    const std::string incr = element.GetAttribute("incr"), decr = element.GetAttribute("decr");
-    SetHighlight(std::make_unique<CHighlight>(StringToFloat(maxLight), incr.empty() ? 0.5f : StringToFloat(incr),
-                                              decr.empty() ? 0.5f : StringToFloat(decr)));
+    SetHighlight(NewHighlight(element));
     sprite->SetHighlight(GetHighlight());
 }
 

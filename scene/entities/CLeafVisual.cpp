@@ -1,6 +1,9 @@
 #include "scene/entities/CLeafVisual.h"
 
+#include <cmath>
+
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TTexture.h"
 #include "engine/util/StringUtil.h"
@@ -23,19 +26,20 @@ void ApplyLeafAttributes(CAnimator& animator, CParticleSystem& leafs, TXmlNode& 
         const bool flip = leafs.GetGeometry() && leafs.GetGeometry()->randomFlip;
         leafs.SetGeometry(std::make_unique<CParticleGeometrySprite>(texture, flip));
     }
-    const std::string count = element.GetAttribute("count");
-    if (!count.empty())
+    const std::string id = element.GetAttribute("id");
+    auto number = [&](const char* key, SNumberRange range) {
+        return static_cast<float>(ReadNumber("leaves", id, key, element.GetAttribute(key), range));
+    };
+    if (!element.GetAttribute("count").empty())
         if (auto* emission = SafeCast<CFloatHandle>(animator.GetHandle("leafs.emission")))
-            emission->Set(static_cast<float>(StringToInt(count)));
+            emission->Set(std::trunc(number("count", {0, CParticleSystem::kMaxLiveParticles})));
     CParticleParams* params = leafs.GetEmitter() ? leafs.GetEmitter()->GetParams() : nullptr;
     if (!params)
         return;
-    const std::string scale = element.GetAttribute("scale");
-    if (!scale.empty())
-        params->sizeCurve.SetEnds(StringToFloat(scale));
-    const std::string vel = element.GetAttribute("vel");
-    if (!vel.empty())
-        params->speed = SSpread(StringToFloat(vel), 0);
+    if (!element.GetAttribute("scale").empty())
+        params->sizeCurve.SetEnds(number("scale", kSizeRange));
+    if (!element.GetAttribute("vel").empty())
+        params->speed = SSpread(number("vel", kSpeedRange), 0);
 }
 } // namespace
 

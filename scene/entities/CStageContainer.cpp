@@ -7,6 +7,7 @@
 #include "animation/CCommonHandles.h"
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/script/TMScript.h"
@@ -194,15 +195,14 @@ void CStageContainer::MoveToStage(const std::string& number)
 {
     if (moving != 0 || !current)
         return;
-    // Stage numbers are data: the index arithmetic runs in 64 bits, so that a
-    // name at the end of the int range cannot overflow it.
-    const int64_t to = int64_t{StringToInt(number)} - 1;
+    // Stage numbers are data (a script's, the stages' ids), read as counts.
+    const int64_t to = int64_t{ReadWhole("stages", id, "stage", number, kCountRange)} - 1;
     if (to < 0 || to >= static_cast<int64_t>(stages.size())) {
         LogError("stages %s: no stage %s to move to; ignored", id.c_str(), number.c_str());
         return;
     }
     TakeCurrentOut();
-    const int64_t from = int64_t{StringToInt(current->name)} - 1;
+    const int64_t from = int64_t{ReadWhole("stages", id, "STAGE id", current->name, kCountRange)} - 1;
     TStage& target = *stages[static_cast<size_t>(to)];
     auto* pos = SafeCast<CCommonVectorShiftModel>(animator.GetModel("pos"));
     CAnimator::CAnim* move = animator.GetAnimation("move");

@@ -112,7 +112,7 @@ CTutorArrow::CTutorArrow(float angle, float x, float y)
 CTutorArrow::CTutorArrow(const std::string& attach, const std::string& angleText, float dx_, float dy_)
     : attachId(attach), dx(dx_), dy(dy_)
 {
-    Construct(StringToFloat(angleText));
+    Construct(static_cast<float>(ReadNumber("tutor", attach, "arrow angle", angleText, kCoordinateRange)));
     SetVectorHandle(animator, "part.shift", BobbingShift(angleText));
     Update(0);
     width = height = 40;
@@ -455,13 +455,13 @@ void CTutorEntity::EnterArrow(TXmlNode& node)
         return;
     }
     std::unique_ptr<CTutorArrow> arrow;
+    auto number = [&](const char* key) {
+        return static_cast<float>(ReadNumber("tutor", id, node, key, kCoordinateRange));
+    };
     if (x == 0 && y == 0)
-        arrow = std::make_unique<CTutorArrow>(attach, node.GetAttribute("angle"),
-                                              StringToFloat(node.GetAttribute("dx")),
-                                              StringToFloat(node.GetAttribute("dy")));
+        arrow = std::make_unique<CTutorArrow>(attach, node.GetAttribute("angle"), number("dx"), number("dy"));
     else
-        arrow = std::make_unique<CTutorArrow>(StringToFloat(node.GetAttribute("angle")), static_cast<float>(x),
-                                              static_cast<float>(y));
+        arrow = std::make_unique<CTutorArrow>(number("angle"), static_cast<float>(x), static_cast<float>(y));
     if (!arrow->valid) {
         LogError("tutor %s: arrow %s: %s is no scene entity with a visual: skipped", id.c_str(), arrowId.c_str(),
                  attach.c_str());

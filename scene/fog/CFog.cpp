@@ -17,6 +17,12 @@ uint8_t ColourByte(const std::string& fog, const TXmlNode& node, const char* key
     return static_cast<uint8_t>(ReadWhole("fog", fog, node, key, kByteRange));
 }
 
+// A number of the fog's element held in its range.
+float Number(const std::string& fog, const TXmlNode& node, const char* key, SNumberRange range)
+{
+    return static_cast<float>(ReadNumber("fog", fog, node, key, range));
+}
+
 // The defaults of a FOG element for a value that is 0 or missing.
 float OrDefault(float value, float fallback) { return value == 0 ? fallback : value; }
 
@@ -61,15 +67,15 @@ void CFog::LoadXml(TXmlNode& node)
 {
     texture.SetTexture(node.GetAttribute("texture"));
     dir = node.GetAttribute("dir");
-    x = StringToFloat(node.GetAttribute("x"));
-    y = StringToFloat(node.GetAttribute("y"));
-    w = StringToFloat(node.GetAttribute("w"));
-    h = StringToFloat(node.GetAttribute("h"));
-    speed = StringToFloat(node.GetAttribute("speed"));
+    x = Number(GetName(), node, "x", kCoordinateRange);
+    y = Number(GetName(), node, "y", kCoordinateRange);
+    w = Number(GetName(), node, "w", kSizeRange);
+    h = Number(GetName(), node, "h", kSizeRange);
+    speed = Number(GetName(), node, "speed", kSpeedRange);
     layerCount = static_cast<int16_t>(ReadWhole("fog", GetName(), node, "layers", {0, kMaxLayers}));
-    borderX = StringToFloat(node.GetAttribute("border_x"));
-    borderY = StringToFloat(node.GetAttribute("border_y"));
-    trans = StringToFloat(node.GetAttribute("trans"));
+    borderX = Number(GetName(), node, "border_x", kUnitRange);
+    borderY = Number(GetName(), node, "border_y", kUnitRange);
+    trans = Number(GetName(), node, "trans", kUnitRange);
     r = ColourByte(GetName(), node, "r");
     g = ColourByte(GetName(), node, "g");
     b = ColourByte(GetName(), node, "b");
@@ -86,13 +92,13 @@ void CFog::LoadFog(TXmlNode& node)
     dir = node.GetAttribute("dir");
     if (dir.empty())
         dir = "right";
-    speed = OrDefault(StringToFloat(node.GetAttribute("speed")), 85);
+    speed = OrDefault(Number(GetName(), node, "speed", kSpeedRange), 85);
     layerCount = static_cast<int16_t>(ReadWhole("fog", GetName(), node, "layers", {0, kMaxLayers}));
     if (layerCount == 0)
         layerCount = 2;
-    borderX = OrDefault(StringToFloat(node.GetAttribute("border_x")), 0.35f);
-    borderY = OrDefault(StringToFloat(node.GetAttribute("border_y")), 0.35f);
-    trans = OrDefault(StringToFloat(node.GetAttribute("trans")), 1);
+    borderX = OrDefault(Number(GetName(), node, "border_x", kUnitRange), 0.35f);
+    borderY = OrDefault(Number(GetName(), node, "border_y", kUnitRange), 0.35f);
+    trans = OrDefault(Number(GetName(), node, "trans", kUnitRange), 1);
     r = ColourByte(GetName(), node, "r");
     g = ColourByte(GetName(), node, "g");
     b = ColourByte(GetName(), node, "b");

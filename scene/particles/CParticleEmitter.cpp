@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
@@ -99,15 +100,17 @@ void CParticleEmitterSimple::StopEmission() { emission.Set(0); }
 
 void CParticleEmitterSimple::Load(TXmlNode& node)
 {
-    delay.Set(StringToFloat(node.GetAttribute("delay")));
-    emission.Set(static_cast<float>(StringToInt(node.GetAttribute("count"))));
+    const std::string system = owner->GetName();
+    delay.Set(static_cast<float>(ReadNumber("particles", system, node, "delay", kTimeRange)));
+    emission.Set(static_cast<float>(
+        ReadWhole("particles", system, node, "count", {0, CParticleSystem::kMaxLiveParticles})));
     if (node.GetAttribute("instant_emit") == "true")
         instant.Set(1);
     // Missing counts as set: only the exact text "false" lets a delayed emitter catch up.
     oneAtATime = node.GetAttribute("once") != "false";
-    const std::string initTime = node.GetAttribute("init_time");
-    if (!initTime.empty())
-        initialAge = StringToFloat(initTime);
+    // A share of the particles' life.
+    if (!node.GetAttribute("init_time").empty())
+        initialAge = static_cast<float>(ReadNumber("particles", system, node, "init_time", kUnitRange));
     CParticleEmitter::Load(node);
 }
 
@@ -149,7 +152,8 @@ void CParticleEmitterSimple::EmitMany(int n)
 
 void CParticleEmitterSimple::Emit()
 {
-    if (!source || !params || owner->GetParticleCount() >= CParticleSystem::kMaxLiveParticles)
+    const bool full = owner->GetParticleCount() >= CParticleSystem::kMaxLiveParticles;
+    if (!source || !params || full || owner->WarmUpDone())
         return;
     std::unique_ptr<CParticle> p = owner->TakeParticle();
     p->params = params.get();

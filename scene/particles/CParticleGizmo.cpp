@@ -16,16 +16,12 @@
 
 namespace {
 
-float Attr(TXmlNode& node, const char* key) { return StringToFloat(node.GetAttribute(key)); }
-
 // rand()/32767: a fraction from 0 to 1, both ends included.
 float Unit() { return static_cast<float>(EngineRand()) / kRandMax; }
 
 // The integer part of Unit() × n, held below n: a draw of exactly 1 would
 // otherwise pick one past the end.
 int UnitIndex(int n) { return std::min(TruncToInt(Unit() * static_cast<float>(n)), std::max(n - 1, 0)); }
-
-void LoadPos(TXmlNode& node, CVectorHandle& pos) { pos.Set(TVec2(Attr(node, "x"), Attr(node, "y"))); }
 
 } // namespace
 
@@ -37,7 +33,18 @@ CParticleGizmo::CParticleGizmo(const std::string& name_, CParticleSystem* system
 
 CParticleGizmo::~CParticleGizmo() { ForgetChildren(); }
 
-void CParticleGizmoPoint::LoadXml(TXmlNode& node) { LoadPos(node, pos); }
+float CParticleGizmo::Number(const TXmlNode& node, const char* key, SNumberRange range) const
+{
+    const std::string shape = system ? system->GetName() + " " + name : name;
+    return static_cast<float>(ReadNumber("particles", shape, key, node.GetAttribute(key), range));
+}
+
+void CParticleGizmo::LoadPos(const TXmlNode& node)
+{
+    pos.Set(TVec2(Number(node, "x", kCoordinateRange), Number(node, "y", kCoordinateRange)));
+}
+
+void CParticleGizmoPoint::LoadXml(TXmlNode& node) { LoadPos(node); }
 
 CParticleGizmoCircle::CParticleGizmoCircle(const std::string& name_, CParticleSystem* system_)
     : CParticleGizmo(name_, system_), r("r")
@@ -50,8 +57,8 @@ CParticleGizmoCircle::~CParticleGizmoCircle() { ForgetChildren(); }
 
 void CParticleGizmoCircle::LoadXml(TXmlNode& node)
 {
-    LoadPos(node, pos);
-    r.Set(Attr(node, "r"));
+    LoadPos(node);
+    r.Set(Number(node, "r", kSizeRange));
 }
 
 TVec2 CParticleGizmoCircle::GetRandomPoint()
@@ -75,9 +82,9 @@ CParticleGizmoRect::~CParticleGizmoRect() { ForgetChildren(); }
 
 void CParticleGizmoRect::LoadXml(TXmlNode& node)
 {
-    LoadPos(node, pos);
-    topLeft.Set(TVec2(Attr(node, "left"), Attr(node, "top")));
-    bottomRight.Set(TVec2(Attr(node, "right"), Attr(node, "bottom")));
+    LoadPos(node);
+    topLeft.Set(TVec2(Number(node, "left", kCoordinateRange), Number(node, "top", kCoordinateRange)));
+    bottomRight.Set(TVec2(Number(node, "right", kCoordinateRange), Number(node, "bottom", kCoordinateRange)));
 }
 
 TVec2 CParticleGizmoRect::GetRandomPoint()
@@ -97,7 +104,7 @@ void CParticleGizmoTexture::LoadXml(TXmlNode& node)
 {
     const std::string textureName = node.GetAttribute("texture");
     if (node.GetAttribute("batch") != "true") {
-        LoadPos(node, pos);
+        LoadPos(node);
         if (!textureName.empty())
             texture.SetTexture(textureName);
         return;

@@ -5,6 +5,7 @@
 
 #include "animation/CHandle.h"
 #include "engine/assets/TTextureRef.h"
+#include "engine/data/NumberRead.h"
 #include "scene/particles/TGridMap.h"
 
 class CAnimator;
@@ -27,12 +28,20 @@ public:
     // A random point of the shape in canvas units; (−1, −1): no point found,
     // and the emitter drops the particle.
     virtual TVec2 GetRandomPoint() = 0;
+    // The points GetRandomPoint may try for one answer, each a test of a picture.
+    virtual int PointTries() const { return 1; }
     virtual void DrawDebug() {}
     void SetPos(float x, float y) { pos.Set(TVec2(x, y)); }
 
     CVectorHandle pos;
 
 protected:
+    // A number of the shape's element held in its range; the line names the
+    // system and the shape ("leaves src").
+    float Number(const TXmlNode& node, const char* key, SNumberRange range) const;
+    // "pos" := (x, y) of the element.
+    void LoadPos(const TXmlNode& node);
+
     CParticleSystem* system;
 };
 
@@ -81,6 +90,7 @@ public:
 
     CParticleGizmoTexture(const std::string& name, CParticleSystem* system, CAnimator* animator);
     void LoadXml(TXmlNode& node) override;
+    int PointTries() const override { return kMaxTries; }
     TVec2 GetRandomPoint() override;
 
     TTextureRef texture;
@@ -109,6 +119,7 @@ public:
 
     CParticleGizmoLightFly(const std::string& name, CParticleSystem* system, CAnimator* animator);
     void LoadXml(TXmlNode& node) override;
+    int PointTries() const override { return kMaxTries; }
     TVec2 GetRandomPoint() override;
     // The same, also telling the particle which sprite model it was born on.
     TVec2 RandomLightPoint(CParticleLight& particle);

@@ -1,5 +1,8 @@
 #include "scene/particles/CParticleParams.h"
 
+#include <cmath>
+
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/TRandom.h"
@@ -31,20 +34,27 @@ inline uint32_t Channel(float value, float factor)
     return static_cast<uint32_t>(TruncToInt(value * factor)) & 0xFFu;
 }
 
-float Attr(TXmlNode& node, const char* key) { return StringToFloat(node.GetAttribute(key)); }
-
-SSpread Pair(TXmlNode& node, const char* value, const char* spread)
+// A number of the CREATOR element or one of its children; the line names the
+// system and the element's tag.
+float Attr(const std::string& system, const TXmlNode& node, const char* key, SNumberRange range)
 {
-    return SSpread(Attr(node, value), Attr(node, spread));
+    return static_cast<float>(
+        ReadNumber("particles", system, node.GetName() + " " + key, node.GetAttribute(key), range));
 }
 
-// Every VAL child of a curve element: the key (t, value of the attribute).
-void LoadKeys(TXmlNode& node, CParticleCurve& curve, const char* valueKey)
+SSpread Pair(const std::string& system, TXmlNode& node, const char* value, const char* spread, SNumberRange range)
+{
+    return SSpread(Attr(system, node, value, range), Attr(system, node, spread, range));
+}
+
+// Every VAL child of a curve element: the key (t, value of the attribute), t a share of the life.
+void LoadKeys(const std::string& system, TXmlNode& node, CParticleCurve& curve, const char* valueKey,
+              SNumberRange range)
 {
     TXmlNode* val = nullptr;
     while (node.NextChild(&val))
         if (val->IsName("VAL"))
-            curve.AddKey(Attr(*val, "t"), Attr(*val, valueKey));
+            curve.AddKey(Attr(system, *val, "t", kUnitRange), Attr(system, *val, valueKey, range));
 }
 
 } // namespace
@@ -69,10 +79,10 @@ CParticleParams::~CParticleParams()
 
 void CParticleParams::Load(TXmlNode& node)
 {
-    // The integer part of each number, kept as a float.
-    r.Set(static_cast<float>(StringToInt(node.GetAttribute("r"))));
-    g.Set(static_cast<float>(StringToInt(node.GetAttribute("g"))));
-    b.Set(static_cast<float>(StringToInt(node.GetAttribute("b"))));
+    // The integer part of each number, kept as a float. Colour values are on the
+    // 0..255 scale; of one outside it a particle keeps the low byte.
+    for (CFloatHandle* channel : {&r, &g, &b})
+        channel->Set(std::trunc(Attr(SystemName(), node, channel->GetName().c_str(), kCoordinateRange)));
     TXmlNode* child = nullptr;
     while (node.NextChild(&child))
         LoadChild(*child);
@@ -80,34 +90,35 @@ void CParticleParams::Load(TXmlNode& node)
 
 void CParticleParams::LoadChild(TXmlNode& child)
 {
+    const std::string owner = SystemName();
     if (child.IsName("LIFETIME")) {
-        life = Pair(child, "val", "dif");
+        life = Pair(owner, child, "val", "dif", kTimeRange);
     } else if (child.IsName("VEL")) {
         if (child.GetAttribute("x").empty() && child.GetAttribute("y").empty()) {
-            speed = Pair(child, "val", "dif");
+            speed = Pair(owner, child, "val", "dif", kSpeedRange);
         } else {
-            velocityX = Pair(child, "x", "xd");
-            velocityY = Pair(child, "y", "yd");
+            velocityX = Pair(owner, child, "x", "xd", kSpeedRange);
+            velocityY = Pair(owner, child, "y", "yd", kSpeedRange);
         }
     } else if (child.IsName("GRAV")) {
-        gravity = Attr(child, "val");
+        gravity = Attr(owner, child, "val", kSpeedRange);
     } else if (child.IsName("ANGLE")) {
-        angle = Pair(child, "val", "val_dif");
-        spin = Pair(child, "spin", "spin_dif");
+        angle = Pair(owner, child, "val", "val_dif", kCoordinateRange);
+        spin = Pair(owner, child, "spin", "spin_dif", kSpeedRange);
     } else if (child.IsName("FRIC")) {
-        friction = Pair(child, "val", "dif");
+        friction = Pair(owner, child, "val", "dif", kSpeedRange);
     } else if (child.IsName("ACC")) {
-        acceleration = Pair(child, "val", "dif");
+        acceleration = Pair(owner, child, "val", "dif", kSpeedRange);
     } else if (child.IsName("SCALE")) {
         if (!child.GetAttribute("val").empty())
-            size.value = Attr(child, "val");
-        size.spread = Attr(child, "dif");
-        LoadKeys(child, sizeCurve, "val");
+            size.value = Attr(owner, child, "val", kSizeRange);
+        size.spread = Attr(owner, child, "dif", kSizeRange);
+        LoadKeys(owner, child, sizeCurve, "val", kSizeRange);
     } else if (child.IsName("TANGENT")) {
-        wobblePhase = Pair(child, "phase", "phase_d");
-        wobbleCycles = Pair(child, "cir_c", "cir_c_d");
-        wobbleAmplitude = Pair(child, "ampl", "ampl_d");
-        LoadKeys(child, wobble, "val");
+        wobblePhase = Pair(owner, child, "phase", "phase_d", kCoordinateRange);
+        wobbleCycles = Pair(owner, child, "cir_c", "cir_c_d", kCoordinateRange);
+        wobbleAmplitude = Pair(owner, child, "ampl", "ampl_d", kCoordinateRange);
+        LoadKeys(owner, child, wobble, "val", kCoordinateRange);
     } else if (child.IsName("COLOR")) {
         LoadColor(child);
     }
@@ -119,11 +130,13 @@ void CParticleParams::LoadColor(TXmlNode& node)
     while (node.NextChild(&val)) {
         if (!val->IsName("VAL"))
             continue;
-        const float t = Attr(*val, "t");
-        alpha.AddKey(t, Attr(*val, "a"));
-        red.AddKey(t, Attr(*val, "r"));
-        green.AddKey(t, Attr(*val, "g"));
-        blue.AddKey(t, Attr(*val, "b"));
+        // Colour values are on the 0..255 scale; of one outside it a particle keeps the low byte.
+        const std::string owner = SystemName();
+        const float t = Attr(owner, *val, "t", kUnitRange);
+        alpha.AddKey(t, Attr(owner, *val, "a", kCoordinateRange));
+        red.AddKey(t, Attr(owner, *val, "r", kCoordinateRange));
+        green.AddKey(t, Attr(owner, *val, "g", kCoordinateRange));
+        blue.AddKey(t, Attr(owner, *val, "b", kCoordinateRange));
     }
     if (!node.GetAttribute("custom_color").empty()) {
         red.Bind(&r);
@@ -131,6 +144,8 @@ void CParticleParams::LoadColor(TXmlNode& node)
         blue.Bind(&b);
     }
 }
+
+std::string CParticleParams::SystemName() const { return system ? system->GetName() : std::string(); }
 
 bool CParticleParams::FindColourTimesShared() const
 {

@@ -143,6 +143,8 @@ public:
 
 private:
     void LoadChild(TXmlNode& child);
+    // The owning system's name, for the lines of the readers.
+    std::string SystemName() const;
     void LoadColor(TXmlNode& node);
     // True when no colour curve is bound and all four have the same key
     // times (as COLOR keys have), so that one search and one four-lane

@@ -9,6 +9,7 @@
 
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TRender.h"
 #include "engine/render/TTexture.h"
@@ -16,6 +17,7 @@
 #include "engine/util/StringUtil.h"
 #include "scene/particles/CParticle.h"
 #include "scene/particles/CParticleEmitter.h"
+#include "scene/particles/CParticleGizmo.h"
 #include "scene/particles/CParticleParams.h"
 #include "scene/particles/TGridMap.h"
 
@@ -194,8 +196,8 @@ void CParticleSystem::StopEmission()
 
 void CParticleSystem::LoadXml(TXmlNode& node)
 {
-    warmUpCount = StringToFloat(node.GetAttribute("start_upd"));
-    warmUpStep = StringToFloat(node.GetAttribute("start_dt"));
+    warmUpCount = static_cast<float>(ReadNumber("particles", name, node, "start_upd", {0, kMaxWarmUpRounds}));
+    warmUpStep = static_cast<float>(ReadNumber("particles", name, node, "start_dt", kTimeRange));
     LoadSurfaces(node);
     TXmlNode* child = nullptr;
     while (node.NextChild(&child)) {
@@ -246,17 +248,29 @@ void CParticleSystem::WarmUp()
 {
     if (!(warmUpCount > 0))
         return;
-    int rounds = kMaxWarmUpRounds;
-    if (warmUpCount <= static_cast<float>(kMaxWarmUpRounds))
-        rounds = static_cast<int>(std::ceil(warmUpCount));
-    else
-        LogError("particles: %s: warm-up of %g rounds cut to %d", name.c_str(), warmUpCount, kMaxWarmUpRounds);
-    for (int i = 0; i < rounds; ++i)
+    // The count is held within kMaxWarmUpRounds by its reader. Rounds of
+    // thousands of particles cost what a load can't wait for: the warm-up
+    // ends once it has done its share of work.
+    const int rounds = static_cast<int>(std::ceil(warmUpCount));
+    const CParticleGizmo* source = emitter ? emitter->GetSource() : nullptr;
+    const CParticleGizmo* destination = emitter ? emitter->GetDestination() : nullptr;
+    birthWork = kBirthSteps * ((source ? source->PointTries() : 1) + (destination ? destination->PointTries() : 0));
+    warmUpWorkLeft = kMaxWarmUpSteps;
+    int round = 0;
+    while (round < rounds && !WarmUpDone()) {
         Update(warmUpStep);
+        ++round;
+    }
+    if (WarmUpDone())
+        LogError("particles: %s: warm-up ends after %d of %d rounds, its work of %lld particle steps done",
+                 name.c_str(), round, rounds, static_cast<long long>(kMaxWarmUpSteps));
+    warmUpWorkLeft = -1;
 }
 
 std::unique_ptr<CParticle> CParticleSystem::TakeParticle()
 {
+    if (warmUpWorkLeft >= 0)
+        Spend(birthWork);
     if (!pool.empty()) {
         std::unique_ptr<CParticle> p = std::move(pool.front());
         pool.pop_front();
@@ -301,6 +315,8 @@ void CParticleSystem::StepParticles(float dt)
     // The survivors close up in place, keeping their order.
     size_t kept = 0;
     const size_t n = live.size();
+    if (warmUpWorkLeft >= 0)
+        Spend(static_cast<int64_t>(n));
     for (size_t i = 0; i < n; ++i) {
         // Particles lie apart in memory: the ones a few steps ahead are fetched meanwhile.
         if (i + kPrefetchAhead < n)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -67,6 +68,12 @@ public:
     // frame: no system keeps more particles alive, nor warms up longer.
     static constexpr int kMaxLiveParticles = 16384;
     static constexpr int kMaxWarmUpRounds = 1000;
+    // The whole work of a warm-up, in particle steps (each round steps every
+    // live particle); making a particle costs kBirthSteps of them for each
+    // point its shapes may try. Once the work is done no particle is made and
+    // no round begins.
+    static constexpr int64_t kMaxWarmUpSteps = 300000;
+    static constexpr int64_t kBirthSteps = 4;
 
     CParticleSystem(CAnimator* owner, const std::string& name);
     ~CParticleSystem() override;
@@ -102,6 +109,8 @@ public:
     void AddParticle(std::unique_ptr<CParticle> particle);
     // Every live particle goes to the pool.
     void RetireAll();
+    // A warm-up has done its work: the emitter makes no more particles.
+    bool WarmUpDone() const { return warmUpWorkLeft == 0; }
 
     bool debug = false;
     bool additive = false;
@@ -121,6 +130,8 @@ private:
     void LoadSurfaces(TXmlNode& node);
     void LoadParticle(TXmlNode& node);
     void WarmUp();
+    // The warm-up's work left after that much more.
+    void Spend(int64_t work) { warmUpWorkLeft = warmUpWorkLeft > work ? warmUpWorkLeft - work : 0; }
     // Moves every live particle; the dead (or all, when clearing) go to the pool.
     void StepParticles(float dt);
     void SteerBySurface(float dt);
@@ -131,4 +142,8 @@ private:
     std::unique_ptr<TVertexBuffer> vertexBuffer;
     std::vector<std::unique_ptr<CParticle>> live;
     std::deque<std::unique_ptr<CParticle>> pool;
+    // During a warm-up, its work left in particle steps (see kMaxWarmUpSteps),
+    // and what making one particle costs; -1: no warm-up runs.
+    int64_t warmUpWorkLeft = -1;
+    int64_t birthWork = 0;
 };

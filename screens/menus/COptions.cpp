@@ -3,6 +3,7 @@
 #include "animation/CSpriteAnimModel.h"
 #include "engine/app/TDisplay.h"
 #include "engine/assets/TAssetManager.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TStringTable.h"
 #include "engine/text/CText.h"
@@ -254,11 +255,13 @@ bool COptions::OnSliderChanged(const std::string& message)
     if (!store)
         return true;
     std::string key;
+    // The slider's share of its track, as its message gives it.
+    auto level = [&] { return static_cast<float>(ReadNumber("options", name, "slider", value, kUnitRange)); };
     if (name == "music") {
-        store->SetMusicLevel(StringToFloat(value));
+        store->SetMusicLevel(level());
         key = "musiclevel_";
     } else if (name == "volume") {
-        store->SetSoundLevel(StringToFloat(value));
+        store->SetSoundLevel(level());
         key = "sfxlevel_";
     } else {
         return true;

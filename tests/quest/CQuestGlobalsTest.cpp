@@ -271,13 +271,24 @@ TEST(CQuest, ScriptAndTimingGlobals)
     EXPECT_EQ(rig.E()->GetValue("late"), "");
     rig.quest->Update(0.0f);
     EXPECT_EQ(rig.E()->GetValue("late"), "yes");
-    for (const char* never : {"nan", "inf", "1e300"}) {
+    for (const char* never : {"nan", "inf"}) {
         rig.E()->SetValue("late", "");
         rig.quest->DelayAction(never, "SetValue('e', 'late', 'yes')");
         rig.quest->Update(0.0f);
         rig.quest->Update(0.0f);  // the first update reaps the previous delay
         EXPECT_EQ(rig.E()->GetValue("late"), "yes") << never;
     }
+    // A delay beyond an hour waits an hour, and says so.
+    rig.E()->SetValue("late", "");
+    testing::internal::CaptureStderr();
+    rig.quest->DelayAction("1e300", "SetValue('e', 'late', 'yes')");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("DelayAction: seconds 1e300 lies outside 0 .. 3600"),
+              std::string::npos);
+    rig.quest->Update(0.0f);
+    rig.quest->Update(3599.0f);
+    EXPECT_EQ(rig.E()->GetValue("late"), "");
+    rig.quest->Update(2.0f);
+    EXPECT_EQ(rig.E()->GetValue("late"), "yes");
 
     // Only the first remark of the scene is said.
     rig.log.clear();

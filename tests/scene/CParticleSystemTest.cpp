@@ -156,8 +156,41 @@ TEST(CParticleSystem, WarmUpRunsItsCountRoundedUp)
     TParticleFixture fx;
     testing::internal::CaptureStderr();
     CParticleSystem* system = fx.Load(ParticleModel("count=\"1\"", kPointSource, "start_upd=\"1e30\" start_dt=\"0\""));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("warm-up"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("start_upd 1e30 lies outside 0 .. 1000: 1000 is used"),
+              std::string::npos);
     ASSERT_NE(system, nullptr);
+}
+
+TEST(CParticleSystem, TheLargestWarmUpEndsAfterItsShareOfWorkAndTheDemosRunsWhole)
+{
+    {
+        // 1000 rounds of 16384 particles refilled at once: 16 million steps.
+        TParticleFixture fx;
+        testing::internal::CaptureStderr();
+        CParticleSystem* system = fx.Load(ParticleModel("count=\"16384\" instant_emit=\"true\"", kPointSource,
+                                                        "start_upd=\"1000\" start_dt=\"0.05\""));
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(system, nullptr);
+        EXPECT_NE(said.find("particles: p: warm-up ends after "), std::string::npos) << said;
+        EXPECT_EQ(system->GetParticleCount(), CParticleSystem::kMaxLiveParticles);
+        // Each round stepped every particle: the rounds run are the work's share.
+        const float rounds = system->GetParticles().front()->age / 0.05f;
+        EXPECT_GT(rounds, 0.5f);
+        EXPECT_LT(rounds * CParticleSystem::kMaxLiveParticles,
+                  static_cast<float>(CParticleSystem::kMaxWarmUpSteps + CParticleSystem::kMaxLiveParticles));
+    }
+    // The demo's falling leaves warm up all their 40 rounds.
+    TParticleFixture fx;
+    for (const char* file : {"particles/leaves.xml", "particles/wind.bin", "particles/glow_points.bin"})
+        fx.render.sandbox.Dir().Write(std::string("assets/") + file,
+                                      ReadFileBytes(SourceDir() / "data/assets" / file));
+    testing::internal::CaptureStderr();
+    fx.animator.Load("particles/leaves.xml", false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("warm-up"), std::string::npos) << said;
+    auto* leaves = SafeCast<CParticleSystem>(fx.animator.GetModel("leaves"));
+    ASSERT_NE(leaves, nullptr);
+    EXPECT_FALSE(leaves->IsEmpty());
 }
 
 TEST(CParticleSystem, LifetimeHandleGivesEveryParticleThatLife)

@@ -139,12 +139,17 @@ TEST(CParticle, LightParticlesFadeWithTheirSpriteAndEndWhereItIsTransparent)
 TEST(CParticle, EndlessVelocitiesKeepTheSystemRunning)
 {
     // Velocities that overflow to infinity and then to undefined values must
-    // neither stop the program nor the drawing.
+    // neither stop the program nor the drawing. A description's readers hold
+    // speeds in range: the parameters are set here.
     TParticleFixture fx;
     CParticleSystem* system = fx.Load(ParticleModel(
-        "count=\"3\"", R"(<SOURCE type="point"/><CREATOR><LIFETIME val="100"/><VEL x="3e38" y="-3e38"/>
-        <GRAV val="3e38"/><COLOR><VAL t="0" a="255"/><VAL t="1e-30" a="1e30"/></COLOR></CREATOR>)"));
+        "count=\"3\"", R"(<SOURCE type="point"/><CREATOR><LIFETIME val="100"/>
+        <COLOR><VAL t="0" a="255"/><VAL t="1e-30" a="1e30"/></COLOR></CREATOR>)"));
     ASSERT_NE(system, nullptr);
+    CParticleParams& params = *Emitter(*system).GetParams();
+    params.velocityX = SSpread(3e38f, 0);
+    params.velocityY = SSpread(-3e38f, 0);
+    params.gravity = 3e38f;
     for (int i = 0; i < 6; ++i) {
         system->Update(10);
         system->Render();

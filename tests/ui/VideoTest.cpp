@@ -70,7 +70,8 @@ TEST(Video, FrameRateComesFromTheTableLastMatchTruncatedElse24)
         EXPECT_EQ(video.GetVideoName(), c.name);
     }
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("video: frame rate \"0\" of video/stalled"), std::string::npos) << err;
+    EXPECT_NE(err.find("video/framerate.xml video/stalled: rate 0 is no number above 0: 24 is used"), std::string::npos)
+        << err;
 }
 
 TEST(Video, AnimatorFileVideoDecodesOnAThreadOnlyWithNoThreadFalse)

@@ -242,6 +242,29 @@ TEST(CWeighterView, ALevelBeamWithWeightsMarksTheTubeAndSendsEverythingHome)
     EXPECT_EQ(view->FindEntity("prob"), nullptr);
 }
 
+TEST(CWeighterView, AFrictionThatIsNoNumberIsSaidOnceAndTheSolutionStillBalances)
+{
+    TBalanceRig rig;
+    testing::internal::CaptureStderr();
+    CWeighterView* view = rig.Make(R"(allow="true")", "nan");
+    ASSERT_NE(view, nullptr);
+    auto* beam = rig.Find<Weigher>(*view, "beam");
+    ASSERT_TRUE(rig.Drop(*view, "prob", "chasha2"));
+    ASSERT_TRUE(rig.Drop(*view, "w1", "chasha1"));
+    ASSERT_TRUE(rig.Drop(*view, "w2", "chasha1"));
+    CBaseEntity* tube = view->FindEntity("prob");
+    for (int i = 0; i < 200 && rig.Movers() == 0; ++i)
+        view->Update(0.1f);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(beam->Angle, 0.0f);
+    EXPECT_EQ(tube->GetValue("done"), "true");
+    // Read at every update, said once.
+    const std::string line = "beam friction nan is no finite number";
+    const size_t first = said.find(line);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+}
+
 TEST(CWeighterView, TakingAWeightOffSwingsThePansAndTheSaveMakesItTakeable)
 {
     TBalanceRig rig;

@@ -8,6 +8,10 @@
 // milliseconds per frame and the particles' ratio to each sprite path. The
 // goals, at most 1.5 each: the engine's own work against moving sprites (both
 // move every frame), and on OpenGL against standing sprites (the drawing).
+// First, the warm-up of the largest descriptions (start_upd and count at their
+// caps, particles of every costly kind) against the same rounds run without the
+// warm-up's bound, in the thread's processor time: at most 50 ms each (the
+// goal) where the unbound rounds take seconds.
 // The exit code is 2 when a goal is missed.
 //   bench_Particles [rounds] [frames per round]
 #include <SDL.h>
@@ -19,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,7 +41,9 @@
 #include "engine/util/TRandom.h"
 #include "platform/gl/TGLDevice.h"
 #include "platform/headless/THeadlessDevice.h"
+#include "scene/SceneModels.h"
 #include "scene/particles/CParticleSystem.h"
+#include "scene/particles/GridMapFormat.h"
 #include "tools/bench/BenchWindow.h"
 
 namespace {
@@ -60,6 +67,126 @@ const char* const kDescription = R"(<MODEL id="bench">
 
 using TClock = std::chrono::steady_clock;
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Descriptions whose warm-up is as large as their readers let it be: 1000
+// rounds ("@" stands for the rounds) of 16384 particles refilled at once.
+// Stepping: long lives, wobble, size and colour curves. Churn: every particle
+// dies in its round and is made again, steered by a direction surface. Light:
+// particles that test their lamp's alpha at every step. Nowhere: particles
+// whose lamp is clear, so every birth tries 50 points and fails.
+const char* const kCreator = R"(<CREATOR><LIFETIME val="@life"/><VEL val="30" dif="20"/>
+    <ANGLE val="0" val_dif="6" spin="1" spin_dif="2"/><TANGENT cir_c="2" ampl="10"/>
+    <SCALE val="1"><VAL t="0" val="0.5"/><VAL t="0.5" val="1"/><VAL t="1" val="0.2"/></SCALE>
+    <COLOR><VAL t="0" a="0" r="255" g="220" b="120"/><VAL t="0.2" a="255" r="255" g="200" b="90"/>
+           <VAL t="1" a="0" r="200" g="90" b="40"/></COLOR></CREATOR>)";
+const char* const kPlainSystem = R"(<ANIMATOR><MODEL type="part_system" id="p" start_upd="@" start_dt="0.05" @surface>
+  <EMITTER type="simple" count="16384" instant_emit="true">
+    <SOURCE type="rect" left="0" top="0" right="1280" bottom="768"/>
+    <DEST type="rect" left="0" top="0" right="1280" bottom="768"/>@creator</EMITTER>
+  <PARTICLE geometry="sprite" texture="dot32"/></MODEL></ANIMATOR>)";
+const char* const kLightSystem = R"(<ANIMATOR><MODEL type="sprite" id="lamp" texture="@lamp" x="640" y="384"/>
+  <MODEL type="part_system" id="p" start_upd="@" start_dt="0.05">
+  <EMITTER type="simple" count="16384" instant_emit="true">
+    <SOURCE type="light_source" min_alpha="10"><SUB id="lamp"/></SOURCE>@creator</EMITTER>
+  <PARTICLE type="light" geometry="sprite" texture="dot32"/></MODEL></ANIMATOR>)";
+
+struct SWarmUpCase {
+    const char* name;
+    const char* system;
+    const char* life;
+    const char* extra;  // the surface attribute, or the lamp's picture
+};
+const SWarmUpCase kWarmUps[] = {{"stepping", kPlainSystem, "1000", ""},
+                                {"churn", kPlainSystem, "0.01", R"(dir_surface="flow.bin")"},
+                                {"light", kLightSystem, "1000", "dot32"},
+                                {"nowhere", kLightSystem, "1000", "clear32"}};
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// The case's description with its warm-up rounds.
+std::string WarmUpDescription(const SWarmUpCase& c, const char* rounds)
+{
+    std::string text = Replaced(c.system, "@creator", kCreator);
+    text = Replaced(text, "@life", c.life);
+    text = Replaced(text, "@surface", c.extra);
+    text = Replaced(text, "@lamp", c.extra);
+    return Replaced(text, "@", rounds);
+}
+
+// Milliseconds of this thread's processor time (the machine is shared: the
+// clock on the wall also counts the other programs' turns).
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Milliseconds of loading the description into a fresh animator, and of then
+// running `rounds` updates of the warm-up step by hand.
+double LoadAndRun(const std::string& description, int rounds)
+{
+    XmlNode doc;
+    doc.Parse(description);
+    TXmlNode root("file");
+    doc.ToBinary(root);
+    root.Flush();
+    TXmlNode* element = nullptr;
+    root.NextChild(&element);
+    CAnimator animator;
+    EngineSrand(1);
+    const double start = ThreadMs();
+    animator.LoadXml(*element, false);
+    auto* system = SafeCast<CParticleSystem>(animator.GetModel("p"));
+    for (int i = 0; system && i < rounds; ++i)
+        system->Update(0.05f);
+    return ThreadMs() - start;
+}
+
+// Each case's warm-up as loading runs it (the median of a few loads) against
+// its 1000 rounds run unbound (once: they take seconds); true when every
+// bounded warm-up keeps to the goal.
+bool RunWarmUps()
+{
+    constexpr double kWarmUpGoalMs = 50;
+    CreateAssetManager();
+    InstallSceneModels();
+    SGridMapData flow;
+    std::string error;
+    ParseGridDescription("kind vectors\nrect 0 1280 0 768\nsize 32 32\nfill 640 384\n", flow, error);
+    const std::vector<uint8_t> bytes = WriteGridMap(flow);
+    std::FILE* f = std::fopen("flow.bin", "wb");
+    if (f) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    std::printf("warm-up: 1000 rounds of 16384 particles, processor time; unbound (before) against bounded (after)\n");
+    bool ok = true;
+    for (const SWarmUpCase& c : kWarmUps) {
+        const double before = LoadAndRun(WarmUpDescription(c, "0"), CParticleSystem::kMaxWarmUpRounds);
+        std::vector<double> after;
+        for (int i = 0; i < 5; ++i)
+            after.push_back(LoadAndRun(WarmUpDescription(c, "1000"), 0));
+        const double bounded = Median(after);
+        ok = ok && bounded <= kWarmUpGoalMs;
+        std::printf("  %-10s before %9.1f ms   after %7.1f ms   %s\n", c.name, before, bounded,
+                    bounded <= kWarmUpGoalMs ? "ok" : "OVER");
+    }
+    std::printf("  goal: every warm-up at most %.0f ms: %s\n", kWarmUpGoalMs, ok ? "ok" : "OVER");
+    DestroyAssetManager();
+    return ok;
+}
+
 void WriteDot(const std::filesystem::path& path)
 {
     std::vector<unsigned char> rgba(32 * 32 * 4);
@@ -70,6 +197,13 @@ void WriteDot(const std::filesystem::path& path)
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<unsigned char>(d >= 1 ? 0 : 255 * (1 - d));
         }
+    lodepng::encode(path.string(), rgba, 32, 32);
+}
+
+// A picture as large as the dot and clear all over.
+void WriteClear(const std::filesystem::path& path)
+{
+    std::vector<unsigned char> rgba(32 * 32 * 4, 0);
     lodepng::encode(path.string(), rgba, 32, 32);
 }
 
@@ -151,11 +285,6 @@ struct SParticles {
     }
 };
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A device that keeps its textures in memory and collects each frame's
 // vertices in one reused buffer, as the OpenGL device batches them, but draws
@@ -247,13 +376,15 @@ int main(int argc, char** argv)
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qm-bench-particles-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "assets");
     WriteDot(dir / "assets" / "dot32.png");
+    WriteClear(dir / "assets" / "clear32.png");
     std::filesystem::current_path(dir);
-    std::printf("bench_Particles (goals: particles at most 1.5 x moving sprites' engine work, and 1.5 x standing"
-                " sprites' frame on OpenGL)\n");
+    std::printf("bench_Particles (goals: every warm-up at most 50 ms; particles at most 1.5 x moving sprites'"
+                " engine work, and 1.5 x standing sprites' frame on OpenGL)\n");
 
     TRender::Create();
     RenderContext->CreateDevice(std::make_unique<TCollectingDevice>());
-    bool ok = RunSection("engine work (vertices collected, nothing drawn)", rounds, frames, 1);
+    bool ok = RunWarmUps();
+    ok = RunSection("engine work (vertices collected, nothing drawn)", rounds, frames, 1) && ok;
     TRender::Destroy();
 
     int result = 1;

@@ -2,17 +2,16 @@
 
 #include <cmath>
 
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/StringUtil.h"
 
 namespace {
 
-// Times of the subtitles file are whole seconds; an outside value that is no
-// finite number must not reach an integer conversion.
-float WholeSeconds(const std::string& text)
+// Times of the subtitles file are whole seconds.
+float WholeSeconds(const std::string& videoName, const TXmlNode& line, const char* key)
 {
-    const float value = StringToFloat(text);
-    return std::isfinite(value) ? std::trunc(value) : 0.0f;
+    return static_cast<float>(ReadWhole("video/subtitles.xml", videoName, line, key, kTimeRange));
 }
 
 } // namespace
@@ -29,7 +28,7 @@ void ReadSubtitles(TXmlNode& root, const std::string& videoName, std::vector<TSu
             continue;
         TXmlNode* line = nullptr;
         while (child->NextChild(&line))
-            list.emplace_back(WholeSeconds(line->GetAttribute("start_time")), WholeSeconds(line->GetAttribute("end_time")),
+            list.emplace_back(WholeSeconds(videoName, *line, "start_time"), WholeSeconds(videoName, *line, "end_time"),
                               line->GetAttribute("label"));
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TAssetMap.h"
 #include "engine/audio/TSound.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlSource.h"
 #include "engine/render/TSprite.h"
@@ -41,13 +42,9 @@ void ReadFrameRate(TXmlNode& node, const std::string& videoName, int& rate)
         }
         if (child->GetAttribute("name") != videoName)
             continue;
-        std::string text = child->GetAttribute("rate");
-        float value = StringToFloat(text);
-        if (value >= kMinRate && value <= kMaxRate)
-            rate = static_cast<int>(value);
-        else
-            LogError("video: frame rate \"%s\" of %s in video/framerate.xml ignored", text.c_str(),
-                     videoName.c_str());
+        // A rate that is no number above 0 leaves the one before; it is truncated.
+        rate = static_cast<int>(ReadPositive("video/framerate.xml", videoName, "rate", child->GetAttribute("rate"),
+                                             {kMinRate, kMaxRate}, rate));
     }
 }
 } // namespace

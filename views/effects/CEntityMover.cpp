@@ -5,6 +5,7 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
@@ -83,7 +84,8 @@ CEntityMover::CEntityMover(std::unique_ptr<CEntity> flying, IQuest* quest, float
     const TVec2 size = PictureSize(*e);
     const float sw = size.x * s, sh = size.y * s, m = std::max(sw, sh);
     TPoint start = VisualScreenPos(*e);
-    const float scaleEffect = static_cast<float>(std::atof(e->GetValue("scale_effect").c_str()));
+    const float scaleEffect =
+        static_cast<float>(ReadNumber("mover", e->GetId(), "scale_effect", e->GetValue("scale_effect"), kSizeRange));
     if (scaleEffect > 0) {
         SetFunctionKey(*animator, "move", "scaling", 0, scaleEffect);
     } else if (std::fabs(static_cast<float>(MousePos.x - start.x)) > width / 2 ||
