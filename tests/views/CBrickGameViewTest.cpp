@@ -35,12 +35,15 @@ struct TBrickRig : TPuzzleRig {
     static void Solve(CBrickGameView& view)
     {
         for (int pass = 0; pass < 10 && !view.IsSolved(); ++pass)
-            for (const auto& [slot, standing] : view.GetSlots()) {
+            for (const auto& [slot, first] : view.GetSlots()) {
+                CBrickGameEntity* standing = view.GetSlots().at(slot);
                 if (standing->GetId() == slot)
                     continue;
                 CBrickGameEntity* own = nullptr;
                 for (CBrickGameEntity* brick : view.GetBricks())
                     own = brick->GetId() == slot ? brick : own;
+                if (!own)
+                    continue;
                 const TPoint from = own->GetPos(), to = standing->GetPos();
                 view.Update(0.01f);
                 view.OnMouseDown(from.x, from.y);
@@ -136,6 +139,37 @@ TEST(CBrickGameView, TheShufflePassesSolvedArrangementsWithoutABurst)
     EXPECT_EQ(CurrentMiniFinish, nullptr);
     EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0);
     EXPECT_FALSE(view->IsDone());
+}
+
+// A script takes a brick away (a DeleteObj): clicks, hovers and frames pass
+// it over, and the other bricks put together leave its slot empty, never the
+// whole picture; the view built again from its save holds it as gone too.
+TEST(CBrickGameView, ABrickThatLeftLeavesItsSlotEmptyAndThePictureIsNeverWhole)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    // Seed 1 leaves the fourth brick in its own slot.
+    ASSERT_EQ(view->GetSlots().at("b4")->GetId(), "b4");
+    rig.quest->DeleteObj("b4");
+    view->Update(0.01f);
+    for (int i = 1; i <= 4; ++i) {
+        view->OnMouseMove(SlotCentre(i).x, SlotCentre(i).y);
+        view->OnMouseDown(SlotCentre(i).x, SlotCentre(i).y);
+        view->Update(0.01f);
+    }
+    EXPECT_EQ(view->GetBricks().size(), 3u);
+    EXPECT_EQ(view->GetSlots().count("b4"), 0u);
+    // The other bricks, each put into its own slot: no burst.
+    TBrickRig::Solve(*view);
+    for (const auto& [slot, standing] : view->GetSlots())
+        EXPECT_EQ(standing->GetId(), slot);
+    EXPECT_FALSE(view->IsSolved());
+    CBrickGameView* again = rig.Rebuild<CBrickGameView>(*view);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetBricks().size(), 3u);
+    TBrickRig::Solve(*again);
+    EXPECT_FALSE(again->IsSolved());
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0);
 }
 
 TEST(CBrickGameView, AShuffleThatEndsInTheWholePictureStillStartsUnsolved)
