@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "animation/CSpriteAnimModel.h"
+#include "engine/assets/TLayeredImage.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TSprite.h"
@@ -57,14 +59,8 @@ void CBrickGameView::Load(TXmlNode& element)
             SwapSlots(0, 1);
         soundsOn = true;
     }
-    if (EventLogEnabled()) {
-        std::string arrangement;
-        for (const std::string& slot : slotIds) {
-            CBrickGameEntity* standing = FindInView(BrickSlots, slot, *this);
-            arrangement.append(" ").append(standing ? standing->GetId() : std::string("-"));
-        }
-        LogEvent("view", "%s bricks%s", GetName().c_str(), arrangement.c_str());
-    }
+    if (EventLogEnabled())
+        LogArrangement();
     SortEntities();
     auto* stena = SafeCast<CEntity>(FindEntity("stena"));
     wall = stena;
@@ -72,6 +68,27 @@ void CBrickGameView::Load(TXmlNode& element)
         wallHeight = static_cast<float>(stena->GetVisual()->GetPos().y);
     else
         LogError("brick view %s: no wall entity stena: only the bricks fall", GetName().c_str());
+}
+
+void CBrickGameView::LogArrangement()
+{
+    // The bricks are made in the order the element lists them, and a saved
+    // view lists them in the order of its entities, which every lift changes:
+    // the picture's order of the slots is the wall's at every build.
+    std::vector<std::string> slots = slotIds;
+    TLayeredImage* image = GetPicture();
+    const auto place = [image](const std::string& slot) {
+        const TLayerItem* layer = image ? image->FindLayer(slot) : nullptr;
+        return layer ? layer->index : std::numeric_limits<int>::max();
+    };
+    std::stable_sort(slots.begin(), slots.end(),
+                     [&place](const std::string& a, const std::string& b) { return place(a) < place(b); });
+    std::string arrangement;
+    for (const std::string& slot : slots) {
+        CBrickGameEntity* standing = FindInView(BrickSlots, slot, *this);
+        arrangement.append(" ").append(standing ? standing->GetId() : std::string("-"));
+    }
+    LogEvent("view", "%s bricks%s", GetName().c_str(), arrangement.c_str());
 }
 
 void CBrickGameView::CreateEntity(TXmlNode& element)

@@ -77,6 +77,9 @@ private:
     void PickUp(int x, int y);
     // A click while a brick is held: a swap with the first other brick hit, else the brick goes back.
     void PutDown(int x, int y);
+    // Logs the arrangement: the brick in each slot, the slots in the
+    // picture's order ("-" for a slot whose brick has left).
+    void LogArrangement();
     // Restarts a sound while sounds are on (not during the shuffle).
     void Restart(TSoundInstance* sound, const std::string& name);
     // A solved puzzle as its fall left it: the bricks 520 below their places,

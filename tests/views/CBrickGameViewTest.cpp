@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "engine/util/TRandom.h"
 #include "scene/entities/CBrickGameEntity.h"
@@ -57,6 +58,35 @@ struct TBrickRig : TPuzzleRig {
 };
 
 TPoint SlotCentre(int index) { return TPoint(100 * index + 50, 150); }
+
+// What a player sees of the wall: the brick drawn on each slot's place, the
+// slots in the picture's order ("-" for a place no brick covers).
+std::vector<std::string> WallSeen(CBrickGameView& view, THeadlessDevice& device, int count)
+{
+    std::vector<std::string> wall(static_cast<size_t>(count), "-");
+    for (const SViewLook::SPart& part : LookOf(view, device).entities) {
+        if (part.id[0] != 'b' || part.quads.empty() || part.quads.front().vertices.empty())
+            continue;
+        float x = 0;
+        for (const SVertex& corner : part.quads.front().vertices)
+            x += corner.x / static_cast<float>(part.quads.front().vertices.size());
+        const int slot = static_cast<int>(x) / 100;
+        if (slot >= 1 && slot <= count)
+            wall[static_cast<size_t>(slot - 1)] = part.id;
+    }
+    return wall;
+}
+
+// The arrangement the view last logged, one brick id per slot.
+std::vector<std::string> WallLogged(const std::vector<std::string>& log)
+{
+    const std::vector<std::string> lines = LinesOf(log, "view room bricks ");
+    std::vector<std::string> wall;
+    std::istringstream words(lines.empty() ? std::string() : lines.back().substr(17));
+    for (std::string id; words >> id;)
+        wall.push_back(id);
+    return wall;
+}
 
 } // namespace
 
@@ -195,6 +225,40 @@ TEST(CBrickGameView, AShuffleThatEndsInTheWholePictureStillStartsUnsolved)
         EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0) << "seed " << seed;
     }
     ASSERT_GT(endedWhole, 0);
+}
+
+// Built again and again from its save (a quit, a location switch), after the
+// player has swapped and lifted bricks: at every build the slots hold the
+// bricks the player sees on their places, the arrangement logged reads the
+// wall in its order, and the wall put together by what is shown finishes.
+TEST(CBrickGameView, EveryBuildHoldsAndLogsTheBricksThePlayerSees)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    for (int build = 1; build <= 4; ++build) {
+        SCOPED_TRACE("build " + std::to_string(build));
+        view->Update(0.01f);
+        const std::vector<std::string> seen = WallSeen(*view, *rig.render.device, 4);
+        for (int i = 1; i <= 4; ++i) {
+            const std::string slot = "b" + std::to_string(i);
+            ASSERT_EQ(view->GetSlots().count(slot), 1u) << slot;
+            EXPECT_EQ(view->GetSlots().at(slot)->GetId(), seen[static_cast<size_t>(i - 1)]) << slot;
+        }
+        EXPECT_EQ(WallLogged(rig.log), seen);
+        // The player swaps the first two slots, lifts the last brick and puts it back.
+        for (const TPoint& at : {SlotCentre(1), SlotCentre(2), SlotCentre(4), TPoint(700, 300)}) {
+            view->OnMouseDown(at.x, at.y);
+            view->Update(0.01f);
+        }
+        ASSERT_FALSE(view->IsDone());
+        rig.quest->ForgetView(view);
+        std::unique_ptr<CBrickGameView> old(view);
+        view = rig.Rebuild<CBrickGameView>(*old);
+        ASSERT_NE(view, nullptr);
+    }
+    TBrickRig::Solve(*view);
+    EXPECT_EQ(WallSeen(*view, *rig.render.device, 4), (std::vector<std::string>{"b1", "b2", "b3", "b4"}));
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
 }
 
 TEST(CBrickGameView, TheWinBurstsOnceThenTheFallOfFiveHundredTwentyRunsOnReady)
