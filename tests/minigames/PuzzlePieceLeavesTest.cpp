@@ -90,11 +90,12 @@ void PutWeightsOnPans(CView& view)
 }
 
 // A puzzle of the gallery (slot and view share the name), the files its
-// pieces load besides its pictures, whether the player takes its pieces into
-// the hand (else only a script takes them), and the moves of its play besides
-// a press on every piece (none: the presses are its play). A view of the demo
-// game that is no gallery puzzle names its description file, its tag and its
-// picture folder, and an edit of its definition.
+// pieces load besides its pictures, whether its pieces are also taken away
+// by PickObj (the player takes them into the hand, or a script may take
+// them), and the moves of its play besides a press on every piece (none: the
+// presses are its play). A view of the demo game that is no gallery puzzle
+// names its description file, its tag and its picture folder, and an edit of
+// its definition.
 struct SLeavingRow {
     const char* slot;
     std::vector<const char*> files;
@@ -136,7 +137,9 @@ const SLeavingRow kLeavingRows[] = {
     {"towers", {}, true},
     {"vault", {}, false},
     // The puzzle views of views/ and the lift, on the demo game's data (the
-    // lift's save button calls a global of the scene runner's only).
+    // lift's save button calls a global of the scene runner's only). The
+    // frogs' scripts find a frog wherever it is, so a frog a script took
+    // away would still count as home: only its deletion is played.
     {"bricks", {}, true, PutBricksTogether, "quests/quest_start/start.xml", "BRICKGAMEVIEW", "quests/quest_start/bricks/"},
     {"weight", {"effects/hog_fly.xml"}, true, PutWeightsOnPans, "quests/quest_start/start.xml", "WEIGHTER",
      "quests/quest_start/weight/"},
