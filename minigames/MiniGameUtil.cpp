@@ -129,8 +129,3 @@ int ReadWhole(const IView& view, const char* key, SNumberRange range)
 {
     return TruncToInt(ReadNumber(view, key, range));
 }
-
-void SayPieceGone(const IView& view, const std::string& id)
-{
-    LogErrorOnce("puzzle %s: piece %s has left the view and is passed over", view.GetName().c_str(), id.c_str());
-}

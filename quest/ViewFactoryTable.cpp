@@ -25,8 +25,10 @@ CView* Make(TXmlNode& definition, IQuest* quest)
 using ViewMakerFunction = CView*(TXmlNode&, IQuest*);
 
 // One of the twenty-eight puzzle rows (minigames/MiniGames.h).
-constexpr SViewMaker Puzzle(const char* tag, ViewMakerFunction& make) { return {tag, &make, true}; }
-constexpr SViewMaker View(const char* tag, ViewMakerFunction& make) { return {tag, &make, false}; }
+constexpr SViewMaker Puzzle(const char* tag, ViewMakerFunction& make) { return {tag, &make, true, true}; }
+// A puzzle view of views/ whose win counts its pieces: they are settled as a puzzle's.
+constexpr SViewMaker PiecesView(const char* tag, ViewMakerFunction& make) { return {tag, &make, false, true}; }
+constexpr SViewMaker View(const char* tag, ViewMakerFunction& make) { return {tag, &make, false, false}; }
 
 // Searched in this order; the first row of a name wins.
 constexpr SViewMaker kViewMakers[] = {
@@ -36,7 +38,7 @@ constexpr SViewMaker kViewMakers[] = {
     Puzzle("MINI_MADGONG", CreateMiniMadgong),
     View("FROGS", CreateFrogsView),
     View("LIFT", Make<CLift>),
-    View("BRICKGAMEVIEW", CreateBrickGameView),
+    PiecesView("BRICKGAMEVIEW", CreateBrickGameView),
     Puzzle("LIANGAMEVIEW", CreateLianGameView),
     Puzzle("LIANOWLGAMEVIEW", CreateMiniLianOwlView),
     Puzzle("MINIGEMSVIEW", CreateMiniGemsView),
@@ -86,7 +88,7 @@ CView* MakeViewOfRow(const SViewMaker& row, TXmlNode& definition, IQuest* quest)
 {
     CView* view = row.make(definition, quest);
     // Built whole, a puzzle knows its pieces, and those that had left before its save leave again.
-    if (view && row.puzzle)
+    if (view && row.pieces)
         view->SettlePieces(definition);
     return view;
 }

@@ -7,11 +7,14 @@ class CView;
 class TXmlNode;
 
 // One row of the view factory: a definition's element name and the maker of
-// its view; puzzle marks the twenty-eight puzzle views of minigames/.
+// its view; puzzle marks the twenty-eight puzzle views of minigames/, pieces
+// every view whose pieces the factory settles (CView::SettlePieces): those
+// and the brick puzzle of views/.
 struct SViewMaker {
     const char* tag;
     CView* (*make)(TXmlNode& definition, IQuest* quest);
     bool puzzle;
+    bool pieces;
 };
 
 // The row of an element name, null for a name outside the table.

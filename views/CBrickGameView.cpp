@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "animation/CSpriteAnimModel.h"
+#include "engine/assets/TLayeredImage.h"
 #include "engine/audio/TSound.h"
 #include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
@@ -57,12 +59,8 @@ void CBrickGameView::Load(TXmlNode& element)
             SwapSlots(0, 1);
         soundsOn = true;
     }
-    if (EventLogEnabled()) {
-        std::string arrangement;
-        for (const std::string& slot : slotIds)
-            arrangement.append(" ").append(BrickSlots[slot] ? BrickSlots[slot]->GetId() : std::string("-"));
-        LogEvent("view", "%s bricks%s", GetName().c_str(), arrangement.c_str());
-    }
+    if (EventLogEnabled())
+        LogArrangement();
     SortEntities();
     auto* stena = SafeCast<CEntity>(FindEntity("stena"));
     wall = stena;
@@ -70,6 +68,27 @@ void CBrickGameView::Load(TXmlNode& element)
         wallHeight = static_cast<float>(stena->GetVisual()->GetPos().y);
     else
         LogError("brick view %s: no wall entity stena: only the bricks fall", GetName().c_str());
+}
+
+void CBrickGameView::LogArrangement()
+{
+    // The bricks are made in the order the element lists them, and a saved
+    // view lists them in the order of its entities, which every lift changes:
+    // the picture's order of the slots is the wall's at every build.
+    std::vector<std::string> slots = slotIds;
+    TLayeredImage* image = GetPicture();
+    const auto place = [image](const std::string& slot) {
+        const TLayerItem* layer = image ? image->FindLayer(slot) : nullptr;
+        return layer ? layer->index : std::numeric_limits<int>::max();
+    };
+    std::stable_sort(slots.begin(), slots.end(),
+                     [&place](const std::string& a, const std::string& b) { return place(a) < place(b); });
+    std::string arrangement;
+    for (const std::string& slot : slots) {
+        CBrickGameEntity* standing = FindInView(BrickSlots, slot, *this);
+        arrangement.append(" ").append(standing ? standing->GetId() : std::string("-"));
+    }
+    LogEvent("view", "%s bricks%s", GetName().c_str(), arrangement.c_str());
 }
 
 void CBrickGameView::CreateEntity(TXmlNode& element)
@@ -101,7 +120,8 @@ bool CBrickGameView::OnMouseDown(int x, int y)
         quest->PushFromHand();
     if (DoneFlag)
         return true;
-    if (!SelectedBrick)
+    // A lifted brick that has left the view frees the click.
+    if (!SelectedBrick.In(*this))
         PickUp(x, y);
     else
         PutDown(x, y);
@@ -110,7 +130,8 @@ bool CBrickGameView::OnMouseDown(int x, int y)
 
 void CBrickGameView::PickUp(int x, int y)
 {
-    for (CBrickGameEntity* brick : bricks) {
+    SelectedBrick = {};
+    for (CBrickGameEntity* brick : InView(bricks, *this)) {
         if (!brick->OnClick(x, y))
             continue;
         SelectedBrick = brick;
@@ -125,9 +146,9 @@ void CBrickGameView::PickUp(int x, int y)
 
 void CBrickGameView::PutDown(int x, int y)
 {
-    CBrickGameEntity* held = SelectedBrick;
+    CBrickGameEntity* held = SelectedBrick.In(*this);
     CBrickGameEntity* other = nullptr;
-    for (CBrickGameEntity* brick : bricks)
+    for (CBrickGameEntity* brick : InView(bricks, *this))
         if (brick != held && brick->OnClick(x, y)) {
             other = brick;
             break;
@@ -146,7 +167,7 @@ void CBrickGameView::PutDown(int x, int y)
         held->GetVisual()->level = kBrickLevel;
     Restart(dropSound.get(), dropName);
     SortEntities();
-    SelectedBrick = nullptr;
+    SelectedBrick = {};
     // The shuffle swaps silently and never wins.
     if (other && soundsOn && IsSolved())
         Finish();
@@ -163,10 +184,10 @@ bool CBrickGameView::OnMouseMove(int x, int y)
     CView::OnMouseMove(x, y);
     if (DoneFlag)
         return true;
-    for (CBrickGameEntity* brick : bricks)
+    for (CBrickGameEntity* brick : InView(bricks, *this))
         brick->HoverTest(x, y);
-    if (SelectedBrick)
-        SelectedBrick->SetPos(x, y);
+    if (CBrickGameEntity* held = SelectedBrick.In(*this))
+        held->SetPos(x, y);
     return true;
 }
 
@@ -178,9 +199,10 @@ void CBrickGameView::Update(float dt)
     // The fall ends at its distance, out of the picture: a done view stands
     // where its ending left it, and is saved and built there.
     FallOffset = std::min(FallOffset + fallSpeed * dt, kFallDistance);
-    if (CVisual* look = wall ? wall->GetVisual() : nullptr)
+    CEntity* standing = wall.In(*this);
+    if (CVisual* look = standing ? standing->GetVisual() : nullptr)
         look->SetPos(look->GetPos().x, TruncToInt(wallHeight + FallOffset));
-    for (CBrickGameEntity* brick : bricks)
+    for (CBrickGameEntity* brick : InView(bricks, *this))
         brick->MoveBy(FallOffset);
     if (FallOffset >= kFallDistance)
         Finish();
@@ -190,9 +212,9 @@ void CBrickGameView::Update(float dt)
 
 bool CBrickGameView::PlayEnding(bool fastForward)
 {
-    if (CBaseEntity* standing = wall.GetRaw())
+    if (CEntity* standing = wall.In(*this))
         HoldForEnding(*standing);
-    for (CBrickGameEntity* brick : bricks)
+    for (CBrickGameEntity* brick : InView(bricks, *this))
         brick->Stop();
     released = true;
     if (fastForward)
@@ -206,26 +228,35 @@ void CBrickGameView::ShowFallen()
     // The wall is saved where the fall left it; the bricks are not saved and
     // fall from their places. Falling again, the wall would end lower at every start.
     wallHeight -= kFallDistance;
-    for (CBrickGameEntity* brick : bricks)
+    for (CBrickGameEntity* brick : InView(bricks, *this))
         brick->Stop();
     released = true;
     FallOffset = kFallDistance;
-    for (CBrickGameEntity* brick : bricks)
+    for (CBrickGameEntity* brick : InView(bricks, *this))
         brick->MoveBy(FallOffset);
 }
 
 bool CBrickGameView::IsSolved() const
 {
-    for (const auto& [slot, brick] : BrickSlots)
-        if (brick && brick->GetId() != slot)
+    // A brick that has left the view leaves its slot empty: never whole without it.
+    for (const auto& [slot, brick] : BrickSlots) {
+        const CBrickGameEntity* standing = brick.In(*this);
+        if (!standing || standing->GetId() != slot)
             return false;
+    }
     return true;
 }
+
+CBrickGameEntity* CBrickGameView::GetSelectedBrick() const { return SelectedBrick.In(*this); }
+
+std::vector<CBrickGameEntity*> CBrickGameView::GetBricks() const { return InView(bricks, *this); }
+
+std::map<std::string, CBrickGameEntity*> CBrickGameView::GetSlots() const { return PresentIn(BrickSlots, *this); }
 
 std::string CBrickGameView::FindSlotOf(const CBrickGameEntity* brick) const
 {
     for (const auto& [slot, standing] : BrickSlots)
-        if (standing == brick)
+        if (standing.GetRaw() == brick)
             return slot;
     return std::string();
 }
@@ -247,11 +278,12 @@ void CBrickGameView::SwapSlots(size_t i, size_t j)
 {
     if (i >= slotIds.size() || j >= slotIds.size())
         return;
-    const auto first = BrickSlots.find(slotIds[i]), second = BrickSlots.find(slotIds[j]);
-    if (first == BrickSlots.end() || second == BrickSlots.end() || !first->second || !second->second)
+    CBrickGameEntity* first = FindInView(BrickSlots, slotIds[i], *this);
+    CBrickGameEntity* second = FindInView(BrickSlots, slotIds[j], *this);
+    if (!first || !second)
         return;
     // A pick-up and a swap, as the player would click them (silent, no win test).
-    const TPoint a = first->second->GetPos(), b = second->second->GetPos();
+    const TPoint a = first->GetPos(), b = second->GetPos();
     OnMouseDown(a.x, a.y);
     OnMouseDown(b.x, b.y);
 }

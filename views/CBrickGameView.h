@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/util/TMath.h"
-#include "engine/util/TSafePointer.h"
 #include "views/CMiniGame.h"
+#include "views/TPiece.h"
 
 class CBrickGameEntity;
 class CEntity;
@@ -21,6 +21,8 @@ class TSoundInstance;
 // after it, its wall ever lower, fell again from there at every start). A
 // solved puzzle is built fallen, its wall where the save left it.
 // An unsolved arrangement is not saved: every load shuffles anew.
+// The bricks and the wall are held weakly: a brick that has left the view
+// leaves its slot empty, and the picture is never whole without it.
 class CBrickGameView : public CMiniGame {
     QM_CLASS(CBrickGameView, CMiniGame)
 public:
@@ -42,7 +44,7 @@ public:
     // falls five seconds at once. Always true: the fall finishes the puzzle.
     bool PlayEnding(bool fastForward) override;
 
-    // Every occupied slot holds its own brick.
+    // Every slot holds its own brick, standing in the view.
     bool IsSolved() const;
     // The slot id holding the brick, "" when none.
     std::string FindSlotOf(const CBrickGameEntity* brick) const;
@@ -51,9 +53,12 @@ public:
     // Swaps the bricks of the slots at those places of the slot list, as two clicks would.
     void SwapSlots(size_t i, size_t j);
 
-    CBrickGameEntity* GetSelectedBrick() const { return SelectedBrick; }
-    const std::vector<CBrickGameEntity*>& GetBricks() const { return bricks; }
-    const std::map<std::string, CBrickGameEntity*>& GetSlots() const { return BrickSlots; }
+    // The lifted brick while it stands in the view.
+    CBrickGameEntity* GetSelectedBrick() const;
+    // The bricks standing in the view, in creation order.
+    std::vector<CBrickGameEntity*> GetBricks() const;
+    // The slots whose brick stands in the view, with that brick.
+    std::map<std::string, CBrickGameEntity*> GetSlots() const;
     float GetFallSpeed() const { return fallSpeed; }
     bool IsReleased() const { return released; }
 
@@ -72,18 +77,21 @@ private:
     void PickUp(int x, int y);
     // A click while a brick is held: a swap with the first other brick hit, else the brick goes back.
     void PutDown(int x, int y);
+    // Logs the arrangement: the brick in each slot, the slots in the
+    // picture's order ("-" for a slot whose brick has left).
+    void LogArrangement();
     // Restarts a sound while sounds are on (not during the shuffle).
     void Restart(TSoundInstance* sound, const std::string& name);
     // A solved puzzle as its fall left it: the bricks 520 below their places,
     // the wall where it was saved.
     void ShowFallen();
 
-    CBrickGameEntity* SelectedBrick = nullptr;
-    std::vector<CBrickGameEntity*> bricks;  // owned by the view's entity list
+    TPiece<CBrickGameEntity> SelectedBrick;
+    std::vector<TPiece<CBrickGameEntity>> bricks;
     TPoint savedPos;
     std::vector<std::string> slotIds;
-    std::map<std::string, CBrickGameEntity*> BrickSlots;
-    TSafePointer<CBaseEntity*> wall;  // "stena"; a script may delete it
+    std::map<std::string, TPiece<CBrickGameEntity>> BrickSlots;
+    TPiece<CEntity> wall;  // "stena"
     float wallHeight = 0;
     float fallSpeed = 0;
     std::string pickName, dropName;

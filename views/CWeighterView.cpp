@@ -72,10 +72,11 @@ Weigher::Weigher(TXmlNode& element, IView* owner, CVisual* visual) : CMiniGameEn
 
 bool Weigher::FindPans()
 {
-    if (Pan1)
-        return true;
     if (!owner)
         return false;
+    // A pan that has left the view is found again should it come back.
+    if (Pan1.In(*owner))
+        return true;
     auto* left = SafeCast<Chasha>(owner->FindEntity("chasha1"));
     if (!left)
         return false;
@@ -95,8 +96,8 @@ void Weigher::Update(float dt)
     CEntity::Update(dt);
     if (!FindPans())
         return;
-    auto* left = static_cast<Chasha*>(Pan1.GetRaw());
-    auto* right = static_cast<Chasha*>(Pan2.GetRaw());
+    Chasha* left = Pan1.In(*owner);
+    Chasha* right = Pan2.In(*owner);
     if (left->GetValue("allow") == "true" && left->GetValue("centered") != "true") {
         left->SetValue("centered", "true");
         left->RestPos = VisualPos(left->GetVisual());
@@ -130,13 +131,12 @@ void Weigher::PlacePans()
     const float y1 = std::sin(Angle + kBeamPi) * half;
     const float x2 = std::cos(Angle) * half - std::fabs(RightEnd.x - pos.x);
     const float y2 = std::sin(Angle) * half;
-    const auto place = [](CBaseEntity* entity, float dx, float dy) {
-        auto* pan = static_cast<Chasha*>(entity);
+    const auto place = [](Chasha* pan, float dx, float dy) {
         if (pan && pan->GetVisual())
             pan->GetVisual()->SetPos(TruncToInt(pan->RestPos.x + dx), TruncToInt(pan->RestPos.y + dy));
     };
-    place(Pan1.GetRaw(), x1, y1);
-    place(Pan2.GetRaw(), x2, y2);
+    place(Pan1.In(*owner), x1, y1);
+    place(Pan2.In(*owner), x2, y2);
 }
 
 void Weigher::Balance()
@@ -144,8 +144,8 @@ void Weigher::Balance()
     IQuest* quest = owner ? owner->GetQuest() : nullptr;
     if (quest)
         quest->PushFromHand();
-    auto* left = static_cast<Chasha*>(Pan1.GetRaw());
-    auto* right = static_cast<Chasha*>(Pan2.GetRaw());
+    Chasha* left = Pan1.In(*owner);
+    Chasha* right = Pan2.In(*owner);
     // With friction alone the right pan may be empty: no tube to mark then.
     const std::vector<Gira*> tubeSide = right ? right->GetWeights() : std::vector<Gira*>();
     if (!tubeSide.empty())
@@ -171,8 +171,8 @@ void Weigher::Balance()
 
 void Weigher::Save(TXmlNode& element)
 {
-    for (const TSafePointer<CBaseEntity*>* pan : {&Pan1, &Pan2})
-        if (auto* chasha = static_cast<Chasha*>(pan->GetRaw()))
+    for (const TPiece<Chasha>* pan : {&Pan1, &Pan2})
+        if (Chasha* chasha = pan->GetRaw())
             for (Gira* weight : chasha->GetWeights())
                 weight->SetValue("pick", "true");
     CMiniGameEntity::Save(element);
@@ -189,11 +189,7 @@ Chasha::Chasha(TXmlNode& element, IView* owner, CVisual* visual) : CMiniGameEnti
 
 std::vector<Gira*> Chasha::GetWeights() const
 {
-    std::vector<Gira*> out;
-    for (const TSafePointer<CBaseEntity*>& weight : Weights)
-        if (weight)
-            out.push_back(static_cast<Gira*>(weight.GetRaw()));
-    return out;
+    return owner ? InView(Weights, *owner) : std::vector<Gira*>();
 }
 
 Chasha* Chasha::Pan(const std::string& panId) const
@@ -232,13 +228,15 @@ void Chasha::Update(float dt)
         return;
     CEntity::Update(dt);
     Mass = 0;
-    // Weights taken off (or gone) leave the list level again.
-    std::erase_if(Weights, [](const TSafePointer<CBaseEntity*>& weight) {
-        auto* gira = static_cast<Gira*>(weight.GetRaw());
-        if (gira && gira->OnPan)
+    // Weights taken off (or gone, or out of the view) leave the list level again.
+    std::erase_if(Weights, [this](const TPiece<Gira>& weight) {
+        Gira* gira = weight.GetRaw();
+        if (gira && gira->OnPan && gira->GetOwner() == owner)
             return false;
         if (gira && gira->GetVisual())
             gira->GetVisual()->SetFloat("entity.angle", 0);
+        if (gira)
+            gira->OnPan = false;
         return true;
     });
     float swing = 0;

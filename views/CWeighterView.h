@@ -3,9 +3,9 @@
 
 #include "engine/data/NumberRead.h"
 #include "engine/util/TMath.h"
-#include "engine/util/TSafePointer.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
+#include "views/TPiece.h"
 
 class Chasha;
 class Gira;
@@ -43,13 +43,15 @@ public:
     static constexpr float kMaxAngle = 0.26f;
 
     float Imbalance = 0;
-    TSafePointer<CBaseEntity*> Pan1, Pan2;  // "chasha1" (left), "chasha2" (right)
+    // "chasha1" (left), "chasha2" (right); a pan that has left the view is
+    // neither counted nor moved.
+    TPiece<Chasha> Pan1, Pan2;
     float Angle = 0;
     float TargetAngle = 0;
     TVec2 LeftEnd, RightEnd;
 
 private:
-    // The pans once both are found; false while "chasha1" is missing.
+    // The pans once both are found; false while "chasha1" is not in the view.
     bool FindPans();
     // Turns Angle one step towards TargetAngle and carries the pans along.
     void Tilt(float step);
@@ -76,13 +78,14 @@ public:
     // A new swing of that amplitude, or one more second for a swing under way;
     // lag: a fresh swing starts up to a radian behind.
     void StartSwing(float amplitude, bool lag);
-    // The weights still on the pan, in the order they were put on.
+    // The weights still on the pan and in its view, in the order they were put on.
     std::vector<Gira*> GetWeights() const;
 
     float Mass = 0;
     TVec2 RestPos;
-    // Weak: a weight may fly off or be deleted while the pan is frozen.
-    std::vector<TSafePointer<CBaseEntity*>> Weights;
+    // Weak: a weight may fly off, be deleted or be taken away while the pan
+    // is frozen; one that has left the view no longer weighs on the pan.
+    std::vector<TPiece<Gira>> Weights;
     float SwingAmplitude = 0;  // degrees
     float SwingPhase = 0;      // radians
     float SwingHold = 0;       // seconds

@@ -24,18 +24,25 @@ struct TDemoPuzzleRig : TPuzzleRig {
     TDemoPuzzleRig(const std::string& slot, const std::string& viewName, std::initializer_list<const char*> files = {})
         : view(viewName)
     {
-        const std::string folder = "quests/quest_start/" + view + "/";
-        const std::filesystem::path assets = SourceDir() / "data/assets";
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(assets / folder))
-            if (entry.is_regular_file())
-                CopyAsset(entry.path().lexically_relative(assets).string());
-        for (const char* file : files)
-            CopyAsset(file);
-        quest->AddAsset(view, render.manager->GetLayers(folder));
+        CopyPictures("quests/quest_start/" + view + "/", files);
         const std::string fragment = ReadFileBytes(SourceDir() / "scripts/demo/puzzles" / (slot + ".xml"));
         const size_t open = fragment.find('<', fragment.find("<PUZZLE") + 1);
         const size_t close = fragment.rfind("</PUZZLE>");
         definition = fragment.substr(open, close - open);
+    }
+
+    // Another view of the demo data: the element of that tag and view name in
+    // a description file under data/assets, over its picture folder.
+    TDemoPuzzleRig(const std::string& file, const std::string& tag, const std::string& viewName,
+                   const std::string& folder)
+        : view(viewName)
+    {
+        CopyPictures(folder, {});
+        const std::string text = ReadFileBytes(SourceDir() / "data/assets" / file);
+        const size_t open = text.find("<" + tag + " name=\"" + view + "\"");
+        const size_t close = text.find("</" + tag + ">", open);
+        if (open != std::string::npos && close != std::string::npos)
+            definition = text.substr(open, close + tag.size() + 3 - open);
     }
 
     // The definition with every occurrence of a text replaced.
@@ -82,6 +89,20 @@ struct TDemoPuzzleRig : TPuzzleRig {
 
     std::string view;
     std::string definition;
+
+private:
+    // The picture folder (with its subfolders) and the files into the
+    // sandbox; the folder's pictures become the view's.
+    void CopyPictures(const std::string& folder, std::initializer_list<const char*> files)
+    {
+        const std::filesystem::path assets = SourceDir() / "data/assets";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(assets / folder))
+            if (entry.is_regular_file())
+                CopyAsset(entry.path().lexically_relative(assets).string());
+        for (const char* file : files)
+            CopyAsset(file);
+        quest->AddAsset(view, render.manager->GetLayers(folder));
+    }
 };
 
 // A puzzle view answers the class test along its chain and names its kind.

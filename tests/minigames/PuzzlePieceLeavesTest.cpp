@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/util/Time.h"
@@ -10,8 +12,10 @@
 #include "minigames/CMiniMicroscopeView.h"
 #include "minigames/CMiniMorzeView.h"
 #include "minigames/CMiniPedestalView.h"
+#include "scene/entities/CBrickGameEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
+#include "views/CBrickGameView.h"
 #include "views/effects/CMiniFinish.h"
 
 // Any piece of a puzzle can leave its view while the puzzle is open: a
@@ -49,15 +53,58 @@ void CatchBacteria(CView& view)
     }
 }
 
+// The demo game's brick puzzle put together by what the player sees: every
+// brick that stands is swapped into its own slot.
+void PutBricksTogether(CView& view)
+{
+    auto* game = SafeCast<CBrickGameView>(&view);
+    for (int pass = 0; game && pass < 6; ++pass)
+        for (const auto& [slot, first] : game->GetSlots()) {
+            const auto standing = game->GetSlots();
+            const auto there = standing.find(slot);
+            if (there == standing.end() || there->second->GetId() == slot)
+                continue;
+            for (CBrickGameEntity* own : game->GetBricks())
+                if (own->GetId() == slot) {
+                    PressAndRelease(view, own->GetPos());
+                    PressAndRelease(view, there->second->GetPos());
+                }
+        }
+}
+
+// The demo game's balance played: the tube onto the right pan, the weights of
+// 1 and 2 onto the left one (a pan is pressed on its plate, 130 under the
+// point it hangs from), each while both stand in the view.
+void PutWeightsOnPans(CView& view)
+{
+    const std::pair<const char*, const char*> drops[] = {{"prob", "chasha2"}, {"w1", "chasha1"}, {"w2", "chasha1"}};
+    for (const auto& [weight, pan] : drops) {
+        CBaseEntity* piece = view.FindEntity(weight);
+        CBaseEntity* plate = view.FindEntity(pan);
+        if (!piece || !plate || !piece->GetVisual() || !plate->GetVisual())
+            continue;
+        PressAndRelease(view, piece->GetVisual()->GetPos());
+        const TPoint hangs = plate->GetVisual()->GetPos();
+        PressAndRelease(view, TPoint(hangs.x, hangs.y + 130));
+    }
+}
+
 // A puzzle of the gallery (slot and view share the name), the files its
-// pieces load besides its pictures, whether the player takes its pieces into
-// the hand, and the moves of its play besides a press on every piece (none:
-// the presses are its play).
+// pieces load besides its pictures, whether its pieces are also taken away
+// by PickObj (the player takes them into the hand, or a script may take
+// them), and the moves of its play besides a press on every piece (none: the
+// presses are its play). A view of the demo game that is no gallery puzzle
+// names its description file, its tag and its picture folder, and an edit of
+// its definition.
 struct SLeavingRow {
     const char* slot;
     std::vector<const char*> files;
     bool hand;
     void (*play)(CView& view) = nullptr;
+    const char* file = nullptr;
+    const char* tag = nullptr;
+    const char* folder = nullptr;
+    std::pair<const char*, const char*> edit = {};
 };
 
 const SLeavingRow kLeavingRows[] = {
@@ -89,6 +136,15 @@ const SLeavingRow kLeavingRows[] = {
     {"spyglass", {}, false},
     {"towers", {}, true},
     {"vault", {}, false},
+    // The puzzle views of views/ and the lift, on the demo game's data (the
+    // lift's save button calls a global of the scene runner's only). The
+    // frogs' scripts find a frog wherever it is, so a frog a script took
+    // away would still count as home: only its deletion is played.
+    {"bricks", {}, true, PutBricksTogether, "quests/quest_start/start.xml", "BRICKGAMEVIEW", "quests/quest_start/bricks/"},
+    {"weight", {"effects/hog_fly.xml"}, true, PutWeightsOnPans, "quests/quest_start/start.xml", "WEIGHTER",
+     "quests/quest_start/weight/"},
+    {"frogs", {}, false, nullptr, "demo/puzzles/frogs.xml", "FROGS", "demo/puzzles/frogs/"},
+    {"lift", {}, true, nullptr, "demo/animated/lift.xml", "LIFT", "demo/animated/lift/", {"ReloadView() ", ""}},
 };
 
 // Frames of the view and of the scene around it (flights, the hand).
@@ -160,10 +216,12 @@ std::set<std::string> Ids(CView& view)
     return ids;
 }
 
+// Done, finishing, or won with an ending still to play (the brick wall falls
+// after its burst).
 bool Solved(CView& view)
 {
     auto* game = SafeCast<CMiniGame>(&view);
-    return (game ? game->IsDone() : view.GetValue("is_done") == "true") || CurrentMiniFinish;
+    return (game ? game->IsDone() || game->IsWinDecided() : view.GetValue("is_done") == "true") || CurrentMiniFinish;
 }
 
 // Three presses where the piece stood, then frames: whether the view finished.
@@ -250,7 +308,13 @@ protected:
 TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
 {
     const SLeavingRow& row = GetParam();
-    TDemoPuzzleRig rig(row.slot, row.slot, std::initializer_list<const char*>{});
+    std::unique_ptr<TDemoPuzzleRig> made =
+        row.file ? std::make_unique<TDemoPuzzleRig>(row.file, row.tag, row.slot, row.folder)
+                 : std::make_unique<TDemoPuzzleRig>(row.slot, row.slot, std::initializer_list<const char*>{});
+    TDemoPuzzleRig& rig = *made;
+    ASSERT_FALSE(rig.definition.empty());
+    if (row.edit.first)
+        rig.definition = rig.Edited(row.edit.first, row.edit.second);
     for (const char* file : row.files)
         rig.CopyAsset(file);
     std::vector<std::string> ids;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "engine/util/TRandom.h"
 #include "scene/entities/CBrickGameEntity.h"
@@ -35,12 +36,15 @@ struct TBrickRig : TPuzzleRig {
     static void Solve(CBrickGameView& view)
     {
         for (int pass = 0; pass < 10 && !view.IsSolved(); ++pass)
-            for (const auto& [slot, standing] : view.GetSlots()) {
+            for (const auto& [slot, first] : view.GetSlots()) {
+                CBrickGameEntity* standing = view.GetSlots().at(slot);
                 if (standing->GetId() == slot)
                     continue;
                 CBrickGameEntity* own = nullptr;
                 for (CBrickGameEntity* brick : view.GetBricks())
                     own = brick->GetId() == slot ? brick : own;
+                if (!own)
+                    continue;
                 const TPoint from = own->GetPos(), to = standing->GetPos();
                 view.Update(0.01f);
                 view.OnMouseDown(from.x, from.y);
@@ -54,6 +58,35 @@ struct TBrickRig : TPuzzleRig {
 };
 
 TPoint SlotCentre(int index) { return TPoint(100 * index + 50, 150); }
+
+// What a player sees of the wall: the brick drawn on each slot's place, the
+// slots in the picture's order ("-" for a place no brick covers).
+std::vector<std::string> WallSeen(CBrickGameView& view, THeadlessDevice& device, int count)
+{
+    std::vector<std::string> wall(static_cast<size_t>(count), "-");
+    for (const SViewLook::SPart& part : LookOf(view, device).entities) {
+        if (part.id[0] != 'b' || part.quads.empty() || part.quads.front().vertices.empty())
+            continue;
+        float x = 0;
+        for (const SVertex& corner : part.quads.front().vertices)
+            x += corner.x / static_cast<float>(part.quads.front().vertices.size());
+        const int slot = static_cast<int>(x) / 100;
+        if (slot >= 1 && slot <= count)
+            wall[static_cast<size_t>(slot - 1)] = part.id;
+    }
+    return wall;
+}
+
+// The arrangement the view last logged, one brick id per slot.
+std::vector<std::string> WallLogged(const std::vector<std::string>& log)
+{
+    const std::vector<std::string> lines = LinesOf(log, "view room bricks ");
+    std::vector<std::string> wall;
+    std::istringstream words(lines.empty() ? std::string() : lines.back().substr(17));
+    for (std::string id; words >> id;)
+        wall.push_back(id);
+    return wall;
+}
 
 } // namespace
 
@@ -138,6 +171,37 @@ TEST(CBrickGameView, TheShufflePassesSolvedArrangementsWithoutABurst)
     EXPECT_FALSE(view->IsDone());
 }
 
+// A script takes a brick away (a DeleteObj): clicks, hovers and frames pass
+// it over, and the other bricks put together leave its slot empty, never the
+// whole picture; the view built again from its save holds it as gone too.
+TEST(CBrickGameView, ABrickThatLeftLeavesItsSlotEmptyAndThePictureIsNeverWhole)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    // Seed 1 leaves the fourth brick in its own slot.
+    ASSERT_EQ(view->GetSlots().at("b4")->GetId(), "b4");
+    rig.quest->DeleteObj("b4");
+    view->Update(0.01f);
+    for (int i = 1; i <= 4; ++i) {
+        view->OnMouseMove(SlotCentre(i).x, SlotCentre(i).y);
+        view->OnMouseDown(SlotCentre(i).x, SlotCentre(i).y);
+        view->Update(0.01f);
+    }
+    EXPECT_EQ(view->GetBricks().size(), 3u);
+    EXPECT_EQ(view->GetSlots().count("b4"), 0u);
+    // The other bricks, each put into its own slot: no burst.
+    TBrickRig::Solve(*view);
+    for (const auto& [slot, standing] : view->GetSlots())
+        EXPECT_EQ(standing->GetId(), slot);
+    EXPECT_FALSE(view->IsSolved());
+    CBrickGameView* again = rig.Rebuild<CBrickGameView>(*view);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetBricks().size(), 3u);
+    TBrickRig::Solve(*again);
+    EXPECT_FALSE(again->IsSolved());
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0);
+}
+
 TEST(CBrickGameView, AShuffleThatEndsInTheWholePictureStillStartsUnsolved)
 {
     // With three bricks a shuffle swaps slots 0 and 1 only (the last slot is
@@ -161,6 +225,40 @@ TEST(CBrickGameView, AShuffleThatEndsInTheWholePictureStillStartsUnsolved)
         EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0) << "seed " << seed;
     }
     ASSERT_GT(endedWhole, 0);
+}
+
+// Built again and again from its save (a quit, a location switch), after the
+// player has swapped and lifted bricks: at every build the slots hold the
+// bricks the player sees on their places, the arrangement logged reads the
+// wall in its order, and the wall put together by what is shown finishes.
+TEST(CBrickGameView, EveryBuildHoldsAndLogsTheBricksThePlayerSees)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    for (int build = 1; build <= 4; ++build) {
+        SCOPED_TRACE("build " + std::to_string(build));
+        view->Update(0.01f);
+        const std::vector<std::string> seen = WallSeen(*view, *rig.render.device, 4);
+        for (int i = 1; i <= 4; ++i) {
+            const std::string slot = "b" + std::to_string(i);
+            ASSERT_EQ(view->GetSlots().count(slot), 1u) << slot;
+            EXPECT_EQ(view->GetSlots().at(slot)->GetId(), seen[static_cast<size_t>(i - 1)]) << slot;
+        }
+        EXPECT_EQ(WallLogged(rig.log), seen);
+        // The player swaps the first two slots, lifts the last brick and puts it back.
+        for (const TPoint& at : {SlotCentre(1), SlotCentre(2), SlotCentre(4), TPoint(700, 300)}) {
+            view->OnMouseDown(at.x, at.y);
+            view->Update(0.01f);
+        }
+        ASSERT_FALSE(view->IsDone());
+        rig.quest->ForgetView(view);
+        std::unique_ptr<CBrickGameView> old(view);
+        view = rig.Rebuild<CBrickGameView>(*old);
+        ASSERT_NE(view, nullptr);
+    }
+    TBrickRig::Solve(*view);
+    EXPECT_EQ(WallSeen(*view, *rig.render.device, 4), (std::vector<std::string>{"b1", "b2", "b3", "b4"}));
+    EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
 }
 
 TEST(CBrickGameView, TheWinBurstsOnceThenTheFallOfFiveHundredTwentyRunsOnReady)

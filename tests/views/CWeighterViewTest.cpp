@@ -297,6 +297,44 @@ TEST(CWeighterView, TakingAWeightOffSwingsThePansAndTheSaveMakesItTakeable)
     EXPECT_FLOAT_EQ(left->SwingHold, 1.0f);
 }
 
+// A weight or a pan that a script takes away (PickObj) has left the puzzle
+// as it flies to the inventory: its pan no longer counts the weight, so the
+// scale does not balance by it, and the beam no longer counts the pan.
+TEST(CWeighterView, AWeightOrPanTakenAwayNoLongerWeighs)
+{
+    {
+        SCOPED_TRACE("a weight on the left pan");
+        TBalanceRig rig;
+        CWeighterView* view = rig.Make();
+        auto* left = rig.Find<Chasha>(*view, "chasha1");
+        ASSERT_TRUE(rig.Drop(*view, "prob", "chasha2"));
+        ASSERT_TRUE(rig.Drop(*view, "w1", "chasha1"));
+        ASSERT_TRUE(rig.Drop(*view, "w2", "chasha1"));
+        rig.quest->PickObj("w2", "", "");
+        ASSERT_EQ(view->FindEntity("w2"), nullptr);
+        for (int i = 0; i < 20; ++i)
+            view->Update(0.1f);
+        EXPECT_FLOAT_EQ(left->Mass, 1.0f);
+        EXPECT_EQ(left->GetWeights().size(), 1u);
+        CBaseEntity* tube = view->FindEntity("prob");
+        EXPECT_TRUE(tube && tube->GetValue("done") != "true");
+        EXPECT_EQ(rig.Movers(), 0);
+    }
+    {
+        SCOPED_TRACE("the right pan with the tube");
+        TBalanceRig rig;
+        CWeighterView* view = rig.Make();
+        auto* beam = rig.Find<Weigher>(*view, "beam");
+        ASSERT_TRUE(rig.Drop(*view, "prob", "chasha2"));
+        view->Update(0.1f);
+        view->Update(0.1f);
+        EXPECT_FLOAT_EQ(beam->Imbalance, 3.0f);
+        rig.quest->PickObj("chasha2", "", "");
+        view->Update(0.1f);
+        EXPECT_FLOAT_EQ(beam->Imbalance, 0.0f);
+    }
+}
+
 TEST(CWeighterView, WithoutALeftPanTheBeamStaysInert)
 {
     TBalanceRig rig;
