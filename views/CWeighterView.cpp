@@ -382,16 +382,17 @@ Gira::Gira(TXmlNode& element, IView* owner, CVisual* visual) : CMiniGameEntity(e
 
 bool Gira::OnClick(int x, int y)
 {
-    if (!HitTest(TPoint(x, y)))
+    // A weight a script took away during this press stands in no view: the press is not its.
+    if (!owner || !HitTest(TPoint(x, y)))
         return false;
-    if (CBaseEntity* held = owner ? owner->GetHandItem() : nullptr)
+    if (CBaseEntity* held = owner->GetHandItem())
         return CallScript("Apply", held->GetId(), "");
     if (GetValue("pick") == "false")
         return false;
     bool answer = true;
     if (OnPan) {
         // Back to its place in the scene; its pan lets it go at the next update.
-        if (IQuest* quest = owner ? owner->GetQuest() : nullptr)
+        if (IQuest* quest = owner->GetQuest())
             quest->SetModel(id, owner->GetName() + "!" + id);
         if (auto* left = SafeCast<Chasha>(owner->FindEntity("chasha1")))
             left->StartSwing(kTakeSwing, false);

@@ -335,6 +335,22 @@ TEST(CWeighterView, AWeightOrPanTakenAwayNoLongerWeighs)
     }
 }
 
+TEST(CWeighterView, AWeightTakenAwayFromItsPanTakesNoPressMeantForThePan)
+{
+    // A script takes the weight while the press that reached it is still being
+    // offered: the weight stands in no view any more and the press passes it by.
+    TBalanceRig rig;
+    CWeighterView* view = rig.Make();
+    ASSERT_TRUE(rig.Drop(*view, "w1", "chasha1"));
+    auto* weight = rig.Find<Gira>(*view, "w1");
+    ASSERT_NE(weight, nullptr);
+    ASSERT_TRUE(weight->OnPan);
+    const TPoint at = weight->GetVisual()->GetPos();
+    rig.quest->PickObj("w1", "", "");
+    ASSERT_EQ(weight->GetOwner(), nullptr);
+    EXPECT_FALSE(weight->OnClick(at.x, at.y));
+}
+
 TEST(CWeighterView, WithoutALeftPanTheBeamStaysInert)
 {
     TBalanceRig rig;
