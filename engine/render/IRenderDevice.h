@@ -82,6 +82,11 @@ public:
 
     // Shows the frame drawn since the last call; false: the device is lost.
     virtual bool Present() = 0;
+    // The screen frame about to be drawn can differ from the frame presented
+    // last only inside this rectangle of screen pixels (rows from the top):
+    // the device may draw and show that part alone. It holds until Present;
+    // a device that cannot draws and shows the whole frame.
+    virtual void SetDamage(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
     // Re-creates the screen at a new size or mode (a mode switch or a lost
     // device); textures survive. False when the device could not be restored.
     virtual bool Reset(int width, int height, bool fullscreen) = 0;

@@ -1,6 +1,7 @@
 #include "engine/render/TFrameRecording.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/render/TTexture.h"
@@ -153,11 +154,61 @@ void TFrameRecording::ForEachDraw(const std::function<void(const SDrawn&)>& visi
         visit(drawn);
 }
 
+namespace {
+
+bool SameBytes(const void* a, const void* b, size_t bytes)
+{
+    return a == b || (a && b && std::memcmp(a, b, bytes) == 0);
+}
+
+// The same draw under the same states.
+bool SameDraw(const TFrameRecording::SDrawn& a, const TFrameRecording::SDrawn& b)
+{
+    return a.count == b.count && a.mode == b.mode && a.texture == b.texture && a.blend == b.blend &&
+           a.filter == b.filter && a.clipMask == b.clipMask &&
+           SameBytes(a.textureTransform, b.textureTransform, 4 * sizeof(float)) &&
+           SameBytes(a.transforms, b.transforms, 3 * sizeof(TMatrix4)) &&
+           SameBytes(a.clipPlanes, b.clipPlanes, 16 * sizeof(float)) &&
+           SameBytes(a.vertices, b.vertices, sizeof(SVertex) * static_cast<size_t>(a.count));
+}
+
+// Screen bounds in pixels, rows from the top, of what draws cover.
+struct SBounds {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false, known = true;
+
+    // Takes in a draw's vertices (p · world · view · projection, as the
+    // device places them); a vertex behind the eye or off every number
+    // makes the bounds unknown.
+    void Add(const TFrameRecording::SDrawn& draw, int width, int height)
+    {
+        if (draw.count < 3)
+            return;
+        const TMatrix4 identity;
+        const TMatrix4* m = draw.transforms;
+        const TMatrix4 full = m ? m[0] * m[2] * m[1] : identity;
+        for (int i = 0; i < draw.count && known; ++i) {
+            const SVertex& v = draw.vertices[i];
+            const TVec4 clip = full.Transform(TVec4(v.x, v.y, v.z, 1));
+            const float x = (clip.x / clip.w + 1) * 0.5f * static_cast<float>(width);
+            const float y = (1 - clip.y / clip.w) * 0.5f * static_cast<float>(height);
+            if (!(clip.w > 0) || !std::isfinite(x) || !std::isfinite(y)) {
+                known = false;
+                break;
+            }
+            left = any ? std::min(left, x) : x;
+            right = any ? std::max(right, x) : x;
+            top = any ? std::min(top, y) : y;
+            bottom = any ? std::max(bottom, y) : y;
+            any = true;
+        }
+    }
+};
+
+}  // namespace
+
 bool TFrameRecording::SameDrawing(const TFrameRecording& other) const
 {
-    auto same = [](const void* a, const void* b, size_t bytes) {
-        return a == b || (a && b && std::memcmp(a, b, bytes) == 0);
-    };
     TCursor first(*this), second(other);
     SDrawn a, b;
     for (;;) {
@@ -166,14 +217,43 @@ bool TFrameRecording::SameDrawing(const TFrameRecording& other) const
             return false;
         if (!more)
             return true;
-        if (a.count != b.count || a.mode != b.mode || a.texture != b.texture || a.blend != b.blend ||
-            a.filter != b.filter || a.clipMask != b.clipMask ||
-            !same(a.textureTransform, b.textureTransform, 4 * sizeof(float)) ||
-            !same(a.transforms, b.transforms, 3 * sizeof(TMatrix4)) ||
-            !same(a.clipPlanes, b.clipPlanes, 16 * sizeof(float)) ||
-            !same(a.vertices, b.vertices, sizeof(SVertex) * static_cast<size_t>(a.count)))
+        if (!SameDraw(a, b))
             return false;
     }
+}
+
+bool TFrameRecording::DamageAgainst(const TFrameRecording& other, int width, int height, TRect& out) const
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    std::vector<SDrawn> a, b;
+    a.reserve(draws);
+    b.reserve(other.draws);
+    ForEachDraw([&a](const SDrawn& d) { a.push_back(d); });
+    other.ForEachDraw([&b](const SDrawn& d) { b.push_back(d); });
+    size_t begin = 0, end = 0;
+    const size_t shorter = std::min(a.size(), b.size());
+    while (begin < shorter && SameDraw(a[begin], b[begin]))
+        ++begin;
+    while (end < shorter - begin && SameDraw(a[a.size() - 1 - end], b[b.size() - 1 - end]))
+        ++end;
+    SBounds bounds;
+    for (const std::vector<SDrawn>* frame : {&a, &b})
+        for (size_t i = begin; i + end < frame->size() && bounds.known; ++i)
+            bounds.Add((*frame)[i], width, height);
+    if (!bounds.known)
+        return false;
+    // Two pixels beyond: the half-pixel shift of pixel centres, filtering and rounding.
+    constexpr float kMargin = 2;
+    const auto clamp = [](float v, int most) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most)));
+    };
+    out = bounds.any ? TRect(clamp(std::floor(bounds.left - kMargin), width),
+                             clamp(std::floor(bounds.top - kMargin), height),
+                             clamp(std::ceil(bounds.right + kMargin), width),
+                             clamp(std::ceil(bounds.bottom + kMargin), height))
+                     : TRect();
+    return out.Width() < width || out.Height() < height;
 }
 
 // ---- the recording device ----

@@ -56,6 +56,13 @@ public:
     // The same draws, in the same order, each made under the same states
     // (however those were set): the two frames show the same.
     bool SameDrawing(const TFrameRecording& other) const;
+    // Where on a screen of width × height pixels this frame can show
+    // something else than other (both begun with the same clear, their
+    // textures unchanged): the bounds of the draws of each frame between the
+    // draws both begin with and those both end with, two pixels wider on each
+    // side, rows from the top. Every pixel outside them is made by the same
+    // draws in both. False when that is the whole screen or cannot be told.
+    bool DamageAgainst(const TFrameRecording& other, int width, int height, TRect& out) const;
 
     // Filled by the recording device.
     void AddTexture(TTextureHandle texture) { ops.push_back({Op::Texture, static_cast<int32_t>(texture), 0, 0}); }

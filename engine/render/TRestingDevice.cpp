@@ -57,6 +57,14 @@ bool TRestingDevice::Present()
             ++leftOut;
             return true;
         }
+        // With the same clear and textures, only where the draws differ can
+        // the picture change: the device may draw and show that part alone.
+        TRect damage;
+        int width = 0, height = 0;
+        inner->GetScreenSize(width, height);
+        if (shownValid && clearColour == shownClear && textureChanges == shownChanges &&
+            frame.DamageAgainst(shown, width, height, damage))
+            inner->SetDamage(damage.left, damage.top, damage.Width(), damage.Height());
         frameChanges = textureChanges;
         inner->Clear(clearColour);
         frame.SendTo(*inner);

@@ -14,6 +14,9 @@
 // keeps its picture. Any other frame goes to the real device whole at its
 // Present. A texture change or a read in the middle of a frame sends what the
 // frame held so far first, so that the device sees every call in its order.
+// A frame sent whole at its Present that differs from the shown one only in
+// some draws tells the device where (SetDamage): the rest of the window
+// shows what it shows already.
 class TRestingDevice : public IRenderDevice {
 public:
     explicit TRestingDevice(std::unique_ptr<IRenderDevice> device);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/util/Log.h"
 
@@ -101,6 +102,7 @@ bool TGLDevice::Init(SDL_Window* w)
     window = w;
     if (!gl.Load() || !BuildProgram(kColoured))
         return false;
+    presenter = std::make_unique<TWindowPresenter>(window);
 
     gl.GenVertexArrays(1, &vertexArray);
     gl.BindVertexArray(vertexArray);
@@ -220,8 +222,14 @@ bool TGLDevice::Present()
     Flush();
     if (!firstShownFrame && screenDrawn)
         firstShownFrame = frameNumber;
-    if (window)
-        SDL_GL_SwapWindow(window);
+    const bool part = damaged && screenFill && presenter->ShowPart(damage[0], damage[1], damage[2], damage[3]);
+    if (!part)
+        presenter->ShowWhole();
+    backHolds = screenFill && (part || presenter->WholeKeepsBack());
+    screenTouched = false;
+    damaged = false;
+    if (std::exchange(damageDrawn, false))
+        ApplyTarget();
     // At most kFramesInFlight frames queued in the driver: a fence marks the
     // end of each, and the frame that many presents back must be done before
     // the next is built. Without it a driver that does not block in the swap
@@ -239,9 +247,27 @@ bool TGLDevice::Present()
     return true;
 }
 
+void TGLDevice::SetDamage(int x, int y, int width, int height)
+{
+    Flush();
+    const int left = std::clamp(x, 0, screenWidth), top = std::clamp(y, 0, screenHeight);
+    const int right = std::clamp(x + std::max(width, 0), left, screenWidth);
+    const int bottom = std::clamp(y + std::max(height, 0), top, screenHeight);
+    damage[0] = left;
+    damage[1] = screenHeight - bottom;
+    damage[2] = right - left;
+    damage[3] = bottom - top;
+    damaged = true;
+    // Drawn only there while the rest of the back buffer shows the same.
+    damageDrawn = backHolds && !screenTouched;
+    if (damageDrawn)
+        ApplyTarget();
+}
+
 bool TGLDevice::Reset(int width, int height, bool)
 {
     Flush();
+    backHolds = false;
     // The size the engine measured and maps the canvas for; asking the
     // window here could see a later size than the mapping did.
     if (width > 0 && height > 0) {
@@ -261,6 +287,7 @@ void TGLDevice::GetScreenSize(int& width, int& height) const
 void TGLDevice::Clear(uint32_t argb)
 {
     Flush();
+    screenTouched = screenTouched || target == 0;
     gl.ClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                   (argb >> 24) / 255.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -524,6 +551,7 @@ void TGLDevice::SetScreenFill(bool fill)
         return;
     Flush();
     screenFill = fill;
+    backHolds = false;
     ApplyTarget();
 }
 
@@ -541,11 +569,14 @@ void TGLDevice::ApplyTarget()
             LogErrorOnce("gl: a texture cannot be drawn into");
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer : 0);
-    if (t || screenFill) {
+    if (t || (screenFill && !damageDrawn)) {
         gl.Disable(GL_SCISSOR_TEST);
     } else {
         gl.Enable(GL_SCISSOR_TEST);
-        gl.Scissor(0, 0, 0, 0);
+        if (screenFill)
+            gl.Scissor(damage[0], damage[1], damage[2], damage[3]);
+        else
+            gl.Scissor(0, 0, 0, 0);
     }
     // The blend function's form depends on the target.
     sentBlend = -1;
@@ -764,6 +795,7 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
         gl.DrawArrays(GL_TRIANGLES, base + run.first, run.count);
     ++drawCalls;
     screenDrawn = screenDrawn || !target;
+    screenTouched = screenTouched || !target;
 }
 
 void TGLDevice::Flush()

@@ -6,6 +6,7 @@
 #include "engine/render/IRenderDevice.h"
 #include "engine/util/TMath.h"
 #include "platform/gl/TGLApi.h"
+#include "platform/gl/TWindowPresenter.h"
 
 struct SDL_Window;
 
@@ -30,6 +31,10 @@ public:
     ~TGLDevice() override;
 
     bool Present() override;
+    // Where the back buffer holds the frame presented last, the frame is
+    // drawn only inside the rectangle (a scissor box) and, where the window
+    // system can show part of a frame, only that part is shown.
+    void SetDamage(int x, int y, int width, int height) override;
     bool Reset(int width, int height, bool fullscreen) override;
     void GetScreenSize(int& width, int& height) const override;
     void Clear(uint32_t argb) override;
@@ -153,7 +158,16 @@ private:
 
     TGLApi gl;
     SDL_Window* window = nullptr;
+    std::unique_ptr<TWindowPresenter> presenter;
     int screenWidth = 0, screenHeight = 0;
+    // The back buffer still held the frame presented last after it was
+    // shown; something was drawn on the screen since.
+    bool backHolds = false, screenTouched = false;
+    // The frame being drawn differs from the one presented last only inside
+    // this rectangle (GL's rows, from the bottom); drawn only there when
+    // damageDrawn.
+    bool damaged = false, damageDrawn = false;
+    int damage[4] = {};
     // The texture alone, for white runs, and the texture times the vertex colours.
     static constexpr int kTextureOnly = 0, kColoured = 1;
     SProgram programs[2];

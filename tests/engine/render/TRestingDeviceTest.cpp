@@ -33,7 +33,12 @@ public:
         log.push_back("draw");
         THeadlessDevice::Draw(vertices, count, mode);
     }
+    void SetDamage(int x, int y, int width, int height) override
+    {
+        damages.emplace_back(x, y, x + width, y + height);
+    }
     std::vector<std::string> log;
+    std::vector<TRect> damages;
 };
 
 struct TRestingFixture {
@@ -168,4 +173,74 @@ TEST(TRestingDevice, ALeftOutFrameLeavesItsStatesOnTheDevice)
     f.device->Draw(v, 3, kTriangleList);
     EXPECT_EQ(f.real->draws.back().blendMode, 1);
     EXPECT_EQ(f.real->draws.back().target, f.texture);
+}
+
+// A frame that differs from the shown one only in some of its draws tells the
+// device the screen pixels those draws cover in either frame; one whose
+// clear, textures or whole screen may differ is sent without.
+TEST(TRestingDevice, TellsTheDeviceWhereAFrameDiffers)
+{
+    // Canvas units are the screen's pixels (1280 x 768), rows from the top.
+    TMatrix4 projection;
+    projection(0, 0) = 2.0f / 1280;
+    projection(1, 1) = -2.0f / 768;
+    projection(3, 0) = -1;
+    projection(3, 1) = 1;
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    struct SScreen {
+        float marker = 100;  // its left edge; 20 x 10 at y 200
+        int markerBlend = 0;
+        uint32_t background = 0xFF808080u, clear = 0xFF000000u;
+    };
+    const auto draw = [&](TRestingFixture& f, const SScreen& s) {
+        f.device->Clear(s.clear);
+        f.device->SetTransforms(TMatrix4(), projection, TMatrix4());
+        f.device->SetTexture(f.texture);
+        const auto quad = [&](float x0, float y0, float x1, float y1, uint32_t colour) {
+            SVertex q[4] = {};
+            for (int i = 0; i < 4; ++i) {
+                q[i].x = i & 1 ? x1 : x0;
+                q[i].y = i & 2 ? y1 : y0;
+                q[i].color = colour;
+            }
+            f.device->Draw(q, 4, kQuadList);
+        };
+        f.device->SetBlendMode(0);
+        quad(0, 0, 1280, 768, s.background);
+        f.device->SetBlendMode(s.markerBlend);
+        quad(s.marker, 200, s.marker + 20, 210, 0xFFFF0000u);
+        f.device->SetBlendMode(0);
+        // Over the marker, the same in every frame: it is drawn again where the marker changed.
+        quad(90, 205, 300, 206, 0xFF00FF00u);
+        f.device->Present();
+    };
+    struct SCase {
+        const char* name;
+        SScreen next;
+        std::function<void(TRestingDevice&, TTextureHandle)> between;
+        std::vector<TRect> damages;
+    };
+    const SCase cases[] = {
+        {"the marker moved", {130}, nullptr, {TRect(98, 198, 152, 212)}},
+        {"the marker blends otherwise", {100, 1}, nullptr, {TRect(98, 198, 122, 212)}},
+        {"the marker moved off the screen", {-50}, nullptr, {TRect(0, 198, 122, 212)}},
+        {"the background changed", {100, 0, 0xFF707070u}, nullptr, {}},
+        {"another clear", {130, 0, 0xFF808080u, 0xFF102030u}, nullptr, {}},
+        {"a texture written", {130}, [&](TRestingDevice& d, TTextureHandle t) { d.WriteTexture(t, 0, 0, 1, 1, texel); }, {}},
+        {"the window uncovered", {130}, [](TRestingDevice& d, TTextureHandle) { d.Invalidate(); }, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRestingFixture f;
+        draw(f, SScreen());
+        if (c.between)
+            c.between(*f.device, f.texture);
+        draw(f, c.next);
+        EXPECT_EQ(f.device->Presented(), 2u);
+        ASSERT_EQ(f.real->damages.size(), c.damages.size());
+        for (size_t i = 0; i < c.damages.size(); ++i)
+            EXPECT_EQ(f.real->damages[i], c.damages[i]) << f.real->damages[i].left << "," << f.real->damages[i].top
+                                                        << " " << f.real->damages[i].right << ","
+                                                        << f.real->damages[i].bottom;
+    }
 }
