@@ -125,6 +125,9 @@ int main(int argc, char** argv)
     const int result = runner.Run(script);
     if (RestCheck.enabled && options.echo)
         std::printf("rest check: %u frames at rest, %u drawn otherwise\n", RestCheck.frames, RestCheck.mismatches);
+    // The report's lines whole before a verdict on standard error, where a
+    // script reading both from one file finds them.
+    std::fflush(stdout);
     if (RestCheck.enabled && RestCheck.frames == 0) {
         std::fprintf(stderr, "scenerun: --check-rest: no frame came to rest\n");
         return result == 0 ? 1 : result;
