@@ -227,6 +227,10 @@ void CAnimator::IndexName(const std::string& name)
 
 void CAnimator::IndexAll()
 {
+    // One entry per name: with as many entries as models no two share a
+    // name, and every entry names its one model in any order.
+    if (firstByName.size() == models.size())
+        return;
     // The names stay those of the index: the last write to a name is its
     // first model, and no entry is freed and made again.
     for (auto m = models.rbegin(); m != models.rend(); ++m)

@@ -52,6 +52,9 @@ public:
     // Resolves path in the owner animator now; appends a link and answers true
     // only when it names a live handle of this model's kind.
     bool AddLink(const std::string& path);
+    // Room for that many more links: a growing list would copy every link,
+    // and each copy registers its weak pointer with the target anew.
+    void ReserveLinks(size_t more) { links.reserve(links.size() + more); }
     const std::vector<SHandleLink>& GetLinks() const { return links; }
     // What Update writes: "h" here, shifted, scaled or turned by the kinds.
     virtual TValue GetOutput() const { return h.Get(); }

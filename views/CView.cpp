@@ -187,12 +187,16 @@ void CView::DeleteEntity(CBaseEntity* entity)
 
 std::vector<TSafePointer<CBaseEntity*>> CView::EntitySnapshot(bool topFirst) const
 {
+    // Built in the order asked: reversing afterwards would swap weak
+    // pointers, and every swap registers them anew with their targets.
     std::vector<TSafePointer<CBaseEntity*>> out;
     out.reserve(entities.size());
-    for (const auto& entity : entities)
-        out.emplace_back(entity.get());
     if (topFirst)
-        std::reverse(out.begin(), out.end());
+        for (auto entity = entities.rbegin(); entity != entities.rend(); ++entity)
+            out.emplace_back(entity->get());
+    else
+        for (const auto& entity : entities)
+            out.emplace_back(entity.get());
     return out;
 }
 

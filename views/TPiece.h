@@ -54,6 +54,7 @@ template <class T>
 std::vector<T*> InView(const std::map<std::string, TSafePointer<T*>>& items, const IView& view)
 {
     std::vector<T*> all;
+    all.reserve(items.size());
     for (const auto& [id, item] : items)
         if (T* piece = item.GetRaw(); piece && piece->GetOwner() == &view)
             all.push_back(piece);
@@ -66,6 +67,7 @@ template <class K, class T>
 std::vector<T*> InView(const std::map<K, TPiece<T>>& items, const IView& view)
 {
     std::vector<T*> all;
+    all.reserve(items.size());
     for (const auto& [id, item] : items)
         if (T* piece = item.In(view))
             all.push_back(piece);
@@ -75,6 +77,7 @@ template <class T>
 std::vector<T*> InView(const std::vector<TPiece<T>>& items, const IView& view)
 {
     std::vector<T*> all;
+    all.reserve(items.size());
     for (const TPiece<T>& item : items)
         if (T* piece = item.In(view))
             all.push_back(piece);

@@ -27,6 +27,8 @@ void CBaseEntity::SetValue(const std::string& key, const std::string& value)
     values[key] = value;
     if (key == "to_hide")
         hiddenByValue = value == "true";
+    else if (key == "click_mode")
+        clickFull = value == "full";
 }
 
 std::string CBaseEntity::GetValue(const std::string& key)

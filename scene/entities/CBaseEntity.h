@@ -64,6 +64,9 @@ public:
     // The value "to_hide" is "true": the view leaves the entity undrawn. Kept
     // by SetValue, so that drawing a view looks up no value by name.
     bool IsHiddenByValue() const { return hiddenByValue; }
+    // The value "click_mode" is "full": a click is tested against the whole
+    // box. Kept by SetValue, so that the hover test of every move looks up no value by name.
+    bool IsClickFull() const { return clickFull; }
     const std::string* GetScriptText() const { return scriptText.get(); }
     IScript* GetScript() const { return script.get(); }
     TEffectList& GetEffects() { return effects; }
@@ -100,6 +103,7 @@ protected:
 private:
     TSafePointerInterface<CBaseEntity*> registry;
     bool hiddenByValue = false;
+    bool clickFull = false;
 };
 
 // The id of the entity whose script last received "Apply"; the view clears it

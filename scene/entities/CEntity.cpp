@@ -83,7 +83,7 @@ bool CEntity::HitWith(const TPoint& point, int minAlpha)
                point.y < clickRect.bottom;
     if (!visual)
         return false;
-    if (GetValue("click_mode") == "full")
+    if (IsClickFull())
         return visual->HitTestBox(point);
     return minAlpha < 0 ? visual->HitTestPixel(point) : visual->HitTestAlpha(point, minAlpha);
 }

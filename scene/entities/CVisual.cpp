@@ -322,7 +322,8 @@ bool CVisual::AttachHighlight(CHighlight* glow)
 
 bool CVisual::HitTestSprite(const TPoint& point)
 {
-    CSpriteAnimModel* sprite = animator ? SafeCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
+    // The model is kept between calls: a puzzle tests every piece on every mouse move.
+    auto* sprite = animator ? SafeCast<CSpriteAnimModel>(spriteLookup.Find(*animator, "entity")) : nullptr;
     return sprite && sprite->HitTest(point, false);
 }
 

@@ -96,6 +96,8 @@ private:
     TVec2* size = nullptr;
     TVec2* centre = nullptr;
     TTextureRef* entityTexture = nullptr;
+    // The sprite model "entity" of HitTestSprite.
+    CHandleLookup spriteLookup;
     std::unique_ptr<TXmlNode> keptAnimator;
     TLayeredImage* picture = nullptr;  // the owner view's, not owned
 };

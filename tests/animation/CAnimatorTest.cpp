@@ -313,6 +313,11 @@ TEST(CAnimator, SortByLayerIsStableAndKeepsOtherModelsInFront)
     for (int i = 0; i < animator.GetModelCount(); ++i)
         names.push_back(animator.GetModelAt(i)->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"value", "z0", "a1", "b2", "c2"}));
+    // Every name, each of one model, still finds its model and its place.
+    for (int i = 0; i < animator.GetModelCount(); ++i) {
+        EXPECT_EQ(animator.GetHandle(names[i]), animator.GetModelAt(i)) << names[i];
+        EXPECT_EQ(animator.FindModel(names[i]), i) << names[i];
+    }
 }
 
 TEST(CAnimator, LookupsByNameFindTheFirstModelOfTheNameAsTheListChanges)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "scene/effects/CLightenEffect.h"
@@ -74,6 +78,25 @@ TEST_F(CEntityTest, HitTestsFollowClickRectangleClickModeAndAlpha)
     EXPECT_TRUE(Entity("all")->HitTest({1279, 767}));
     EXPECT_FALSE(Entity("p")->HitTestAlpha({210, 85}, 30));
     EXPECT_TRUE(Entity("p")->HitTestAlpha({211, 85}, 30));
+}
+
+// The mode is kept as the value changes, whichever road sets it: CEntity's
+// SetValue, or the base's that some kinds call past it.
+TEST_F(CEntityTest, ClickModeChangedLaterSwitchesBetweenBoxAndPixelTest)
+{
+    Load(R"(<ENTITY id="u" defModel="upper"/>)");
+    CEntity* u = Entity("u");
+    const TPoint transparent(160, 150);
+    const std::vector<std::pair<std::string, bool>> steps = {
+        {"full", true}, {"", false}, {"FULL", false}, {"full", true}, {"pixel", false}};
+    for (const auto& [mode, hit] : steps) {
+        u->SetValue("click_mode", mode);
+        EXPECT_EQ(u->HitTest(transparent), hit) << mode;
+    }
+    u->CBaseEntity::SetValue("click_mode", "full");
+    EXPECT_TRUE(u->HitTest(transparent));
+    u->CBaseEntity::SetValue("click_mode", "");
+    EXPECT_FALSE(u->HitTest(transparent));
 }
 
 TEST_F(CEntityTest, MissingLayersNamedByTheDataAreSkippedWithOneLine)

@@ -131,6 +131,29 @@ TEST_F(CVisualTest, PixelAndAlphaTestsReadTheEntityTexture)
     EXPECT_FALSE(SafeCast<CSpriteAnimModel>(v.GetHandle("entity"))->GetTexture());
 }
 
+// The sprite test keeps the model it found: it finds the model of the name
+// again when that one leaves, or when a new animator (whose list may count
+// as many changes as the old one's) takes the old one's place.
+TEST_F(CVisualTest, SpriteTestFollowsTheModelOfTheNameAsTheAnimatorChanges)
+{
+    CVisual v;
+    Bind(v);
+    const TPoint inside(210, 110);
+    EXPECT_TRUE(v.HitTestSprite(inside));
+    v.GetAnimator()->RemoveModel("entity", true);
+    EXPECT_FALSE(v.HitTestSprite(inside));
+    v.GetAnimator()->AddModelBack(new CSpriteAnimModel(v.GetAnimator(), "entity", true, false));
+    EXPECT_FALSE(v.HitTestSprite(inside));  // no picture yet
+    v.PushAttributes("");
+    EXPECT_TRUE(v.HitTestSprite(inside));
+    for (int i = 0; i < 2; ++i) {
+        v.ResetAnimator();
+        EXPECT_FALSE(v.HitTestSprite(inside)) << i;
+        v.PushAttributes("");
+        EXPECT_TRUE(v.HitTestSprite(inside)) << i;
+    }
+}
+
 TEST_F(CVisualTest, CentreShiftsTheBox)
 {
     CVisual v;

@@ -97,6 +97,19 @@ void LinkLayer(CAnimator& animator, const std::string& model, const TVec2& offse
         groups.trans->AddLink(model + "_trans.h");
 }
 
+// Room in the groups for the links LinkLayer gives that many layers.
+void ReserveGroupLinks(const SGroups& groups, size_t layers)
+{
+    if (groups.pos)
+        groups.pos->ReserveLinks(layers);
+    if (groups.scale)
+        groups.scale->ReserveLinks(2 * layers);
+    if (groups.angle)
+        groups.angle->ReserveLinks(2 * layers);
+    if (groups.trans)
+        groups.trans->ReserveLinks(layers);
+}
+
 // Moves a group to the front of the list and gives it its starting value.
 template <class T, class V>
 void FrontGroup(CAnimator& animator, T* group, const V& value)
@@ -177,6 +190,7 @@ TRect CreateLayerModels(CAnimator& animator, const std::vector<TLayerItem>& laye
     size_t next = 0;
     // The link models of every layer go in front of the list in one move.
     animator.ReserveModels(4 * layers.size());
+    ReserveGroupLinks(groups, offsets.size());
     animator.BeginFrontBatch();
     for (const TLayerItem& layer : layers) {
         const ELayerKind kind = LayerKindOf(layer.name);
