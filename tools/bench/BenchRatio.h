@@ -49,8 +49,11 @@ public:
         // The console shows the aggregates only; the ratios need each repetition.
         std::vector<Run> shown;
         for (const Run& run : runs) {
+            // A case timed by hand is compared by the time it gave; the rest by processor time.
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+                times[run.run_name.function_name].push_back(run.run_name.time_type == "manual_time"
+                                                                ? run.GetAdjustedRealTime()
+                                                                : run.GetAdjustedCPUTime());
             if (run.run_type == Run::RT_Aggregate || !interleaved)
                 shown.push_back(run);
         }

@@ -13,6 +13,11 @@
 //   PedestalMove: one mouse move over a started pedestal puzzle of 100 and of
 //     1,000 gems, none on its place, at a point over none of them, so that
 //     every gem is offered the hover (the view is built before the clock starts).
+//     Between two moves of a player the game updates and draws a frame, which
+//     leaves little of the puzzle in the processor's caches: each move is
+//     timed alone by the clock, after a walk over more memory than the caches
+//     hold, so that the few gems do not gain by fitting in them and the many
+//     lose by not fitting.
 // The summary gives the ratio of each build's 3,000 pieces to its 300 and of
 // the move's 1,000 gems to its 100: about 10x when linear, about 100x when the
 // time grows with the square. Goal: at most 12x for each; the exit code is 2
@@ -21,11 +26,14 @@
 // DIR holds assets/ (default "data": run it from the source tree's root). The
 // generated pictures, each with a copy of the sheet of the demo's cogwheel
 // puzzle, go to a scratch folder that links the rest of DIR/assets/.
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/TAssetManager.h"
 #include "engine/data/TXmlNode.h"
@@ -45,6 +53,9 @@ constexpr const char* kSheet = "assets/quests/quest_start/cogwheels/sheet0.png";
 constexpr int kFew = 300, kMany = 3000;
 constexpr int kFewGems = 100, kManyGems = 1000;
 constexpr double kGoal = 12;
+// The moves timed per repetition, and the memory walked before each.
+constexpr int kMoves = 300;
+constexpr size_t kSweepBytes = size_t(16) << 20;
 
 std::string Folder(int pieces) { return "pieces" + std::to_string(pieces) + "/"; }
 
@@ -156,6 +167,16 @@ void BuildDialog(benchmark::State& state, int pieces)
     state.counters["models"] = models;
 }
 
+// Reads every cache line of a buffer larger than the processor's caches.
+void SweepCaches()
+{
+    static std::vector<uint64_t> memory(kSweepBytes / sizeof(uint64_t), 1);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < memory.size(); i += 64 / sizeof(uint64_t))
+        sum += memory[i];
+    benchmark::DoNotOptimize(sum);
+}
+
 // The view of the move: built once, with every gem turned off its place
 // (none glows as right, so every one tests the point).
 void MoveOverGems(benchmark::State& state, int gems)
@@ -173,8 +194,12 @@ void MoveOverGems(benchmark::State& state, int gems)
         }
     // Far outside the picture: no gem, however turned, lies under it.
     constexpr int kNowhere = -5000;
-    for (auto _ : state)
+    for (auto _ : state) {
+        SweepCaches();
+        const auto from = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(view->OnMouseMove(kNowhere, kNowhere));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+    }
     state.counters["gems"] = static_cast<double>(view->GetGems().size());
 }
 
@@ -187,7 +212,7 @@ void Register(const std::string& name, int pieces)
     else if (name == "Hog")
         b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "hog.xml");
     else if (name == "PedestalMove")
-        b = benchmark::RegisterBenchmark(full.c_str(), MoveOverGems, pieces);
+        b = benchmark::RegisterBenchmark(full.c_str(), MoveOverGems, pieces)->UseManualTime()->Iterations(kMoves);
     else
         b = benchmark::RegisterBenchmark(full.c_str(), BuildDialog, pieces);
     b->Unit(name == "PedestalMove" ? benchmark::kMicrosecond : benchmark::kMillisecond);
@@ -237,7 +262,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     reporter.GetOutputStream().flush();
-    std::printf("\nCPU-time ratio, many pieces / few (linear: about 10x; square: about 100x):\n");
+    std::printf("\nTime ratio, many pieces / few (builds: processor time; the move: its own clock time; linear:"
+                " about 10x; square: about 100x):\n");
     bool met = true;
     for (const char* name : {"Cogwheels", "Hog", "Dialog"})
         met = Judge(reporter, name, kMany, kFew) && met;
