@@ -131,7 +131,7 @@ public:
 
     // The profile key of the completion burst of a puzzle view, and its two
     // values: the burst started ("true", as older saves have it), the win
-    // decided and the burst still to come ("won").
+    // decided before its burst has started ("won").
     static std::string FinishKey(const std::string& viewName) { return "eff_done_" + viewName; }
     static constexpr const char* kFinishRecorded = "true";
     static constexpr const char* kWinDecided = "won";

@@ -19,7 +19,6 @@ public:
     // as OpenGL counts them) and leaves the back buffer as it is; false, with
     // nothing done, where the window system cannot.
     bool ShowPart(int x, int y, int width, int height);
-    bool CanShowPart() const { return copyPart != nullptr; }
     // After ShowWhole the back buffer still holds the frame shown: a swap
     // leaves an offscreen window's buffer (an EGL pixel buffer) as it is.
     bool WholeKeepsBack() const { return wholeKeepsBack; }
