@@ -348,13 +348,16 @@ int FlaskEmptied(const TDemoPuzzleRig& rig)
     }));
 }
 
-// The piece leaves the open puzzle a second before the hint button skips it,
-// or in the frame of the skip. That one press skips it, leaves the flask as
-// it was (a skip is no hint) and finishes the puzzle: done, "OnReady" once,
-// its completion reported once. The same when the view is saved in the frame
-// of the skip and built again from that save.
-void LeaveAndSkip(TDemoPuzzleRig& rig, CView* report, const std::string& id, bool pick, bool inTheFrame,
-                  bool rebuild)
+// When a piece leaves a puzzle that is skipped: a second before the skip, in
+// the frame of the skip just before it, or in that frame just after it.
+enum class ELeaves { Before, JustBefore, JustAfter };
+
+// The piece leaves the open puzzle when the row says. The one press of the
+// hint button skips it, leaves the flask as it was (a skip is no hint) and
+// finishes the puzzle: done, "OnReady" once, its completion reported once.
+// The same when the view is saved in the frame of the skip and built again
+// from that save.
+void LeaveAndSkip(TDemoPuzzleRig& rig, CView* report, const std::string& id, bool pick, ELeaves when, bool rebuild)
 {
     auto* game = SafeCast<CMiniGame>(OpenPuzzle(rig, rig.Make<CView>()));
     ASSERT_NE(game, nullptr);
@@ -364,15 +367,16 @@ void LeaveAndSkip(TDemoPuzzleRig& rig, CView* report, const std::string& id, boo
     const int skips = rig.Count("hint skip the puzzle " + name);
     const int readies = rig.Count("hook OnReady " + name + " -> true");
     const int emptied = FlaskEmptied(rig);
-    if (pick)
-        rig.quest->PickObj(id, "", "");
-    else
-        rig.quest->DeleteObj(id);
-    if (!inTheFrame)
+    const auto leave = [&] { pick ? rig.quest->PickObj(id, "", "") : rig.quest->DeleteObj(id); };
+    if (when != ELeaves::JustAfter)
+        leave();
+    if (when == ELeaves::Before)
         RunFrames(rig, *game, 10);
     // What the hint button does with the flask full.
     rig.quest->ShowHint();
     EXPECT_EQ(rig.Count("hint skip the puzzle " + name) - skips, 1) << "the hint did not skip";
+    if (when == ELeaves::JustAfter)
+        leave();
     if (rebuild) {
         rig.quest->PushFromHand();
         TXmlNode saved(game->GetKind());
@@ -441,8 +445,9 @@ TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
 
 // Every piece of a puzzle that has a skip, one at a time, deleted by a script
 // (and taken into the hand where the player takes pieces) a second before the
-// skip or in its frame: the skip finishes the puzzle, live and in the view
-// built from a save taken in the frame of the skip (LeaveAndSkip).
+// skip or in its frame, before or after it: the skip finishes the puzzle,
+// live and in the view built from a save taken in the frame of the skip
+// (LeaveAndSkip).
 TEST_P(PuzzlePieceSkips, ASkipFinishesWhateverPieceLeft)
 {
     const SLeavingRow& row = GetParam();
@@ -457,16 +462,17 @@ TEST_P(PuzzlePieceSkips, ASkipFinishesWhateverPieceLeft)
     const std::unique_ptr<CView> reportView(report.first.empty() ? nullptr : MakeReportView(*rig, report));
     for (size_t n = 0; n < ids.size(); ++n)
         for (bool pick : {false, true})
-            for (bool inTheFrame : {false, true})
+            for (ELeaves when : {ELeaves::Before, ELeaves::JustBefore, ELeaves::JustAfter})
                 for (bool rebuild : {false, true}) {
                     if (pick && !row.hand)
                         continue;
-                    SCOPED_TRACE(std::string(pick ? "picks " : "deletes ") + ids[n] +
-                                 (inTheFrame ? " in the frame of the skip" : " before the skip") +
-                                 (rebuild ? ", saved then and built again" : ""));
+                    const char* const whens[] = {" a second before the skip", " just before the skip",
+                                                 " just after the skip"};
+                    SCOPED_TRACE(std::string(pick ? "picks " : "deletes ") + ids[n] + whens[static_cast<int>(when)] +
+                                 (rebuild ? ", saved in its frame and built again" : ""));
                     StopClockAt(static_cast<int>(n));
                     ForgetFinish(row.slot);
-                    LeaveAndSkip(*rig, reportView.get(), ids[n], pick, inTheFrame, rebuild);
+                    LeaveAndSkip(*rig, reportView.get(), ids[n], pick, when, rebuild);
                     if (HasFatalFailure())
                         return;
                 }
