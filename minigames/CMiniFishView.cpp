@@ -373,7 +373,10 @@ void CMiniFishView::Update(float dt)
 
 bool CMiniFishView::AllRight()
 {
-    if (InView(made, *this).size() != made.size())
+    // Play wins only with every button made still in the view; a win already
+    // decided (a skip, a finish cut short) ends with the buttons that stand.
+    const bool decided = IsWinDecided();
+    if (!decided && InView(made, *this).size() != made.size())
         return false;
     bool asked = false;
     for (const auto& entity : entities)
@@ -382,7 +385,7 @@ bool CMiniFishView::AllRight()
             if (!button->IsRight())
                 return false;
         }
-    return asked;
+    return asked || decided;
 }
 
 // ---- puzzle ----

@@ -138,10 +138,12 @@ private:
     // Button k with its four variants; null (and the reason in missing) when
     // the picture lacks its layer or a variant's.
     CFishButton* MakeButton(int k, std::string& missing);
-    // Every button asked in list order until one is not right; at least one asked.
+    // Every button asked in list order until one is not right; at least one
+    // asked, unless the win is decided (then the buttons that left do not count).
     bool AllRight();
     void LogArrangement();
 
-    // Every button made, held weakly: one that has left the view is never right.
+    // Every button made, held weakly: until the win is decided, one that has
+    // left the view is never right.
     std::vector<TPiece<CFishButton>> made;
 };

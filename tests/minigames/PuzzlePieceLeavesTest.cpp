@@ -291,6 +291,115 @@ void LeaveAndPlay(const SLeavingRow& row, TDemoPuzzleRig& rig, const std::string
     Close(rig, again);
 }
 
+// The row's puzzle on its demo data, its definition edited as the row says.
+std::unique_ptr<TDemoPuzzleRig> RowRig(const SLeavingRow& row)
+{
+    auto rig = row.file ? std::make_unique<TDemoPuzzleRig>(row.file, row.tag, row.slot, row.folder)
+                        : std::make_unique<TDemoPuzzleRig>(row.slot, row.slot, std::initializer_list<const char*>{});
+    if (row.edit.first)
+        rig->definition = rig->Edited(row.edit.first, row.edit.second);
+    for (const char* file : row.files)
+        rig->CopyAsset(file);
+    return rig;
+}
+
+// The ids of the pieces the view is built with (none without a view).
+std::vector<std::string> PieceIds(TDemoPuzzleRig& rig)
+{
+    std::vector<std::string> ids;
+    if (std::unique_ptr<CView> view{rig.Make<CView>()})
+        for (const auto& [id, at] : Pieces(*view))
+            ids.push_back(id);
+    return ids;
+}
+
+// The view a puzzle's "OnReady" reports its completion to and the function
+// it runs there (the gallery's rosettes, the hall's end check): the first
+// RunGlobalView('<view>', '<function>') of its "OnReady"; empty when none.
+std::pair<std::string, std::string> ReportedTo(const std::string& definition)
+{
+    const size_t ready = definition.find("function OnReady(");
+    if (ready == std::string::npos)
+        return {};
+    const size_t call = definition.find("RunGlobalView('", ready);
+    if (call == std::string::npos || call > definition.find("function ", ready + 1))
+        return {};
+    const size_t view = call + 15, comma = definition.find("', '", view);
+    const size_t end = definition.find('\'', comma + 4);
+    return {definition.substr(view, comma - view), definition.substr(comma + 4, end - comma - 4)};
+}
+
+// That view, whose function adds a mark to its value "marks" each time it
+// runs while the puzzle is done: one mark is one completion reported.
+CView* MakeReportView(TDemoPuzzleRig& rig, const std::pair<std::string, std::string>& report)
+{
+    const auto& [view, function] = report;
+    return rig.Make<CView>("<VIEW name=\"" + view + "\"><SCRIPT><![CDATA[function " + function +
+                           "()\n  if GetViewValue('" + rig.view + "', 'is_done') == 'true' then\n" +
+                           "    SetViewValue('" + view + "', 'marks', GetViewValue('" + view + "', 'marks') .. '+')\n" +
+                           "  end\n  return 'true'\nend]]></SCRIPT></VIEW>");
+}
+
+// How often the HUD flask has been emptied for a hint.
+int FlaskEmptied(const TDemoPuzzleRig& rig)
+{
+    return static_cast<int>(std::count_if(rig.log.begin(), rig.log.end(), [](const std::string& line) {
+        return line.rfind("hud flask empties", 0) == 0;
+    }));
+}
+
+// When a piece leaves a puzzle that is skipped: a second before the skip, in
+// the frame of the skip just before it, or in that frame just after it.
+enum class ELeaves { Before, JustBefore, JustAfter };
+
+// The piece leaves the open puzzle when the row says. The one press of the
+// hint button skips it, leaves the flask as it was (a skip is no hint) and
+// finishes the puzzle: done, "OnReady" once, its completion reported once.
+// The same when the view is saved in the frame of the skip and built again
+// from that save.
+void LeaveAndSkip(TDemoPuzzleRig& rig, CView* report, const std::string& id, bool pick, ELeaves when, bool rebuild)
+{
+    auto* game = SafeCast<CMiniGame>(OpenPuzzle(rig, rig.Make<CView>()));
+    ASSERT_NE(game, nullptr);
+    if (report)
+        report->SetValue("marks", "");
+    const std::string name = game->GetName();
+    const int skips = rig.Count("hint skip the puzzle " + name);
+    const int readies = rig.Count("hook OnReady " + name + " -> true");
+    const int emptied = FlaskEmptied(rig);
+    const auto leave = [&] { pick ? rig.quest->PickObj(id, "", "") : rig.quest->DeleteObj(id); };
+    if (when != ELeaves::JustAfter)
+        leave();
+    if (when == ELeaves::Before)
+        RunFrames(rig, *game, 10);
+    // What the hint button does with the flask full.
+    rig.quest->ShowHint();
+    EXPECT_EQ(rig.Count("hint skip the puzzle " + name) - skips, 1) << "the hint did not skip";
+    if (when == ELeaves::JustAfter)
+        leave();
+    if (rebuild) {
+        rig.quest->PushFromHand();
+        TXmlNode saved(game->GetKind());
+        game->Save(saved);
+        saved.Flush();
+        saved.RestartChildren();
+        Close(rig, game);
+        game = SafeCast<CMiniGame>(OpenPuzzle(rig, rig.quest->CreateView(saved)));
+        ASSERT_NE(game, nullptr) << "no view from the save";
+    }
+    for (int frame = 0; frame < 200 && !game->IsDone(); ++frame)
+        RunFrames(rig, *game, 1);
+    EXPECT_TRUE(game->IsDone()) << "the skip did not finish";
+    EXPECT_EQ(FlaskEmptied(rig), emptied) << "the skip emptied the flask";
+    if (rig.definition.find("function OnReady(") != std::string::npos) {
+        EXPECT_EQ(rig.Count("hook OnReady " + name + " -> true") - readies, 1);
+    }
+    if (report) {
+        EXPECT_EQ(report->GetValue("marks"), "+") << "the completion was not reported once";
+    }
+    Close(rig, game);
+}
+
 } // namespace
 
 // The clock stands still at a second of the test's choosing: the puzzles that
@@ -299,7 +408,16 @@ class PuzzlePieceLeaves : public testing::TestWithParam<SLeavingRow> {
 protected:
     void StopClockAt(int second) { SetTimeSourceForTest([second] { return second * 1000; }); }
     void TearDown() override { SetTimeSourceForTest(nullptr); }
+    // A view the play finished before does not start finished.
+    static void ForgetFinish(const std::string& view)
+    {
+        TProfileStore* store = ProfileStore();
+        store->SetString(CMiniGame::FinishKey(view), "", store->GetCurrentUser());
+    }
 };
+
+// The same table, skipped: a suite of its own.
+class PuzzlePieceSkips : public PuzzlePieceLeaves {};
 
 // Every piece of the puzzle, one at a time, deleted by a script (and taken
 // into the hand where the player takes pieces): the puzzle plays on without
@@ -308,23 +426,9 @@ protected:
 TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
 {
     const SLeavingRow& row = GetParam();
-    std::unique_ptr<TDemoPuzzleRig> made =
-        row.file ? std::make_unique<TDemoPuzzleRig>(row.file, row.tag, row.slot, row.folder)
-                 : std::make_unique<TDemoPuzzleRig>(row.slot, row.slot, std::initializer_list<const char*>{});
-    TDemoPuzzleRig& rig = *made;
-    ASSERT_FALSE(rig.definition.empty());
-    if (row.edit.first)
-        rig.definition = rig.Edited(row.edit.first, row.edit.second);
-    for (const char* file : row.files)
-        rig.CopyAsset(file);
-    std::vector<std::string> ids;
-    {
-        CView* view = rig.Make<CView>();
-        ASSERT_NE(view, nullptr);
-        for (const auto& [id, at] : Pieces(*view))
-            ids.push_back(id);
-        delete view;
-    }
+    const std::unique_ptr<TDemoPuzzleRig> rig = RowRig(row);
+    ASSERT_FALSE(rig->definition.empty());
+    const std::vector<std::string> ids = PieceIds(*rig);
     EXPECT_FALSE(ids.empty());
     for (size_t n = 0; n < ids.size(); ++n)
         for (bool pick : {false, true}) {
@@ -332,16 +436,51 @@ TEST_P(PuzzlePieceLeaves, EachPieceLeavesWithoutHarm)
                 continue;
             SCOPED_TRACE((pick ? "picks " : "deletes ") + ids[n]);
             StopClockAt(static_cast<int>(n));
-            // A view the play finished before does not start finished.
-            TProfileStore* store = ProfileStore();
-            store->SetString(CMiniGame::FinishKey(row.slot), "", store->GetCurrentUser());
-            LeaveAndPlay(row, rig, ids[n], pick);
+            ForgetFinish(row.slot);
+            LeaveAndPlay(row, *rig, ids[n], pick);
             if (HasFatalFailure())
                 return;
         }
 }
 
+// Every piece of a puzzle that has a skip, one at a time, deleted by a script
+// (and taken into the hand where the player takes pieces) a second before the
+// skip or in its frame, before or after it: the skip finishes the puzzle,
+// live and in the view built from a save taken in the frame of the skip
+// (LeaveAndSkip).
+TEST_P(PuzzlePieceSkips, ASkipFinishesWhateverPieceLeft)
+{
+    const SLeavingRow& row = GetParam();
+    const std::unique_ptr<TDemoPuzzleRig> rig = RowRig(row);
+    ASSERT_FALSE(rig->definition.empty());
+    // The clock, the vault and the lift have no skip.
+    if (std::unique_ptr<CView> view{rig->Make<CView>()}; !SafeCast<CMiniGame>(view.get()))
+        return;
+    const std::vector<std::string> ids = PieceIds(*rig);
+    EXPECT_FALSE(ids.empty());
+    const auto report = ReportedTo(rig->definition);
+    const std::unique_ptr<CView> reportView(report.first.empty() ? nullptr : MakeReportView(*rig, report));
+    for (size_t n = 0; n < ids.size(); ++n)
+        for (bool pick : {false, true})
+            for (ELeaves when : {ELeaves::Before, ELeaves::JustBefore, ELeaves::JustAfter})
+                for (bool rebuild : {false, true}) {
+                    if (pick && !row.hand)
+                        continue;
+                    const char* const whens[] = {" a second before the skip", " just before the skip",
+                                                 " just after the skip"};
+                    SCOPED_TRACE(std::string(pick ? "picks " : "deletes ") + ids[n] + whens[static_cast<int>(when)] +
+                                 (rebuild ? ", saved in its frame and built again" : ""));
+                    StopClockAt(static_cast<int>(n));
+                    ForgetFinish(row.slot);
+                    LeaveAndSkip(*rig, reportView.get(), ids[n], pick, when, rebuild);
+                    if (HasFatalFailure())
+                        return;
+                }
+}
+
 INSTANTIATE_TEST_SUITE_P(DemoPuzzles, PuzzlePieceLeaves, testing::ValuesIn(kLeavingRows),
+                         [](const testing::TestParamInfo<SLeavingRow>& info) { return std::string(info.param.slot); });
+INSTANTIATE_TEST_SUITE_P(DemoPuzzles, PuzzlePieceSkips, testing::ValuesIn(kLeavingRows),
                          [](const testing::TestParamInfo<SLeavingRow>& info) { return std::string(info.param.slot); });
 
 // An ending never waits for ever on a piece that a script took away.
