@@ -35,9 +35,9 @@ inline constexpr SNumberRange kUnitRange{0, 1};
 // malformed text reads 0), held within the range. A value that is no finite
 // number is refused for 0 (held in the range); a value outside goes to the
 // nearer end. A text that is not empty yet holds no number, or holds more than
-// a number (spaces aside: "12px", "1,5"), keeps the value atof gives. In each
-// of these cases one line on standard error says "<reader> <name>:", the
-// attribute, the text and the value used.
+// a number (spaces aside: "12px", "1,5"), is read all the same, as atof reads
+// it. In each of these cases one line on standard error says "<reader>
+// <name>:", the attribute, the text and the value used.
 double ReadNumber(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,
                   SNumberRange range);
 // The same, truncated toward zero: a count, an index, a whole coordinate.

@@ -42,7 +42,7 @@
 // tasks and script calls: whatever a damaged or hostile file holds, each is
 // read within the range of its kind (the sanitizers stop on any conversion or
 // sum out of range), and a value that is no finite number, lies beyond its
-// range, or is mistyped (no number, or more than one) is said on standard
+// range, or is mistyped (no number, or more than a number) is said on standard
 // error, naming the attribute.
 
 namespace {
