@@ -35,8 +35,8 @@ CRadioSwitchEntity::CRadioSwitchEntity(TXmlNode& element, IView* owner_, CVisual
 {
     kind = "SWITCHER";
     // "min_max" names no step: like a missing "move" it reads as 0, so such
-    // a switch only flips and clicks.
-    move = ReadWhole(*owner_, element, "move", kCoordinateRange);
+    // a switch only flips and clicks. Being no mistyped number, it is not said.
+    move = element.GetAttribute("move") == "min_max" ? 0 : ReadWhole(*owner_, element, "move", kCoordinateRange);
 }
 
 CRadioSwitchEntity::~CRadioSwitchEntity() = default;

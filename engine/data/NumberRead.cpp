@@ -1,6 +1,7 @@
 #include "engine/data/NumberRead.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/data/TXmlNode.h"
@@ -8,23 +9,46 @@
 #include "engine/util/StringUtil.h"
 #include "engine/util/TMath.h"
 
+namespace {
+// What a text holds beside the number read from it: nothing (spaces aside),
+// no number at all, or more. The empty text holds nothing.
+enum class ENumberText { kNumber, kNoNumber, kMore };
+
+ENumberText Shape(const std::string& text, size_t used)
+{
+    if (used == 0)
+        return text.empty() ? ENumberText::kNumber : ENumberText::kNoNumber;
+    for (size_t i = used; i < text.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(text[i])))
+            return ENumberText::kMore;
+    return ENumberText::kNumber;
+}
+} // namespace
+
 double ReadNumber(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,
                   SNumberRange range)
 {
-    const double value = ParseDouble(text);
+    size_t used = 0;
+    const double value = ParseDouble(text, used);
     if (!std::isfinite(value)) {
-        const double used = std::clamp(0.0, range.least, range.most);
+        const double kept = std::clamp(0.0, range.least, range.most);
         LogError("%s %s: %s %s is no finite number: %g is used", reader, name.c_str(), attribute.c_str(),
-                 text.c_str(), used);
-        return used;
+                 text.c_str(), kept);
+        return kept;
     }
-    if (value < range.least || value > range.most) {
-        const double used = std::clamp(value, range.least, range.most);
+    // A mistyped number still reads as atof reads it; the line says what was made of it.
+    const double kept = std::clamp(value, range.least, range.most);
+    const ENumberText shape = Shape(text, used);
+    if (shape == ENumberText::kNoNumber)
+        LogError("%s %s: %s %s is no number: %g is used", reader, name.c_str(), attribute.c_str(), text.c_str(),
+                 kept);
+    else if (shape == ENumberText::kMore)
+        LogError("%s %s: %s %s holds more than a number: %g is used", reader, name.c_str(), attribute.c_str(),
+                 text.c_str(), kept);
+    else if (kept != value)
         LogError("%s %s: %s %s lies outside %g .. %g: %g is used", reader, name.c_str(), attribute.c_str(),
-                 text.c_str(), range.least, range.most, used);
-        return used;
-    }
-    return value;
+                 text.c_str(), range.least, range.most, kept);
+    return kept;
 }
 
 int ReadWhole(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,

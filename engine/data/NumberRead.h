@@ -34,8 +34,10 @@ inline constexpr SNumberRange kUnitRange{0, 1};
 // The number of a description's text, read by atof's rules (absent or
 // malformed text reads 0), held within the range. A value that is no finite
 // number is refused for 0 (held in the range); a value outside goes to the
-// nearer end. Either way one line on standard error says "<reader> <name>:",
-// the attribute, the text and the value used.
+// nearer end. A text that is not empty yet holds no number, or holds more than
+// a number (spaces aside: "12px", "1,5"), is read all the same, as atof reads
+// it. In each of these cases one line on standard error says "<reader>
+// <name>:", the attribute, the text and the value used.
 double ReadNumber(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,
                   SNumberRange range);
 // The same, truncated toward zero: a count, an index, a whole coordinate.

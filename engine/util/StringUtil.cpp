@@ -35,6 +35,14 @@ double ParseDouble(const char* s)
 
 double ParseDouble(const std::string& s) { return ParseDouble(s.c_str()); }
 
+double ParseDouble(const std::string& s, size_t& used)
+{
+    char* end = nullptr;
+    const double value = strtod_l(s.c_str(), &end, CLocale());
+    used = static_cast<size_t>(end - s.c_str());
+    return value;
+}
+
 int StringToInt(const std::string& s)
 {
     // Out-of-range values saturate instead of overflowing the conversion.

@@ -5,6 +5,9 @@
 // locale, whatever the user's locale: absent or malformed text gives 0.
 double ParseDouble(const char* s);
 double ParseDouble(const std::string& s);
+// The same, also giving how many bytes of s the number takes (leading spaces
+// included): 0 when s starts with no number.
+double ParseDouble(const std::string& s, size_t& used);
 // atof truncated toward zero.
 int StringToInt(const std::string& s);
 float StringToFloat(const std::string& s);

@@ -228,7 +228,7 @@ TEST(MiniGameUtil, NumbersAreHeldInTheirRangeAndWhatIsRefusedOrHeldIsSaid)
     } cases[] = {
         {"12.5", kTimeRange, 12.5, false},
         {"", kCoordinateRange, 0, false},
-        {"abc", kCoordinateRange, 0, false},
+        {"abc", kCoordinateRange, 0, true},
         {"nan", kCoordinateRange, 0, true},
         {"inf", kTurnsRange, 0, true},
         {"-inf", {1, 5}, 1, true},

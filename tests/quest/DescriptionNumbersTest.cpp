@@ -17,6 +17,7 @@
 #include "engine/assets/TLayeredImage.h"
 #include "engine/assets/TPackedArchives.h"
 #include "engine/audio/CMusicPlayer.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/SBinary.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
@@ -40,27 +41,34 @@
 // files and models, particles, meshes, sheets, archives, play lists, films,
 // tasks and script calls: whatever a damaged or hostile file holds, each is
 // read within the range of its kind (the sanitizers stop on any conversion or
-// sum out of range), and a value that is no finite number or lies beyond its
-// range is said on standard error, naming the attribute.
+// sum out of range), and a value that is no finite number, lies beyond its
+// range, or is mistyped (no number, or more than a number) is said on standard
+// error, naming the attribute.
 
 namespace {
 
 // The hostile numbers every attribute is tried with.
-const char* const kHostile[] = {"nan", "inf", "-inf", "1e39", "-1e39", "2147483648", "-2147483649", "4294967296"};
+const char* const kHostile[] = {"nan",         "inf",         "-inf",       "1e39", "-1e39",
+                                "2147483648", "-2147483649", "4294967296", "12px", "abc"};
 
 // A reader: its description with "$" where each number attribute of the table
 // stands, the attributes as its lines name them, and what reads the description.
-// A reader of whole numbers only refuses other text with its own line.
+// A reader of whole numbers only refuses other text with its own line, which
+// starts with refusedText and the value.
 struct SReader {
     const char* name;
     const char* description;
     std::vector<const char*> attributes;
     std::function<void(const std::string& description)> read;
     const char* refusedText = nullptr;
+    // Attributes whose text with no number in it names something else (a
+    // handle whose value is copied), so "abc" is no mistyped number there.
+    std::vector<const char*> naming = {};
 };
 
-// The values whose lines name every attribute: no number, and one beyond every range.
-const char* const kSaid[] = {"nan", "4294967296"};
+// The values whose lines name every attribute: no finite number, one beyond
+// every range, a number with a unit behind it, and no number at all.
+const char* const kSaid[] = {"nan", "4294967296", "12px", "abc"};
 
 // The first element of the XML text.
 struct TParsed {
@@ -102,7 +110,7 @@ void LoadAnimator(const std::string& xml)
 
 // Reads every description of the table with every hostile number: the
 // readers hold each within its range, and the lines of the values of kSaid
-// name every attribute.
+// name every attribute (but a naming one for text with no number).
 void ExpectEveryNumberHeld(const std::vector<SReader>& readers)
 {
     for (const SReader& reader : readers) {
@@ -114,13 +122,18 @@ void ExpectEveryNumberHeld(const std::vector<SReader>& readers)
             const std::string said = testing::internal::GetCapturedStderr();
             if (std::find(std::begin(kSaid), std::end(kSaid), std::string(value)) == std::end(kSaid))
                 continue;
-            if (reader.refusedText && std::string(value) == "nan") {
-                EXPECT_NE(said.find(reader.refusedText), std::string::npos) << said;
+            if (reader.refusedText && std::string(value).find_first_not_of("0123456789") != std::string::npos) {
+                EXPECT_NE(said.find(reader.refusedText + std::string(value)), std::string::npos) << said;
                 continue;
             }
-            for (const char* attribute : reader.attributes)
+            for (const char* attribute : reader.attributes) {
+                const bool names =
+                    std::find(reader.naming.begin(), reader.naming.end(), std::string(attribute)) != reader.naming.end();
+                if (names && std::string(value) == "abc")
+                    continue;
                 EXPECT_NE(said.find(std::string(attribute) + " " + value + " "), std::string::npos)
                     << attribute << "\n" << said;
+            }
         }
     }
 }
@@ -227,7 +240,7 @@ TEST(DescriptionNumbers, EveryNumberOfAnimatorFilesAndModelsIsHeldInItsRange)
           "function f: POINT k", "function g: timeshift", "function g: POINT x", "function g: POINT y",
           "function g: POINT k", "function r: random", "event e: t", "event e: cycle_time",
           "event e: SET_VALUE value", "event e: SET_VALUE x", "event e: SET_VALUE y"},
-         LoadAnimator},
+         LoadAnimator, nullptr, {"event e: SET_VALUE value"}},
         {"binary animator writer",
          R"(<ANIMATOR><MODEL type="sprite" id="s" texture="dot" x="$" y="$" scale="$" angle="$" trans="$" cent_x="$"
               cent_y="$"/><ANIMATION name="a"><FUNC type="1d" name="f"><POINT t="$" val="$" k="$"/></FUNC>
@@ -242,7 +255,8 @@ TEST(DescriptionNumbers, EveryNumberOfAnimatorFilesAndModelsIsHeldInItsRange)
              ParseXml(d, root);
              SBinary body;
              ban::WriteAnimatorBody(root, body);
-         }},
+         },
+         nullptr, {R"("e": SET_VALUE value)"}},
         {"sprite, value, line, progress, sound and camera models",
          R"(<ANIMATOR><MODEL type="sprite" id="s" x="$" y="$" scale="$" angle="$" trans="$"/>
               <MODEL type="float" id="f" value="$"/><MODEL type="vector" id="v" x="$" y="$"/>
@@ -418,7 +432,7 @@ TEST(DescriptionNumbers, EveryNumberOfFilesAndScriptCallsIsHeldInItsRange)
              std::vector<SSheetInput> inputs;
              ReadSheetSource((rig.render.sandbox.Dir().Path() / "assets" / "source").string(), inputs);
          },
-         "bad line: tube nan"},
+         "bad line: tube "},
         {"script calls", "$|$|$", {"SetCenter: hotspot x", "SetCenter: hotspot y", "DelayAction: seconds"},
          [&](const std::string& d) {
              const std::vector<std::string> args = Split(d);
@@ -453,4 +467,39 @@ TEST(DescriptionNumbers, EveryNumberOfAFilmIsHeldInItsRange)
          }},
     };
     ExpectEveryNumberHeld(readers);
+}
+
+TEST(DescriptionNumbers, AMistypedNumberKeepsItsValueAndIsSaidOnceNamingTheAttribute)
+{
+    // The attribute's text (null: absent), the value it reads as, and whether a line says it.
+    struct Case {
+        const char* text;
+        double value;
+        bool said;
+    };
+    const Case cases[] = {
+        {"5abc", 5, true},  {"1,5", 1, true},   {"0,5", 0, true},    {"12px", 12, true},  {"abc", 0, true},
+        {" ", 0, true},     {"5 5", 5, true},   {" 5 ", 5, false},   {"5 ", 5, false},    {"5\t", 5, false},
+        {"", 0, false},     {nullptr, 0, false}, {"+5", 5, false},   {"-0", 0, false},    {"1e3", 1000, false},
+        {"0x10", 16, false}, {"-2.5", -2.5, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text ? c.text : "";
+        SCOPED_TRACE(c.text ? "\"" + text + "\"" : "absent");
+        TParsed parsed(c.text ? R"(<MODEL id="m" x=")" + text + R"("/>)" : R"(<MODEL id="m"/>)");
+        const std::string line = "model m: x " + text + " ";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadNumber("model", "m", *parsed.element, "x", kCoordinateRange), c.value);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(line) == 0 && said.find('\n') == said.size() - 1, c.said) << said;
+        EXPECT_EQ(c.said, !said.empty()) << said;
+        // A value read again at every update is said once, like a number out of range.
+        TRereadNumber value;
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(value.Read("model", "m", "x", text, kCoordinateRange), c.value);
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(line) == 0 && said.find('\n') == said.size() - 1, c.said) << said;
+        EXPECT_EQ(c.said, !said.empty()) << said;
+    }
 }
