@@ -33,14 +33,18 @@ double ParseDouble(const char* s)
     return strtod_l(s, nullptr, CLocale());
 }
 
-double ParseDouble(const std::string& s) { return ParseDouble(s.c_str()); }
-
 double ParseDouble(const std::string& s, size_t& used)
 {
     char* end = nullptr;
     const double value = strtod_l(s.c_str(), &end, CLocale());
     used = static_cast<size_t>(end - s.c_str());
     return value;
+}
+
+double ParseDouble(const std::string& s)
+{
+    size_t used = 0;
+    return ParseDouble(s, used);
 }
 
 int StringToInt(const std::string& s)
