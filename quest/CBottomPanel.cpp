@@ -517,6 +517,9 @@ void CBottomPanel::Advance(float dt, bool runningAhead)
         talk->Update(dt);
     }
     UpdateGuide(dt, runningAhead);
+    // A guide that has just gone gives the flask its clicks back in this frame.
+    if (IsReady() != lookReady)
+        ShowFlaskNow();
     UpdateArrowRect();
 }
 
