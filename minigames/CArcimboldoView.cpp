@@ -281,6 +281,7 @@ void CArchiArrowEntity::Deliver(CArcimboldoView& view, CArchiLetterEntity* one, 
             fetchPending = false;
             first = second = nullptr;
             view.CheckWord();
+            view.RefreshPieceHover();
         }
     }
 }

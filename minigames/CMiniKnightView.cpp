@@ -345,6 +345,7 @@ void CMiniKnightView::Landed()
 {
     CheckWin();
     state = kIdle;
+    RefreshPieceHover();
 }
 
 void CMiniKnightView::CheckWin()

@@ -78,7 +78,10 @@ void CMiniRostkiBankaEntity::StartGlide(const TVec2& from, const TVec2& to)
 {
     moveTime = 0;
     state = 2;
+    // Its glow goes out with its hover: at rest again, whatever lies under
+    // the pointer takes the hover afresh.
     highlight->SetLit(false);
+    hovered = false;
     path = BezierCurve{from, from, to, to};
 }
 
@@ -254,7 +257,10 @@ bool CMiniRostkiView::OnMouseMove(int x, int y)
 
 void CMiniRostkiView::Update(float dt)
 {
+    const bool gliding = GetMovingCount() > 0;
     CView::Update(dt);
+    if (gliding && GetMovingCount() == 0)
+        RefreshPieceHover();
     if (!sliding)
         return;
     slideTime += dt;

@@ -330,8 +330,6 @@ void CMiniTowersView::Select(CMiniTower* piece)
         piece->SetHovered(false);
 }
 
-void CMiniTowersView::RefreshPieceHover() { CView::OnMouseMove(lastMouseX, lastMouseY); }
-
 CMiniTower* CMiniTowersView::TopOf(CMiniTower& piece) const
 {
     // Bounded: links read from damaged data may go round in a circle.

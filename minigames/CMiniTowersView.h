@@ -117,8 +117,6 @@ public:
     void CheckDest();
     // The top of the stack the piece stands in (itself when nothing lies on it).
     CMiniTower* TopOf(CMiniTower& piece) const;
-    // The view's own refresh of the hover at the last mouse position.
-    void RefreshPieceHover();
     // Every base and the pieces on it from the bottom: " tower0:tower1/tower2 buf: ...".
     std::string DescribeStacks() const;
 

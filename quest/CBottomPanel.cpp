@@ -204,6 +204,11 @@ bool CBottomPanel::IsReady()
     // Right after a hint the emptying flask still reads full for a moment.
     if (!IsFlaskFull() || GetCurrentAnimationName() == flask + "_hide")
         return false;
+    // A click on the flask goes to the guide while it talks, and to a dialog
+    // over the scene (the journal, an item received), which closes: the
+    // flask then promises nothing.
+    if (GuideShown() || (scene && scene->HasOpenFader(true)))
+        return false;
     return flask != kSkipFlask || !CurrentMiniFinish;
 }
 
@@ -512,6 +517,9 @@ void CBottomPanel::Advance(float dt, bool runningAhead)
         talk->Update(dt);
     }
     UpdateGuide(dt, runningAhead);
+    // A guide that has just gone gives the flask its clicks back in this frame.
+    if (IsReady() != lookReady)
+        ShowFlaskNow();
     UpdateArrowRect();
 }
 

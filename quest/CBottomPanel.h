@@ -47,10 +47,15 @@ public:
     // Both fill values of the flask in use are exactly 1.
     bool IsFlaskFull();
     // A click on the flask in use does what the flask shows: it is full, not
-    // emptying after a hint, and no puzzle finishes behind the skip flask (its
-    // close-up takes no click meanwhile). The hint command and every part of
+    // emptying after a hint, no puzzle finishes behind the skip flask (its
+    // close-up takes no click meanwhile), and neither the guide nor a dialog
+    // over the scene takes the click first. The hint command and every part of
     // the ready look (the glow, the stars, the full liquid) go by it.
     bool IsReady();
+    // A change of flask, a hint or a dialog that comes or goes over the scene
+    // shows in the next frame already: the new animation's first values and
+    // the ready look go onto the models now.
+    void ShowFlaskNow();
     // After a hint: the sound "hint", the flask empties and refills in 1 s
     // (quick, or the developer player), 60 s (mode "relax") or 120 s.
     void StartRefill(bool quick) override;
@@ -119,9 +124,6 @@ private:
     // The ready look from IsReady: the glow, and the stars only while the
     // fill of a ready flask bursts them.
     void ShowReadyLook();
-    // A change of flask or a hint shows in the next frame already: the new
-    // animation's first values and the ready look go onto the models now.
-    void ShowFlaskNow();
     void RestoreDiary();
     // The guide is on screen and takes every click of the bar.
     bool GuideShown() const;

@@ -231,6 +231,20 @@ void CQuest::Update(float dt)
     }
 }
 
+void CQuest::AddChild(TWindow* w)
+{
+    IQuest::AddChild(w);
+    if (hudBar && SafeCast<TWindowFader>(w))
+        hudBar->ShowFlaskNow();
+}
+
+void CQuest::RemoveChild(TWindow* w)
+{
+    IQuest::RemoveChild(w);
+    if (hudBar && SafeCast<TWindowFader>(w))
+        hudBar->ShowFlaskNow();
+}
+
 bool CQuest::IsAtRest(TRestWake& wake) const { return typeid(*this) == typeid(CQuest) && SceneAtRest(wake); }
 
 bool CQuest::SceneAtRest(TRestWake& wake) const

@@ -73,6 +73,10 @@ public:
     // the star hint and a close request that waited for the scripts.
     void Update(float dt) override;
     bool IsAtRest(TRestWake& wake) const override;
+    // A dialog fader that comes or goes changes what a click on the HUD bar's
+    // flask does: the flask shows it in the frame drawn next.
+    void AddChild(TWindow* w) override;
+    void RemoveChild(TWindow* w) override;
     // CQuest's own Update and drawing at rest, for a class derived from it
     // that updates and draws as it does.
     bool SceneAtRest(TRestWake& wake) const;

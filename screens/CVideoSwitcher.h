@@ -8,7 +8,7 @@
 
 // Runs the steps of a switch out of a finished video: the quest's
 // "OnCloseVideo" with the window name, then up to two open close-ups closed
-// (the puzzle hint panel wound on with them).
+// (a puzzle's rules leave with its close-up).
 void RunCloseVideoStep(const std::string& windowName);
 
 // The switch into, out of and between videos ("effects/video_switcher.xml",

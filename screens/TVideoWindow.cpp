@@ -23,7 +23,6 @@
 #include "ui/video/TVideoStream.h"
 #include "ui/video/Video.h"
 #include "views/CView.h"
-#include "views/effects/CMiniHint.h"
 
 TVideoWindow* CurrentVideoWindow = nullptr;
 
@@ -257,14 +256,9 @@ void RunCloseVideoStep(const std::string& windowName)
         return;
     LogEvent("film", "OnCloseVideo %s", windowName.c_str());
     CurrentQuest->RunGlobal("OnCloseVideo", windowName, "");
-    // Twice: the close-up the player looks at goes, then the one it was opened over.
-    for (int i = 0; i < 2; ++i) {
-        TViewFader* fader = FindPopupFader(*CurrentQuest);
-        if (!fader)
-            continue;
-        fader->Close();
-        if (CurrentMiniHint)
-            for (int step = 0; step < 5; ++step)
-                CurrentMiniHint->Update(0.1f);
-    }
+    // Twice: the close-up the player looks at goes, then the one it was opened
+    // over; a puzzle's rules go with their close-up.
+    for (int i = 0; i < 2; ++i)
+        if (TViewFader* fader = FindPopupFader(*CurrentQuest))
+            fader->Close();
 }

@@ -200,10 +200,13 @@ void TViewFader::SetLabel(const std::string& model, const std::string& key)
     text->SetText(label.empty() ? key : label);
 }
 
-void TViewFader::ShowPuzzleHint(IView* view)
+bool TViewFader::ShowPuzzleHint(IView* view)
 {
-    if (auto* puzzle = SafeCast<CMiniGame>(view); puzzle && puzzle->IsInit() && !puzzle->IsDone())
-        puzzle->ShowHint();
+    auto* puzzle = SafeCast<CMiniGame>(view);
+    if (!puzzle || !puzzle->IsInit() || puzzle->IsDone())
+        return false;
+    puzzle->ShowHint();
+    return true;
 }
 
 void TViewFader::Show()
@@ -300,6 +303,10 @@ void TViewFader::Update(float dt)
 
 void TViewFader::Close()
 {
+    // A puzzle close-up on top that closes without its hide (a script, a
+    // switch, a film) takes its rules and the small flask with it now.
+    const bool puzzleOnTop = SafeCast<CMiniGame>(PopupView) && ParentQuest && FindPopupFader(*ParentQuest) == this;
+    const bool hidden = animator.GetCurrentAnimationName() == "hide";
     animator.StopAnimation();
     TWindow* v = !PendingWindows.empty() ? PendingWindows.front().get() : (children.empty() ? nullptr : children.front());
     if (v) {
@@ -322,9 +329,12 @@ void TViewFader::Close()
     PendingWindows.clear();
     children.clear();
     finishedHiding = true;
-    // A started puzzle close-up below this one gets its hint back.
-    if (ParentQuest)
-        ShowPuzzleHint(FindPopupView(*ParentQuest));
+    if (puzzleOnTop && !hidden)
+        SetHudMiniGameMode(false);
+    // A started puzzle close-up below this one gets its hint back; else the
+    // rules leave with this close-up, before anything captures the scene.
+    if (!ShowPuzzleHint(ParentQuest ? FindPopupView(*ParentQuest) : nullptr) && puzzleOnTop && CurrentMiniHint)
+        CurrentMiniHint->HideAtOnce();
 }
 
 void TViewFader::DrawOverlay() { FrameAnimator.Render(); }

@@ -63,8 +63,9 @@ private:
     void SetLabel(const std::string& model, const std::string& key);
     // The mouse event offered to the buttons; true when one took it.
     bool OfferToButtons(int type, int x, int y);
-    // The view's puzzle hint comes back when the puzzle is started and unsolved.
-    static void ShowPuzzleHint(IView* view);
+    // The view's puzzle hint comes back when the puzzle is started and
+    // unsolved; false when it does not.
+    static bool ShowPuzzleHint(IView* view);
 
     TVec2 FrameOffset{0, 0};
     IQuest* ParentQuest = nullptr;   // not owned

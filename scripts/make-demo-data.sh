@@ -3,7 +3,8 @@
 # which tools/fontbake makes): cursor pictures and animators, the window icon,
 # the sixteen preloaded picture folders (packed by our sheetpack tool), the
 # string table and the menu music; then each topic's scripts/demo/<topic>.sh.
-# Usage: scripts/make-demo-data.sh [BUILD_DIR]   (BUILD_DIR holds tools/sheetpack)
+# Usage: scripts/make-demo-data.sh [BUILD_DIR]   (BUILD_DIR holds tools/sheetpack, and
+# tools/scenerun for the gallery's frames, scripts/demo/gallery.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/test}

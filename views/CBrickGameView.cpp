@@ -125,6 +125,11 @@ bool CBrickGameView::OnMouseDown(int x, int y)
         PickUp(x, y);
     else
         PutDown(x, y);
+    // A swap moves a brick away from the still pointer and another under it:
+    // the highlights follow what lies there now. The shuffle's presses are
+    // not the pointer's.
+    if (soundsOn)
+        HoverBricks(x, y);
     return true;
 }
 
@@ -184,11 +189,16 @@ bool CBrickGameView::OnMouseMove(int x, int y)
     CView::OnMouseMove(x, y);
     if (DoneFlag)
         return true;
-    for (CBrickGameEntity* brick : InView(bricks, *this))
-        brick->HoverTest(x, y);
+    HoverBricks(x, y);
     if (CBrickGameEntity* held = SelectedBrick.In(*this))
         held->SetPos(x, y);
     return true;
+}
+
+void CBrickGameView::HoverBricks(int x, int y)
+{
+    for (CBrickGameEntity* brick : InView(bricks, *this))
+        brick->HoverTest(x, y);
 }
 
 void CBrickGameView::Update(float dt)

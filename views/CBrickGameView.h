@@ -77,6 +77,8 @@ private:
     void PickUp(int x, int y);
     // A click while a brick is held: a swap with the first other brick hit, else the brick goes back.
     void PutDown(int x, int y);
+    // Every brick's highlight after what lies under the point.
+    void HoverBricks(int x, int y);
     // Logs the arrangement: the brick in each slot, the slots in the
     // picture's order ("-" for a slot whose brick has left).
     void LogArrangement();

@@ -203,8 +203,9 @@ bool CMiniGame::TakeBackFromHand(CBaseEntity&) { return false; }
 void CMiniGame::ShowHint()
 {
     const std::string key = GetName() + "hint";
-    // The panel lives in the quest's effects: it outlives this view.
-    if (!CurrentMiniHint)
+    // The panel lives in the quest's effects: it outlives this view. One
+    // that has faded out is only waiting to be deleted.
+    if (!CurrentMiniHint || CurrentMiniHint->IsDone())
         AddEffect(new CMiniHint(key), false);
     else
         CurrentMiniHint->SetText(key);

@@ -120,6 +120,10 @@ public:
     CBaseEntity* GetHoveredEntity() const { return hoveredEntity.GetRaw(); }
     void ForgetHover() override { DropHover(); }
     void RefreshHover() override;
+    // After pieces moved under a still pointer: the view's own move handler
+    // at the last point the mouse was seen, so that what lies there now takes
+    // the hover and its lit look, and what left it loses them.
+    void RefreshPieceHover() { OnMouseMove(lastMouseX, lastMouseY); }
     // The quest is deleting itself: the view no longer reports to it.
     void ForgetQuest() { quest = nullptr; }
 

@@ -31,6 +31,11 @@ bool CBrickGameEntity::HoverTest(int x, int y)
 void CBrickGameEntity::Stop()
 {
     stopped = true;
+    // Stopped, it takes no hover: a lit brick goes dark as it leaves the pointer.
+    if (fadingIn) {
+        fadingIn = false;
+        fadingOut = true;
+    }
     if (visual)
         baseY = static_cast<float>(visual->GetPos().y);
 }

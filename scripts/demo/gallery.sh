@@ -19,18 +19,20 @@
 #      definition(s), as they go into the quest file. Every view in it is
 #      linked from the gallery (a close-up is loaded with the gallery); the
 #      frame opens the view named by "view" and shows a small copy of that
-#      view's picture (an element with to_hide="true" stays out of it, as it
-#      stays out of the view until shown). Its script starts the puzzle in
+#      view as a new player first sees it open. Its script starts the puzzle in
 #      OnOpen (InitMiniGame unless "is_done") and its OnReady calls
 #      RunGlobalView('gallery', 'ShowSolved') for the frame's rosette.
 #   4. scripts/demo/strings/puzzle_<slot>.tsv: its strings, among them the rules
 #      text "<view>hint" that the hint panel shows.
 #   5. tests/scenarios/puzzle_<slot>.run: its scenario, started in the gallery
-#      with "open quest start gallery" (tests/scenarios/gallery_walk.run).
+#      with "open quest start gallery" (tests/scenarios/gallery_walk.run); and
+#      its lines in tests/scenarios/gallery_puzzles.run, whose shot of it
+#      opened gives its frame's picture.
 #   6. tests/fuzz/corpus/PuzzleXml/<slot>-*.xml: seeds of its view definition.
 #   Then run scripts/demo/gallery.sh [BUILD_DIR] (it runs every puzzle
-#   generator, draws the gallery and writes quests/quest_start/start2.xml and
-#   strings.xml) and commit what it wrote. Two puzzle branches meet only in
+#   generator, writes quests/quest_start/start2.xml and strings.xml, plays
+#   gallery_puzzles.run on the data with BUILD_DIR's tools/scenerun and draws
+#   the gallery) and commit what it wrote. Two puzzle branches meet only in
 #   that output: after a merge, run it again.
 #
 # Run alone as above, or by scripts/make-demo-data.sh (root, build, out, work
@@ -48,7 +50,9 @@ if [ -z "${out:-}" ]; then
     export root build out work
     export -f png
 fi
-[ -x "$build/tools/sheetpack" ] || { echo "gallery.sh: build tools/sheetpack first ($build)" >&2; exit 1; }
+for tool in sheetpack scenerun; do
+    [ -x "$build/tools/$tool" ] || { echo "gallery.sh: build tools/$tool first ($build)" >&2; exit 1; }
+done
 # For the puzzle generators: packs a picture source folder (its layers.txt and
 # pictures) into the view folder quests/quest_start/<view>/, whose old sheets
 # go first.
@@ -127,96 +131,9 @@ png -size 1280x768 xc:'#3a2a20' \
     -font DejaVu-Serif-Bold -pointsize 22 -fill '#3a2410' -gravity north -annotate +0+14 'The Puzzle Gallery' \
     "$d/back.png"
 
-# Each built puzzle's picture as its frame shows it: the layered picture of the
-# view its frame opens (quests/quest_start/<view>/, just packed), flattened as it
-# opens, every layer over the one before except the places without a picture
-# ("_" first) and what the puzzle shows only once solved (an element with
-# to_hide="true": an open door, the finished picture), filled into 132 x 82.
-printf '%s\n' "${slots[@]}" > "$work/gallery_slots.txt"
-mkdir -p "$work/thumbs"
-python3 - "$work/gallery_slots.txt" "$puzzles" "$dst" "$work/thumbs" <<'PY'
-import os, subprocess, sys
-from xml.dom import minidom
-
-def elements(path, tag):
-    # batch.xml and layers.xml hold their elements side by side, without a root.
-    with open(path, encoding="utf-8") as f:
-        return minidom.parseString("<ROOT>" + f.read() + "</ROOT>").getElementsByTagName(tag)
-
-def number(node, key):
-    return int(float(node.getAttribute(key)))
-
-slots = [line.split(":", 1)[0] for line in open(sys.argv[1], encoding="utf-8").read().splitlines() if line]
-for slot in slots:
-    fragment = os.path.join(sys.argv[2], slot + ".xml")
-    if not os.path.exists(fragment):
-        continue
-    root = minidom.parse(fragment).documentElement
-    view = root.getAttribute("view")
-    hidden = {e.getAttribute("defModel") or e.getAttribute("id")
-              for e in root.getElementsByTagName("*") if e.getAttribute("to_hide") == "true"}
-    folder = os.path.join(sys.argv[3], view)
-    regions = {}
-    for sheet in elements(os.path.join(folder, "batch.xml"), "BATCH"):
-        name = sheet.getAttribute("name")
-        name += "" if "." in name else ".png"
-        for item in sheet.getElementsByTagName("ITEM"):
-            box = tuple(number(item, k) for k in ("left", "top", "right", "bottom"))
-            regions.setdefault(item.getAttribute("id"), (os.path.join(folder, name), box))
-    layers = elements(os.path.join(folder, "layers.xml"), "LAYER")
-    # The first layer, the background, gives the size.
-    args = ["convert", "-size", f"{number(layers[0], 'w')}x{number(layers[0], 'h')}", "xc:black"]
-    for layer in layers:
-        name = layer.getAttribute("tex")
-        if name.startswith("_") or name in hidden or name not in regions:
-            continue
-        sheet, (left, top, right, bottom) = regions[name]
-        args += ["(", sheet, "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage", ")",
-                 "-geometry", f"{number(layer, 'x'):+d}{number(layer, 'y'):+d}", "-composite"]
-    # 64 colours, undithered: the same look at that size, in a third less data.
-    args += ["-resize", "132x82^", "-gravity", "center", "-extent", "132x82", "+dither", "-colors", "64",
-             "-depth", "8", "-strip", os.path.join(sys.argv[4], slot + ".png")]
-    subprocess.run(args, check=True)
-PY
-
-# One frame per slot (its puzzle's picture in a gilded frame over a brass plate
-# with its label), the curtain of a closed frame and a solved frame's rosette.
-{
-    echo "back 0 0"
-    index=0
-    for entry in "${slots[@]}"; do
-        slot=${entry%%:*}
-        label=${entry#*:}
-        x=$(( 50 + (index % 7) * 170 ))
-        y=$(( 62 + (index / 7) * 134 ))
-        # A slot not built yet shows the frame's bare mat behind its curtain.
-        picture=()
-        [ -f "$work/thumbs/$slot.png" ] && picture=("$work/thumbs/$slot.png" -geometry +9+9 -composite)
-        png -size 150x126 xc:none -fill '#b8903c' -stroke '#5a4010' -strokewidth 2 -draw 'roundrectangle 1,1 148,99 4,4' \
-            -stroke none -fill '#8a6a28' -draw 'rectangle 7,7 142,92' "${picture[@]}" \
-            -fill '#d8c08a' -stroke '#6a5020' -strokewidth 1 -draw 'roundrectangle 12,103 137,124 4,4' -stroke none \
-            -font DejaVu-Serif -pointsize 12 -fill '#3a2410' -gravity north -annotate +0+106 "$label" \
-            "$d/slot_$slot.png"
-        folds=()
-        for fx in $(seq 0 8 128); do folds+=(-draw "rectangle $fx,0 $(( fx + 3 )),81"); done
-        png -size 132x82 xc:'#7a1a26' -fill '#5a0f1a' "${folds[@]}" -fill '#e0b850' -draw 'rectangle 0,0 131,5' \
-            -fill '#d8c08a' -stroke '#6a5020' -strokewidth 1 -draw 'roundrectangle 38,32 93,50 3,3' -stroke none \
-            -font DejaVu-Serif -pointsize 10 -fill '#3a2410' -gravity center -annotate +0+0 'closed' \
-            "$d/curtain_$slot.png"
-        png -size 34x34 xc:none -fill '#2f7a3a' -stroke '#e8d070' -strokewidth 3 -draw 'circle 17,17 17,3' \
-            -stroke '#f4ecd8' -strokewidth 4 -fill none -draw 'polyline 9,17 15,23 25,11' "$d/solved_$slot.png"
-        echo "slot_$slot $x $y"
-        echo "curtain_$slot $(( x + 9 )) $(( y + 9 ))"
-        echo "solved_$slot $(( x + 122 )) $(( y - 8 ))"
-        index=$(( index + 1 ))
-    done
-} > "$d/layers.txt"
-rm -f "$dst/gallery"/*.png "$dst/gallery"/batch.xml "$dst/gallery"/layers.xml
-mkdir -p "$dst/gallery"
-"$build/tools/sheetpack" "$d" "$dst/gallery" > /dev/null
-
 # --- The quest part: the gallery view, its frames, and the view definitions
 # of every built puzzle (from its fragment).
+printf '%s\n' "${slots[@]}" > "$work/gallery_slots.txt"
 python3 - "$work/gallery_slots.txt" "$puzzles" "$dst/start2.xml" <<'PY'
 import os, sys
 from xml.dom import minidom
@@ -283,7 +200,66 @@ with open(sys.argv[3], "w", encoding="utf-8") as out:
         out.write(definition + "\n")
     out.write("</PART>\n")
 PY
+# One frame per slot (its puzzle's picture in a gilded frame over a brass plate
+# with its label), the curtain of a closed frame and a solved frame's rosette,
+# packed into the gallery's folder.
+draw_frames() {
+    {
+        echo "back 0 0"
+        index=0
+        for entry in "${slots[@]}"; do
+            slot=${entry%%:*}
+            label=${entry#*:}
+            x=$(( 50 + (index % 7) * 170 ))
+            y=$(( 62 + (index / 7) * 134 ))
+            # A slot not built yet shows the frame's bare mat behind its curtain.
+            picture=()
+            [ -f "$work/thumbs/$slot.png" ] && picture=("$work/thumbs/$slot.png" -geometry +9+9 -composite)
+            png -size 150x126 xc:none -fill '#b8903c' -stroke '#5a4010' -strokewidth 2 -draw 'roundrectangle 1,1 148,99 4,4' \
+                -stroke none -fill '#8a6a28' -draw 'rectangle 7,7 142,92' "${picture[@]}" \
+                -fill '#d8c08a' -stroke '#6a5020' -strokewidth 1 -draw 'roundrectangle 12,103 137,124 4,4' -stroke none \
+                -font DejaVu-Serif -pointsize 12 -fill '#3a2410' -gravity north -annotate +0+106 "$label" \
+                "$d/slot_$slot.png"
+            folds=()
+            for fx in $(seq 0 8 128); do folds+=(-draw "rectangle $fx,0 $(( fx + 3 )),81"); done
+            png -size 132x82 xc:'#7a1a26' -fill '#5a0f1a' "${folds[@]}" -fill '#e0b850' -draw 'rectangle 0,0 131,5' \
+                -fill '#d8c08a' -stroke '#6a5020' -strokewidth 1 -draw 'roundrectangle 38,32 93,50 3,3' -stroke none \
+                -font DejaVu-Serif -pointsize 10 -fill '#3a2410' -gravity center -annotate +0+0 'closed' \
+                "$d/curtain_$slot.png"
+            png -size 34x34 xc:none -fill '#2f7a3a' -stroke '#e8d070' -strokewidth 3 -draw 'circle 17,17 17,3' \
+                -stroke '#f4ecd8' -strokewidth 4 -fill none -draw 'polyline 9,17 15,23 25,11' "$d/solved_$slot.png"
+            echo "slot_$slot $x $y"
+            echo "curtain_$slot $(( x + 9 )) $(( y + 9 ))"
+            echo "solved_$slot $(( x + 122 )) $(( y - 8 ))"
+            index=$(( index + 1 ))
+        done
+    } > "$d/layers.txt"
+    rm -f "$dst/gallery"/*.png "$dst/gallery"/batch.xml "$dst/gallery"/layers.xml
+    mkdir -p "$dst/gallery"
+    "$build/tools/sheetpack" "$d" "$dst/gallery" > /dev/null
+}
 
+# Each built puzzle's picture as a new player first sees it: the scene runner
+# plays tests/scenarios/gallery_puzzles.run on the data just written (the
+# frames drawn bare first, for its clicks), which opens every built puzzle from
+# its frame and shoots the screen once it is open; each frame's picture is the
+# close-up cut from its shot where the log places it (gallery_thumb.sh).
 if [ -n "$standalone" ]; then
     python3 "$root/scripts/make-strings.py" "$root/scripts/demo/strings" "$out/strings.xml"
 fi
+mkdir -p "$work/thumbs"
+draw_frames
+shots=$work/shots
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "$build/tools/scenerun" --quiet \
+    --fill-shots-only --data "$out/.." --out "$shots" "$root/tests/scenarios/gallery_puzzles.run" > /dev/null ||
+    { echo "gallery.sh: tests/scenarios/gallery_puzzles.run failed (log in $shots)" >&2; exit 1; }
+for entry in "${slots[@]}"; do
+    slot=${entry%%:*}
+    [ -f "$puzzles/$slot.xml" ] || continue
+    view=$(sed -nE 's/.*<PUZZLE [^>]*view="([^"]+)".*/\1/p' "$puzzles/$slot.xml" | head -1)
+    at=$(sed -nE "s/.* view popup $view at (-?[0-9]+) (-?[0-9]+)\$/\1 \2/p" "$shots/gallery_puzzles.log" | head -1)
+    [ -n "$at" ] && [ -f "$shots/$view.png" ] ||
+        { echo "gallery.sh: gallery_puzzles.run does not open $view" >&2; exit 1; }
+    bash "$root/scripts/demo/gallery_thumb.sh" "$shots/$view.png" ${at% *} ${at#* } "$dst/$view" "$work/thumbs/$slot.png"
+done
+draw_frames

@@ -571,8 +571,9 @@ TEST_F(CBottomPanelReadyTest, TheReadyLookIsOnExactlyWhileAClickOnTheFlaskInUseW
     // A click on the hint button; a close-up opened; its ok; a puzzle solved
     // by the player; frames until the flask in use is ready, until a finish
     // is over and the big flask back, or for some seconds; a hint given just
-    // before (the player's refill of 60 s).
-    enum EKind { Hint, Open, Ok, Solve, UntilReady, UntilFinished, Wait, HintBefore };
+    // before (the player's refill of 60 s); the journal opened over the
+    // scene; the guide come to talk.
+    enum EKind { Hint, Open, Ok, Solve, UntilReady, UntilFinished, Wait, HintBefore, Journal, Guide };
     struct SStep {
         EKind kind;
         const char* view;
@@ -598,6 +599,13 @@ TEST_F(CBottomPanelReadyTest, TheReadyLookIsOnExactlyWhileAClickOnTheFlaskInUseW
         {"the big flask refilled behind an open puzzle",
          {{HintBefore, "", 0, false}, {Wait, "", 1, false}, {Open, "towers", 0, false}, {UntilReady, "", 5, true},
           {Wait, "", 60, true}, {Ok, "", 0, true}, {Wait, "", 1, true}}},
+        {"the journal over a puzzle and over the room: a click closes it",
+         {{Open, "towers", 0, false}, {UntilReady, "", 5, true}, {Journal, "", 0, false}, {Wait, "", 1, false},
+          {Hint, "", 0, false}, {UntilReady, "", 5, true}, {Ok, "", 0, true}, {Journal, "", 0, false},
+          {Hint, "", 0, false}, {UntilReady, "", 5, true}, {Hint, "", 0, false}}},
+        {"the guide over a puzzle: a click goes to the guide",
+         {{Open, "towers", 0, false}, {UntilReady, "", 5, true}, {Guide, "", 0, false}, {Hint, "", 0, false},
+          {UntilReady, "", 30, true}, {Hint, "", 0, false}}},
     };
     for (const auto& row : rows) {
         Start();
@@ -633,6 +641,14 @@ TEST_F(CBottomPanelReadyTest, TheReadyLookIsOnExactlyWhileAClickOnTheFlaskInUseW
                 break;
             case Wait: Frames(step.seconds, where); break;
             case HintBefore: bar->StartRefill(false); break;
+            case Journal:
+                quest->ShowDiary();
+                Frame(where);
+                break;
+            case Guide:
+                bar->ShowProfessor("hello", "", "");
+                Frame(where);
+                break;
             }
             if (HasFatalFailure())
                 return Stop();

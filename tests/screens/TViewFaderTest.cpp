@@ -237,3 +237,49 @@ TEST(TViewFader, AfterAFilmTheTwoTopmostCloseUpsWithAViewClose)
     EXPECT_FALSE(rig.IsOpen(faders[2]));
     EXPECT_EQ(FindPopupView(*rig.quest), rig.quest->FindLoadedView("a"));
 }
+
+TEST(TViewFader, APuzzleCloseUpClosedAtOnceTakesItsRulesAndTheSmallFlaskWithIt)
+{
+    // A script's CloseView, a location switch's start and the steps after a
+    // film close the close-up without its hide; a scene captured then (the
+    // film's fade) must not show the rules over the location.
+    const struct {
+        const char* name;
+        void (*close)(CQuest& quest);
+    } ways[] = {
+        {"CloseView", [](CQuest& quest) { quest.CloseView("p"); }},
+        {"ClosePopups", [](CQuest& quest) { quest.ClosePopups(); }},
+        {"after a film", [](CQuest&) { RunCloseVideoStep("film"); }},
+    };
+    for (const auto& way : ways) {
+        for (const bool lowerPuzzle : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (lowerPuzzle ? ", over a started puzzle" : ""));
+            TFaderRig rig;
+            if (lowerPuzzle) {
+                rig.AddView("lower", kMini, "MINI");
+                rig.Open("lower");
+                rig.quest->InitMiniGame("lower");
+            }
+            rig.AddView("p", kMini, "MINI");
+            rig.Open("p");
+            rig.Frames(5);
+            rig.quest->InitMiniGame("p");
+            rig.Frames(10);
+            ASSERT_NE(CurrentMiniHint, nullptr);
+            ASSERT_GT(CurrentMiniHint->TextAlpha(), 0.99f);
+            way.close(*rig.quest);
+            const bool lowerShown = lowerPuzzle && FindPopupView(*rig.quest);
+            if (!lowerShown) {
+                EXPECT_TRUE(!CurrentMiniHint || CurrentMiniHint->TextAlpha() == 0);
+                EXPECT_EQ(rig.quest->GetHudBar()->GetFlaskName(), "retort");
+                continue;
+            }
+            // The puzzle below takes its rules back.
+            rig.Frames(10);
+            ASSERT_NE(CurrentMiniHint, nullptr);
+            EXPECT_EQ(CurrentMiniHint->GetShownText(), "lowerhint");
+            EXPECT_GT(CurrentMiniHint->TextAlpha(), 0.99f);
+            EXPECT_EQ(rig.quest->GetHudBar()->GetFlaskName(), "retort_mini");
+        }
+    }
+}

@@ -151,6 +151,27 @@ TEST(CBrickGameView, ASwapExchangesPlacesAndSlots)
     EXPECT_EQ(view->FindSlotOf(first), "b3");
 }
 
+TEST(CBrickGameView, AfterASwapOnlyTheBrickUnderTheStillPointerIsLit)
+{
+    TBrickRig rig;
+    CBrickGameView* view = rig.Make();
+    CBrickGameEntity* lifted = view->GetSlots().at("b1");
+    CBrickGameEntity* other = view->GetSlots().at("b3");
+    view->Update(0.01f);
+    view->OnMouseMove(SlotCentre(1).x, SlotCentre(1).y);
+    view->OnMouseDown(SlotCentre(1).x, SlotCentre(1).y);
+    view->OnMouseMove(SlotCentre(3).x, SlotCentre(3).y);
+    for (int i = 0; i < 20; ++i)
+        view->Update(0.05f);
+    view->OnMouseDown(SlotCentre(3).x, SlotCentre(3).y);
+    ASSERT_EQ(other->GetPos(), SlotCentre(1));
+    // The pointer has not moved since the swap.
+    for (int i = 0; i < 20; ++i)
+        view->Update(0.05f);
+    EXPECT_FLOAT_EQ(other->GetSecondVisual()->GetFloat("entity.trans"), 0);
+    EXPECT_FLOAT_EQ(lifted->GetSecondVisual()->GetFloat("entity.trans"), 0.5f);
+}
+
 TEST(CBrickGameView, TheShufflePassesSolvedArrangementsWithoutABurst)
 {
     // Three bricks: the draws nearly always pick slots 0 and 1, so the

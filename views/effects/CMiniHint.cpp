@@ -99,6 +99,15 @@ void CMiniHint::Hide()
     LogEvent("effect", "CMiniHint hides %s", shownText.c_str());
 }
 
+void CMiniHint::HideAtOnce()
+{
+    if (animator.GetCurrentAnimationName() != "hide")
+        Hide();
+    // The fade runs out, then the models take its last values.
+    Update(kFadeSeconds);
+    Update(0);
+}
+
 void CMiniHint::Update(float dt)
 {
     float w = 0, h = 0;

@@ -24,6 +24,8 @@ public:
     void SetText(const std::string& text);
     // Fades out from the current transparency; the panel is done once faded.
     void Hide();
+    // The fade out run to its end now: the panel is gone from the next frame drawn.
+    void HideAtOnce();
 
     void Update(float dt) override;
     // Draws nothing: the quest's overlay calls Render at the panel's depth.
