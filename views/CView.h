@@ -204,8 +204,11 @@ private:
     // holding a copy of the element the piece was made from when there is one.
     void SaveLeftPieces(TXmlNode& element);
 
-    // The ids of the entities the built puzzle view held (SettlePieces).
+    // The ids of the entities the built puzzle view held (SettlePieces), but
+    // for those its own Load made.
     std::set<std::string> pieceIds;
+    // The ids of the entities CView::Load made.
+    std::set<std::string> loadedIds;
     // The ids of the pieces that left before the save the view was built from.
     std::set<std::string> leftPieces;
     // Copies of the view's children that made a piece, by the child's id.

@@ -90,7 +90,7 @@ void CView::SettlePieces(TXmlNode& element)
     for (const auto& entity : entities)
         if (leftPieces.count(entity->GetId()))
             out.push_back(entity.get());
-        else if (!entity->GetId().empty())
+        else if (!entity->GetId().empty() && !loadedIds.count(entity->GetId()))
             pieceIds.insert(entity->GetId());
     // Deleted now, not at the next update: the puzzle holds its pieces
     // weakly and finds these gone from its first look on.

@@ -277,8 +277,12 @@ void LeaveAndPlay(const SLeavingRow& row, TDemoPuzzleRig& rig, const std::string
     saved.Flush();
     saved.RestartChildren();
     Close(rig, view);
+    testing::internal::CaptureStderr();
     CView* again = OpenPuzzle(rig, rig.quest->CreateView(saved));
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_NE(again, nullptr) << "no view from the save without " << id;
+    // The view's own save holds no record it cannot read.
+    EXPECT_EQ(said.find("names no piece"), std::string::npos) << said;
     // Every piece that stood is made again, and the piece that left stays
     // gone (pieces the puzzle itself took away, a pair found, come back).
     const std::set<std::string> built = Ids(*again);
