@@ -84,6 +84,10 @@ void CView::Load(TXmlNode& element)
     }
     CreateLayerEntities();
     SortEntities();
+    // The view saves these while they stand and its save no longer holds
+    // them once they left: a puzzle needs no record of their leaving.
+    for (const auto& entity : entities)
+        loadedIds.insert(entity->GetId());
 }
 
 void CView::ReadLinks(TXmlNode& links)

@@ -199,14 +199,20 @@ private:
     // A "LEFT" child is read with ReadLeftPiece.
     void MakePiece(TXmlNode& child);
     // A "LEFT" child: its id has left the view; with make, the piece is made
-    // again from the element the child holds.
+    // again from the element the child holds, when that element has the
+    // child's id and no piece of that id was made before.
     void ReadLeftPiece(TXmlNode& left, bool make);
+    // An entity of that id stands in the view.
+    bool HoldsPiece(const std::string& id) const;
     // One "LEFT" child (attribute "id") per piece that has left the view,
     // holding a copy of the element the piece was made from when there is one.
     void SaveLeftPieces(TXmlNode& element);
 
-    // The ids of the entities the built puzzle view held (SettlePieces).
+    // The ids of the entities the built puzzle view held (SettlePieces), but
+    // for those its own Load made.
     std::set<std::string> pieceIds;
+    // The ids of the entities CView::Load made.
+    std::set<std::string> loadedIds;
     // The ids of the pieces that left before the save the view was built from.
     std::set<std::string> leftPieces;
     // Copies of the view's children that made a piece, by the child's id.

@@ -3,6 +3,7 @@
 // from a save knows which of its pieces had gone and holds them as gone.
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
+#include "engine/util/Log.h"
 #include "scene/entities/CBaseEntity.h"
 #include "views/CView.h"
 
@@ -17,10 +18,13 @@ void CView::MakePiece(TXmlNode& child)
         ReadLeftPiece(child, true);
         return;
     }
+    const std::string id = child.GetAttribute("id");
+    // The piece a record made earlier in the element is not made twice.
+    if (!id.empty() && leftPieces.count(id) && HoldsPiece(id))
+        return;
     const size_t before = entities.size();
     CreateEntity(child);
     // A child read inside "MINI" is made again from the state at every build: it needs no copy.
-    const std::string id = child.GetAttribute("id");
     if (entities.size() == before || TransientEntityMode || id.empty())
         return;
     auto copy = std::make_unique<TXmlNode>();
@@ -33,11 +37,27 @@ void CView::ReadLeftPiece(TXmlNode& left, bool make)
     const std::string id = left.GetAttribute("id");
     if (id.empty())
         return;
+    // A piece named by a record is made once, however often it is named
+    // (copies of the record, or beside a child that made it already):
+    // another copy would stand beside it with what it brings along.
+    const bool made = leftPieces.count(id) || HoldsPiece(id);
     leftPieces.insert(id);
-    TXmlNode* made = nullptr;
+    TXmlNode* piece = nullptr;
     left.RestartChildren();
-    if (make && left.NextChild(&made) && !made->IsName(kLeftPieceTag))
-        MakePiece(*made);
+    if (!make || made || !left.NextChild(&piece) || piece->IsName(kLeftPieceTag))
+        return;
+    // An element of another id is not the piece the record names: made, it
+    // would stand in the view as a piece that never left.
+    if (piece->GetAttribute("id") == id)
+        MakePiece(*piece);
+}
+
+bool CView::HoldsPiece(const std::string& id) const
+{
+    for (const auto& entity : entities)
+        if (entity->GetId() == id)
+            return true;
+    return false;
 }
 
 void CView::RemovePiece(CBaseEntity* entity)
@@ -56,11 +76,21 @@ void CView::SettlePieces(TXmlNode& element)
     while (element.NextChild(&child))
         if (child->IsName(kLeftPieceTag))
             ReadLeftPiece(*child, false);
+    // A record naming no piece the built view holds is said and dropped: the
+    // next save does not carry it on.
+    for (auto id = leftPieces.begin(); id != leftPieces.end();)
+        if (HoldsPiece(*id)) {
+            ++id;
+        } else {
+            LogError("view %s: a record of a piece that left names no piece of the view: \"%s\": dropped",
+                     GetName().c_str(), id->c_str());
+            id = leftPieces.erase(id);
+        }
     std::vector<CBaseEntity*> out;
     for (const auto& entity : entities)
         if (leftPieces.count(entity->GetId()))
             out.push_back(entity.get());
-        else if (!entity->GetId().empty())
+        else if (!entity->GetId().empty() && !loadedIds.count(entity->GetId()))
             pieceIds.insert(entity->GetId());
     // Deleted now, not at the next update: the puzzle holds its pieces
     // weakly and finds these gone from its first look on.

@@ -127,18 +127,20 @@ void Exercise(CQuest& quest, CView& view)
     view.OnClose();
 }
 
-// Saves the view, makes it again from the save, saves that and drops it.
+// Saves the view, makes it again from the save through the factory (as the
+// kind it saved itself as) and saves that.
 void SaveAndRebuild(CQuest& quest, CView& view)
 {
     TXmlNode saved(view.GetKind());
     view.Save(saved);
     saved.Flush();
     saved.RestartChildren();
-    CView again(saved, &quest);
-    quest.AddLoadedView(&again);
-    Frames(quest, again, 1);
-    TXmlNode resaved(again.GetKind());
-    again.Save(resaved);
+    CView* again = quest.CreateView(saved);
+    if (!again)
+        return;
+    Frames(quest, *again, 1);
+    TXmlNode resaved(again->GetKind());
+    again->Save(resaved);
 }
 
 void RunInput(const uint8_t* data, size_t size)

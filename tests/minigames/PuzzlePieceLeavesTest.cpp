@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/data/TXmlNode.h"
 #include "engine/util/Time.h"
 #include "minigames/CMiniMachineView.h"
 #include "minigames/CMiniMicroscopeView.h"
@@ -15,6 +16,7 @@
 #include "scene/entities/CBrickGameEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
+#include "tests/views/ViewLook.h"
 #include "views/CBrickGameView.h"
 #include "views/effects/CMiniFinish.h"
 
@@ -275,8 +277,12 @@ void LeaveAndPlay(const SLeavingRow& row, TDemoPuzzleRig& rig, const std::string
     saved.Flush();
     saved.RestartChildren();
     Close(rig, view);
+    testing::internal::CaptureStderr();
     CView* again = OpenPuzzle(rig, rig.quest->CreateView(saved));
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_NE(again, nullptr) << "no view from the save without " << id;
+    // The view's own save holds no record it cannot read.
+    EXPECT_EQ(said.find("names no piece"), std::string::npos) << said;
     // Every piece that stood is made again, and the piece that left stays
     // gone (pieces the puzzle itself took away, a pair found, come back).
     const std::set<std::string> built = Ids(*again);
@@ -624,5 +630,106 @@ TEST(PuzzlePieceEndings, MorseKeyingGoesOnPastALetterThatLeftOnceKeyed)
         Key(*view, "-*---*--");
         EXPECT_EQ(CurrentMiniFinish, nullptr);
         EXPECT_FALSE(view->IsDone());
+    }
+}
+
+// Records of pieces that left, as a hand may edit a save: a record naming no
+// piece of the view is said once on standard error and dropped (the view's
+// next save holds it no more); a piece is made and leaves once, however
+// often it is named. Each edited definition is built, and built again from
+// its save, looking as the definition it stands for does.
+
+namespace {
+
+struct SLeftRecordRow {
+    const char* name;
+    // What replaces the first vine's element in the edited and in the expected
+    // definition: "@" stands for that element, "*" for a record of it.
+    std::string edited, expected;
+    // The id said on standard error (once), none when empty.
+    const char* said;
+};
+
+std::string Repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// The look of the view built from the text and of the view built from its save.
+std::vector<SViewLook> LooksOfBuilds(TDemoPuzzleRig& rig, const std::string& text, std::set<std::string>& left)
+{
+    std::vector<SViewLook> looks;
+    CView* view = rig.Make<CView>(text);
+    if (!view)
+        return looks;
+    looks.push_back(LookOf(*view, *rig.render.device));
+    TXmlNode saved(view->GetKind());
+    view->Save(saved);
+    saved.Flush();
+    delete view;
+    saved.RestartChildren();
+    CView* again = rig.quest->CreateView(saved);
+    if (!again)
+        return looks;
+    looks.push_back(LookOf(*again, *rig.render.device));
+    TXmlNode resaved(again->GetKind());
+    again->Save(resaved);
+    resaved.Flush();
+    delete again;
+    resaved.RestartChildren();
+    TXmlNode* child = nullptr;
+    while (resaved.NextChild(&child))
+        if (child->IsName("LEFT"))
+            left.insert(child->GetAttribute("id"));
+    return looks;
+}
+
+} // namespace
+
+TEST(PuzzleLeftRecords, ARecordNamesAPieceOnceOrIsDropped)
+{
+    TDemoPuzzleRig rig("flowervines", "flowervines");
+    const size_t from = rig.definition.find("<LIANCOMPLEX id=\"vine_a\">");
+    const size_t to = rig.definition.find("</LIANCOMPLEX>", from) + std::string("</LIANCOMPLEX>").size();
+    ASSERT_NE(from, std::string::npos);
+    const std::string vine = rig.definition.substr(from, to - from);
+    const std::string record = "<LEFT id=\"vine_a\">" + vine + "</LEFT>";
+    const SLeftRecordRow rows[] = {
+        {"no such piece", "@" + Repeated("<LEFT id=\"vine_q\"/>", 3), "@", "vine_q"},
+        {"copies", Repeated("*", 40), "*", ""},
+        {"a copy beside its piece", "@*", "*", ""},
+        {"a copy of a piece beside it", "*@", "*", ""},
+        {"nested", "<LEFT id=\"vine_a\">*</LEFT>", "", "vine_a"},
+        {"mismatched", "<LEFT id=\"vine_q\">" + vine + "</LEFT>", "", "vine_q"},
+    };
+    const auto definition = [&](const std::string& replacement) {
+        std::string part;
+        for (char c : replacement)
+            part += c == '@' ? vine : c == '*' ? record : std::string(1, c);
+        return rig.definition.substr(0, from) + part + rig.definition.substr(to);
+    };
+    for (const SLeftRecordRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::set<std::string> leftAfter, leftExpected;
+        testing::internal::CaptureStderr();
+        const std::vector<SViewLook> seen = LooksOfBuilds(rig, definition(row.edited), leftAfter);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::vector<SViewLook> expected = LooksOfBuilds(rig, definition(row.expected), leftExpected);
+        ASSERT_EQ(seen.size(), 2u);
+        ASSERT_EQ(expected.size(), 2u);
+        for (size_t build = 0; build < seen.size(); ++build) {
+            EXPECT_EQ(seen[build].entities.size(), expected[build].entities.size()) << "build " << build;
+            EXPECT_EQ(LookDifference(seen[build], expected[build]), "") << "build " << build;
+        }
+        EXPECT_EQ(leftAfter, leftExpected);
+        const std::string line = std::string("names no piece of the view: \"") + row.said + "\"";
+        const size_t at = said.find(*row.said ? line : "names no piece");
+        EXPECT_EQ(at != std::string::npos, *row.said != 0) << said;
+        if (at != std::string::npos) {
+            EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said more than once:\n" << said;
+        }
     }
 }
