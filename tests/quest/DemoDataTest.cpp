@@ -302,11 +302,12 @@ TEST(DemoData, TheGalleryFramesShowPicturesThatTellThePuzzlesApart)
         if (id.rfind("slot_", 0) != 0)
             continue;
         SDecodedSheet& sheet = sheets[region.name];
-        if (sheet.rgba.empty())
+        if (sheet.rgba.empty()) {
             ASSERT_EQ(lodepng::decode(sheet.rgba, sheet.width, sheet.height,
                                       (SourceDir() / "data/assets" / region.name).string()),
                       0u)
                 << region.name;
+        }
         ASSERT_TRUE(region.left + 141 <= int(sheet.width) && region.top + 91 <= int(sheet.height)) << id;
         looks[id] = FrameLook(sheet, region);
     }
