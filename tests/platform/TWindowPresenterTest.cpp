@@ -235,10 +235,11 @@ public:
     // The window after the tick's present: the frame presented, whole.
     std::string Differences() { return ShownDifferences(GrabWindow(window.display, window.xwindow), shown); }
     SShown Grab() { return GrabWindow(window.display, window.xwindow); }
-    // Waits for the window manager, following every change as the game does.
+    // Waits for the window manager (at least 0.3 s, and until the window
+    // has the size the device draws for), following every change as the game does.
     void Settle()
     {
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 300 && (i < 30 || !SizeHolds()); ++i) {
             SDL_Event e;
             while (SDL_PollEvent(&e))
                 if (e.type == SDL_WINDOWEVENT &&
@@ -246,6 +247,13 @@ public:
                     SetUpAgain();
             SDL_Delay(10);
         }
+    }
+    bool SizeHolds()
+    {
+        XWindowAttributes a;
+        int w = 0, h = 0;
+        window.device->GetScreenSize(w, h);
+        return XGetWindowAttributes(window.display, window.xwindow, &a) && a.width == w && a.height == h;
     }
     void SetUpAgain()
     {
