@@ -88,7 +88,9 @@ public:
     // a device that cannot draws and shows the whole frame.
     virtual void SetDamage(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
     // Re-creates the screen at a new size or mode (a mode switch or a lost
-    // device); textures survive. False when the device could not be restored.
+    // device); textures survive. A screen frame begun before is drawn for the
+    // screen as it was: it is not shown. False when the device could not be
+    // restored.
     virtual bool Reset(int width, int height, bool fullscreen) = 0;
     virtual void GetScreenSize(int& width, int& height) const = 0;
     // Fills the whole current target with one colour (0xAARRGGBB).

@@ -79,6 +79,15 @@ bool TRestingDevice::Present()
 
 bool TRestingDevice::Reset(int width, int height, bool fullscreen)
 {
+    // A frame begun before is drawn for the screen as it was: it is not
+    // shown (the device drops what it got of it). The device gets the states
+    // it missed while the frame was held.
+    if (open && held) {
+        statesOnly.Clear();
+        RecordStates(statesOnly);
+        statesOnly.SendTo(*inner);
+    }
+    open = held = false;
     shownValid = false;
     return inner->Reset(width, height, fullscreen);
 }

@@ -30,6 +30,8 @@ public:
     IRenderDevice& Inner() const { return *inner; }
 
     bool Present() override;
+    // The screen set up again: the frame being built is dropped, and the
+    // next one is sent and presented whole.
     bool Reset(int width, int height, bool fullscreen) override;
     void GetScreenSize(int& width, int& height) const override { inner->GetScreenSize(width, height); }
     void Clear(uint32_t argb) override;

@@ -222,10 +222,22 @@ bool TGLDevice::Present()
     Flush();
     if (!firstShownFrame && screenDrawn)
         firstShownFrame = frameNumber;
-    const bool part = damaged && screenFill && presenter->ShowPart(damage[0], damage[1], damage[2], damage[3]);
-    if (!part)
-        presenter->ShowWhole();
-    backHolds = screenFill && (part || presenter->WholeKeepsBack());
+    if (staleScreen) {
+        // Begun for the screen as it was before it was set up again: not shown.
+        backHolds = false;
+    } else {
+        bool part = false;
+        // Only from a buffer of the window's size that held the frame shown before.
+        if (damaged && screenFill && !bufferResized && BufferFitsWindow() && presenter->CanShowPart()) {
+            // The part is copied from the back buffer as it stands: the
+            // rasteriser's threads may still be drawing into it.
+            gl.Finish();
+            part = presenter->ShowPart(damage[0], damage[1], damage[2], damage[3]);
+        }
+        if (!part)
+            ShowWhole();
+        backHolds = screenFill && (part || presenter->WholeKeepsBack());
+    }
     screenTouched = false;
     damaged = false;
     if (std::exchange(damageDrawn, false))
@@ -268,14 +280,41 @@ bool TGLDevice::Reset(int width, int height, bool)
 {
     Flush();
     backHolds = false;
+    staleScreen = true;
     // The size the engine measured and maps the canvas for; asking the
     // window here could see a later size than the mapping did.
     if (width > 0 && height > 0) {
         screenWidth = width;
         screenHeight = height;
     }
+    FitBackBuffer();
     ApplyTarget();
     return true;
+}
+
+void TGLDevice::ShowWhole()
+{
+    presenter->ShowWhole();
+    bufferSized = bufferResized = false;
+}
+
+bool TGLDevice::BufferFitsWindow() const
+{
+    int width = 0, height = 0;
+    return !bufferSized || !presenter->WindowSize(width, height) || (width == bufferWidth && height == bufferHeight);
+}
+
+void TGLDevice::FitBackBuffer()
+{
+    if (BufferFitsWindow())
+        return;
+    // Shown black, the old buffer makes way: the next frame's buffer takes
+    // the window's size.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    ShowWhole();
 }
 
 void TGLDevice::GetScreenSize(int& width, int& height) const
@@ -287,7 +326,18 @@ void TGLDevice::GetScreenSize(int& width, int& height) const
 void TGLDevice::Clear(uint32_t argb)
 {
     Flush();
-    screenTouched = screenTouched || target == 0;
+    if (target == 0) {
+        screenTouched = true;
+        staleScreen = false;
+        // The window system gives the back buffer the window's size at the
+        // first drawing after a whole frame was shown.
+        if (!bufferSized) {
+            const int oldWidth = bufferWidth, oldHeight = bufferHeight;
+            bufferSized = presenter->WindowSize(bufferWidth, bufferHeight);
+            // A buffer of a new size holds nothing of the frame shown before.
+            bufferResized = bufferSized && (bufferWidth != oldWidth || bufferHeight != oldHeight);
+        }
+    }
     gl.ClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                   (argb >> 24) / 255.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);

@@ -30,6 +30,7 @@ public:
     static std::unique_ptr<TGLDevice> Create(SDL_Window* window);
     ~TGLDevice() override;
 
+    // A frame begun before the last Reset is not shown.
     bool Present() override;
     // Where the back buffer holds the frame presented last, the frame is
     // drawn only inside the rectangle (a scissor box) and, where the window
@@ -141,6 +142,16 @@ private:
     void NewStreamStore(GLsizeiptr bytes);
     void SendRun(const SRun& run, GLint base);
     void ApplyTarget();
+    // Shows the whole back buffer; the next frame's buffer takes the window's size.
+    void ShowWhole();
+    // The window system sizes the back buffer only at the first drawing after
+    // a whole frame was shown (Mesa's software path): a window resized since
+    // keeps a buffer of the old size, and a frame shown from it would cover
+    // part of the window and leave the rest as it was. Such a buffer is shown
+    // cleared, so that the next frame is drawn at the window's size.
+    void FitBackBuffer();
+    // The window has the size the back buffer took (true where unknown).
+    bool BufferFitsWindow() const;
     SUniforms CurrentUniforms() const;
     // Compiles and links one of the programs; false (with a message) when it fails.
     bool BuildProgram(int which);
@@ -163,6 +174,14 @@ private:
     // The back buffer still held the frame presented last after it was
     // shown; something was drawn on the screen since.
     bool backHolds = false, screenTouched = false;
+    // The screen was set up again (a new size, mode or place, an expose)
+    // after the frame in the back buffer was begun: it is not shown.
+    bool staleScreen = false;
+    // The window's size when the back buffer took it (the first screen clear
+    // after a whole frame was shown); bufferSized false: not taken yet.
+    // bufferResized: it was another size before.
+    bool bufferSized = false, bufferResized = false;
+    int bufferWidth = 0, bufferHeight = 0;
     // The frame being drawn differs from the one presented last only inside
     // this rectangle (GL's rows, from the bottom); drawn only there when
     // damageDrawn.

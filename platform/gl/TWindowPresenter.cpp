@@ -33,11 +33,10 @@ TWindowPresenter::TWindowPresenter(SDL_Window* w) : window(w)
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !glXGetCurrentContext())
         return;
     Display* x = info.info.x11.display;
-    if (!HasExtension(glXQueryExtensionsString(x, DefaultScreen(x)), "GLX_MESA_copy_sub_buffer"))
-        return;
-    copyPart = glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA"));
     display = x;
     drawable = info.info.x11.window;
+    if (HasExtension(glXQueryExtensionsString(x, DefaultScreen(x)), "GLX_MESA_copy_sub_buffer"))
+        copyPart = glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA"));
 }
 
 void TWindowPresenter::ShowWhole()
@@ -53,5 +52,19 @@ bool TWindowPresenter::ShowPart(int x, int y, int width, int height)
     if (width > 0 && height > 0)
         reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(copyPart)(static_cast<Display*>(display), drawable, x, y,
                                                                 width, height);
+    return true;
+}
+
+bool TWindowPresenter::WindowSize(int& width, int& height) const
+{
+    if (!display)
+        return false;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(static_cast<Display*>(display), drawable, &root, &x, &y, &w, &h, &border, &depth))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return true;
 }

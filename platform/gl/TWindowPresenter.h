@@ -15,10 +15,17 @@ public:
 
     // Shows the whole back buffer.
     void ShowWhole();
+    // The window system can show a part of the back buffer.
+    bool CanShowPart() const { return copyPart != nullptr; }
     // Shows that rectangle of the back buffer (pixels, rows from the bottom
-    // as OpenGL counts them) and leaves the back buffer as it is; false, with
-    // nothing done, where the window system cannot.
+    // as OpenGL counts them) as it is now, so the frame must be finished
+    // there, and leaves the back buffer as it is; false, with nothing done,
+    // where the window system cannot.
     bool ShowPart(int x, int y, int width, int height);
+    // The window's size as the window system has it at this moment (while a
+    // window manager applies a change, not always the size SDL reports);
+    // false where it cannot tell.
+    bool WindowSize(int& width, int& height) const;
     // After ShowWhole the back buffer still holds the frame shown: a swap
     // leaves an offscreen window's buffer (an EGL pixel buffer) as it is.
     bool WholeKeepsBack() const { return wholeKeepsBack; }

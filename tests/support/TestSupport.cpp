@@ -1,9 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -68,4 +70,52 @@ fs::path SourceDir()
     if (const char* s = std::getenv("QM_SOURCE_DIR"))
         return s;
     return QM_SOURCE_DIR_DEFAULT;
+}
+
+TXServer::TXServer(const std::string& d, int width, int height, bool windowManager) : dir(d)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    // The server writes the display number it took on descriptor 3.
+    Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + size + "x24 3>'" + dir + "/display' 2>/dev/null", "xvfb");
+    for (int i = 0; i < 100 && ReadFileBytes(dir + "/display").find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string number = ReadFileBytes(dir + "/display");
+    if (number.find('\n') != std::string::npos)
+        display = ":" + number.substr(0, number.find('\n'));
+    if (!windowManager || display.empty())
+        return;
+    Spawn("DISPLAY=" + display + " exec openbox >/dev/null 2>&1", "wm");
+    // A window mapped while the window manager starts may never be taken
+    // in: the manager's mark on the root window says it is ready.
+    const std::string ready = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    for (int i = 0; i < 100 && std::system(ready.c_str()) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TXServer::~TXServer()
+{
+    // The programs on the server first, the server last.
+    for (auto it = started.rbegin(); it != started.rend(); ++it)
+        Stop(*it, "TERM");
+}
+
+void TXServer::Spawn(const std::string& command, const std::string& name)
+{
+    started.push_back(name);
+    std::system(("(" + command + ") & echo $! >'" + dir + "/" + name + ".pid'").c_str());
+}
+
+void TXServer::Stop(const std::string& name, const char* signal)
+{
+    const std::string pid = dir + "/" + name + ".pid";
+    if (ReadFileBytes(pid).empty())
+        return;
+    const std::string stopped = pid + ".stopped";
+    if (!ReadFileBytes(stopped).empty())
+        return;
+    std::system(("echo 1 >'" + stopped + "'").c_str());
+    std::system(("kill -" + std::string(signal) + " $(cat '" + pid + "') 2>/dev/null; n=0; while kill -0 $(cat '" + pid +
+                 "') 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n+1)); done; kill -KILL $(cat '" + pid +
+                 "') 2>/dev/null")
+                    .c_str());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TTempDir {
@@ -48,3 +49,26 @@ private:
 std::string ReadFileBytes(const std::filesystem::path& path);
 // The source tree's root (from QM_SOURCE_DIR, else the compile-time path).
 std::filesystem::path SourceDir();
+
+// An X server of its own (Xvfb, 24-bit, at that size) with openbox on it
+// when asked, and other programs started beside them; each ended with the
+// object, by its own process id. The pid files go into `dir`.
+class TXServer {
+public:
+    TXServer(const std::string& dir, int width, int height, bool windowManager);
+    ~TXServer();
+    TXServer(const TXServer&) = delete;
+    TXServer& operator=(const TXServer&) = delete;
+
+    // ":N"; empty when the server did not start.
+    const std::string& Display() const { return display; }
+    // Runs the command in the background under that name (the command execs
+    // in place of its shell, so that exactly that process is ended).
+    void Spawn(const std::string& command, const std::string& name);
+    // Ends it with the signal (then KILL after ten seconds); once.
+    void Stop(const std::string& name, const char* signal);
+
+private:
+    std::string dir, display;
+    std::vector<std::string> started;
+};

@@ -90,30 +90,17 @@ constexpr double kNameEntry = 293.0 / 553, kModeChoice = 353.0 / 553;
 // an empty profile folder, and the player's hands: xdotool and screenshots.
 class TDesktop {
 public:
-    TDesktop(const TSandbox& sandbox, int width, int height, bool windowManager) : dir(sandbox.Dir().Str())
+    TDesktop(const TSandbox& sandbox, int width, int height, bool windowManager)
+        : dir(sandbox.Dir().Str()), server(dir, width, height, windowManager), display(server.Display())
     {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        // The server writes the display number it took on descriptor 3.
-        Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + size + "x24 3>'" + dir + "/display' 2>/dev/null", "xvfb");
-        for (int i = 0; i < 100 && ReadFileBytes(dir + "/display").find('\n') == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string number = ReadFileBytes(dir + "/display");
-        display = ":" + number.substr(0, number.find('\n'));
-        if (windowManager)
-            Spawn("DISPLAY=" + display + " exec openbox >/dev/null 2>&1", "wm");
         // The program's own errors go to its terminal file; leak reports are
         // off (the X and D-Bus libraries keep allocations until exit).
-        Spawn("cd '" + dir + "' && DISPLAY=" + display + " exec env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
-                  dir + "/xdg' '" + Program() + "' 2>'" + dir + "/terminal.txt'",
-              "game");
+        server.Spawn("cd '" + dir + "' && DISPLAY=" + display + " exec env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
+                         dir + "/xdg' '" + Program() + "' 2>'" + dir + "/terminal.txt'",
+                     "game");
     }
-    ~TDesktop()
-    {
-        Stop("game", "INT");
-        Stop("wm", "TERM");
-        Stop("xvfb", "TERM");
-    }
-    void StopWindowManager() { Stop("wm", "TERM"); }
+    ~TDesktop() { server.Stop("game", "INT"); }
+    void StopWindowManager() { server.Stop("wm", "TERM"); }
 
     bool Ok() const { return display.size() > 1; }
     void Do(const std::string& xdotool) const
@@ -143,30 +130,9 @@ public:
     std::string Terminal() const { return ReadFileBytes(dir + "/terminal.txt"); }
 
 private:
-    // Runs the command in the background; its process id (the command
-    // execs in place of its shell) goes into a file, so that exactly that
-    // process is ended.
-    void Spawn(const std::string& command, const std::string& name)
-    {
-        std::system(("(" + command + ") & echo $! >'" + dir + "/" + name + ".pid'").c_str());
-    }
-    void Stop(const std::string& name, const char* signal)
-    {
-        const std::string pid = dir + "/" + name + ".pid";
-        if (ReadFileBytes(pid).empty())
-            return;
-        // Each process is ended once.
-        const std::string stopped = pid + ".stopped";
-        if (!ReadFileBytes(stopped).empty())
-            return;
-        std::system(("echo 1 >'" + stopped + "'").c_str());
-        std::system(("kill -" + std::string(signal) + " $(cat '" + pid + "') 2>/dev/null; n=0; while kill -0 $(cat '" +
-                     pid + "') 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n+1)); done; kill -KILL $(cat '" + pid +
-                     "') 2>/dev/null")
-                        .c_str());
-    }
-
-    std::string dir, display;
+    std::string dir;
+    TXServer server;
+    std::string display;
 };
 
 // The play button as the screen shows it: the box of its fill colours, about
