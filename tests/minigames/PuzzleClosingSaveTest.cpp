@@ -59,6 +59,24 @@ const SClosingPuzzle kClosingPuzzles[] = {
 constexpr float kFrame = TClosingRuns::kFrame;
 constexpr int kRebuiltFrames = TClosingRuns::kRebuiltFrames;
 
+// Opened and started as the gallery does, then played a second.
+void Played(CMiniGame& game)
+{
+    game.Init();
+    game.OnOpen();
+    for (int frame = 0; frame < 10; ++frame)
+        game.Update(0.1f);
+}
+
+// A still clock: every run and every build shuffles alike.
+struct TStillClock {
+    TStillClock()
+    {
+        SetTimeSourceForTest([] { return 0; });
+    }
+    ~TStillClock() { SetTimeSourceForTest(nullptr); }
+};
+
 } // namespace
 
 // A puzzle skipped through the hint button is won from the frame of the
@@ -68,27 +86,58 @@ constexpr int kRebuiltFrames = TClosingRuns::kRebuiltFrames;
 // (ExpectAWinKeptFromItsWinningMove).
 TEST(PuzzleClosingSave, ASaveTakenFromTheSkipOnIsRebuiltFinishedAsAfterIt)
 {
-    // A still clock: every run and every build shuffles alike.
-    SetTimeSourceForTest([] { return 0; });
-    struct TClockBack {
-        ~TClockBack() { SetTimeSourceForTest(nullptr); }
-    } clockBack;
+    const TStillClock still;
     for (const SClosingPuzzle& puzzle : kClosingPuzzles) {
         SCOPED_TRACE(puzzle.slot);
         TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
         for (const char* file : puzzle.files)
             rig.CopyAsset(file);
-        // Opened and started as the gallery does, played a second, then skipped.
+        // Played a second, then skipped.
         TClosingRuns runs(
             rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
             [&rig](CMiniGame& game) {
-                game.Init();
-                game.OnOpen();
-                for (int frame = 0; frame < 10; ++frame)
-                    game.Update(0.1f);
+                Played(game);
                 rig.quest->ShowHint();
             });
         ExpectAWinKeptFromItsWinningMove(runs);
+    }
+}
+
+// A kill right after a puzzle's finish was recorded leaves beside the record
+// whatever block the scene saved when it was last left: none, one from before
+// the puzzle was opened, from mid-play or from the winning move. Built from
+// any of them and opened, the puzzle completes once and looks as the done
+// build of the puzzle played to its end (ExpectARecordedFinishBuiltDone).
+TEST(PuzzleClosingSave, APuzzleBuiltWithItsFinishRecordedLooksDoneWhateverBlockIsLeft)
+{
+    const TStillClock still;
+    for (const SClosingPuzzle& puzzle : kClosingPuzzles) {
+        SCOPED_TRACE(puzzle.slot);
+        TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
+        for (const char* file : puzzle.files)
+            rig.CopyAsset(file);
+        TClosingRuns runs(
+            rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
+            [&rig](CMiniGame& game) {
+                Played(game);
+                rig.quest->ShowHint();
+            });
+        TXmlNode root("file");
+        ParseXml(rig.definition, root);
+        TXmlNode* description = nullptr;
+        root.NextChild(&description);
+        ASSERT_NE(description, nullptr);
+        // The mushrooms are shuffled anew at every build of a puzzle not yet
+        // won, and only a save keeps the ring the player won on: built from
+        // its description, the won puzzle stands in the description's ring.
+        const std::string slot = puzzle.slot;
+        const auto allowed = [slot](EBlockLeft block, const std::string& line) {
+            return slot == "mushrooms" && block == EBlockLeft::None && line.rfind("grib", 0) == 0;
+        };
+        SDoneRun done;
+        ASSERT_TRUE(PlayedToDone(runs, done));
+        ExpectARecordedFinishBuiltDone(runs, done, *description, Played, allowed);
+        ExpectAnEndingClosedCompletesWhenOpenedAgain(runs, done);
     }
 }
 
