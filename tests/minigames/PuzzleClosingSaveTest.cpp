@@ -149,6 +149,9 @@ struct SOwnKindPuzzle {
     const char* slot;
     // Plays the puzzle of the view from its start up to its winning move, no frame after it.
     std::function<void(CView&)> win;
+    // Its win is recorded in the profile before it is done (the clock is
+    // done at its winning move itself and records nothing).
+    bool recordsItsWin;
 };
 
 // A drag of a clock hand as the player makes it, from a point at one angle
@@ -190,7 +193,8 @@ const SOwnKindPuzzle kOwnKindPuzzles[] = {
          DragHand(clock, 7 * kStep, 2 * kStep, 110);
          clock.Update(0.05f);
          DragHand(clock, kStep, 6 * kStep, 150);
-     }},
+     },
+     false},
     // The code: sapphire, ruby, topaz, emerald, diamond, amethyst; the needle
     // reaching the last gem is the winning move, the bolts then slide open.
     {"vault",
@@ -199,7 +203,8 @@ const SOwnKindPuzzle kOwnKindPuzzles[] = {
          const char* const code[] = {"sapphire", "ruby", "topaz", "emerald", "diamond", "amethyst"};
          for (const char* gem : code)
              EnterGem(vault, gem, gem == code[5]);
-     }},
+     },
+     true},
 };
 
 int Count(const std::vector<std::string>& log, const std::string& line)
@@ -214,6 +219,8 @@ int Count(const std::vector<std::string>& log, const std::string& line)
 // player sees what the save taken once it was done shows; the done view
 // built from its save shows what the player saw when it was saved (the
 // vault's bolts open, the clock's hands on the time), the same at every build.
+// The vault built with its win recorded beside any block a kill can leave
+// opens done once, looking the same.
 TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasLeft)
 {
     for (const SOwnKindPuzzle& puzzle : kOwnKindPuzzles) {
@@ -310,5 +317,47 @@ TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasL
             EXPECT_EQ(Count(rig.log, "value view " + rig.view + ".is_done = true") - before + (done(*view) ? 1 : 0), 1);
             EXPECT_EQ(LookDifference(look(*again), finished), "");
         }
+
+        // Its win recorded ("won", or "true" as older records have it) beside
+        // whatever block a kill right after it left, the view opens done once.
+        if (!puzzle.recordsItsWin)
+            continue;
+        TXmlNode root("file");
+        ParseXml(rig.definition, root);
+        TXmlNode* description = nullptr;
+        root.NextChild(&description);
+        ASSERT_NE(description, nullptr);
+        for (const SBlockLeft& source : kBlocksLeft)
+            for (const char* value : {CMiniGame::kWinDecided, CMiniGame::kFinishRecorded}) {
+                SCOPED_TRACE(std::string(source.name) + ", eff_done = " + value);
+                auto block = std::make_unique<TXmlNode>();
+                if (source.block == EBlockLeft::None) {
+                    block->Assign(*description);
+                } else {
+                    if (source.block == EBlockLeft::AtTheWin) {
+                        view = won();
+                    } else {
+                        forget();
+                        TProfileStore* store = ProfileStore();
+                        store->SetString(CMiniGame::FinishKey(rig.view), "", store->GetCurrentUser());
+                        view = shown(rig.Make<CView>());
+                    }
+                    if (source.block == EBlockLeft::MidPlay) {
+                        view->SetValue("is_init", "true");
+                        view->OnOpen();
+                        for (int frame = 0; frame < 20; ++frame)
+                            view->Update(kFrame);
+                    }
+                    block = std::make_unique<TXmlNode>(view->GetKind());
+                    view->Save(*block);
+                }
+                TProfileStore* store = ProfileStore();
+                store->SetString(CMiniGame::FinishKey(rig.view), value, store->GetCurrentUser());
+                const int before = Count(rig.log, "value view " + rig.view + ".is_done = true");
+                CView* again = rebuilt(*block);
+                EXPECT_TRUE(done(*again));
+                EXPECT_EQ(Count(rig.log, "value view " + rig.view + ".is_done = true") - before, 1);
+                EXPECT_EQ(LookDifference(look(*again), finished), "");
+            }
     }
 }
