@@ -284,7 +284,8 @@ CMiniPiano::CMiniPiano(TXmlNode& element, IQuest* quest) : CMiniGame(element, qu
     // recorded beside an older save), it shows every sheet, as it did when won.
     if (IsWon()) {
         currentMelody = melodies.size();
-        ShowAllSheets();
+        if (!DoneFlag)
+            ShowAllSheets();
     }
     if (InitFlag)
         Init();
