@@ -24,10 +24,11 @@
 #   player NAME             the player the script makes (Ada)
 #   kinds K...              what the finished run's profile must hold
 #                           (player mode view item page done)
-#   reopen VIEW X Y SHOT    a resumed game that starts in the gallery with the
+#   reopen VIEW X Y         a resumed game that starts in the gallery with the
 #                           puzzle VIEW's finish recorded (eff_done_VIEW) opens
-#                           it by clicking X Y; its picture within the close-up
-#                           must be the uncut run's SHOT (ImageMagick compares)
+#                           it by clicking X Y; within the close-up it must look
+#                           as it does in the game resumed on the uncut run's
+#                           save, where it is done (ImageMagick compares)
 #
 # usage: kill_anywhere.sh SCENERUN PROFILEDUMP DATA SCRIPT OUT [PLAN]
 # environment: QM_KILL_TEST=1 (else the test is skipped: exit status 77),
@@ -196,14 +197,14 @@ resume_script() {  # facts-file
     sed -n 's/^item \(.*\)/expect-log ^panel add \1$/p' "$1"
     echo "wait 2"
     [ "$view" = gallery ] || return
-    local line puzzle x y shot
+    local line puzzle x y
     for line in "${reopens[@]}"; do
-        read -r puzzle x y shot <<<"$line"
+        read -r puzzle x y <<<"$line"
         grep -qx "done eff_done_$puzzle" "$1" || continue
         echo "click $x $y"
         echo "wait 2"
         echo "expect-log ^view open $puzzle\$"
-        echo "shot resumed_$shot"
+        echo "shot resumed_$puzzle.png"
         echo "click 100 300"
         echo "wait 1"
     done
@@ -218,16 +219,17 @@ closeup_difference() {  # picture picture
     rm -f "$a" "$b"
 }
 
-# The puzzles a resumed game opened against the uncut run's pictures of them done.
+# The puzzles a resumed game opened against the same opened in the game
+# resumed on the uncut run's save (done).
 reopened_problems() {  # kill-folder
-    local line puzzle x y shot differ
+    local line puzzle differ
     for line in "${reopens[@]}"; do
-        read -r puzzle x y shot <<<"$line"
-        [ -f "$1/run/resumed_$shot" ] || continue
-        differ=$(closeup_difference "$1/run/resumed_$shot" "$out/reference/$shot")
-        # Within a hundredth of the close-up: a glint or a caret may be elsewhere.
-        if ! [[ $differ =~ ^[0-9]+$ ]] || [ "$differ" -gt 4800 ]; then
-            echo "the resumed $puzzle does not look as the done one ($differ pixels of the close-up differ): $1/run/resumed_$shot"
+        read -r puzzle _ <<<"$line"
+        [ -f "$1/run/resumed_$puzzle.png" ] || continue
+        differ=$(closeup_difference "$1/run/resumed_$puzzle.png" "$out/done/resumed_$puzzle.png")
+        # Within a thousandth of the close-up: a glint may be elsewhere.
+        if ! [[ $differ =~ ^[0-9]+$ ]] || [ "$differ" -gt 480 ]; then
+            echo "the resumed $puzzle does not look as the done one ($differ pixels of the close-up differ): $1/run/resumed_$puzzle.png"
         fi
     done
 }
@@ -312,6 +314,16 @@ for kind in $kinds; do
         exit 1
     fi
 done
+# The done puzzles to compare with: the game resumed on the uncut run's save opens them.
+if [ ${#reopens[@]} -gt 0 ]; then
+    cp -a "$out/reference" "$out/done"
+    resume_script "$out/reference.facts" >"$out/done.run"
+    if ! run_scenario "$out/done" "$out/done.run" "$out/done.out" >/dev/null; then
+        echo "kill test: the game resumed on the uncut run's save fails:" >&2
+        tail -n 20 "$out/done.out" >&2
+        exit 1
+    fi
+fi
 echo "kill test: the uncut run takes $(awk -v t="$reference_ticks" -v k="$tick" 'BEGIN { printf "%.1f", t / k }') processor seconds"
 
 # The moments: one in each of count equal stretches of the run, at a random place in it.
