@@ -265,7 +265,21 @@ void CMiniFoodChainView::CreateEntity(TXmlNode& element)
         TXmlNode* child = nullptr;
         while (element.NextChild(&child))
             ids.push_back(child->GetAttribute("id"));
+        pointers[time] = ids;
     }
+}
+
+void CMiniFoodChainView::Save(TXmlNode& element)
+{
+    CMiniGame::Save(element);
+    for (const auto& [time, ids] : pointers)
+        if (TXmlNode* pointer = element.AddChild("POINTER")) {
+            pointer->AddAttribute("time", Format("%.9g", static_cast<double>(time)));
+            for (const std::string& id : ids)
+                if (TXmlNode* p = pointer->AddChild("P"))
+                    p->AddAttribute("id", id);
+            pointer->Flush();
+        }
 }
 
 void CMiniFoodChainView::Init()

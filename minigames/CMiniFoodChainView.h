@@ -124,6 +124,8 @@ public:
     CMiniFoodChainView(TXmlNode& element, IQuest* quest);
 
     void CreateEntity(TXmlNode& element) override;
+    // The view, then its POINTER elements as it read them.
+    void Save(TXmlNode& element) override;
     void Init() override;
     bool OnMouseDown(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
@@ -171,6 +173,10 @@ private:
     std::map<std::string, TSafePointer<CMiniFoodChainPlaceEntity*>> places;
     std::map<std::string, TSafePointer<CMiniFoodChainArrowEntity*>> arrows;
     std::map<float, std::vector<std::string>> timeline;
+    // The timeline as read, kept whole while the show uses it up: a view is
+    // built again from its save, and without it the rebuilt closing show
+    // lights no arrows and leaves the draw levels of its end unset.
+    std::map<float, std::vector<std::string>> pointers;
     TSafePointer<CMiniFoodChainStatueEntity*> selected;
     int movingCount = 0;
     bool skipped = false;

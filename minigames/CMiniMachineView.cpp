@@ -449,7 +449,11 @@ void CMiniMachineView::CheckParts()
 void CMiniMachineView::Init()
 {
     CMiniGame::Init();
-    if (CMiniMachinePrinterEntity* p = GetPrinter()) {
+    // A machine in its ending prints on to its end: started again (its
+    // script does so at every opening until it is done), the carriage would
+    // run back to the line's start and the ending would never end.
+    CMiniMachinePrinterEntity* p = endingStep != 0 ? nullptr : GetPrinter();
+    if (p) {
         p->target = 0;
         p->state = 1;
         p->direction = -1;

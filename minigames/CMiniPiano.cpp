@@ -279,9 +279,14 @@ CMiniPiano::CMiniPiano(TXmlNode& element, IQuest* quest) : CMiniGame(element, qu
                  kViewName);
     MakeKeys();
     ReadMelodies(element);
-    // A solved piano plays freely: every melody counts as played, none is demonstrated or judged again.
-    if (DoneFlag)
+    // A solved piano plays freely: every melody counts as played, none is
+    // demonstrated or judged again. Won but not yet done (its finish was
+    // recorded beside an older save), it shows every sheet, as it did when won.
+    if (IsWon()) {
         currentMelody = melodies.size();
+        if (!DoneFlag)
+            ShowAllSheets();
+    }
     if (InitFlag)
         Init();
     SortEntities();
@@ -465,10 +470,15 @@ void CMiniPiano::Init()
 
 bool CMiniPiano::OnSkip()
 {
+    ShowAllSheets();
+    return true;
+}
+
+void CMiniPiano::ShowAllSheets()
+{
     for (int n = 1; n <= kSheets; ++n)
         if (CBaseEntity* sheet = FindEntity(SheetName(n)))
             sheet->SetValue("draw", "true");
-    return true;
 }
 
 void CMiniPiano::StartDemo()

@@ -164,6 +164,8 @@ private:
     // Runs the note ends queued since the last update, once the quest is on top.
     void DrainNoteEnds();
     void ShowNextSheet();
+    // Every sheet on the stand (a skip, or a piano built won).
+    void ShowAllSheets();
     bool HasMelody() const { return currentMelody < melodies.size(); }
     bool PlayedMatches() const;
 

@@ -52,6 +52,13 @@ CMiniGame::CMiniGame(TXmlNode& element, IQuest* owner)
         LogEvent("event", "%s was won before it was built: its finish counts as cut short", GetName().c_str());
         RecordFinish();
     }
+    // Only a started puzzle is won: a finish recorded beside a block saved
+    // before the puzzle was opened (or beside none) builds it started, as
+    // the game's own build then starts it.
+    if (!DoneFlag && !InitFlag && IsFinishRecorded()) {
+        InitFlag = true;
+        SetValue("is_init", "true");
+    }
 }
 
 CMiniGame::~CMiniGame() = default;

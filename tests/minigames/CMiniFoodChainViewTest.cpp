@@ -190,6 +190,13 @@ TEST(CMiniFoodChain, PointersOfOneTimeMergeAndFireOnePerFrameOnceTheirTimeHasPas
     EXPECT_EQ(view->GetClosingTime(), 0);
     EXPECT_EQ(view->FindEntity("flamingo")->GetVisual()->level, 9);
     EXPECT_EQ(view->FindEntity("crishca")->GetVisual()->level, 7);
+
+    // Used up by the show, the timeline is saved whole all the same: a view
+    // built from the save plays the same show.
+    auto* rebuilt = rig.Rebuild<CMiniFoodChainView>(*view);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetTimeline(),
+              (std::map<float, std::vector<std::string>>{{0.1f, {"a2"}}, {0.2f, {"a1", "a2"}}}));
 }
 
 TEST(CMiniFoodChain, WithoutPointersTheSlideRunsAtOnceAndTheShowEndsInFinish)

@@ -41,15 +41,21 @@ struct TClosingRuns {
     // A new game (an earlier one's record forgotten) played up to its winning move.
     CMiniGame* Won()
     {
+        CMiniGame* game = Fresh();
+        if (game)
+            win(*game);
+        return game;
+    }
+
+    // A new game as the player finds it, on screen, an earlier one's record forgotten.
+    CMiniGame* Fresh()
+    {
         Forget();
         TProfileStore* store = ProfileStore();
         store->SetString(CMiniGame::FinishKey(view), "", store->GetCurrentUser());
         // Every run draws alike: a puzzle shuffles and finishes alike each time.
         EngineSrand(1);
-        CMiniGame* game = Shown(make());
-        if (game)
-            win(*game);
-        return game;
+        return Shown(make());
     }
 
     // The view built from the save, opened as the close-up on screen (which
@@ -183,4 +189,146 @@ inline void ExpectAWinKeptFromItsWinningMove(TClosingRuns& runs)
         EXPECT_EQ(runs.Completions() - before, 1) << "completed more than once, or never";
         EXPECT_EQ(LookDifference(runs.Look(*rebuilt), finished), "");
     }
+}
+
+// The saved block of a puzzle's view that a kill just after its finish was
+// recorded can leave beside the record: the scene writes the progress when it
+// is left, the record is written at once, so the block may be older than the
+// win, or missing.
+enum class EBlockLeft {
+    None,         // never saved: the view's description
+    BeforeOpened, // saved as it was built, never opened
+    MidPlay,      // saved while the player played it
+    AtTheWin,     // saved at the winning move, its ending to come
+};
+
+struct SBlockLeft {
+    EBlockLeft block;
+    const char* name;
+};
+inline const SBlockLeft kBlocksLeft[] = {
+    {EBlockLeft::None, "no saved block"},
+    {EBlockLeft::BeforeOpened, "a block saved before it was opened"},
+    {EBlockLeft::MidPlay, "a block saved mid-play"},
+    {EBlockLeft::AtTheWin, "a block saved at the winning move"},
+};
+
+// Whether a line of the difference between the look of a view built with
+// its finish recorded beside that block and the done build's is allowed.
+using TAllowedDifference = std::function<bool(EBlockLeft block, const std::string& line)>;
+
+// The lines of a look difference that are not allowed.
+inline std::string NotAllowed(const std::string& difference, EBlockLeft block, const TAllowedDifference& allowed)
+{
+    std::string out;
+    size_t from = 0;
+    for (size_t end = difference.find('\n'); end != std::string::npos; end = difference.find('\n', from)) {
+        const std::string line = difference.substr(from, end - from);
+        if (!allowed || !allowed(block, line))
+            out += line + "\n";
+        from = end + 1;
+    }
+    return out;
+}
+
+// The puzzle won and played until it is done: the frame after its winning
+// move at which its burst started (-1: none) and what the done build from
+// the save then taken looks like. False (with a failure) when it never ends.
+struct SDoneRun {
+    int burstStart = -1;
+    SViewLook look;
+};
+inline bool PlayedToDone(TClosingRuns& runs, SDoneRun& out)
+{
+    CMiniGame* game = runs.Won();
+    EXPECT_NE(game, nullptr);
+    if (!game)
+        return false;
+    out.burstStart = CurrentMiniFinish ? 0 : -1;
+    for (int frame = 0; frame < 900 && !game->IsDone(); ++frame) {
+        game->Update(TClosingRuns::kFrame);
+        if (CurrentMiniFinish && out.burstStart < 0)
+            out.burstStart = frame + 1;
+    }
+    EXPECT_TRUE(game->IsDone()) << "the winning move does not finish the puzzle";
+    if (!game->IsDone())
+        return false;
+    TXmlNode after(game->GetKind());
+    game->Save(after);
+    CMiniGame* reference = runs.Rebuilt(after);
+    EXPECT_NE(reference, nullptr);
+    if (!reference)
+        return false;
+    out.look = runs.Look(*reference);
+    return true;
+}
+
+// A puzzle whose finish was recorded ("won": the win decided; "true": the
+// burst started) is built from each block a kill can leave beside the record
+// and opened: it completes once and a player sees what the done build of the
+// puzzle played to its end shows. description: the view's own element; play:
+// what the player does in it, opened, before the winning move; done: the
+// puzzle played to its end.
+inline void ExpectARecordedFinishBuiltDone(TClosingRuns& runs, const SDoneRun& done, const TXmlNode& description,
+                                           const std::function<void(CMiniGame&)>& play,
+                                           const TAllowedDifference& allowed = {})
+{
+    for (const SBlockLeft& source : kBlocksLeft)
+        for (const char* value : {CMiniGame::kWinDecided, CMiniGame::kFinishRecorded}) {
+            SCOPED_TRACE(std::string(source.name) + ", eff_done = " + value);
+            auto block = std::make_unique<TXmlNode>();
+            if (source.block == EBlockLeft::None) {
+                block->Assign(description);
+            } else {
+                CMiniGame* game = source.block == EBlockLeft::AtTheWin ? runs.Won() : runs.Fresh();
+                ASSERT_NE(game, nullptr);
+                if (source.block == EBlockLeft::MidPlay)
+                    play(*game);
+                block = std::make_unique<TXmlNode>(game->GetKind());
+                game->Save(*block);
+            }
+            TProfileStore* store = ProfileStore();
+            store->SetString(CMiniGame::FinishKey(runs.view), value, store->GetCurrentUser());
+            const int before = runs.Completions();
+            CMiniGame* rebuilt = runs.Rebuilt(*block);
+            ASSERT_NE(rebuilt, nullptr);
+            EXPECT_TRUE(rebuilt->IsDone());
+            EXPECT_EQ(runs.Completions() - before, 1) << "completed more than once, or never";
+            EXPECT_EQ(NotAllowed(LookDifference(runs.Look(*rebuilt), done.look), source.block, allowed), "");
+        }
+}
+
+// A puzzle won, its close-up closed (by a script: the player's way out may
+// be barred) while the puzzle plays its own ending before the burst, and
+// opened again (its script starting it again, as it does while the puzzle is
+// not done), plays on to its end: it completes once and looks as the same
+// run left open does. A puzzle whose burst starts at its winning move has no
+// such ending.
+inline void ExpectAnEndingClosedCompletesWhenOpenedAgain(TClosingRuns& runs, const SDoneRun& done)
+{
+    if (done.burstStart < 2)
+        return;
+    SViewLook open, reopened;
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed half way through its ending, opened again" : "left open");
+        CMiniGame* game = runs.Won();
+        ASSERT_NE(game, nullptr);
+        for (int frame = 0; frame < done.burstStart / 2; ++frame)
+            game->Update(TClosingRuns::kFrame);
+        ASSERT_FALSE(game->IsDone());
+        const int before = runs.Completions();
+        if (closed) {
+            game->OnClose();
+            game->OnOpen();
+        }
+        int frame = 0;
+        for (; frame < 900 && !game->IsDone(); ++frame)
+            game->Update(TClosingRuns::kFrame);
+        EXPECT_TRUE(game->IsDone()) << "the ending never completes";
+        for (; frame < TClosingRuns::kRebuiltFrames; ++frame)
+            game->Update(TClosingRuns::kFrame);
+        EXPECT_EQ(runs.Completions() - before, 1) << "completed more than once, or never";
+        (closed ? reopened : open) = runs.Look(*game);
+    }
+    EXPECT_EQ(LookDifference(reopened, open), "");
 }

@@ -59,6 +59,24 @@ const SClosingPuzzle kClosingPuzzles[] = {
 constexpr float kFrame = TClosingRuns::kFrame;
 constexpr int kRebuiltFrames = TClosingRuns::kRebuiltFrames;
 
+// Opened and started as the gallery does, then played a second.
+void Played(CMiniGame& game)
+{
+    game.Init();
+    game.OnOpen();
+    for (int frame = 0; frame < 10; ++frame)
+        game.Update(0.1f);
+}
+
+// A still clock: every run and every build shuffles alike.
+struct TStillClock {
+    TStillClock()
+    {
+        SetTimeSourceForTest([] { return 0; });
+    }
+    ~TStillClock() { SetTimeSourceForTest(nullptr); }
+};
+
 } // namespace
 
 // A puzzle skipped through the hint button is won from the frame of the
@@ -68,27 +86,58 @@ constexpr int kRebuiltFrames = TClosingRuns::kRebuiltFrames;
 // (ExpectAWinKeptFromItsWinningMove).
 TEST(PuzzleClosingSave, ASaveTakenFromTheSkipOnIsRebuiltFinishedAsAfterIt)
 {
-    // A still clock: every run and every build shuffles alike.
-    SetTimeSourceForTest([] { return 0; });
-    struct TClockBack {
-        ~TClockBack() { SetTimeSourceForTest(nullptr); }
-    } clockBack;
+    const TStillClock still;
     for (const SClosingPuzzle& puzzle : kClosingPuzzles) {
         SCOPED_TRACE(puzzle.slot);
         TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
         for (const char* file : puzzle.files)
             rig.CopyAsset(file);
-        // Opened and started as the gallery does, played a second, then skipped.
+        // Played a second, then skipped.
         TClosingRuns runs(
             rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
             [&rig](CMiniGame& game) {
-                game.Init();
-                game.OnOpen();
-                for (int frame = 0; frame < 10; ++frame)
-                    game.Update(0.1f);
+                Played(game);
                 rig.quest->ShowHint();
             });
         ExpectAWinKeptFromItsWinningMove(runs);
+    }
+}
+
+// A kill right after a puzzle's finish was recorded leaves beside the record
+// whatever block the scene saved when it was last left: none, one from before
+// the puzzle was opened, from mid-play or from the winning move. Built from
+// any of them and opened, the puzzle completes once and looks as the done
+// build of the puzzle played to its end (ExpectARecordedFinishBuiltDone).
+TEST(PuzzleClosingSave, APuzzleBuiltWithItsFinishRecordedLooksDoneWhateverBlockIsLeft)
+{
+    const TStillClock still;
+    for (const SClosingPuzzle& puzzle : kClosingPuzzles) {
+        SCOPED_TRACE(puzzle.slot);
+        TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
+        for (const char* file : puzzle.files)
+            rig.CopyAsset(file);
+        TClosingRuns runs(
+            rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
+            [&rig](CMiniGame& game) {
+                Played(game);
+                rig.quest->ShowHint();
+            });
+        TXmlNode root("file");
+        ParseXml(rig.definition, root);
+        TXmlNode* description = nullptr;
+        root.NextChild(&description);
+        ASSERT_NE(description, nullptr);
+        // The mushrooms are shuffled anew at every build of a puzzle not yet
+        // won, and only a save keeps the ring the player won on: built from
+        // its description, the won puzzle stands in the description's ring.
+        const std::string slot = puzzle.slot;
+        const auto allowed = [slot](EBlockLeft block, const std::string& line) {
+            return slot == "mushrooms" && block == EBlockLeft::None && line.rfind("grib", 0) == 0;
+        };
+        SDoneRun done;
+        ASSERT_TRUE(PlayedToDone(runs, done));
+        ExpectARecordedFinishBuiltDone(runs, done, *description, Played, allowed);
+        ExpectAnEndingClosedCompletesWhenOpenedAgain(runs, done);
     }
 }
 
@@ -100,6 +149,9 @@ struct SOwnKindPuzzle {
     const char* slot;
     // Plays the puzzle of the view from its start up to its winning move, no frame after it.
     std::function<void(CView&)> win;
+    // Its win is recorded in the profile before it is done (the clock is
+    // done at its winning move itself and records nothing).
+    bool recordsItsWin;
 };
 
 // A drag of a clock hand as the player makes it, from a point at one angle
@@ -141,7 +193,8 @@ const SOwnKindPuzzle kOwnKindPuzzles[] = {
          DragHand(clock, 7 * kStep, 2 * kStep, 110);
          clock.Update(0.05f);
          DragHand(clock, kStep, 6 * kStep, 150);
-     }},
+     },
+     false},
     // The code: sapphire, ruby, topaz, emerald, diamond, amethyst; the needle
     // reaching the last gem is the winning move, the bolts then slide open.
     {"vault",
@@ -150,7 +203,8 @@ const SOwnKindPuzzle kOwnKindPuzzles[] = {
          const char* const code[] = {"sapphire", "ruby", "topaz", "emerald", "diamond", "amethyst"};
          for (const char* gem : code)
              EnterGem(vault, gem, gem == code[5]);
-     }},
+     },
+     true},
 };
 
 int Count(const std::vector<std::string>& log, const std::string& line)
@@ -165,6 +219,8 @@ int Count(const std::vector<std::string>& log, const std::string& line)
 // player sees what the save taken once it was done shows; the done view
 // built from its save shows what the player saw when it was saved (the
 // vault's bolts open, the clock's hands on the time), the same at every build.
+// The vault built with its win recorded beside any block a kill can leave
+// opens done once, looking the same.
 TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasLeft)
 {
     for (const SOwnKindPuzzle& puzzle : kOwnKindPuzzles) {
@@ -261,5 +317,47 @@ TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasL
             EXPECT_EQ(Count(rig.log, "value view " + rig.view + ".is_done = true") - before + (done(*view) ? 1 : 0), 1);
             EXPECT_EQ(LookDifference(look(*again), finished), "");
         }
+
+        // Its win recorded ("won", or "true" as older records have it) beside
+        // whatever block a kill right after it left, the view opens done once.
+        if (!puzzle.recordsItsWin)
+            continue;
+        TXmlNode root("file");
+        ParseXml(rig.definition, root);
+        TXmlNode* description = nullptr;
+        root.NextChild(&description);
+        ASSERT_NE(description, nullptr);
+        for (const SBlockLeft& source : kBlocksLeft)
+            for (const char* value : {CMiniGame::kWinDecided, CMiniGame::kFinishRecorded}) {
+                SCOPED_TRACE(std::string(source.name) + ", eff_done = " + value);
+                auto block = std::make_unique<TXmlNode>();
+                if (source.block == EBlockLeft::None) {
+                    block->Assign(*description);
+                } else {
+                    if (source.block == EBlockLeft::AtTheWin) {
+                        view = won();
+                    } else {
+                        forget();
+                        TProfileStore* store = ProfileStore();
+                        store->SetString(CMiniGame::FinishKey(rig.view), "", store->GetCurrentUser());
+                        view = shown(rig.Make<CView>());
+                    }
+                    if (source.block == EBlockLeft::MidPlay) {
+                        view->SetValue("is_init", "true");
+                        view->OnOpen();
+                        for (int frame = 0; frame < 20; ++frame)
+                            view->Update(kFrame);
+                    }
+                    block = std::make_unique<TXmlNode>(view->GetKind());
+                    view->Save(*block);
+                }
+                TProfileStore* store = ProfileStore();
+                store->SetString(CMiniGame::FinishKey(rig.view), value, store->GetCurrentUser());
+                const int before = Count(rig.log, "value view " + rig.view + ".is_done = true");
+                CView* again = rebuilt(*block);
+                EXPECT_TRUE(done(*again));
+                EXPECT_EQ(Count(rig.log, "value view " + rig.view + ".is_done = true") - before, 1);
+                EXPECT_EQ(LookDifference(look(*again), finished), "");
+            }
     }
 }

@@ -20,21 +20,42 @@
 # A kill moment is a share of the processor time of an uncut reference run,
 # so the moments stay spread over the run whatever the machine's load.
 #
-# usage: kill_anywhere.sh SCENERUN PROFILEDUMP DATA SCRIPT OUT
+# A plan file (optional) changes what is checked, one line each:
+#   player NAME             the player the script makes (Ada)
+#   kinds K...              what the finished run's profile must hold
+#                           (player mode view item page done)
+#   reopen VIEW X Y         a resumed game that starts in the gallery with the
+#                           puzzle VIEW's finish recorded (eff_done_VIEW) opens
+#                           it by clicking X Y; within the close-up it must look
+#                           as it does in the game resumed on the uncut run's
+#                           save, where it is done (ImageMagick compares)
+#
+# usage: kill_anywhere.sh SCENERUN PROFILEDUMP DATA SCRIPT OUT [PLAN]
 # environment: QM_KILL_TEST=1 (else the test is skipped: exit status 77),
 # QM_KILL_SEED (default: from the clock), QM_KILL_COUNT (20), QM_KILL_ONLY
 # (replay that one kill of the seed), QM_KILL_JOBS (runs at once, default 2)
 set -u
-if [ $# -ne 5 ]; then
-    echo "usage: kill_anywhere.sh SCENERUN PROFILEDUMP DATA SCRIPT OUT" >&2
+if [ $# -ne 5 ] && [ $# -ne 6 ]; then
+    echo "usage: kill_anywhere.sh SCENERUN PROFILEDUMP DATA SCRIPT OUT [PLAN]" >&2
     exit 2
 fi
 if [ "${QM_KILL_TEST:-}" != 1 ]; then
     echo "kill test: skipped (it takes many minutes; QM_KILL_TEST=1 runs it)"
     exit 77
 fi
-scenerun=$1 profiledump=$2 data=$3 script=$4 out=$5
+scenerun=$1 profiledump=$2 data=$3 script=$4 out=$5 plan=${6:-}
 player=Ada
+kinds="player mode view item page done"
+reopens=()
+if [ -n "$plan" ]; then
+    while read -r word rest; do
+        case $word in
+            player) player=$rest ;;
+            kinds) kinds=$rest ;;
+            reopen) reopens+=("$rest") ;;
+        esac
+    done < <(grep -v '^[[:space:]]*\(#\|$\)' "$plan")
+fi
 folder_name=Quillmoor.Sablemere
 count=${QM_KILL_COUNT:-20}
 jobs=${QM_KILL_JOBS:-2}
@@ -175,6 +196,42 @@ resume_script() {  # facts-file
     echo "expect-log ^event quest start: [0-9]+ views defined, start in \"$view\"\$"
     sed -n 's/^item \(.*\)/expect-log ^panel add \1$/p' "$1"
     echo "wait 2"
+    [ "$view" = gallery ] || return
+    local line puzzle x y
+    for line in "${reopens[@]}"; do
+        read -r puzzle x y <<<"$line"
+        grep -qx "done eff_done_$puzzle" "$1" || continue
+        echo "click $x $y"
+        echo "wait 2"
+        echo "expect-log ^view open $puzzle\$"
+        echo "shot resumed_$puzzle.png"
+        echo "click 100 300"
+        echo "wait 1"
+    done
+}
+
+# The pixels of the close-up that differ between two pictures of the window.
+closeup_difference() {  # picture picture
+    local a b
+    a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
+    convert "$1" -crop 800x600+240+21 +repage "$a" && convert "$2" -crop 800x600+240+21 +repage "$b" &&
+        compare -metric AE -fuzz 8% "$a" "$b" null: 2>&1
+    rm -f "$a" "$b"
+}
+
+# The puzzles a resumed game opened against the same opened in the game
+# resumed on the uncut run's save (done).
+reopened_problems() {  # kill-folder
+    local line puzzle differ
+    for line in "${reopens[@]}"; do
+        read -r puzzle _ <<<"$line"
+        [ -f "$1/run/resumed_$puzzle.png" ] || continue
+        differ=$(closeup_difference "$1/run/resumed_$puzzle.png" "$out/done/resumed_$puzzle.png")
+        # Within a thousandth of the close-up: a glint may be elsewhere.
+        if ! [[ $differ =~ ^[0-9]+$ ]] || [ "$differ" -gt 480 ]; then
+            echo "the resumed $puzzle does not look as the done one ($differ pixels of the close-up differ): $1/run/resumed_$puzzle.png"
+        fi
+    done
 }
 
 # One kill: the run killed at its moment, then the checks; prints what failed.
@@ -217,6 +274,9 @@ kill_once() {  # index limit-ticks
     if [ "$status" -ne 0 ]; then
         problems+=("the start on the profile fails (status $status): $(grep -i -E 'unmet|expect' "$dir/resume.out" | head -n 5 | tr '\n' ' ')")
     fi
+    local looks
+    looks=$(reopened_problems "$dir")
+    [ -z "$looks" ] || problems+=("$looks")
     if grep -q '^profile:' "$dir/resume.out"; then
         problems+=("the start on the profile reports: $(grep '^profile:' "$dir/resume.out" | head -n 3 | tr '\n' ' ')")
     fi
@@ -247,13 +307,23 @@ reference_ticks=$(run_scenario "$out/reference" "$script" "$out/reference.out") 
 }
 saved_facts "$out/reference/profile" "$out/reference.facts" "$out/reference.dump" || exit 1
 # The facts reader must see every kind of thing the finished demo holds, or it would check nothing.
-for kind in player mode view item page done; do
+for kind in $kinds; do
     if ! grep -q "^$kind\\b" "$out/reference.facts"; then
         echo "kill test: no \"$kind\" found in the finished demo's profile:" >&2
         cat "$out/reference.dump" >&2
         exit 1
     fi
 done
+# The done puzzles to compare with: the game resumed on the uncut run's save opens them.
+if [ ${#reopens[@]} -gt 0 ]; then
+    cp -a "$out/reference" "$out/done"
+    resume_script "$out/reference.facts" >"$out/done.run"
+    if ! run_scenario "$out/done" "$out/done.run" "$out/done.out" >/dev/null; then
+        echo "kill test: the game resumed on the uncut run's save fails:" >&2
+        tail -n 20 "$out/done.out" >&2
+        exit 1
+    fi
+fi
 echo "kill test: the uncut run takes $(awk -v t="$reference_ticks" -v k="$tick" 'BEGIN { printf "%.1f", t / k }') processor seconds"
 
 # The moments: one in each of count equal stretches of the run, at a random place in it.
