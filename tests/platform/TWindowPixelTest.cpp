@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
-#include "engine/window/TCanvasMapping.h"
 #include "engine/window/TWindow.h"
 #include "tests/platform/GLTestContext.h"
 
@@ -11,27 +9,7 @@ namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;
 
-// The canvas fitted into a window of another size, as the main window fits
-// it; the screen keeps the test's size, the canvas's pixels are the same.
-class TWindowPixelTest : public TGLPixelTest {
-protected:
-    void FitCanvasInto(int w, int h)
-    {
-        mapping = ComputeCanvasMapping(EScreenMode::Windowed, static_cast<float>(w), static_cast<float>(h));
-        RenderContext->SetCanvasMapping(mapping.scaleX, mapping.scaleY, mapping.viewport, kCanvasWidth,
-                                        kCanvasHeight);
-        gl->BeginFrame();
-    }
-    void TearDown() override
-    {
-        FitCanvasInto(kCanvasWidth, kCanvasHeight);
-        TGLPixelTest::TearDown();
-    }
-    // The screen pixel whose centre shows canvas point (x, y).
-    int ScreenX(float x) const { return static_cast<int>(std::floor(mapping.viewport.left + x * mapping.scaleX)); }
-    int ScreenY(float y) const { return static_cast<int>(std::floor(mapping.viewport.top + y * mapping.scaleY)); }
-    TCanvasMapping mapping;
-};
+class TWindowPixelTest : public TGLPixelTest {};
 
 }  // namespace
 
@@ -49,7 +27,7 @@ TEST_F(TWindowPixelTest, ChildPictureMeetsTheFrameAroundItAtEveryCanvasScale)
     for (const SCase c : {SCase{1280, 768, false}, SCase{1200, 700, false}, SCase{1200, 700, true},
                           SCase{960, 600, false}}) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.noCamera ? ", no camera" : ""));
-        FitCanvasInto(c.width, c.height);
+        gl->FitCanvasInto(c.width, c.height);
         TWindow frame, child;
         frame.SetRect(TRect(0, 0, kCanvasWidth, kCanvasHeight));
         child.SetRect(hole);
@@ -69,7 +47,7 @@ TEST_F(TWindowPixelTest, ChildPictureMeetsTheFrameAroundItAtEveryCanvasScale)
             RenderContext->PopState();
         CurrentRenderWindow = nullptr;
 
-        const int x0 = ScreenX(l - 10), x1 = ScreenX(r + 10), y0 = ScreenY(t - 10), y1 = ScreenY(b + 10);
+        const int x0 = gl->ScreenX(l - 10), x1 = gl->ScreenX(r + 10), y0 = gl->ScreenY(t - 10), y1 = gl->ScreenY(b + 10);
         std::vector<uint8_t> bgra(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
         ASSERT_TRUE(gl->device->ReadPixels(x0, y0, x1 - x0, y1 - y0, bgra.data()));
         int gaps = 0;
