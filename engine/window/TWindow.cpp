@@ -402,8 +402,10 @@ void TWindow::ApplyClip()
 
 void TWindow::ClipCorners(TVec2 corners[4]) const
 {
-    const float l = static_cast<float>(absRect.left) - kPixelAlign, t = static_cast<float>(absRect.top) - kPixelAlign;
-    const float r = static_cast<float>(absRect.right) - kPixelAlign, b = static_cast<float>(absRect.bottom) - kPixelAlign;
+    const float l = static_cast<float>(absRect.left) - kPixelAlign;
+    const float t = static_cast<float>(absRect.top) - kPixelAlign;
+    const float r = static_cast<float>(absRect.right) - kPixelAlign;
+    const float b = static_cast<float>(absRect.bottom) - kPixelAlign;
     corners[0] = {l, t};
     corners[1] = {l, b};
     corners[2] = {r, t};

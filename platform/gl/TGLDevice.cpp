@@ -146,7 +146,8 @@ bool TGLDevice::Init(SDL_Window* w)
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
     gl.EnableVertexAttribArray(3);
-    gl.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(SVertex)));
+    const size_t boundsOffset = sizeof(SVertex);
+    gl.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(boundsOffset));
     NewStreamStore(kStreamSegmentBytes);
 
     // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).

@@ -63,7 +63,7 @@ void TGLTestContext::EndFrame()
     }
     device->SetTexture(0);
     RenderContext->ForgetDeviceStates();
-    if (mapping.scaleX != 1 || mapping.scaleY != 1)
+    if (!(mapping == TCanvasMapping()))
         FitCanvasInto(kCanvasWidth, kCanvasHeight);
 }
 

@@ -30,7 +30,7 @@ public:
     // the main window fits it: the screen keeps its size, the canvas's pixels
     // are those of such a window. EndFrame fits it 1:1 again.
     void FitCanvasInto(int w, int h);
-    // The screen pixel whose centre shows canvas point (x, y).
+    // The screen pixel showing canvas point (x, y).
     int ScreenX(float x) const;
     int ScreenY(float y) const;
 

@@ -47,7 +47,8 @@ TEST_F(TWindowPixelTest, ChildPictureMeetsTheFrameAroundItAtEveryCanvasScale)
             RenderContext->PopState();
         CurrentRenderWindow = nullptr;
 
-        const int x0 = gl->ScreenX(l - 10), x1 = gl->ScreenX(r + 10), y0 = gl->ScreenY(t - 10), y1 = gl->ScreenY(b + 10);
+        const int x0 = gl->ScreenX(l - 10), x1 = gl->ScreenX(r + 10);
+        const int y0 = gl->ScreenY(t - 10), y1 = gl->ScreenY(b + 10);
         std::vector<uint8_t> bgra(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
         ASSERT_TRUE(gl->device->ReadPixels(x0, y0, x1 - x0, y1 - y0, bgra.data()));
         int gaps = 0;
