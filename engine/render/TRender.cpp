@@ -465,8 +465,10 @@ void TRender::PushNoCameraState()
     PushState();
     SetTransforms(state.world, state.projection, TMatrix4());
     TRect r = CurrentRenderWindow ? CurrentRenderWindow->GetAbsRect() : TRect(0, 0, 1280, 768);
-    SetClip(TClipQuad(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                      static_cast<float>(r.bottom)));
+    // On the window's pictures, which the world transform moves as well.
+    const float a = TWindow::kPixelAlign;
+    SetClip(TClipQuad(static_cast<float>(r.left) - a, static_cast<float>(r.top) - a, static_cast<float>(r.right) - a,
+                      static_cast<float>(r.bottom) - a));
 }
 
 // Depth is never used by the game; the device has no depth buffer to switch.

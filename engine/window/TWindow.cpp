@@ -365,8 +365,7 @@ void TWindow::TakeCameraInputs(bool toTexture)
     in.values[2] = cameraScale ? cameraScale->Get() : 0.0f;
     in.values[3] = cameraAngle ? cameraAngle->Get() : 0.0f;
     TMatrix4 world;
-    // Half a pixel back so that texels meet pixels.
-    world.Translate(static_cast<float>(absRect.left) - 0.5f, static_cast<float>(absRect.top) - 0.5f);
+    world.Translate(static_cast<float>(absRect.left) - kPixelAlign, static_cast<float>(absRect.top) - kPixelAlign);
     appliedWorld = world;
     appliedView = GetViewMatrix();
     ClipCorners(appliedClip);
@@ -403,8 +402,10 @@ void TWindow::ApplyClip()
 
 void TWindow::ClipCorners(TVec2 corners[4]) const
 {
-    const float l = static_cast<float>(absRect.left), t = static_cast<float>(absRect.top);
-    const float r = static_cast<float>(absRect.right), b = static_cast<float>(absRect.bottom);
+    const float l = static_cast<float>(absRect.left) - kPixelAlign;
+    const float t = static_cast<float>(absRect.top) - kPixelAlign;
+    const float r = static_cast<float>(absRect.right) - kPixelAlign;
+    const float b = static_cast<float>(absRect.bottom) - kPixelAlign;
     corners[0] = {l, t};
     corners[1] = {l, b};
     corners[2] = {r, t};

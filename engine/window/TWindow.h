@@ -94,6 +94,12 @@ public:
     bool WasReplayed() const;
     bool Dispatch(const TInputEvent& event);
 
+    // Content is drawn this far up and left of its window coordinates, so that
+    // texels meet pixels; clip rectangles move with it. A clip on the window's
+    // own edges would cut this much off its pictures' top and left, and on a
+    // scaled canvas a pixel centre falling there would show neither them nor
+    // the frame drawn around the window.
+    static constexpr float kPixelAlign = 0.5f;
     // Per-window drawing setup: transforms and clip through the window renderer.
     void ApplyCamera();
     void ApplyClip();
@@ -165,8 +171,8 @@ private:
     bool CameraInputsHold(bool toTexture) const;
     // Records the inputs and makes the matrices and clip from them.
     void TakeCameraInputs(bool toTexture);
-    // The clip quad of ApplyClip: absRect (clamped to the canvas unless drawing
-    // into a texture) in view coordinates. Needs WindowRenderer.
+    // The clip quad of ApplyClip: absRect moved by kPixelAlign (clamped to the
+    // canvas unless drawing into a texture) in view coordinates. Needs WindowRenderer.
     void ClipCorners(TVec2 corners[4]) const;
 
     bool DispatchKey(const TInputEvent& event);

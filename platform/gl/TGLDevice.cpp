@@ -23,17 +23,26 @@ namespace {
 // The vertex shader gets everything per run folded on the CPU: uMatrix takes
 // a vertex straight to clip space with the pixel-centre shift and the target's
 // flip included, and the clip planes come in the vertices' own space.
+// A picture samples only its own texels: aBounds is the texture rectangle its
+// draw spans (a sheet item, a padded picture's used part), widened to whole
+// texels (a corner within 1/1000 of a texel's edge lies on it); the sampled
+// point is held half a texel inside it, so that linear filtering of a scaled
+// or turned picture does not mix in the texels beside it, nor wrap round to
+// the texture's far side. Nearest sampling reads the same texels as without.
 const char* const kVertexShader = R"(
 in vec3 aPos;
 in vec4 aColor;
 in vec2 aUV;
+in vec4 aBounds;
 uniform mat4 uMatrix;
 uniform vec4 uPlanes[4];
 uniform vec4 uTexTransform;
+uniform sampler2D uSampler;
 #ifdef WITH_COLOR
 out vec4 vColor;
 #endif
 out vec2 vUV;
+flat out vec4 vBounds;
 out float gl_ClipDistance[4];
 void main()
 {
@@ -45,6 +54,11 @@ void main()
     vColor = aColor;
 #endif
     vUV = aUV * uTexTransform.xy + uTexTransform.zw;
+    vec2 size = vec2(textureSize(uSampler, 0));
+    vec4 b = (aBounds * uTexTransform.xyxy + uTexTransform.zwzw) * size.xyxy;
+    vec2 low = floor(b.xy + 0.001) + 0.5;
+    vec2 high = max(ceil(b.zw - 0.001) - 0.5, low);
+    vBounds = vec4(low, high) / size.xyxy;
 }
 )";
 
@@ -54,20 +68,22 @@ uniform sampler2D uSampler;
 in vec4 vColor;
 #endif
 in vec2 vUV;
+flat in vec4 vBounds;
 out vec4 outColor;
 void main()
 {
+    vec2 uv = clamp(vUV, vBounds.xy, vBounds.zw);
 #ifdef WITH_COLOR
-    outColor = texture(uSampler, vUV) * vColor;
+    outColor = texture(uSampler, uv) * vColor;
 #else
-    outColor = texture(uSampler, vUV);
+    outColor = texture(uSampler, uv);
 #endif
 }
 )";
 
 const char* const kHeaders[2] = {"#version 330 core\n", "#version 330 core\n#define WITH_COLOR\n"};
 
-const char* const kAttributes[] = {"aPos", "aColor", "aUV"};
+const char* const kAttributes[] = {"aPos", "aColor", "aUV", "aBounds"};
 
 // The index pattern of a quad batch covers this many quads (16-bit indices).
 constexpr int kMaxBatchQuads = 65536 / 4;
@@ -85,6 +101,19 @@ bool AllWhite(const SVertex* v, int count)
     for (int i = 0; i < count; ++i)
         colors &= v[i].color;
     return colors == 0xFFFFFFFFu;
+}
+
+// The least u and v and the most u and v of count vertices.
+void TextureBounds(const SVertex* v, int count, float bounds[4])
+{
+    bounds[0] = bounds[2] = v[0].u;
+    bounds[1] = bounds[3] = v[0].v;
+    for (int i = 1; i < count; ++i) {
+        bounds[0] = std::min(bounds[0], v[i].u);
+        bounds[1] = std::min(bounds[1], v[i].v);
+        bounds[2] = std::max(bounds[2], v[i].u);
+        bounds[3] = std::max(bounds[3], v[i].v);
+    }
 }
 
 }  // namespace
@@ -108,14 +137,17 @@ bool TGLDevice::Init(SDL_Window* w)
     gl.BindVertexArray(vertexArray);
     gl.GenBuffers(1, &vertexBuffer);
     gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const GLsizei stride = sizeof(SRecordedVertex);
     gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(0));
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
     gl.EnableVertexAttribArray(1);
     // GL_BGRA as the size reads the colour bytes B, G, R, A into r, g, b, a.
-    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SVertex),
-                           reinterpret_cast<void*>(12));
+    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SVertex), reinterpret_cast<void*>(16));
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+    gl.EnableVertexAttribArray(3);
+    const size_t boundsOffset = sizeof(SVertex);
+    gl.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(boundsOffset));
     NewStreamStore(kStreamSegmentBytes);
 
     // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).
@@ -192,7 +224,7 @@ bool TGLDevice::BuildProgram(int which)
     const std::string vs = std::string(kHeaders[which]) + kVertexShader;
     const std::string fs = std::string(kHeaders[which]) + kFragmentShader;
     SProgram& p = programs[which];
-    p.id = BuildGLProgram(gl, vs.c_str(), fs.c_str(), kAttributes, 3);
+    p.id = BuildGLProgram(gl, vs.c_str(), fs.c_str(), kAttributes, 4);
     if (!p.id)
         return false;
     gl.UseProgram(p.id);
@@ -710,7 +742,7 @@ void TGLDevice::Draw(const SVertex* v, int count, int mode)
         vertexCount + 4 <= vertexCapacity) {
         SRun& run = runs.back();
         if (run.count < 4 * kMaxBatchQuads) {
-            std::memcpy(vertices.data() + vertexCount, v, 4 * sizeof(SVertex));
+            RecordQuad(vertices.data() + vertexCount, v);
             vertexCount += 4;
             run.white = run.white && (v[0].color & v[1].color & v[2].color & v[3].color) == 0xFFFFFFFFu;
             run.count += 4;
@@ -735,8 +767,29 @@ void TGLDevice::DrawRecorded(const SVertex* v, int count, int mode)
         OpenRun(ERunKind::Triangles);
     SRun& run = runs.back();
     run.white = run.white && AllWhite(v, count);
-    WriteTriangles(v, count, mode, AppendVertices(n));
+    // The draw's triangles sample the rectangle all its vertices span (a cell
+    // grid's whole picture, not each cell's part).
+    float bounds[4];
+    TextureBounds(v, count, bounds);
+    triangleVertices.resize(static_cast<size_t>(n));
+    WriteTriangles(v, count, mode, triangleVertices.data());
+    RecordWithBounds(AppendVertices(n), triangleVertices.data(), n, bounds);
     run.count += n;
+}
+
+void TGLDevice::RecordWithBounds(SRecordedVertex* out, const SVertex* v, int n, const float bounds[4])
+{
+    for (int i = 0; i < n; ++i) {
+        out[i].v = v[i];
+        std::memcpy(out[i].bounds, bounds, sizeof(out[i].bounds));
+    }
+}
+
+void TGLDevice::RecordQuad(SRecordedVertex* out, const SVertex* v)
+{
+    float bounds[4];
+    TextureBounds(v, 4, bounds);
+    RecordWithBounds(out, v, 4, bounds);
 }
 
 void TGLDevice::RecordQuads(const SVertex* v, int quads)
@@ -750,7 +803,9 @@ void TGLDevice::RecordQuads(const SVertex* v, int quads)
         SRun& run = runs.back();
         const int take = std::min(quads, kMaxBatchQuads - run.count / 4);
         run.white = run.white && AllWhite(v, 4 * take);
-        std::memcpy(AppendVertices(4 * take), v, static_cast<size_t>(4 * take) * sizeof(SVertex));
+        SRecordedVertex* out = AppendVertices(4 * take);
+        for (int q = 0; q < take; ++q)
+            RecordQuad(out + 4 * q, v + 4 * q);
         run.count += 4 * take;
         v += 4 * take;
         quads -= take;
@@ -786,7 +841,7 @@ void TGLDevice::NewStreamStore(GLsizeiptr bytes)
 GLint TGLDevice::StreamVertices()
 {
     const GLsizeiptr seg = kStreamSegmentBytes;
-    GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(SVertex));
+    GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(SRecordedVertex));
     if (bytes > streamBytes) {
         // More than the whole ring: a larger store, whose segments are all free.
         NewStreamStore((bytes + seg - 1) / seg * seg);
@@ -813,7 +868,7 @@ GLint TGLDevice::StreamVertices()
     // (Unmap answers false), the bytes go by copy.
     if (!to || gl.UnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE)
         gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, bytes, vertices.data());
-    GLint first = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SVertex)));
+    GLint first = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SRecordedVertex)));
     streamUsed += bytes;
     streamPrevTo = streamUsed;
     return first;

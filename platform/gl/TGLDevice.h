@@ -123,12 +123,23 @@ private:
     [[gnu::noinline]] void DrawRecorded(const SVertex* v, int count, int mode);
     // Quads (four vertices each) into runs of quads.
     void RecordQuads(const SVertex* v, int quads);
+    // A recorded vertex: the engine's, and the texture rectangle its quad or
+    // its draw of triangles spans (least u, v; most u, v), which its pixels
+    // sample within.
+    struct SRecordedVertex {
+        SVertex v;
+        float bounds[4];
+    };
+    // Copies n vertices, each with the rectangle given.
+    static void RecordWithBounds(SRecordedVertex* out, const SVertex* v, int n, const float bounds[4]);
+    // One quad's four vertices with the rectangle they span.
+    static void RecordQuad(SRecordedVertex* out, const SVertex* v);
     // Room for n more recorded vertices.
-    SVertex* AppendVertices(int n)
+    SRecordedVertex* AppendVertices(int n)
     {
         if (vertexCount + n > vertexCapacity)
             GrowVertices(n);
-        SVertex* out = vertices.data() + vertexCount;
+        SRecordedVertex* out = vertices.data() + vertexCount;
         vertexCount += n;
         return out;
     }
@@ -225,7 +236,8 @@ private:
 
     // Draws recorded since the last flush: the first vertexCount vertices (the
     // array only grows, so recording writes in place).
-    std::vector<SVertex> vertices;
+    std::vector<SRecordedVertex> vertices;
+    std::vector<SVertex> triangleVertices;  // a draw's triangles before they are recorded
     size_t vertexCount = 0;
     size_t vertexCapacity = 0;  // vertices.size()
     bool openQuads = false;     // the last run is one of quads

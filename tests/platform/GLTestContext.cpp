@@ -1,5 +1,6 @@
 #include "tests/platform/GLTestContext.h"
 
+#include <cmath>
 #include <cstdio>
 
 TGLTestContext::TGLTestContext()
@@ -25,13 +26,9 @@ TGLTestContext::TGLTestContext()
     TRender::Create();
     std::unique_ptr<TGLDevice> d = TGLDevice::Create(window);
     device = d.get();
-    if (d) {
-        int w = 0, h = 0;
-        device->GetScreenSize(w, h);
-        RenderContext->SetCanvasMapping(1, 1, TRect(0, 0, 1280, 768), static_cast<float>(w),
-                                        static_cast<float>(h));
-    }
     RenderContext->CreateDevice(std::move(d));
+    if (device)
+        FitCanvasInto(kCanvasWidth, kCanvasHeight);
 }
 
 TGLTestContext::~TGLTestContext()
@@ -66,6 +63,28 @@ void TGLTestContext::EndFrame()
     }
     device->SetTexture(0);
     RenderContext->ForgetDeviceStates();
+    if (!(mapping == TCanvasMapping()))
+        FitCanvasInto(kCanvasWidth, kCanvasHeight);
+}
+
+void TGLTestContext::FitCanvasInto(int w, int h)
+{
+    mapping = ComputeCanvasMapping(EScreenMode::Windowed, static_cast<float>(w), static_cast<float>(h));
+    int screenW = 0, screenH = 0;
+    device->GetScreenSize(screenW, screenH);
+    RenderContext->SetCanvasMapping(mapping.scaleX, mapping.scaleY, mapping.viewport, static_cast<float>(screenW),
+                                    static_cast<float>(screenH));
+    BeginFrame();
+}
+
+int TGLTestContext::ScreenX(float x) const
+{
+    return static_cast<int>(std::floor(static_cast<float>(mapping.viewport.left) + x * mapping.scaleX));
+}
+
+int TGLTestContext::ScreenY(float y) const
+{
+    return static_cast<int>(std::floor(static_cast<float>(mapping.viewport.top) + y * mapping.scaleY));
 }
 
 uint32_t TGLTestContext::Pixel(int x, int y)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/TRender.h"
+#include "engine/window/TCanvasMapping.h"
 #include "platform/gl/TGLDevice.h"
 
 // A hidden 1280 × 768 window with an OpenGL 3.3 core context and a render
@@ -25,10 +26,18 @@ public:
     void EndFrame();
     // Pixel (x, y) of the current target as 0xAARRGGBB.
     uint32_t Pixel(int x, int y);
+    // Starts the frame again with the canvas fitted into a window of w × h as
+    // the main window fits it: the screen keeps its size, the canvas's pixels
+    // are those of such a window. EndFrame fits it 1:1 again.
+    void FitCanvasInto(int w, int h);
+    // The screen pixel showing canvas point (x, y).
+    int ScreenX(float x) const;
+    int ScreenY(float y) const;
 
     TGLDevice* device = nullptr;
 
 private:
+    TCanvasMapping mapping;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
 };

@@ -147,3 +147,57 @@ TEST_F(TSpritePixelTest, CaptureSplitsTheCanvasIntoTwo1024WideOutputs)
     EXPECT_EQ(Texel(out2, 1013, 300), 0u);
 }
 
+
+// A sheet item drawn at any size, turn or canvas scale shows its own texels
+// only: neither the contrasting items around it nor the transparent texels
+// beside it reach into its edges. Drawn 1:1 it keeps its exact pixels.
+TEST_F(TSpritePixelTest, SheetItemSamplesOnlyItsOwnTexels)
+{
+    constexpr uint32_t kWhite = 0xFFFFFFFFu, kYellow = 0xFFFFFF00u;
+    // The item is (12, 8)-(20, 16), red; the sheet around it one colour per side, or nothing.
+    auto neighbours = MakeTexture(32, 24, [](int x, int y) {
+        return x < 12 ? kGreen : x >= 20 ? kBlue : y < 8 ? kWhite : y >= 16 ? kYellow : kRed;
+    });
+    auto transparent = MakeTexture(32, 24, [](int x, int y) {
+        return x >= 12 && x < 20 && y >= 8 && y < 16 ? kRed : 0u;
+    });
+    struct SCase {
+        int width, height;  // the window the canvas is fitted into
+        float scale, angle;
+        bool transparentAround;  // drawn over white
+    };
+    for (const SCase c : {SCase{1280, 768, 1, 0, false}, SCase{1280, 768, 2.5f, 0, false},
+                          SCase{1200, 700, 1, 0, false}, SCase{1200, 700, 1.5f, 0.4f, false},
+                          SCase{1200, 700, 3, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", scale " << c.scale << ", angle "
+                                        << c.angle << (c.transparentAround ? ", transparent around" : ""));
+        gl->FitCanvasInto(c.width, c.height);
+        const uint32_t background = c.transparentAround ? kWhite : kBlack;
+        if (c.transparentAround)
+            DrawSolidQuad(300, 200, 500, 400, kWhite);
+        TSprite s;
+        s.SetTexture(c.transparentAround ? transparent.get() : neighbours.get());
+        s.SetSourceRect(12, 8, 20, 16);
+        s.x = 400, s.y = 300;
+        s.sx = s.sy = c.scale;
+        s.angle = c.angle;
+        s.Transform();
+        s.Draw();
+
+        const int x0 = gl->ScreenX(370), y0 = gl->ScreenY(270), x1 = gl->ScreenX(430), y1 = gl->ScreenY(330);
+        int red = 0, other = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = gl->Pixel(x, y);
+                red += p == kRed;
+                other += p != kRed && p != background;
+            }
+        EXPECT_GT(red, 0);
+        EXPECT_EQ(other, 0) << "pixels mixing in texels from outside the item";
+        if (c.width == 1280 && c.scale == 1) {
+            EXPECT_EQ(red, 64);
+            EXPECT_EQ(gl->Pixel(396, 296), kRed);
+            EXPECT_EQ(gl->Pixel(403, 303), kRed);
+        }
+    }
+}

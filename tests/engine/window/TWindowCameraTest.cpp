@@ -197,7 +197,7 @@ TEST(TWindowCamera, SetupFollowsEveryChangedInput)
         w.ApplyCamera();
         EXPECT_EQ(renderer.transformSets, sets + 1);
         EXPECT_TRUE(SameMatrix(renderer.view, w.GetViewMatrix()));
-        TVec2 corner(10, 20);
+        TVec2 corner(9.5f, 19.5f);
         w.ScreenToViewF(corner);
         EXPECT_EQ(renderer.clip[0], corner);
     }
@@ -211,13 +211,13 @@ TEST(TWindowCamera, SetupFollowsEveryChangedInput)
     TMatrix4 world;
     world.Translate(-30.5f, 39.5f);
     EXPECT_TRUE(SameMatrix(renderer.world, world));
-    TVec2 clamped(0.01f, 40);
+    TVec2 clamped(0.01f, 39.5f);
     w.ScreenToViewF(clamped);
     EXPECT_EQ(renderer.clip[0], clamped);
 
     renderer.toTexture = true;
     w.ApplyCamera();
-    TVec2 unclamped(-30, 40);
+    TVec2 unclamped(-30.5f, 39.5f);
     w.ScreenToViewF(unclamped);
     EXPECT_EQ(renderer.clip[0], unclamped) << "a texture target is not clamped to the canvas";
 }
