@@ -3,7 +3,6 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/app/IFrameRenderer.h"
 #include "engine/app/IGameFlow.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/text/CText.h"
@@ -194,37 +193,9 @@ TEST_F(TMainMenuTest, PlayWithAModeStartsAtOnceUnlessTheProfileIsDamaged)
 
 TEST_F(TMainMenuTest, PlayShowsItsButtonPressedBeforeTheGameSceneLoads)
 {
-    // Each frame shown: the last look "play" was given before it was drawn,
-    // and whether a game scene stood then.
-    class TShownFrames : public IFrameRenderer {
-    public:
-        explicit TShownFrames(const std::vector<std::string>& eventLog) : log(eventLog) {}
-        bool Present() override
-        {
-            if (!drawn.empty())
-                shown.push_back(drawn);
-            return true;
-        }
-        void RecoverDevice() override {}
-        void ClearFrame() override
-        {
-            for (const std::string& line : log)
-                if (line.rfind("button play ", 0) == 0 && line != "button play command")
-                    drawn = line.substr(12);
-            if (CurrentQuest)
-                drawn += " over the game";
-        }
-        void OnDisplayChanged() override {}
-        void OnScreenLost() override {}
-        std::string drawn;
-        std::vector<std::string> shown;
-
-    private:
-        const std::vector<std::string>& log;
-    };
     ShowMenu();
     AddPlayer("Ada", "relax");
-    TShownFrames frames(env().log);
+    TShownButtonLooks frames(env().log, "play");
     FrameRenderer = &frames;
     env().ClickLayer(*mainMenu, "_play");
     FrameRenderer = nullptr;
