@@ -173,15 +173,16 @@ bool TWindowManager::DropsHeldInput(const TInputEvent& e)
     const bool key = e.type == kInputKeyDown || e.type == kInputKeyUp || e.type == kInputChar;
     // Unsigned difference: the count may wrap.
     if (static_cast<int>(inputHeldUntil - updatedFrames) > 0 && (press || release || key)) {
-        pressDropped = pressDropped || press;
+        leftPressDropped = leftPressDropped || e.type == kInputLeftDown;
         return true;
     }
-    if (release && pressDropped) {
-        pressDropped = false;
+    // Released over a button, it would send the button's command.
+    if (e.type == kInputLeftUp && leftPressDropped) {
+        leftPressDropped = false;
         return true;
     }
-    if (press)
-        pressDropped = false;
+    if (e.type == kInputLeftDown)
+        leftPressDropped = false;
     return false;
 }
 

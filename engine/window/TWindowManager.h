@@ -45,7 +45,7 @@ public:
     // until the frame drawn after the load has been shown were made at a
     // screen that did not answer, and no window hears them (moves still go
     // through, and the buttons, Shift and the mouse are tracked as ever). The
-    // release of a dropped press is dropped too, even after that frame. A
+    // release of a dropped left press is dropped too, even after that frame. A
     // load outside both (before the loop runs) holds nothing.
     void HoldInputUntilShown();
     void SetCanvasMapping(const TCanvasMapping& m) { mapping = m; }
@@ -83,7 +83,7 @@ private:
     // Updates ended, and the count from which input is heard again.
     unsigned updatedFrames = 0;
     unsigned inputHeldUntil = 0;
-    bool pressDropped = false;
+    bool leftPressDropped = false;
     // Input handlers and updates running now.
     int handlerDepth = 0;
 };
