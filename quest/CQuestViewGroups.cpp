@@ -60,6 +60,10 @@ void CQuest::SwitchViewGroup(const std::string& name) { ChangeViewGroup(name, tr
 void CQuest::ChangeViewGroup(const std::string& name, bool storeUnloaded)
 {
     TLockGuard guard(sceneLock);
+    // Every scene that loads builds a view group, and the build blocks the
+    // main thread: what the player clicks or types meanwhile is not taken.
+    if (WindowManager)
+        WindowManager->HoldInputUntilShown();
     // An undefined name is a group of that name alone: no links are read.
     std::vector<std::string> names = ViewGroupNames(name, FindViewDef(name));
     std::vector<CView*> staying, leaving;

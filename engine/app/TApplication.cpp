@@ -98,6 +98,22 @@ void KeepPointerOn(const TPoint& canvas)
     const TPoint screen = CanvasToScreen(Display.GetMapping(), canvas.x, canvas.y);
     MainWindow->PlacePointer(screen.x, screen.y);
 }
+
+// The drawing half of a frame tick: the frame drawn last is shown, then the
+// window tree is drawn for the next. False (nothing drawn) on a lost device.
+bool PresentAndDraw()
+{
+    const bool presented = FrameRenderer->Present();
+    if (CursorManager)
+        CursorManager->SyncHardwareCursor();
+    if (!presented) {
+        FrameRenderer->RecoverDevice();
+        return false;
+    }
+    FrameRenderer->ClearFrame();
+    WindowManager->Render();
+    return true;
+}
 } // namespace
 
 void EngineInit()
@@ -215,17 +231,21 @@ void FrameTick()
         MusicPlayer()->Update(dt);
     if (render)
         render->previousFrameMs = render->lastFrameMs;
-    if (!FrameRenderer)
+    if (FrameRenderer)
+        PresentAndDraw();
+}
+
+void ShowFrameNow()
+{
+    TLockGuard guard(GlobalLock());
+    if (!FrameRenderer || !WindowManager)
         return;
-    const bool presented = FrameRenderer->Present();
-    if (CursorManager)
-        CursorManager->SyncHardwareCursor();
-    if (!presented) {
-        FrameRenderer->RecoverDevice();
-        return;
-    }
-    FrameRenderer->ClearFrame();
-    WindowManager->Render();
+    // The first round shows what the last tick drew and draws the tree as it
+    // stands; the second shows that and draws it again, so that the next
+    // tick, which begins by showing, shows the same picture.
+    for (int round = 0; round < 2; ++round)
+        if (!PresentAndDraw())
+            return;
 }
 
 void HandleInputEvent(const TInputEvent& event)

@@ -39,6 +39,10 @@ void RunFrameStep();
 // One frame: dt from the clock (at most 0.1 s), the updates, then the drawing
 // through the frame renderer. Call with GlobalLock held and a window manager.
 void FrameTick();
+// Shows the window tree as it stands at once, without advancing it: for a
+// handler about to block the main thread (a scene load), so that the player
+// sees the press taken. Takes GlobalLock; nothing without a window manager.
+void ShowFrameNow();
 
 // The single entry of input into the engine (takes GlobalLock): Alt+Enter
 // switches full screen, a close event quits, everything else goes to the

@@ -23,6 +23,18 @@ void Erase(std::vector<TWindow*>& list, const TWindow* w)
 {
     list.erase(std::find(list.begin(), list.end(), w));
 }
+
+// Counts a handler's depth for its length.
+class TDepth {
+public:
+    explicit TDepth(int& d) : depth(d) { ++depth; }
+    ~TDepth() { --depth; }
+    TDepth(const TDepth&) = delete;
+    TDepth& operator=(const TDepth&) = delete;
+
+private:
+    int& depth;
+};
 } // namespace
 
 TWindowManager::TWindowManager() { SetName("WindowManager"); }
@@ -30,6 +42,13 @@ TWindowManager::TWindowManager() { SetName("WindowManager"); }
 void TWindowManager::DrawOverlay() {}
 
 void TWindowManager::Update(float dt)
+{
+    TDepth busy(handlerDepth);
+    UpdateWindows(dt);
+    ++updatedFrames;
+}
+
+void TWindowManager::UpdateWindows(float dt)
 {
     DeleteClosedWindows();
     if (CursorManager)
@@ -136,8 +155,40 @@ void TWindowManager::AddHeldMotion(int dx, int dy)
     heldMotion.y += dy;
 }
 
+void TWindowManager::HoldInputUntilShown()
+{
+    // A scene built before the loop runs (or by a test) blocks nobody.
+    if (handlerDepth == 0)
+        return;
+    // A frame tick updates, shows the frame the tick before drew, then draws
+    // its own: the frame drawn after the load is on screen once the second
+    // update from now has ended, and input from then on was made at the new scene.
+    inputHeldUntil = updatedFrames + 2;
+}
+
+bool TWindowManager::DropsHeldInput(const TInputEvent& e)
+{
+    const bool press = e.type == kInputLeftDown || e.type == kInputRightDown;
+    const bool release = e.type == kInputLeftUp || e.type == kInputRightUp;
+    const bool key = e.type == kInputKeyDown || e.type == kInputKeyUp || e.type == kInputChar;
+    // Unsigned difference: the count may wrap.
+    if (static_cast<int>(inputHeldUntil - updatedFrames) > 0 && (press || release || key)) {
+        leftPressDropped = leftPressDropped || e.type == kInputLeftDown;
+        return true;
+    }
+    // Released over a button, it would send the button's command.
+    if (e.type == kInputLeftUp && leftPressDropped) {
+        leftPressDropped = false;
+        return true;
+    }
+    if (e.type == kInputLeftDown)
+        leftPressDropped = false;
+    return false;
+}
+
 void TWindowManager::HandleInput(const TInputEvent& event)
 {
+    TDepth busy(handlerDepth);
     NoteScreenChange();
     if (event.type == kInputMouseHeld) {
         AddHeldMotion(event.x, event.y);
@@ -185,6 +236,9 @@ void TWindowManager::HandleInput(const TInputEvent& event)
     }
     // While the pointer is taken from the player, mouse input is dropped.
     if (mouse && CursorHidden)
+        return;
+    // The buttons, Shift and the mouse are tracked above all the same.
+    if (DropsHeldInput(e))
         return;
     Dispatch(e);
 }

@@ -40,6 +40,14 @@ public:
     void SetFaderClass(TClassId id) { faderClass = id; }
 
     void HandleInput(const TInputEvent& event);
+    // A scene is being loaded from an input handler or a frame update,
+    // blocking the main thread: the presses, releases and keys taken from now
+    // until the frame drawn after the load has been shown were made at a
+    // screen that did not answer, and no window hears them (moves still go
+    // through, and the buttons, Shift and the mouse are tracked as ever). The
+    // release of a dropped left press is dropped too, even after that frame. A
+    // load outside both (before the loop runs) holds nothing.
+    void HoldInputUntilShown();
     void SetCanvasMapping(const TCanvasMapping& m) { mapping = m; }
     const TCanvasMapping& GetCanvasMapping() const { return mapping; }
 
@@ -64,10 +72,20 @@ public:
 private:
     bool IsFader(const TWindow* w) const;
     void DeleteClosedWindows();
+    void UpdateWindows(float dt);
+
+    // True when the windows must not hear a press, release or key (HoldInputUntilShown).
+    bool DropsHeldInput(const TInputEvent& e);
 
     TCanvasMapping mapping;
     TClassId faderClass = nullptr;
     TPoint heldMotion;
+    // Updates ended, and the count from which input is heard again.
+    unsigned updatedFrames = 0;
+    unsigned inputHeldUntil = 0;
+    bool leftPressDropped = false;
+    // Input handlers and updates running now.
+    int handlerDepth = 0;
 };
 
 // The single manager, null before start-up and after shutdown.

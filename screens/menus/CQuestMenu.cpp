@@ -36,6 +36,8 @@ void CQuestMenu::OnCommand(const std::string& name)
 
 void CQuestMenu::LeaveToMainMenu()
 {
+    // The main-menu scene takes a while to load: the button stays pressed on screen meanwhile.
+    ShowPressedNow("mainmenu");
     TWindow* menu = GameFlow ? GameFlow->CreateMenuScene() : nullptr;
     if (!menu)
         LogError("menu: no main menu to go back to: the program has no game flow");

@@ -144,6 +144,8 @@ void TMainMenu::Play()
         OpenInMenuFader<CInfo>(std::string("profileerror"));
         return;
     }
+    // The game scene takes a while to load: "play" stays pressed on screen meanwhile.
+    ShowPressedNow("play");
     // A crash from here until the game scene stands puts the profile backups back.
     TGameStartFlag starting(*store);
     store->Reload();

@@ -202,6 +202,19 @@ TEST_F(CQuestMenuTest, MainMenuShowsTheMenuSceneNextFrameAndTheClosingSceneSaves
     EXPECT_EQ(ShownWindows, std::vector<TWindow*>{scene});
 }
 
+TEST_F(CQuestMenuTest, MainMenuShowsItsButtonPressedBeforeTheMenuSceneLoads)
+{
+    quest->OnPanelCommand("menu");
+    auto* menu = env.Top<CQuestMenu>();
+    env.Frames(4);
+    TShownButtonLooks frames(env.log, "mainmenu");
+    FrameRenderer = &frames;
+    env.ClickLayer(*menu, "_mainmenu");
+    FrameRenderer = nullptr;
+    ASSERT_NE(SafeCast<Menu>(WindowManager->TopWindow()), nullptr);
+    EXPECT_EQ(frames.shown, std::vector<std::string>{"down over the game"});
+}
+
 TEST_F(CQuestMenuTest, EscapeDoesNothingInTheMenuScene)
 {
     WindowManager->Close(quest);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/IFrameRenderer.h"
 #include "engine/app/TApplication.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/data/TProfileStore.h"
@@ -18,6 +19,7 @@
 #include "platform/headless/THeadlessDevice.h"
 #include "screens/menus/MenuFader.h"
 #include "tests/support/TestSupport.h"
+#include "ui/IQuest.h"
 #include "ui/dialogs/IActionCallBack.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TWindowFader.h"
@@ -33,6 +35,40 @@ public:
     }
     std::vector<std::string>& calls;
     bool accept;
+};
+
+// The frames shown through it (install it as FrameRenderer): for each, the
+// last look the button of that name was given in the event log before the
+// frame was drawn, followed by " over the game" when a game scene stood then.
+class TShownButtonLooks : public IFrameRenderer {
+public:
+    TShownButtonLooks(const std::vector<std::string>& eventLog, const std::string& button)
+        : log(eventLog), prefix("button " + button + " ")
+    {
+    }
+    bool Present() override
+    {
+        if (!drawn.empty())
+            shown.push_back(drawn);
+        return true;
+    }
+    void RecoverDevice() override {}
+    void ClearFrame() override
+    {
+        std::string look;
+        for (const std::string& line : log)
+            if (line.rfind(prefix, 0) == 0 && line != prefix + "command")
+                look = line.substr(prefix.size());
+        drawn = CurrentQuest ? look + " over the game" : look;
+    }
+    void OnDisplayChanged() override {}
+    void OnScreenLost() override {}
+    std::vector<std::string> shown;
+
+private:
+    const std::vector<std::string>& log;
+    const std::string prefix;
+    std::string drawn;
 };
 
 // The title screens on the game's own data (data/assets: the dialog folders,

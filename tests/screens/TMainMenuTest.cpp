@@ -191,6 +191,18 @@ TEST_F(TMainMenuTest, PlayWithAModeStartsAtOnceUnlessTheProfileIsDamaged)
     }
 }
 
+TEST_F(TMainMenuTest, PlayShowsItsButtonPressedBeforeTheGameSceneLoads)
+{
+    ShowMenu();
+    AddPlayer("Ada", "relax");
+    TShownButtonLooks frames(env().log, "play");
+    FrameRenderer = &frames;
+    env().ClickLayer(*mainMenu, "_play");
+    FrameRenderer = nullptr;
+    ASSERT_NE(CurrentQuest, nullptr);
+    EXPECT_EQ(frames.shown, std::vector<std::string>{"down"});
+}
+
 TEST_F(TMainMenuTest, HoverColoursChangeOncePerCrossingOfThePlayerArea)
 {
     ShowMenu();

@@ -25,6 +25,13 @@
 //    1.25 x those bytes + 32 MB. Then on into the puzzle gallery through the
 //    hall's arch, timed to its first frame; goal there: the heap at most
 //    1.25 x the pictures' own pixels (their sheets' regions) + 32 MB.
+// 3. "play" of a resumed player: a player who left the demo game in the
+//    puzzle gallery (the quest played there on the headless engine in a
+//    process of its own, its scene deleted as the game deletes it, which
+//    saves the progress) starts the game (the game itself, as bench_Rest runs
+//    it, on that profile folder): once the logo is gone and the main menu has
+//    stood still a second, a click on "play"; the time from the click to the
+//    first frame of the game scene shown. A figure, no goal.
 //   bench_Startup [--data=DIR] [--game=PROGRAM] [--runs=N]
 // DIR holds assets/ (default "data": run it from the source tree's root);
 // PROGRAM defaults to quillmoor beside the tools folder of this program.
@@ -48,16 +55,23 @@
 #include <vector>
 
 #include "engine/app/IGameFlow.h"
+#include "engine/app/TApplication.h"
 #include "engine/app/TMemoryReport.h"
 #include "engine/app/TStartupResources.h"
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/assets/TPackedArchives.h"
+#include "engine/data/TProfileStore.h"
 #include "engine/util/StartupTimes.h"
+#include "engine/util/TLock.h"
+#include "platform/app/GameProgram.h"
 #include "platform/gl/TGLApi.h"
 #include "platform/gl/TGLDevice.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/TSdlMainWindow.h"
 #include "quest/CGameFlow.h"
 #include "quest/CQuest.h"
+#include "quest/Menu.h"
 #include "scene/SceneModels.h"
 #include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchWindow.h"
@@ -438,6 +452,137 @@ bool ReportHall(TBenchWindow& window)
     return within;
 }
 
+// ---- "play" of a resumed player ----
+
+const char* const kResumedPlayer = "Ada";
+// The longest wait for the menu, and for the game scene after the click.
+constexpr double kPlayStuckSeconds = 60;
+
+// The child that makes the player (XDG_DATA_HOME names the profile folder):
+// the demo quest from its start into the puzzle gallery, then the scene
+// deleted, which saves the progress and the profile files. 0 when done.
+int MakeResumedPlayer()
+{
+    CGameFlow flow;
+    GameFlow = &flow;
+    StartEngine();
+    InstallSceneModels();
+    InstallUiModels();
+    LoadGameResources();
+    CreateProfileStore();
+    TProfileStore& store = *ProfileStore();
+    store.AddUser(kResumedPlayer);
+    store.SetCurrentUser(kResumedPlayer);
+    store.SetString(std::string("game_mode_") + kResumedPlayer, "relax");
+    bool made = false;
+    {
+        auto scene = std::make_unique<CQuest>();
+        scene->Load("start");
+        if (CView* hall = scene->GetCurrentView()) {
+            hall->OnClose();
+            scene->RemoveChild(hall);
+            scene->SetCurrentView(nullptr);
+            scene->LoadViewGroup("gallery");
+            CView* gallery = scene->FindLoadedView("gallery");
+            scene->SetCurrentView(gallery);
+            made = gallery != nullptr;
+        }
+    }
+    DestroyProfileStore();
+    StopEngine();
+    GameFlow = nullptr;
+    return made ? 0 : 1;
+}
+
+// In the child that plays: once the main menu alone has stood a second, a
+// click on "play"; once the game scene's first frame is shown, "play: ...
+// after N ms" on standard output, and the game ends.
+class TPlayDriver {
+public:
+    explicit TPlayDriver(SDL_Window* w) : window(w) {}
+
+    void AfterFrame()
+    {
+        const TClock::time_point now = TClock::now();
+        if (Seconds(now - start) > kPlayStuckSeconds) {
+            std::printf("play: no game scene\n");
+            RequestQuit();
+            return;
+        }
+        TLockGuard guard(GlobalLock());
+        TWindow* top = WindowManager ? WindowManager->TopWindow() : nullptr;
+        if (!clicked) {
+            // The logo plays over the menu first.
+            if (!SafeCast<Menu>(top) || WindowManager->GetTopFader())
+                menuSince = now;
+            else if (Seconds(now - menuSince) >= 1) {
+                QueueClick(window, 640, 335);
+                clicked = true;
+                clickedAt = now;
+            }
+            return;
+        }
+        auto* scene = SafeCast<CQuest>(top);
+        // The frame step that draws the scene first shows it at the next one.
+        if (!scene || SafeCast<Menu>(top) || ++sceneFrames < 2)
+            return;
+        CView* view = scene->GetCurrentView();
+        std::printf("play: the game scene (%s) shown after %.1f ms\n", view ? view->GetName().c_str() : "no view",
+                    1000 * Seconds(now - clickedAt));
+        std::fflush(stdout);
+        RequestQuit();
+    }
+
+private:
+    static double Seconds(TClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+    SDL_Window* window;
+    const TClock::time_point start = TClock::now();
+    TClock::time_point menuSince = start, clickedAt;
+    bool clicked = false;
+    int sceneFrames = 0;
+};
+
+int RunPlayChild()
+{
+    std::unique_ptr<TPlayDriver> driver;
+    return RunGameProgram("", true, [&](TSdlMainWindow& window) -> std::function<void()> {
+        driver = std::make_unique<TPlayDriver>(window.GetSdlWindow());
+        return [&] { driver->AfterFrame(); };
+    });
+}
+
+// The time from "play" to the game scene's first frame, one figure a run
+// (the runs share the profile folder), on the game itself; empty when the
+// player could not be made. The scene's view goes to view.
+std::vector<double> TimePlay(const std::string& self, const std::filesystem::path& data, int runs, std::string& view)
+{
+    std::vector<double> times;
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       ("qm-bench-play-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string prefix = "cd " + Quoted(data.string()) + " && XDG_DATA_HOME=" + Quoted(home.string()) + " " +
+                               Quoted(self) + " ";
+    if (std::system((prefix + "--make-player >/dev/null 2>&1").c_str()) != 0) {
+        std::fprintf(stderr, "bench_Startup: the resumed player could not be made\n");
+        std::filesystem::remove_all(home);
+        return times;
+    }
+    for (int run = 0; run < runs; ++run) {
+        double ms = 0;
+        TimeTo(prefix + "--play 2>/dev/null", "play:", [&](const char* line) {
+            char name[256];
+            if (std::sscanf(line, "play: the game scene (%255[^)]) shown after %lf ms", name, &ms) == 2)
+                view = name;
+        });
+        if (ms > 0)
+            times.push_back(ms);
+    }
+    std::filesystem::remove_all(home);
+    return times;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -511,6 +656,10 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a.rfind("--plain=", 0) == 0)
             return RunPlain(a.substr(8));
+        if (a == "--make-player")
+            return MakeResumedPlayer();
+        if (a == "--play")
+            return RunPlayChild();
         if (a.rfind("--data=", 0) == 0)
             data = a.substr(7);
         else if (a.rfind("--game=", 0) == 0)
@@ -577,6 +726,17 @@ int main(int argc, char** argv)
     bool met = Median(ratios) <= kStartupGoal &&
                std::sscanf(last.memory.c_str(), "memory %*[^:]: heap %lf MB, limit %lf MB", &heap, &limit) == 2 &&
                heap <= limit;
+    std::string view;
+    const std::vector<double> plays = TimePlay(self, folder, runs, view);
+    if (plays.empty()) {
+        std::printf("\"play\" of a resumed player: not measured\n");
+        met = false;
+    } else {
+        std::printf("\"play\" of a resumed player to the first frame of the game scene (%s):", view.c_str());
+        for (double ms : plays)
+            std::printf(" %.0f ms", ms);
+        std::printf(", median %.0f ms\n", Median(plays));
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_Startup: no video: %s\n", SDL_GetError());
         return 1;

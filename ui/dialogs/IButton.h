@@ -37,6 +37,9 @@ public:
     virtual bool IsAtRest() const { return false; }
     virtual void Disable() {}
     virtual void Enable() {}
+    // Shows the pressed picture, for a command that keeps the main thread
+    // busy for a while: the press stays visible meanwhile.
+    virtual void ShowPressed() {}
 
     std::string GetName() const { return name; }
 
@@ -171,6 +174,7 @@ public:
         disabled = false;
         Show(pictures.normal, "normal");
     }
+    void ShowPressed() override { Show(pictures.down, "down"); }
 
     bool IsDisabled() const { return disabled; }
     bool IsActive() const { return active; }

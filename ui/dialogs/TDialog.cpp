@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "animation/TextModelBuilders.h"
+#include "engine/app/TApplication.h"
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/TAssetManager.h"
 #include "engine/assets/TLayeredImage.h"
@@ -186,6 +187,13 @@ IButton* TDialog::FindButton(const std::string& name) const
             return button.get();
     LogError("dialog %s: no button \"%s\"", GetName().c_str(), name.c_str());
     return nullptr;
+}
+
+void TDialog::ShowPressedNow(const std::string& name) const
+{
+    if (IButton* button = FindButton(name))
+        button->ShowPressed();
+    ShowFrameNow();
 }
 
 void TDialog::SetText(const std::string& model, const std::string& key, bool bold, bool italic,

@@ -64,6 +64,9 @@ public:
     const std::vector<std::unique_ptr<IButton>>& GetButtons() const { return buttons; }
     // The button of that name; null, with one line on standard error, when none.
     IButton* FindButton(const std::string& name) const;
+    // Before a command that blocks the main thread (a scene load): the button
+    // of that name is shown pressed, and the screen with it at once.
+    void ShowPressedNow(const std::string& name) const;
 
 protected:
     TLayeredImage* layers = nullptr;

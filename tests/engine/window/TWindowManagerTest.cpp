@@ -197,3 +197,80 @@ TEST_F(WindowManagerTest, ButtonsAndShiftAreTracked)
     WindowManager->HandleInput(key);
     EXPECT_FALSE(WindowManager->IsShiftDown());
 }
+
+TEST_F(WindowManagerTest, InputDuringALoadIsNotHeardUntilTheFrameDrawnAfterItIsShown)
+{
+    // Names what it hears; the key 'L' loads a scene, the window's update
+    // does when asked.
+    class TListener : public TWindow {
+    public:
+        bool OnMouseDown(int, int) override { return Heard("down"); }
+        bool OnMouseUp(int, int) override { return Heard("up"); }
+        bool OnMouseMove(int, int) override { return Heard("move"); }
+        bool OnRightMouseDown(int, int) override { return Heard("right"); }
+        bool OnKey(int key) override
+        {
+            if (key == 'L')
+                WindowManager->HoldInputUntilShown();
+            return Heard("key");
+        }
+        bool OnChar(int) override { return Heard("char"); }
+        void Update(float) override
+        {
+            if (loadOnUpdate)
+                WindowManager->HoldInputUntilShown();
+            loadOnUpdate = false;
+        }
+        bool Heard(const char* what)
+        {
+            heard.push_back(what);
+            return true;
+        }
+        std::vector<std::string> heard;
+        bool loadOnUpdate = false;
+    };
+    auto* w = new TListener();
+    WindowManager->Show(w);
+    // Every kind of input once; what the window heard of it.
+    const auto sendAll = [w] {
+        w->heard.clear();
+        for (int type : {kInputMouseMove, kInputLeftDown, kInputLeftUp, kInputRightDown, kInputKeyDown, kInputChar})
+            WindowManager->HandleInput(Mouse(type, 5, 5));
+        return w->heard;
+    };
+    const std::vector<std::string> everything{"move", "down", "up", "right", "key", "char"};
+    const std::vector<std::string> moves{"move"};
+    TInputEvent load;
+    load.type = kInputKeyDown;
+    load.key = 'L';
+
+    // A scene built before the loop runs holds nothing.
+    WindowManager->HoldInputUntilShown();
+    EXPECT_EQ(sendAll(), everything);
+
+    // Loaded under a key, then by a frame's update: each tick updates, shows
+    // the last frame drawn, then draws.
+    for (bool byUpdate : {false, true}) {
+        if (byUpdate)
+            w->loadOnUpdate = true;
+        else
+            WindowManager->HandleInput(load);
+        WindowManager->Update(0);
+        EXPECT_EQ(sendAll(), moves) << "the frame drawn after the load is not shown yet";
+        EXPECT_EQ(MousePos, TPoint(5, 5));
+        WindowManager->Update(0);
+        EXPECT_EQ(sendAll(), everything) << "shown: made at the new scene";
+    }
+
+    // A press made during the load and released after it: the release is not heard either.
+    WindowManager->HandleInput(load);
+    WindowManager->HandleInput(Mouse(kInputLeftDown, 5, 5));
+    EXPECT_TRUE(WindowManager->IsLeftDown()) << "tracked all the same";
+    WindowManager->Update(0);
+    WindowManager->Update(0);
+    w->heard.clear();
+    WindowManager->HandleInput(Mouse(kInputLeftUp, 5, 5));
+    EXPECT_TRUE(w->heard.empty());
+    EXPECT_FALSE(WindowManager->IsLeftDown());
+    EXPECT_EQ(sendAll(), everything);
+}
