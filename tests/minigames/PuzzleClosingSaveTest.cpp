@@ -77,6 +77,27 @@ struct TStillClock {
     ~TStillClock() { SetTimeSourceForTest(nullptr); }
 };
 
+// Every puzzle of the table on its demo data, each run of it played a
+// second and then skipped through the hint button, the clock still.
+void ForEachSkippedPuzzle(
+    const std::function<void(const SClosingPuzzle&, TDemoPuzzleRig&, TClosingRuns&)>& check)
+{
+    const TStillClock still;
+    for (const SClosingPuzzle& puzzle : kClosingPuzzles) {
+        SCOPED_TRACE(puzzle.slot);
+        TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
+        for (const char* file : puzzle.files)
+            rig.CopyAsset(file);
+        TClosingRuns runs(
+            rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
+            [&rig](CMiniGame& game) {
+                Played(game);
+                rig.quest->ShowHint();
+            });
+        check(puzzle, rig, runs);
+    }
+}
+
 } // namespace
 
 // A puzzle skipped through the hint button is won from the frame of the
@@ -86,21 +107,9 @@ struct TStillClock {
 // (ExpectAWinKeptFromItsWinningMove).
 TEST(PuzzleClosingSave, ASaveTakenFromTheSkipOnIsRebuiltFinishedAsAfterIt)
 {
-    const TStillClock still;
-    for (const SClosingPuzzle& puzzle : kClosingPuzzles) {
-        SCOPED_TRACE(puzzle.slot);
-        TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
-        for (const char* file : puzzle.files)
-            rig.CopyAsset(file);
-        // Played a second, then skipped.
-        TClosingRuns runs(
-            rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
-            [&rig](CMiniGame& game) {
-                Played(game);
-                rig.quest->ShowHint();
-            });
+    ForEachSkippedPuzzle([](const SClosingPuzzle&, TDemoPuzzleRig&, TClosingRuns& runs) {
         ExpectAWinKeptFromItsWinningMove(runs);
-    }
+    });
 }
 
 // A kill right after a puzzle's finish was recorded leaves beside the record
@@ -110,18 +119,7 @@ TEST(PuzzleClosingSave, ASaveTakenFromTheSkipOnIsRebuiltFinishedAsAfterIt)
 // build of the puzzle played to its end (ExpectARecordedFinishBuiltDone).
 TEST(PuzzleClosingSave, APuzzleBuiltWithItsFinishRecordedLooksDoneWhateverBlockIsLeft)
 {
-    const TStillClock still;
-    for (const SClosingPuzzle& puzzle : kClosingPuzzles) {
-        SCOPED_TRACE(puzzle.slot);
-        TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
-        for (const char* file : puzzle.files)
-            rig.CopyAsset(file);
-        TClosingRuns runs(
-            rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
-            [&rig](CMiniGame& game) {
-                Played(game);
-                rig.quest->ShowHint();
-            });
+    ForEachSkippedPuzzle([](const SClosingPuzzle& puzzle, TDemoPuzzleRig& rig, TClosingRuns& runs) {
         TXmlNode root("file");
         ParseXml(rig.definition, root);
         TXmlNode* description = nullptr;
@@ -138,7 +136,7 @@ TEST(PuzzleClosingSave, APuzzleBuiltWithItsFinishRecordedLooksDoneWhateverBlockI
         ASSERT_TRUE(PlayedToDone(runs, done));
         ExpectARecordedFinishBuiltDone(runs, done, *description, Played, allowed);
         ExpectAnEndingClosedCompletesWhenOpenedAgain(runs, done);
-    }
+    });
 }
 
 namespace {
