@@ -43,6 +43,9 @@ public:
     void Save(TXmlNode& element) override;
     // The view's opening, then the completion of a finish the program's end cut short.
     void OnOpen() override;
+    // Once its win is decided (IsWon) no press moves a piece: the last right
+    // move or the skip stands, live and in every build of the done view.
+    bool TakesMoves() const override { return !IsWon(); }
 
     // ---- puzzle ----
     // The finish protocol. The first call starts the completion burst and

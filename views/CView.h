@@ -47,6 +47,10 @@ public:
     // The held item follows the mouse; active entities get their hover test,
     // topmost first, and the first one hit chooses the cursor.
     bool OnMouseMove(int x, int y) override;
+    // A view that takes no moves (a won puzzle) hears a press as a view
+    // without its pieces would: the HUD bar, then the entities of its own
+    // description (a reward to take, a remark); the puzzle's handler does not.
+    bool OnPreMouseDown(int x, int y) override;
     // IView's update, then the hover is dropped when the mouse left the view,
     // and the intro animator gives way to the background once it has played.
     void Update(float dt) override;
@@ -74,6 +78,13 @@ public:
     virtual void CreateLayerEntities();
     // Something is left for the player here (a puzzle in progress, or an entity to take).
     virtual bool HasPickable();
+    // False once a puzzle's win is decided: its pieces take no more presses.
+    // A plain view always takes moves.
+    virtual bool TakesMoves() const { return true; }
+    // One of the puzzle's pieces: an entity its own build made (SettlePieces),
+    // not one of the plain entities of its description nor one a script
+    // brought in later.
+    virtual bool IsPiece(const CBaseEntity& entity) const;
     // Some entity of the view would take the item.
     virtual bool HasApplyTarget(const std::string& itemId);
 

@@ -10,6 +10,9 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
+#include "engine/window/TInputEvent.h"
+#include "scene/entities/CVisual.h"
+#include "tests/engine/data/XmlDump.h"
 #include "tests/views/PuzzleTestSupport.h"
 #include "tests/views/ViewLook.h"
 
@@ -331,4 +334,146 @@ inline void ExpectAnEndingClosedCompletesWhenOpenedAgain(TClosingRuns& runs, con
         (closed ? reopened : open) = runs.Look(*game);
     }
     EXPECT_EQ(LookDifference(reopened, open), "");
+}
+
+// ---- a won puzzle takes no more moves ----
+
+// What the player can do to a puzzle's pieces, given through the window tree
+// as the game gives its input: on every piece standing in the view (at the
+// point its picture stands on) and on the entity named also, a click, one on
+// the next, a drag onto the next and a right click; then a key. Each event is followed by
+// a frame of no time (a view takes one press a frame). The mouse then leaves
+// for the view's corner, so that what glows under it fades. Left alone, the
+// view gets the same frames and the last move only: a run touched and a run
+// left alone differ by the touches alone.
+inline void TouchEveryPiece(CView& view, bool touch, const std::string& also = "")
+{
+    const TRect& at = view.GetAbsRect();
+    std::vector<TPoint> points;
+    for (const auto& entity : view.GetEntities())
+        if (CVisual* visual = entity->GetVisual(); visual && (view.IsPiece(*entity) || entity->GetId() == also)) {
+            TPoint p = visual->GetPos();
+            view.ViewToScreen(p);
+            points.emplace_back(p.x + at.left, p.y + at.top);
+        }
+    const auto send = [&view](bool given, int type, TPoint point, int key = 0) {
+        if (given) {
+            TInputEvent event;
+            event.type = type;
+            event.x = point.x;
+            event.y = point.y;
+            event.key = key;
+            view.Dispatch(event);
+        }
+        view.Update(0);
+    };
+    const auto click = [&send, touch](TPoint p) {
+        send(touch, kInputMouseMove, p);
+        send(touch, kInputLeftDown, p);
+        send(touch, kInputLeftUp, p);
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TPoint p = points[i], next = points[(i + 1) % points.size()];
+        // A click, and one on the next piece: what picks up and puts down or swaps.
+        click(p);
+        click(next);
+        send(touch, kInputLeftDown, p);
+        send(touch, kInputMouseMove, TPoint((p.x + next.x) / 2, (p.y + next.y) / 2));
+        send(touch, kInputMouseMove, next);
+        send(touch, kInputLeftUp, next);
+        send(touch, kInputRightDown, p);
+        send(touch, kInputRightUp, p);
+    }
+    send(touch, kInputKeyDown, TPoint(), 'A');
+    send(touch, kInputChar, TPoint(), 'a');
+    send(true, kInputMouseMove, TPoint(at.left + 1, at.top + 1));
+}
+
+// A puzzle's runs from its winning move on, for the check below.
+struct SWonRuns {
+    // A new game played up to its winning move (the last right move, or the
+    // skip), no frame after it.
+    std::function<CView*()> won;
+    // The view built from a save and opened, played until done.
+    std::function<CView*(TXmlNode&)> rebuilt;
+    std::function<SViewLook(CView&)> look;
+    // How many answers the puzzle has given on purpose to a touch of its
+    // done view (a remark, a note) so far; null when it gives none. The
+    // entity that answers when it is no piece (a thing of the view's own
+    // description, which the puzzle lets take the click once done).
+    std::function<int()> answers;
+    std::string answering;
+};
+
+// The runs of TClosingRuns, for the check below.
+inline SWonRuns WonRunsOf(TClosingRuns& runs, std::function<int()> answers = {}, const std::string& answering = "")
+{
+    return {[&runs]() -> CView* { return runs.Won(); },
+            [&runs](TXmlNode& save) -> CView* { return runs.Rebuilt(save); },
+            [&runs](CView& view) { return LookOf(view, *runs.rig.render.device); }, std::move(answers), answering};
+}
+
+// A won puzzle takes no more moves: whatever the player does to its pieces
+// (TouchEveryPiece) at its winning move, once it is done and in the done view
+// built from its save, it looks as the same run left alone does, three
+// seconds later, and its save is the same. A done view that answers a touch
+// on purpose (a remark, a note) gives that answer and stays as it was, the
+// entity that answers included.
+inline void ExpectAWonPuzzleTakesNoMove(const SWonRuns& runs)
+{
+    constexpr float kFrame = TClosingRuns::kFrame;
+    const auto settle = [](CView& view) {
+        for (int frame = 0; frame < 60; ++frame)
+            view.Update(kFrame);
+    };
+    const auto saved = [](CView& view) {
+        TXmlNode save(view.GetKind());
+        view.Save(save);
+        save.Flush();
+        save.RestartChildren();
+        return DumpXmlTree(save);
+    };
+    const auto done = [](CView& view) { return view.GetValue("is_done") == "true"; };
+    SViewLook look[2];
+    std::string save[2];
+    std::unique_ptr<TXmlNode> left;
+    for (const bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "touched at the winning move and once done" : "left alone");
+        CView* view = runs.won();
+        ASSERT_NE(view, nullptr);
+        TouchEveryPiece(*view, touched);
+        for (int frame = 0; frame < 900 && !done(*view); ++frame)
+            view->Update(kFrame);
+        ASSERT_TRUE(done(*view)) << "the winning move does not finish the puzzle";
+        TouchEveryPiece(*view, touched);
+        settle(*view);
+        look[touched] = runs.look(*view);
+        save[touched] = saved(*view);
+        if (!touched) {
+            left = std::make_unique<TXmlNode>(view->GetKind());
+            view->Save(*left);
+            left->Flush();
+        }
+    }
+    EXPECT_EQ(LookDifference(look[1], look[0]), "") << "the live view touched once won";
+    EXPECT_EQ(save[1], save[0]) << "the save of the live view touched once won";
+
+    for (const bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "the done view built from its save, touched" : "the done view built, left alone");
+        TXmlNode copy;
+        copy.Assign(*left);
+        CView* view = runs.rebuilt(copy);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(done(*view));
+        const int before = runs.answers ? runs.answers() : 0;
+        TouchEveryPiece(*view, touched, runs.answering);
+        settle(*view);
+        if (runs.answers) {
+            EXPECT_EQ(runs.answers() > before, touched) << "the answer a done view gives on purpose";
+        }
+        look[touched] = runs.look(*view);
+        save[touched] = saved(*view);
+    }
+    EXPECT_EQ(LookDifference(look[1], look[0]), "") << "the done view built from its save, touched";
+    EXPECT_EQ(save[1], save[0]) << "the save of the done view built from its save, touched";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,18 @@ struct TStillClock {
     ~TStillClock() { SetTimeSourceForTest(nullptr); }
 };
 
+// The runs of a puzzle on its demo data played a second and then skipped
+// through the hint button.
+TClosingRuns SkippedRuns(TDemoPuzzleRig& rig)
+{
+    return TClosingRuns(
+        rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
+        [&rig](CMiniGame& game) {
+            Played(game);
+            rig.quest->ShowHint();
+        });
+}
+
 // Every puzzle of the table on its demo data, each run of it played a
 // second and then skipped through the hint button, the clock still.
 void ForEachSkippedPuzzle(
@@ -88,12 +101,7 @@ void ForEachSkippedPuzzle(
         TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
         for (const char* file : puzzle.files)
             rig.CopyAsset(file);
-        TClosingRuns runs(
-            rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
-            [&rig](CMiniGame& game) {
-                Played(game);
-                rig.quest->ShowHint();
-            });
+        TClosingRuns runs = SkippedRuns(rig);
         check(puzzle, rig, runs);
     }
 }
@@ -137,6 +145,68 @@ TEST(PuzzleClosingSave, APuzzleBuiltWithItsFinishRecordedLooksDoneWhateverBlockI
         ExpectARecordedFinishBuiltDone(runs, done, *description, Played, allowed);
         ExpectAnEndingClosedCompletesWhenOpenedAgain(runs, done);
     });
+}
+
+namespace {
+
+// What a done puzzle answers on purpose when the player touches it: the
+// lines of the log that say so begin with the text. The flower clock's
+// dragonfly and the gong board, things of the view's description that the
+// puzzle lets take the click once done, make the guide say a line (their
+// scripts); a solved piano plays freely, the note of every key pressed.
+const struct {
+    const char* slot;
+    const char* answering;  // the thing that answers, "" for the pieces
+    const char* answer;
+} kDoneAnswers[] = {
+    {"flowerclock", "dragonfly", "talk flowerclock_dragonfly"},
+    {"gongs", "doska", "talk gongs_doska"},
+    {"piano", "", "sound sound/piano/"},
+};
+
+// The game's effect files into the sandbox: the pieces look and move as in the game.
+void CopyEffects(TDemoPuzzleRig& rig)
+{
+    const std::filesystem::path assets = SourceDir() / "data/assets";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets / "effects"))
+        if (entry.is_regular_file())
+            rig.CopyAsset(entry.path().lexically_relative(assets).string());
+}
+
+} // namespace
+
+// Once a puzzle is won (here by the hint button's skip) no click, drag, right
+// click or key on any of its pieces changes what a player sees of it or its
+// save: at the skip, once done, and in the done view built from its save
+// (ExpectAWonPuzzleTakesNoMove). The same for the demo's bricks and balance.
+// What a done puzzle answers on purpose (kDoneAnswers) it still answers.
+TEST(PuzzleClosingSave, AWonPuzzleTakesNoMoreMovesAndKeepsWhatItAnswersOnPurpose)
+{
+    ForEachSkippedPuzzle([](const SClosingPuzzle& puzzle, TDemoPuzzleRig& rig, TClosingRuns& runs) {
+        CopyEffects(rig);
+        std::function<int()> answers;
+        std::string answering;
+        for (const auto& done : kDoneAnswers)
+            if (std::string(done.slot) == puzzle.slot) {
+                answering = done.answering;
+                answers = [&rig, line = std::string(done.answer)] {
+                    return static_cast<int>(std::count_if(rig.log.begin(), rig.log.end(), [&line](const std::string& l) {
+                        return l.rfind(line, 0) == 0;
+                    }));
+                };
+            }
+        ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs, answers, answering));
+    });
+    const TStillClock still;
+    for (const char* view : {"bricks", "weight"}) {
+        SCOPED_TRACE(view);
+        const std::string name = view;
+        TDemoPuzzleRig rig("demo/puzzles/" + name + ".xml", name == "bricks" ? "BRICKGAMEVIEW" : "WEIGHTER", name,
+                           "demo/puzzles/" + name + "/");
+        CopyEffects(rig);
+        TClosingRuns runs = SkippedRuns(rig);
+        ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
+    }
 }
 
 namespace {
@@ -218,7 +288,7 @@ int Count(const std::vector<std::string>& log, const std::string& line)
 // built from its save shows what the player saw when it was saved (the
 // vault's bolts open, the clock's hands on the time), the same at every build.
 // The vault built with its win recorded beside any block a kill can leave
-// opens done once, looking the same.
+// opens done once, looking the same. Won, neither takes any more moves.
 TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasLeft)
 {
     for (const SOwnKindPuzzle& puzzle : kOwnKindPuzzles) {
@@ -315,6 +385,9 @@ TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasL
             EXPECT_EQ(Count(rig.log, "value view " + rig.view + ".is_done = true") - before + (done(*view) ? 1 : 0), 1);
             EXPECT_EQ(LookDifference(look(*again), finished), "");
         }
+
+        // Won by hand, it takes no more moves either.
+        ExpectAWonPuzzleTakesNoMove({won, rebuilt, look, {}, ""});
 
         // Its win recorded ("won", or "true" as older records have it) beside
         // whatever block a kill right after it left, the view opens done once.
