@@ -29,6 +29,7 @@
 #include "scene/entities/CComplexAnimEntity.h"
 #include "scene/entities/CStageContainer.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/ViewFuzzSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CLift.h"
@@ -236,6 +237,7 @@ void RunInput(const uint8_t* data, size_t size)
         if (CView* view = quest.CreateView(*child))
             views.push_back(view);
     }
+    FuzzReached(views.size());
     for (CView* view : views) {
         quest.SetCurrentView(view);
         Exercise(quest, *view);

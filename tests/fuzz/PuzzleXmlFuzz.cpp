@@ -39,6 +39,7 @@
 #include "quest/CQuest.h"
 #include "quest/ViewFactoryTable.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/QuestFuzz.h"
 #include "tests/fuzz/ViewFuzzSupport.h"
 #include "views/CMiniGame.h"
@@ -264,6 +265,7 @@ void Builds(CQuest& quest, TXmlNode& definition, const std::vector<SBuild>& buil
         CView* view = quest.CreateView(*element);
         if (!view)
             return;
+        FuzzReached();
         quest.SetCurrentView(view);
         Exercise(quest, *view, builds[build].skip);
         auto saved = std::make_unique<TXmlNode>(view->GetKind());

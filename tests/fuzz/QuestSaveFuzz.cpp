@@ -26,6 +26,7 @@
 #include "quest/CActivePanel.h"
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/QuestFuzz.h"
 #include "tests/fuzz/SettingsFuzz.h"
 #include "tests/support/SheetFixtures.h"
@@ -55,6 +56,9 @@ void SetUpOnce()
     WriteSheetFixture(work, "quests/quest_start/icons",
                       {SheetPicture("key", 40, 20, [](int, int) { return 0xFF808080u; }),
                        SheetPicture("ph", 20, 20, [](int, int) { return 0xFF404040u; }, 50, 0)});
+    // The start view: without it the quest builds no view, and the inventory
+    // and the saved view would never be read.
+    WriteFuzzAsset("quests/quest_start/loc.xml", "<LOC loc=\"hall\"/>");
     WriteFuzzAsset("quests/quest_start/start.xml",
                    R"(<PART><VIEW name="hall"><ENTITY id="key" defModel="icon!key"/></VIEW><VIEW name="attic"/></PART>)");
     gParams.params["cmd"] = "";
@@ -140,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < blocks.size(); ++i)
         StoreBlock(kKeys[i], blocks[i]);
     const std::vector<std::string> first = LoadedItems();
+    FuzzReached(first.size());
     // Saved by the first scene as it went: the same inventory again.
     if (LoadedItems() != first)
         __builtin_trap();

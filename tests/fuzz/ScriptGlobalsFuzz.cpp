@@ -25,6 +25,7 @@
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/QuestFuzz.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
@@ -101,7 +102,9 @@ void BuildScene(CQuest& quest)
 void Call(CQuest& quest, const std::vector<std::string>& parts)
 {
     const SScriptGlobal* global = FindScriptGlobal(parts[0]);
-    if (!global)
+    if (global)
+        FuzzReached();
+    else
         global = &ScriptGlobals()[std::hash<std::string>()(parts[0]) % ScriptGlobalCount()];
     std::string args[SScriptGlobal::kMaxArgs];
     for (size_t i = 1; i < parts.size() && i <= SScriptGlobal::kMaxArgs; ++i)
