@@ -69,20 +69,6 @@ void SetUpOnce()
     KeepProfilesOffDisk();
 }
 
-std::vector<std::string> SplitBlocks(const std::string& text)
-{
-    std::vector<std::string> blocks;
-    size_t start = 0;
-    while (blocks.size() < std::size(kKeys)) {
-        const size_t at = text.find("\n====\n", start);
-        blocks.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            break;
-        start = at + 6;
-    }
-    return blocks;
-}
-
 // Scripts are switched off below every element, and every message's text
 // becomes a harmless one: the game ends on a Lua error.
 void Tame(XmlNode& node, int depth)
@@ -104,21 +90,8 @@ void TameMessages(XmlNode& doc) { Tame(doc, 0); }
 void StoreBlock(const std::string& key, const std::string& block)
 {
     std::string bytes;
-    if (!block.empty() && block[0] == '#') {
-        bytes = FromHex(block.substr(1), false);
-    } else {
-        TXmlNode root("file");
-        if (!ReadFuzzXml(reinterpret_cast<const uint8_t*>(block.data()), block.size(), root, TameMessages))
-            return;
-        TXmlNode* element = nullptr;
-        if (!root.NextChild(&element))
-            return;
-        TXmlNode copy;
-        copy.Assign(*element);
-        std::vector<uint8_t> image = copy.GetImage();
-        bytes.assign(image.begin(), image.end());
-    }
-    ProfileStore()->SetBinary(key, bytes.data(), static_cast<uint32_t>(bytes.size()), "ann");
+    if (SavedBlockBytes(block, bytes, TameMessages))
+        ProfileStore()->SetBinary(key, bytes.data(), static_cast<uint32_t>(bytes.size()), "ann");
 }
 
 std::vector<std::string> LoadedItems()
@@ -140,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TProfileSection* section = ProfileStore()->FindSection("ann");
     if (section)
         section->Clear();
-    const std::vector<std::string> blocks = SplitBlocks(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> blocks = SplitBlocks(text, std::size(kKeys));
     for (size_t i = 0; i < blocks.size(); ++i)
         StoreBlock(kKeys[i], blocks[i]);
     const std::vector<std::string> first = LoadedItems();

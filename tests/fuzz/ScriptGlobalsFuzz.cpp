@@ -65,19 +65,6 @@ void SetUpOnce()
     KeepProfilesOffDisk();
 }
 
-std::vector<std::string> Split(const std::string& line, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = line.find(separator, start);
-        parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
-}
-
 // The quest script, the two views and a picture for the scene.
 void BuildScene(CQuest& quest)
 {
@@ -133,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BuildScene(quest);
         std::vector<std::string> stored;
         int calls = 0;
-        for (const std::string& line : Split(std::string(reinterpret_cast<const char*>(data), size), '\n')) {
+        for (const std::string& line : SplitText(std::string(reinterpret_cast<const char*>(data), size), '\n')) {
             if (line.empty())
                 continue;
             if (line == "!") {
@@ -141,12 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             } else if (line == "~") {
                 Frame(quest);
             } else if (line[0] == '#') {
-                std::vector<std::string> parts = Split(line.substr(1), '\t');
+                std::vector<std::string> parts = SplitText(line.substr(1), '\t');
                 const std::string bytes = FromHex(parts.size() > 1 ? parts[1] : std::string(), true);
                 ProfileStore()->SetBinary(parts[0], bytes.data(), static_cast<uint32_t>(bytes.size()), player);
                 stored.push_back(parts[0]);
             } else if (++calls <= 256) {
-                Call(quest, Split(line, '\t'));
+                Call(quest, SplitText(line, '\t'));
             }
         }
         quest.probeMode = false;
