@@ -1,8 +1,10 @@
 // Feeds calls of the script interface to a game scene holding two views,
-// entities with scripts, a quest script and a profile store: the strings a
-// script passes (ids, view names, numbers, layers, files) come from the
-// input, as do the saved values of a deleted view. Every global must take
-// any strings without crashing.
+// entities with scripts, an animated door, a quest script and a profile
+// store: the strings a script passes (ids, view names, numbers, layers,
+// files) come from the input, as do the saved values of a deleted view. A
+// value a call sets is read later by its reader: the door's "speed" at each
+// of its plays, an entity's centre, a view's values at its frames. Every
+// global must take any strings without crashing.
 //
 // One call per line: "Name<TAB>arg<TAB>arg...". A name that is no global
 // picks one by its hash. Lines "!" switch probe mode, "~" runs a frame, and
@@ -24,6 +26,7 @@
 #include "engine/data/TXmlNode.h"
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
+#include "tests/fuzz/DynRun.h"
 #include "tests/fuzz/FuzzHeadless.h"
 #include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/QuestFuzz.h"
@@ -45,6 +48,7 @@ const char* const kScene = R"(<VIEW name="room" type="base" active="false">
 function OnPush() SetValue(myId, 'pushed', 'yes') end]]></SCRIPT></ENTITY>
   <ENTITY id="spot" defModel="spot" pick="false"/>
   <ENTITY id="plain"/>
+  <ANIM id="door" script="assets/door.dyn" level="box"><STATE name="open"/><STATE name="spin" loop="true"/></ANIM>
   <SCRIPT><![CDATA[function OnOpen() return 'true' end function Ask(a, b) return RunGlobal('Nested', a, b) end]]></SCRIPT>
 </VIEW>
 <VIEW name="shelf" type="child"><ENTITY id="jar" defModel="box"/></VIEW>)";
@@ -60,6 +64,7 @@ void SetUpOnce()
     WriteSheetFixture(workDir, "room",
                       {SheetPicture("box", 40, 30, [](int x, int) { return x % 2 ? 0xFF808080u : 0u; }, 100, 100),
                        SheetPicture("spot", 20, 20, [](int, int) { return 0xFF405060u; }, 300, 200)});
+    dynfuzz::WriteDoor(workDir / "assets/door.dyn");
     gDevice = StartHeadlessEngine();
     CreateProfileStore();
     KeepProfilesOffDisk();
