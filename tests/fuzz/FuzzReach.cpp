@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 size_t gReached = 0;
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         const char* arg = (*argv)[i];
         if (arg[0] == '-')
             continue;
-        if (!std::filesystem::is_regular_file(arg))
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(arg, error))
             return 0;
         files = true;
     }
