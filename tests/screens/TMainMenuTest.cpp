@@ -125,10 +125,13 @@ TEST_F(TMainMenuTest, PlayWithoutAModeAsksForItAndOkStartsTheGameOnTheNextFrame)
         std::vector<std::string> buttons;
         std::string stored;
     };
+    // A layer clicked, or a key: Enter is "ok", Escape "cancel".
     const SCase cases[] = {
         {{"_ok"}, "relax"},
         {{"_expert", "_ok"}, "expert"},
         {{"_cancel"}, ""},
+        {{"_expert", "Return"}, "expert"},
+        {{"_expert", "Escape"}, ""},
     };
     for (const SCase& c : cases) {
         Restart();
@@ -138,8 +141,12 @@ TEST_F(TMainMenuTest, PlayWithoutAModeAsksForItAndOkStartsTheGameOnTheNextFrame)
         auto* mode = env().Top<CChooseMode>();
         ASSERT_NE(mode, nullptr);
         env().Frames(4);
-        for (const std::string& button : c.buttons)
-            env().ClickLayer(*mode, button);
+        for (const std::string& button : c.buttons) {
+            if (button == "Return" || button == "Escape")
+                env().Key(button == "Return" ? kVkReturn : kVkEscape);
+            else
+                env().ClickLayer(*mode, button);
+        }
         EXPECT_EQ(ProfileStore()->GetString("game_mode_Ada", "", "default"), c.stored);
 
         // The dialog fades out, closes, and is deleted at the following update,
