@@ -234,9 +234,10 @@ TEST(PuzzleBadData, EveryNumberOfEveryPuzzleIsHeldInItsRange)
 }
 
 // A bad number is said in one line in the run of the program, however many
-// builds of its view read it (each from the save of the one before) and
-// however many objects.
-TEST(PuzzleBadData, ABadNumberIsSaidOnceHoweverOftenItIsRead)
+// builds of its view read it (each from the save of the one before), however
+// many objects and however many readers: and that line's value is the one
+// every reader takes.
+TEST(PuzzleBadData, ABadNumberIsSaidOnceHoweverOftenAndByWhomeverItIsRead)
 {
     const struct {
         const char* slot;
@@ -251,6 +252,17 @@ TEST(PuzzleBadData, ABadNumberIsSaidOnceHoweverOftenItIsRead)
         {"microscope", R"(count="12" timer_max="4" timer_min="2" max_size="1" min_size="0.6")",
          R"(count="4000" timer_max="4" timer_min="2" max_size="1" min_size="147483648")", "min_size 147483648 ",
          ": 10000 is used"},
+        // Read by the entity base and by the statue.
+        {"foodchain", R"(id="eagle" start_slot="p2" cent_x="55")", R"(id="eagle" start_slot="p2" cent_x="1,5")",
+         "cent_x 1,5 ", ": 1 is used"},
+        // Read by the vine's mesh and by the vine.
+        {"owlvines", R"(vine_c.dyn" speed="0.5")", R"(vine_c.dyn" speed="0")", "speed 0 ", ": 1 is used"},
+        // Read by the door's mesh and by the door; and by a door without a mesh alone.
+        {"owlvines", R"(<ENTITY id="owl_eyes")",
+         R"(<ANIM id="door" script="assets/quests/quest_start/owlvines/mesh/vine_a.dyn" speed="-"/><ENTITY id="owl_eyes")",
+         "speed - ", ": 1 is used"},
+        {"owlvines", R"(<ENTITY id="owl_eyes")", R"(<ANIM id="gate" speed="-"/><ENTITY id="owl_eyes")", "speed - ",
+         ": 1 is used"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.slot) + " " + c.to);
