@@ -44,8 +44,8 @@ CMiniFoodChainStatueEntity::CMiniFoodChainStatueEntity(TXmlNode& element, IView*
     if (!visual)
         return;
     visual->AttachHighlight(highlight.get());
-    SetCenter(static_cast<float>(ReadWhole(*owner, element, "cent_x", kCoordinateRange)),
-              static_cast<float>(ReadWhole(*owner, element, "cent_y", kCoordinateRange)));
+    const TPoint pivot = ReadPivot();
+    SetCenter(static_cast<float>(pivot.x), static_cast<float>(pivot.y));
     visual->level = kLevel;
 }
 
