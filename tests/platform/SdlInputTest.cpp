@@ -48,6 +48,27 @@ std::vector<SAppMessage> Translate(const SDL_Event& e)
     TranslateSdlEvent(e, out);
     return out;
 }
+
+// A hidden window of SDL's video subsystem, for what is told of a window.
+class SdlWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("input", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        id = SDL_GetWindowID(window);
+    }
+    void TearDown() override
+    {
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    SDL_Window* window = nullptr;
+    Uint32 id = 0;
+};
 } // namespace
 
 TEST(SdlInput, KeysCarryVirtualCodesStatusWordsAndFlags)
@@ -148,15 +169,11 @@ TEST(SdlInput, MouseAndWindowEventsBecomeMessages)
     EXPECT_EQ(Translate(e).at(0).event.type, kInputMouseLeave);
 }
 
-TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
+TEST_F(SdlWindowTest, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
 {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("hold", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
     {
         TSdlPointerHold hold;
         hold.Attach(window);
-        const Uint32 id = SDL_GetWindowID(window);
         std::vector<SAppMessage> out = Translate(Motion(id, 100, 50, 0, 0, 0));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].event.type, kInputMouseMove);
@@ -184,23 +201,17 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
         EXPECT_EQ(out[0].event.type, kInputMouseMove);
         EXPECT_EQ(out[0].event.x, 140);
     }
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // A free pointer put at a place of the window without a motion (a display
 // switch puts it back over its point, the window moved under it): SDL
 // stamps a press with the place of the last motion it saw, yet the press
 // happens where the pointer is, until a motion tells the place again.
-TEST(SdlInput, APointerPlacedWithoutAMotionPressesThereUntilItMoves)
+TEST_F(SdlWindowTest, APointerPlacedWithoutAMotionPressesThereUntilItMoves)
 {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("place", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
     {
         TSdlPointerHold hold;
         hold.Attach(window);
-        const Uint32 id = SDL_GetWindowID(window);
         Translate(Motion(id, 100, 50, 0, 0, 0));
         hold.MovePlace(300, 150);
         std::vector<SAppMessage> out = Translate(LeftRelease(id, 100, 50));
@@ -213,16 +224,10 @@ TEST(SdlInput, APointerPlacedWithoutAMotionPressesThereUntilItMoves)
         EXPECT_EQ(out[0].event.x, 120);
         EXPECT_EQ(out[0].event.y, 60);
     }
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-TEST(SdlInput, QueuedMouseEventsOfTheWindowGoWhereThePointerIsPlaced)
+TEST_F(SdlWindowTest, QueuedMouseEventsOfTheWindowGoWhereThePointerIsPlaced)
 {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("place", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    const Uint32 id = SDL_GetWindowID(window);
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     // A click made on the old picture, a key between, and a motion of another window.
@@ -246,6 +251,4 @@ TEST(SdlInput, QueuedMouseEventsOfTheWindowGoWhereThePointerIsPlaced)
     EXPECT_EQ(got[2].motion.x, 434);
     EXPECT_EQ(got[2].motion.xrel, -4);
     EXPECT_EQ(got[3].motion.x, 750);  // another window's motion keeps its place
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
