@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,14 +13,16 @@
 
 namespace {
 
-// The shaders are compiled twice: with vertex colours, and without them for
-// runs whose vertices are all opaque white (most pictures), which spares the
+// The shaders are compiled with vertex colours, and without them for runs
+// whose vertices are all opaque white (most pictures), which spares the
 // software rasteriser the colour's fetch, interpolation and product at every
-// vertex, triangle and pixel. The rasteriser compiles its code for every set
-// of states a program is drawn with, at the first draw: the program without
-// colours is used only from the second frame after the first one shown on
-// the screen, so that the start's first frame, and the next one drawn while
-// it shows, pay for one program's code.
+// vertex, triangle and pixel; and each with the texture rectangle (bounded
+// runs) and without it (plain runs). The rasteriser compiles its code for
+// every set of states a program is drawn with, at the first draw: the
+// programs without colours or without the rectangle are used only from the
+// second frame after the first one shown on the screen, so that the start's
+// first frame, and the next one drawn while it shows, pay for one program's
+// code.
 // The vertex shader gets everything per run folded on the CPU: uMatrix takes
 // a vertex straight to clip space with the pixel-centre shift and the target's
 // flip included, and the clip planes come in the vertices' own space.
@@ -33,16 +36,22 @@ const char* const kVertexShader = R"(
 in vec3 aPos;
 in vec4 aColor;
 in vec2 aUV;
+#ifdef WITH_BOUNDS
 in vec4 aBounds;
+#endif
 uniform mat4 uMatrix;
 uniform vec4 uPlanes[4];
 uniform vec4 uTexTransform;
+#ifdef WITH_BOUNDS
 uniform sampler2D uSampler;
+#endif
 #ifdef WITH_COLOR
 out vec4 vColor;
 #endif
 out vec2 vUV;
+#ifdef WITH_BOUNDS
 flat out vec4 vBounds;
+#endif
 out float gl_ClipDistance[4];
 void main()
 {
@@ -54,11 +63,13 @@ void main()
     vColor = aColor;
 #endif
     vUV = aUV * uTexTransform.xy + uTexTransform.zw;
+#ifdef WITH_BOUNDS
     vec2 size = vec2(textureSize(uSampler, 0));
     vec4 b = (aBounds * uTexTransform.xyxy + uTexTransform.zwzw) * size.xyxy;
     vec2 low = floor(b.xy + 0.001) + 0.5;
     vec2 high = max(ceil(b.zw - 0.001) - 0.5, low);
     vBounds = vec4(low, high) / size.xyxy;
+#endif
 }
 )";
 
@@ -68,11 +79,17 @@ uniform sampler2D uSampler;
 in vec4 vColor;
 #endif
 in vec2 vUV;
+#ifdef WITH_BOUNDS
 flat in vec4 vBounds;
+#endif
 out vec4 outColor;
 void main()
 {
+#ifdef WITH_BOUNDS
     vec2 uv = clamp(vUV, vBounds.xy, vBounds.zw);
+#else
+    vec2 uv = vUV;
+#endif
 #ifdef WITH_COLOR
     outColor = texture(uSampler, uv) * vColor;
 #else
@@ -81,7 +98,10 @@ void main()
 }
 )";
 
-const char* const kHeaders[2] = {"#version 330 core\n", "#version 330 core\n#define WITH_COLOR\n"};
+// By the program's flags (kColoured, kBounded).
+const char* const kHeaders[4] = {"#version 330 core\n", "#version 330 core\n#define WITH_COLOR\n",
+                                  "#version 330 core\n#define WITH_BOUNDS\n",
+                                  "#version 330 core\n#define WITH_COLOR\n#define WITH_BOUNDS\n"};
 
 const char* const kAttributes[] = {"aPos", "aColor", "aUV", "aBounds"};
 
@@ -129,27 +149,15 @@ std::unique_ptr<TGLDevice> TGLDevice::Create(SDL_Window* window)
 bool TGLDevice::Init(SDL_Window* w)
 {
     window = w;
-    if (!gl.Load() || !BuildProgram(kColoured))
+    if (!gl.Load() || !BuildProgram(kColoured | kBounded))
         return false;
     presenter = std::make_unique<TWindowPresenter>(window);
 
-    gl.GenVertexArrays(1, &vertexArray);
-    gl.BindVertexArray(vertexArray);
+    gl.GenVertexArrays(2, vertexArrays);
+    gl.BindVertexArray(vertexArrays[0]);
     gl.GenBuffers(1, &vertexBuffer);
     gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    const GLsizei stride = sizeof(SRecordedVertex);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl.EnableVertexAttribArray(1);
-    // GL_BGRA as the size reads the colour bytes B, G, R, A into r, g, b, a.
-    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
-    gl.EnableVertexAttribArray(3);
-    const size_t boundsOffset = sizeof(SVertex);
-    gl.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(boundsOffset));
     NewStreamStore(kStreamSegmentBytes);
-
     // A strip of four vertices is the triangles (0, 1, 2) and (1, 2, 3).
     std::vector<uint16_t> indices(6 * kMaxBatchQuads);
     for (int q = 0; q < kMaxBatchQuads; ++q) {
@@ -158,9 +166,29 @@ bool TGLDevice::Init(SDL_Window* w)
         std::memcpy(&indices[6 * q], quad, sizeof(quad));
     }
     gl.GenBuffers(1, &quadIndices);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);  // part of the vertex array's state
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
                   indices.data(), GL_STATIC_DRAW);
+    // Both layouts read the stream buffer and the quads' index pattern (the
+    // element buffer is part of a vertex array's state).
+    for (int bounded = 0; bounded < 2; ++bounded) {
+        gl.BindVertexArray(vertexArrays[bounded]);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+        const GLsizei stride = bounded ? sizeof(SRecordedVertex) : sizeof(SVertex);
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        gl.EnableVertexAttribArray(1);
+        // GL_BGRA as the size reads the colour bytes B, G, R, A into r, g, b, a.
+        gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
+        gl.EnableVertexAttribArray(2);
+        gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+        if (bounded) {
+            gl.EnableVertexAttribArray(3);
+            const size_t boundsOffset = sizeof(SVertex);
+            gl.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(boundsOffset));
+        }
+    }
+    sentLayout = 1;
 
     gl.GenSamplers(2, samplers);
     for (int i = 0; i < 2; ++i) {
@@ -212,8 +240,8 @@ TGLDevice::~TGLDevice()
         gl.DeleteBuffers(1, &vertexBuffer);
     if (quadIndices)
         gl.DeleteBuffers(1, &quadIndices);
-    if (vertexArray)
-        gl.DeleteVertexArrays(1, &vertexArray);
+    if (vertexArrays[0])
+        gl.DeleteVertexArrays(2, vertexArrays);
     for (SProgram& p : programs)
         if (p.id)
             gl.DeleteProgram(p.id);
@@ -224,6 +252,7 @@ bool TGLDevice::BuildProgram(int which)
     const std::string vs = std::string(kHeaders[which]) + kVertexShader;
     const std::string fs = std::string(kHeaders[which]) + kFragmentShader;
     SProgram& p = programs[which];
+    p.tried = true;
     p.id = BuildGLProgram(gl, vs.c_str(), fs.c_str(), kAttributes, 4);
     if (!p.id)
         return false;
@@ -238,15 +267,16 @@ bool TGLDevice::BuildProgram(int which)
 
 TGLDevice::SProgram& TGLDevice::ProgramFor(const SRun& run)
 {
-    if (!run.white || !firstShownFrame || frameNumber <= firstShownFrame + 1)
-        return programs[kColoured];
+    // A plain run is recorded only once the plain coloured program is built.
+    const int layout = run.bounded ? kBounded : 0;
+    if (!run.white || !StartShown())
+        return programs[layout | kColoured];
     // Built for the first white run it may draw; where it cannot be built,
     // the coloured program draws every run.
-    if (!whiteTried) {
-        whiteTried = true;
-        BuildProgram(kTextureOnly);
-    }
-    return programs[kTextureOnly].id ? programs[kTextureOnly] : programs[kColoured];
+    SProgram& p = programs[layout];
+    if (!p.tried)
+        BuildProgram(layout);
+    return p.id ? p : programs[layout | kColoured];
 }
 
 bool TGLDevice::Present()
@@ -714,19 +744,74 @@ TGLDevice::SUniforms TGLDevice::CurrentUniforms() const
     return u;
 }
 
-void TGLDevice::OpenRun(ERunKind kind)
+void TGLDevice::UpdateSampling()
+{
+    samplingVersion = stateVersion;
+    STexture* t = Find(texture);
+    if (t)
+        FillBlank(*t);
+    samplingTexture = t ? t->name : whiteTexture;
+    // Until the start's frames are shown every run is bounded: they compile
+    // one program's code. The white texel is all a draw without a texture
+    // can read. Nearest sampling reads the texel a point lies in: a point
+    // held inside the rectangle lies in the same texel as one that lies at
+    // least a quarter texel inside the edges of the texels the rectangle's
+    // edges cut, which no interpolation error of the rasteriser reaches
+    // past. Linear sampling, and a texture mapped backwards, need the rectangle.
+    if (StartShown() && !programs[kColoured].tried)
+        BuildProgram(kColoured);
+    if (!StartShown() || !programs[kColoured].id)
+        bounds = EBounds::Always;
+    else if (!t)
+        bounds = EBounds::Never;
+    else if (filter != 0 || !(texTransform[0] > 0) || !(texTransform[1] > 0))
+        bounds = EBounds::Always;
+    else {
+        bounds = EBounds::NearEdges;
+        texelScale[0] = static_cast<float>(t->width) * texTransform[0];
+        texelScale[1] = static_cast<float>(t->height) * texTransform[1];
+        texelOffset[0] = static_cast<float>(t->width) * texTransform[2];
+        texelOffset[1] = static_cast<float>(t->height) * texTransform[3];
+    }
+}
+
+namespace {
+
+// True when the texel coordinate t lies a quarter texel or more from the
+// nearest texel edge (and is small enough to tell).
+bool WellInsideTexel(float t)
+{
+    if (!(std::fabs(t) < 1048576.0f))
+        return false;
+    const float f = std::fabs(t - static_cast<float>(static_cast<int>(t)));
+    return f >= 0.25f && f <= 0.75f;
+}
+
+}  // namespace
+
+bool TGLDevice::NeedsBounds(const SVertex* v, int count) const
+{
+    if (bounds != EBounds::NearEdges)
+        return bounds == EBounds::Always;
+    // The rectangle's edges are among the vertices' coordinates.
+    for (int i = 0; i < count; ++i)
+        if (!WellInsideTexel(v[i].u * texelScale[0] + texelOffset[0]) ||
+            !WellInsideTexel(v[i].v * texelScale[1] + texelOffset[1]))
+            return true;
+    return false;
+}
+
+void TGLDevice::OpenRun(ERunKind kind, bool bounded)
 {
     if (uniformsChanged || uniformSets.empty()) {
         uniformSets.push_back(CurrentUniforms());
         uniformsChanged = false;
     }
     SRun run;
-    run.first = static_cast<int>(vertexCount);
+    run.first = static_cast<int>(bounded ? boundedVertices.count : plainVertices.count);
     run.kind = kind;
-    STexture* t = Find(texture);
-    if (t)
-        FillBlank(*t);
-    run.texture = t ? t->name : whiteTexture;
+    run.bounded = bounded;
+    run.texture = samplingTexture;
     run.blendMode = blendMode;
     run.filter = filter;
     run.uniforms = static_cast<int>(uniformSets.size()) - 1;
@@ -738,12 +823,13 @@ void TGLDevice::OpenRun(ERunKind kind)
 void TGLDevice::Draw(const SVertex* v, int count, int mode)
 {
     // A quad that joins the open run of quads: the common case, kept short.
-    if (mode == kTriangleStrip && count == 4 && runVersion == stateVersion && openQuads &&
-        vertexCount + 4 <= vertexCapacity) {
+    if (mode == kTriangleStrip && count == 4 && runVersion == stateVersion && openQuads) {
         SRun& run = runs.back();
-        if (run.count < 4 * kMaxBatchQuads) {
-            RecordQuad(vertices.data() + vertexCount, v);
-            vertexCount += 4;
+        if (run.count < 4 * kMaxBatchQuads && NeedsBounds(v, 4) == run.bounded) {
+            if (run.bounded)
+                RecordQuad(boundedVertices.Append(4), v);
+            else
+                std::memcpy(plainVertices.Append(4), v, 4 * sizeof(SVertex));
             run.white = run.white && (v[0].color & v[1].color & v[2].color & v[3].color) == 0xFFFFFFFFu;
             run.count += 4;
             return;
@@ -754,26 +840,34 @@ void TGLDevice::Draw(const SVertex* v, int count, int mode)
 
 void TGLDevice::DrawRecorded(const SVertex* v, int count, int mode)
 {
+    if (samplingVersion != stateVersion)
+        UpdateSampling();
     if (mode == kQuadList || (mode == kTriangleStrip && count == 4)) {
-        RecordQuads(v, count / 4);
+        RecordQuads(v, count / 4, NeedsBounds(v, count / 4 * 4));
         return;
     }
     const int n = TriangleVertexCount(mode, count);
     if (n == 0)
         return;
-    // A run holds one kind under one set of states; anything else starts a new
-    // one, so the draws keep the order they were made in.
-    if (runs.empty() || runVersion != stateVersion || runs.back().kind != ERunKind::Triangles)
-        OpenRun(ERunKind::Triangles);
+    // A run holds one kind and one layout under one set of states; anything
+    // else starts a new one, so the draws keep the order they were made in.
+    const bool bounded = NeedsBounds(v, count);
+    if (runs.empty() || runVersion != stateVersion || runs.back().kind != ERunKind::Triangles ||
+        runs.back().bounded != bounded)
+        OpenRun(ERunKind::Triangles, bounded);
     SRun& run = runs.back();
     run.white = run.white && AllWhite(v, count);
-    // The draw's triangles sample the rectangle all its vertices span (a cell
-    // grid's whole picture, not each cell's part).
-    float bounds[4];
-    TextureBounds(v, count, bounds);
-    triangleVertices.resize(static_cast<size_t>(n));
-    WriteTriangles(v, count, mode, triangleVertices.data());
-    RecordWithBounds(AppendVertices(n), triangleVertices.data(), n, bounds);
+    if (!bounded) {
+        WriteTriangles(v, count, mode, plainVertices.Append(n));
+    } else {
+        // The draw's triangles sample the rectangle all its vertices span (a
+        // cell grid's whole picture, not each cell's part).
+        float rectangle[4];
+        TextureBounds(v, count, rectangle);
+        triangleVertices.resize(static_cast<size_t>(n));
+        WriteTriangles(v, count, mode, triangleVertices.data());
+        RecordWithBounds(boundedVertices.Append(n), triangleVertices.data(), n, rectangle);
+    }
     run.count += n;
 }
 
@@ -792,30 +886,28 @@ void TGLDevice::RecordQuad(SRecordedVertex* out, const SVertex* v)
     RecordWithBounds(out, v, 4, bounds);
 }
 
-void TGLDevice::RecordQuads(const SVertex* v, int quads)
+void TGLDevice::RecordQuads(const SVertex* v, int quads, bool bounded)
 {
     // A run's quads are drawn through the shared index buffer, which holds
     // kMaxBatchQuads of them: more go on in a new run.
     while (quads > 0) {
         if (runs.empty() || runVersion != stateVersion || runs.back().kind != ERunKind::Quads ||
-            runs.back().count >= 4 * kMaxBatchQuads)
-            OpenRun(ERunKind::Quads);
+            runs.back().bounded != bounded || runs.back().count >= 4 * kMaxBatchQuads)
+            OpenRun(ERunKind::Quads, bounded);
         SRun& run = runs.back();
         const int take = std::min(quads, kMaxBatchQuads - run.count / 4);
         run.white = run.white && AllWhite(v, 4 * take);
-        SRecordedVertex* out = AppendVertices(4 * take);
-        for (int q = 0; q < take; ++q)
-            RecordQuad(out + 4 * q, v + 4 * q);
+        if (bounded) {
+            SRecordedVertex* out = boundedVertices.Append(4 * take);
+            for (int q = 0; q < take; ++q)
+                RecordQuad(out + 4 * q, v + 4 * q);
+        } else {
+            std::memcpy(plainVertices.Append(4 * take), v, static_cast<size_t>(4 * take) * sizeof(SVertex));
+        }
         run.count += 4 * take;
         v += 4 * take;
         quads -= take;
     }
-}
-
-void TGLDevice::GrowVertices(size_t n)
-{
-    vertices.resize(std::max(vertices.size() * 2, vertexCount + n + 1024));
-    vertexCapacity = vertices.size();
 }
 
 bool TGLDevice::StreamRangeIsFree(GLsizeiptr from, GLsizeiptr to) const
@@ -838,10 +930,16 @@ void TGLDevice::NewStreamStore(GLsizeiptr bytes)
     streamUsed = streamPrevTo = 0;
 }
 
-GLint TGLDevice::StreamVertices()
+void TGLDevice::StreamVertices(GLint first[2])
 {
     const GLsizeiptr seg = kStreamSegmentBytes;
-    GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(SRecordedVertex));
+    // Each layout's part is whole multiples of both vertex sizes, so that
+    // every upload starts where a vertex of either size can.
+    constexpr GLsizeiptr unit = 5 * sizeof(SVertex);
+    static_assert(unit % sizeof(SRecordedVertex) == 0, "both layouts' vertices fit the unit");
+    const GLsizeiptr plainBytes = (static_cast<GLsizeiptr>(plainVertices.count * sizeof(SVertex)) + unit - 1) / unit * unit;
+    const GLsizeiptr boundedBytes = static_cast<GLsizeiptr>(boundedVertices.count * sizeof(SRecordedVertex));
+    const GLsizeiptr bytes = plainBytes + (boundedBytes + unit - 1) / unit * unit;
     if (bytes > streamBytes) {
         // More than the whole ring: a larger store, whose segments are all free.
         NewStreamStore((bytes + seg - 1) / seg * seg);
@@ -860,21 +958,27 @@ GLint TGLDevice::StreamVertices()
     // Written in place without waiting for the driver: no frame that may
     // still be drawn reads these bytes, and going round makes no fresh store
     // (which a driver may clear) per lap.
-    void* to = gl.MapBufferRange(GL_ARRAY_BUFFER, streamUsed, bytes,
-                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (to)
-        std::memcpy(to, vertices.data(), static_cast<size_t>(bytes));
+    auto* to = static_cast<uint8_t*>(gl.MapBufferRange(
+        GL_ARRAY_BUFFER, streamUsed, bytes, GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT));
+    // (A store with nothing recorded may have no array yet.)
+    if (to && plainVertices.count)
+        std::memcpy(to, plainVertices.items.data(), plainVertices.count * sizeof(SVertex));
+    if (to && boundedVertices.count)
+        std::memcpy(to + plainBytes, boundedVertices.items.data(), static_cast<size_t>(boundedBytes));
     // Without a mapping, or when the driver lost what was written through it
     // (Unmap answers false), the bytes go by copy.
-    if (!to || gl.UnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE)
-        gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, bytes, vertices.data());
-    GLint first = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SRecordedVertex)));
+    if (!to || gl.UnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) {
+        gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed, static_cast<GLsizeiptr>(plainVertices.count * sizeof(SVertex)),
+                         plainVertices.items.data());
+        gl.BufferSubData(GL_ARRAY_BUFFER, streamUsed + plainBytes, boundedBytes, boundedVertices.items.data());
+    }
+    first[0] = static_cast<GLint>(streamUsed / static_cast<GLsizeiptr>(sizeof(SVertex)));
+    first[1] = static_cast<GLint>((streamUsed + plainBytes) / static_cast<GLsizeiptr>(sizeof(SRecordedVertex)));
     streamUsed += bytes;
     streamPrevTo = streamUsed;
-    return first;
 }
 
-void TGLDevice::SendRun(const SRun& run, GLint base)
+void TGLDevice::SendRun(const SRun& run, const GLint base[2])
 {
     SProgram& p = ProgramFor(run);
     if (sentProgram != &p) {
@@ -883,6 +987,10 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
     }
     if (p.uniforms != run.uniforms)
         ApplyUniforms(p, run.uniforms);
+    if (sentLayout != static_cast<int>(run.bounded)) {
+        sentLayout = run.bounded;
+        gl.BindVertexArray(vertexArrays[sentLayout]);
+    }
     if (sentTexture != run.texture) {
         gl.BindTexture(GL_TEXTURE_2D, run.texture);
         sentTexture = run.texture;
@@ -893,11 +1001,12 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
         gl.BindSampler(0, samplers[run.filter]);
         sentFilter = run.filter;
     }
+    const GLint first = base[sentLayout] + run.first;
     if (run.kind == ERunKind::Quads)
         gl.DrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(run.count - 1), run.count / 4 * 6,
-                                       GL_UNSIGNED_SHORT, nullptr, base + run.first);
+                                       GL_UNSIGNED_SHORT, nullptr, first);
     else
-        gl.DrawArrays(GL_TRIANGLES, base + run.first, run.count);
+        gl.DrawArrays(GL_TRIANGLES, first, run.count);
     ++drawCalls;
     screenDrawn = screenDrawn || !target;
     screenTouched = screenTouched || !target;
@@ -905,12 +1014,13 @@ void TGLDevice::SendRun(const SRun& run, GLint base)
 
 void TGLDevice::Flush()
 {
-    if (!runs.empty() && vertexCount > 0) {
-        GLint base = StreamVertices();
+    if (!runs.empty() && plainVertices.count + boundedVertices.count > 0) {
+        GLint base[2];
+        StreamVertices(base);
         for (const SRun& run : runs)
             SendRun(run, base);
     }
-    vertexCount = 0;
+    plainVertices.count = boundedVertices.count = 0;
     runs.clear();
     openQuads = false;
     // Uniform sets are numbered per flush: the programs' copies go stale.

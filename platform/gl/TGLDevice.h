@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,12 @@ struct SDL_Window;
 // kind under unchanged states become one draw call: quads (four-vertex strips
 // and quad lists) as four vertices each with a shared index pattern,
 // everything else as triangles.
+// A picture samples only its own texels: a draw whose sampling could reach
+// past the texture rectangle its vertices span is recorded with that
+// rectangle at every vertex, and its pixels sample within it. A draw that
+// cannot reach past it (nearest texels well inside the rectangle's edges, or
+// no texture) goes without: its run keeps the plain vertices, which cost the
+// software rasteriser less to fetch and shade.
 // Whatever must see the drawing (presenting, clearing, reading, changing a
 // texture or the target) flushes first.
 class TGLDevice : public IRenderDevice {
@@ -92,6 +99,7 @@ private:
         GLuint id = 0;
         GLint uMatrix = -1, uPlanes = -1, uTexTransform = -1;
         int uniforms = -1;  // index into uniformSets; -1: stale
+        bool tried = false; // built, or failed to build
     };
     // The shader inputs that stay constant over a run of draws.
     struct SUniforms {
@@ -103,9 +111,10 @@ private:
     enum class ERunKind { Quads, Triangles };
     // Recorded draws of one kind under one set of states.
     struct SRun {
-        int first = 0, count = 0;  // vertices in `vertices`
+        int first = 0, count = 0;  // vertices in the store of its layout
         ERunKind kind = ERunKind::Triangles;
-        bool white = true;  // every vertex is opaque white
+        bool white = true;    // every vertex is opaque white
+        bool bounded = false; // its vertices carry the texture rectangle
         GLuint texture = 0;
         int blendMode = 0, filter = 0;
         int uniforms = 0;
@@ -117,15 +126,21 @@ private:
     bool Init(SDL_Window* window);
     // Sends every recorded draw to OpenGL.
     void Flush();
-    // Starts a run under the current states.
-    void OpenRun(ERunKind kind);
+    // How the current states sample, found when they have changed: the
+    // texture a run under them draws with, and whether its draws need the
+    // texture rectangle.
+    void UpdateSampling();
+    // Starts a run under the current states (UpdateSampling has seen them).
+    void OpenRun(ERunKind kind, bool bounded);
+    // The draw of count vertices must be recorded with its texture rectangle.
+    bool NeedsBounds(const SVertex* v, int count) const;
     // Draw beyond its common case: a new run, another kind, more room.
     [[gnu::noinline]] void DrawRecorded(const SVertex* v, int count, int mode);
     // Quads (four vertices each) into runs of quads.
-    void RecordQuads(const SVertex* v, int quads);
-    // A recorded vertex: the engine's, and the texture rectangle its quad or
-    // its draw of triangles spans (least u, v; most u, v), which its pixels
-    // sample within.
+    void RecordQuads(const SVertex* v, int quads, bool bounded);
+    // A recorded vertex of a bounded run: the engine's, and the texture
+    // rectangle its quad or its draw of triangles spans (least u, v; most u,
+    // v), which its pixels sample within.
     struct SRecordedVertex {
         SVertex v;
         float bounds[4];
@@ -134,24 +149,32 @@ private:
     static void RecordWithBounds(SRecordedVertex* out, const SVertex* v, int n, const float bounds[4]);
     // One quad's four vertices with the rectangle they span.
     static void RecordQuad(SRecordedVertex* out, const SVertex* v);
-    // Room for n more recorded vertices.
-    SRecordedVertex* AppendVertices(int n)
-    {
-        if (vertexCount + n > vertexCapacity)
-            GrowVertices(n);
-        SRecordedVertex* out = vertices.data() + vertexCount;
-        vertexCount += n;
-        return out;
-    }
-    void GrowVertices(size_t n);
-    // Copies the recorded vertices into the stream buffer; the first one's index there.
-    GLint StreamVertices();
+    // Vertices of one layout recorded since the last flush: the first count
+    // (the array only grows, so recording writes in place).
+    template <class T>
+    struct SVertexStore {
+        std::vector<T> items;
+        size_t count = 0;
+        // Room for n more.
+        T* Append(int n)
+        {
+            if (count + n > items.size())
+                Grow(n);
+            T* out = items.data() + count;
+            count += n;
+            return out;
+        }
+        [[gnu::noinline]] void Grow(size_t n) { items.resize(std::max(items.size() * 2, count + n + 1024)); }
+    };
+    // Copies the recorded vertices into the stream buffer, the plain ones
+    // first; each layout's first vertex's index there.
+    void StreamVertices(GLint first[2]);
     // True when no frame the GPU may still be drawing reads the bytes
     // from..to of the stream buffer.
     bool StreamRangeIsFree(GLsizeiptr from, GLsizeiptr to) const;
     // A new stream buffer store of that size, all free.
     void NewStreamStore(GLsizeiptr bytes);
-    void SendRun(const SRun& run, GLint base);
+    void SendRun(const SRun& run, const GLint base[2]);
     void ApplyTarget();
     // Shows the whole back buffer; the next frame's buffer takes the window's size.
     void ShowWhole();
@@ -168,6 +191,9 @@ private:
     bool BuildProgram(int which);
     // The program a run is drawn with.
     SProgram& ProgramFor(const SRun& run);
+    // The start's frames are shown: the leaner programs, whose code the
+    // rasteriser compiles at their first draws, may be used.
+    bool StartShown() const { return firstShownFrame && frameNumber > firstShownFrame + 1; }
     void ApplyUniforms(SProgram& p, int set);
     void ApplyBlend(int mode);
     // Binds the texture the last sent run used (after binding another one to fill it).
@@ -198,14 +224,17 @@ private:
     // damageDrawn.
     bool damaged = false, damageDrawn = false;
     int damage[4] = {};
-    // The texture alone, for white runs, and the texture times the vertex colours.
-    static constexpr int kTextureOnly = 0, kColoured = 1;
-    SProgram programs[2];
-    bool whiteTried = false;  // the texture-only program was built, or failed
+    // The programs by their two flags: the texture times the vertex colours
+    // (else the texture alone, for white runs), and the texture rectangle
+    // (for bounded runs).
+    static constexpr int kColoured = 1, kBounded = 2;
+    SProgram programs[4];
     // Something was drawn on the screen; the first frame presented with it (0: none yet).
     bool screenDrawn = false;
     unsigned firstShownFrame = 0;
-    GLuint vertexArray = 0, vertexBuffer = 0, quadIndices = 0;
+    // The vertex arrays of the plain and the bounded layout.
+    GLuint vertexArrays[2] = {0, 0};
+    GLuint vertexBuffer = 0, quadIndices = 0;
     // Each flush writes its vertices after the last flush's into the vertex
     // buffer, going round to its start when full.
     GLsizeiptr streamBytes = 0, streamUsed = 0;
@@ -231,16 +260,23 @@ private:
 
     // States OpenGL has now; -1 or null: unknown.
     SProgram* sentProgram = nullptr;
+    int sentLayout = -1;  // 1: bounded
     GLuint sentTexture = 0;
     int sentBlend = -1, sentFilter = -1;
 
-    // Draws recorded since the last flush: the first vertexCount vertices (the
-    // array only grows, so recording writes in place).
-    std::vector<SRecordedVertex> vertices;
+    // Draws recorded since the last flush.
+    SVertexStore<SVertex> plainVertices;
+    SVertexStore<SRecordedVertex> boundedVertices;
     std::vector<SVertex> triangleVertices;  // a draw's triangles before they are recorded
-    size_t vertexCount = 0;
-    size_t vertexCapacity = 0;  // vertices.size()
-    bool openQuads = false;     // the last run is one of quads
+    bool openQuads = false;                 // the last run is one of quads
+    // What UpdateSampling found for the states of stateVersion samplingVersion:
+    // the texture's name, and how a draw's texture coordinates tell whether
+    // it needs the rectangle: never, always, or, mapped to texels by
+    // texelScale and texelOffset, when a coordinate lies near a texel's edge.
+    unsigned samplingVersion = ~0u;
+    GLuint samplingTexture = 0;
+    enum class EBounds { Never, Always, NearEdges } bounds = EBounds::Always;
+    float texelScale[2] = {1, 1}, texelOffset[2] = {0, 0};
     std::vector<SRun> runs;
     std::vector<SUniforms> uniformSets;
     unsigned runVersion = 0;  // stateVersion when the last run started

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -200,4 +202,92 @@ TEST_F(TSpritePixelTest, SheetItemSamplesOnlyItsOwnTexels)
             EXPECT_EQ(gl->Pixel(403, 303), kRed);
         }
     }
+}
+
+// Until the start's frames are shown the device records every picture with
+// its texture rectangle; from then on a picture whose sampling cannot reach
+// past the rectangle goes without it, in a run of its own. Both ways draw the
+// same pixels: whole pictures of nearest texels at every canvas scale and
+// place, flipped or tinted, between parts of a picture (runs of both kinds in
+// one frame), and a turned, smoothed quad without a texture.
+TEST(TSpriteRectanglePixelTest, PicturesDrawTheSamePixelsWithAndWithoutTheirRectangle)
+{
+    TGLTestContext gl;  // its own: no frame shown yet
+    ASSERT_TRUE(gl.Ok());
+    auto picture = MakeTexture(8, 8, [](int x, int y) {
+        return static_cast<uint32_t>(255 - 40 * ((x + y) % 4)) << 24 | static_cast<uint32_t>(x * 32) << 16 |
+               static_cast<uint32_t>(y * 32) << 8 | static_cast<uint32_t>((x ^ y) * 32);
+    });
+    struct SCase {
+        int width, height;  // the window the canvas is fitted into
+        bool flip, tint, parts, untextured;
+    };
+    const SCase cases[] = {{1280, 768, false, false, false, false}, {1200, 700, false, false, false, false},
+                           {1200, 700, true, true, false, false},   {960, 600, false, true, false, false},
+                           {1200, 700, false, false, true, false},  {1200, 700, false, false, false, true}};
+    std::vector<uint8_t> pixels[2][std::size(cases)];
+    int calls[2] = {};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int f = 0; pass == 1 && f < 3; ++f) {
+            DrawSolidQuad(0, 0, 1, 1, kRed);
+            RenderContext->Present();
+            gl.BeginFrame();
+        }
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const SCase& c = cases[i];
+            gl.FitCanvasInto(c.width, c.height);
+            if (c.untextured) {
+                RenderContext->SetDeviceTexture(0, 1, 1, 0, 0);
+                RenderContext->SetFilter(1);
+                TMatrix4 world;
+                world.SetTransform(0.3f, 300.4f, 200.7f, 1.5f, 1.5f);
+                RenderContext->SetTransforms(world, RenderContext->GetCanvasProjection(), TMatrix4());
+                SVertex v[4];
+                const float xy[4][2] = {{-60, 40}, {-60, -40}, {60, 40}, {60, -40}};
+                const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0x800000FFu, 0xFFFFFFFFu};
+                for (int k = 0; k < 4; ++k)
+                    v[k].x = xy[k][0], v[k].y = xy[k][1], v[k].color = colours[k];
+                RenderContext->DrawVertices(v, 4, kTriangleStrip);
+            }
+            for (int k = 0; !c.untextured && k < 16; ++k) {
+                TSprite s;
+                s.SetTexture(picture.get());
+                s.SetFlip(c.flip, c.flip);
+                if (c.tint)
+                    s.SetColor(1, 0.5f, 0.25f, 1);
+                if (c.parts && k % 3 == 1)
+                    s.SetSourceRect(2, 1, 7, 6);
+                s.x = 40 + 24.0f * k + k / 16.0f;
+                s.y = 40 + (7 * k % 16) / 16.0f;
+                s.Transform();
+                s.Draw();
+            }
+            const int x0 = gl.ScreenX(0), y0 = gl.ScreenY(0), x1 = gl.ScreenX(440), y1 = gl.ScreenY(320);
+            pixels[pass][i].resize(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
+            ASSERT_TRUE(gl.device->ReadPixels(x0, y0, x1 - x0, y1 - y0, pixels[pass][i].data()));
+        }
+        // A whole picture and a part of it: one run, or two of their layouts.
+        gl.BeginFrame();
+        const int before = gl.device->DrawCalls();
+        TSprite whole, part;
+        whole.SetTexture(picture.get());
+        part.SetTexture(picture.get());
+        part.SetSourceRect(2, 2, 6, 6);
+        whole.Draw();
+        part.Draw();
+        gl.Pixel(0, 0);
+        calls[pass] = gl.device->DrawCalls() - before;
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        int differing = 0, drawn = 0;
+        for (size_t p = 0; p < pixels[0][i].size(); p += 4) {
+            differing += std::memcmp(&pixels[0][i][p], &pixels[1][i][p], 4) != 0;
+            drawn += pixels[0][i][p] != 0 || pixels[0][i][p + 1] != 0 || pixels[0][i][p + 2] != 0;
+        }
+        EXPECT_GT(drawn, 400);
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[1], 2);
 }
