@@ -11,7 +11,6 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
-#include "engine/util/Time.h"
 #include "minigames/CMiniClockView.h"
 #include "minigames/CMiniVaultView.h"
 #include "scene/entities/CVisual.h"
@@ -68,15 +67,6 @@ void Played(CMiniGame& game)
     for (int frame = 0; frame < 10; ++frame)
         game.Update(0.1f);
 }
-
-// A still clock: every run and every build shuffles alike.
-struct TStillClock {
-    TStillClock()
-    {
-        SetTimeSourceForTest([] { return 0; });
-    }
-    ~TStillClock() { SetTimeSourceForTest(nullptr); }
-};
 
 // The runs of a puzzle on its demo data played a second and then skipped
 // through the hint button.
@@ -189,11 +179,7 @@ TEST(PuzzleClosingSave, AWonPuzzleTakesNoMoreMovesAndKeepsWhatItAnswersOnPurpose
         for (const auto& done : kDoneAnswers)
             if (std::string(done.slot) == puzzle.slot) {
                 answering = done.answering;
-                answers = [&rig, line = std::string(done.answer)] {
-                    return static_cast<int>(std::count_if(rig.log.begin(), rig.log.end(), [&line](const std::string& l) {
-                        return l.rfind(line, 0) == 0;
-                    }));
-                };
+                answers = LinesStarting(rig, done.answer);
             }
         ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs, answers, answering));
     });
