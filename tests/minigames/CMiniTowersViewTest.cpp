@@ -6,6 +6,7 @@
 #include "animation/CHighlight.h"
 #include "minigames/CMiniTowersView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -340,4 +341,29 @@ TEST(CMiniTowersView, DamagedStacksSayWhatIsWrongAndStillPlay)
         view->CheckDest();
         EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0);
     }
+}
+
+// The piece that completes the tower on "dest" wins at its click: a save at
+// any frame of the burst builds the tower on "dest" and the puzzle done
+// once, and no press on a piece or a column, then or once done, lifts one.
+TEST(CMiniTowersView, AWinByTheLastPieceIsKeptAndTakesNoMoreMoves)
+{
+    TTowerRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniTowersView&>(game);
+            const std::map<std::string, int> column = {{"tower0", 100}, {"buf", 300}, {"dest", 500}};
+            std::function<void(int, const std::string&, const std::string&, const std::string&)> hanoi =
+                [&](int n, const std::string& from, const std::string& to, const std::string& over) {
+                    if (n == 0)
+                        return;
+                    hanoi(n - 1, from, over, to);
+                    TTowerRig::Move(view, from, column.at(to));
+                    hanoi(n - 1, over, to, from);
+                };
+            hanoi(5, "tower0", "dest", "buf");
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }
