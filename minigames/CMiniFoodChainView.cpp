@@ -44,8 +44,8 @@ CMiniFoodChainStatueEntity::CMiniFoodChainStatueEntity(TXmlNode& element, IView*
     if (!visual)
         return;
     visual->AttachHighlight(highlight.get());
-    SetCenter(static_cast<float>(ReadWhole(*owner, element, "cent_x", kCoordinateRange)),
-              static_cast<float>(ReadWhole(*owner, element, "cent_y", kCoordinateRange)));
+    const TPoint pivot = ReadPivot();
+    SetCenter(static_cast<float>(pivot.x), static_cast<float>(pivot.y));
     visual->level = kLevel;
 }
 
@@ -289,7 +289,11 @@ void CMiniFoodChainView::Init()
         dragonfly->SetValue("draw", "true");
     else
         LogErrorOnce("food chain %s: no entity \"%s\" to show", GetName().c_str(), kDragonfly);
-    CheckArrows();
+    // A won chain's arrows belong to its ending: a script starting it again
+    // (its close-up opened again during the closing show) does not judge
+    // them anew (after a skip the places keep the statues they had).
+    if (!IsWon())
+        CheckArrows();
 }
 
 bool CMiniFoodChainView::Playable() const { return InitFlag && !glideRunning && movingCount == 0 && !DoneFlag; }
@@ -499,6 +503,9 @@ bool CMiniFoodChainView::OnSkip()
 
 bool CMiniFoodChainView::PlayEnding(bool fastForward)
 {
+    // The burst is over (or was cut short): a glide still to come leads into
+    // the closing show, not into a second finish.
+    skipped = false;
     for (const FoodChainSlideRecord& record : slideRecords)
         if (CBaseEntity* entity = record.entity.GetRaw())
             HoldForEnding(*entity);

@@ -23,8 +23,6 @@ const char* const kFinish = "finish";
 constexpr float kGlowLevel = 0.6f, kGlowFadeIn = 0.35f, kGlowFadeOut = 0.35f;
 // A rebuilt view runs its vines this far, so that their idle play is under way.
 constexpr float kWarmUp = 5.0f;
-// Milliseconds per frame of a mesh that names no usable speed.
-constexpr int kFrameTime = 33;
 
 void ShowCursor(const char* mode)
 {
@@ -184,13 +182,6 @@ void CMiniLianOwlView::CreateEntity(TXmlNode& element)
     auto* vine = new CLianOwlEntity(element, this, visual, *this);
     AdoptPuzzleEntity(*this, *vine, &element);
     vines.emplace(vineId, vine);
-    const std::string speed = element.GetAttribute("speed");
-    // A speed refused or held in its range: the vine plays at its own pace.
-    if (!speed.empty() && vine->GetMesh()) {
-        const double pace = ReadPositive(GetName(), vineId + " speed", speed, kSpeedRange, 0);
-        if (pace == 0 || pace >= kSpeedRange.most)
-            vine->GetMesh()->SetAnimSpeed(kFrameTime);
-    }
     if (!CanPlayFinish(vine->GetMesh()))
         LogError("owl-vine view %s: vine %s has no mesh with an animation \"%s\" that ends (\"%s\"): it is not pulled "
                  "aside",

@@ -95,17 +95,12 @@ void CMiniMicroscopeBackEntity::Update(float dt)
 
 // ---- a bacterium ----
 
-SMicroscopeBacterium::SMicroscopeBacterium(CView& view, TXmlNode& element, const std::string& kind_,
+SMicroscopeBacterium::SMicroscopeBacterium(CView& view, const SMicroscopeMotion& motion, const std::string& kind_,
                                            CMiniMicroscopeBacteriaEntity* owner_)
-    : owner(owner_), visual(view.NewLayerVisual(kind_)), kind(kind_)
+    : owner(owner_), timerMax(motion.timerMax), timerMin(motion.timerMin), maxSize(motion.maxSize),
+      minSize(motion.minSize), speed(motion.speed), angleSpeed(motion.angleSpeed), sizeSpeed(motion.sizeSpeed),
+      visual(view.NewLayerVisual(kind_)), kind(kind_)
 {
-    timerMax = Number(view, element, "timer_max", kTimeRange);
-    timerMin = Number(view, element, "timer_min", kTimeRange);
-    maxSize = Number(view, element, "max_size", kSizeRange);
-    minSize = Number(view, element, "min_size", kSizeRange);
-    speed = Number(view, element, "speed", kSpeedRange);
-    angleSpeed = Number(view, element, "angle_speed", kSpeedRange);
-    sizeSpeed = Number(view, element, "size_speed", kSpeedRange);
     interval = timerMin + Fraction() * (timerMax - timerMin);
     velocity.x = Fraction() * speed - speed * 0.5f;
     velocity.y = Fraction() * speed - speed * 0.5f;
@@ -226,11 +221,17 @@ bool SMicroscopeBacterium::HitTest(const TPoint& point)
 
 CMiniMicroscopeBacteriaEntity::CMiniMicroscopeBacteriaEntity(TXmlNode& element_, IView* owner_, CVisual* visual_,
                                                              CMiniMicroscopeView* game_)
-    : CMiniGameEntity(element_, owner_, visual_), element(std::make_unique<TXmlNode>(element_.GetName())),
-      game(game_)
+    : CMiniGameEntity(element_, owner_, visual_), game(game_)
 {
     kind = "BACTERY";
-    element->Assign(element_);
+    // Read here once, not by each bacterium: a bad number is one fault of the spawner.
+    motion.timerMax = Number(*game_, element_, "timer_max", kTimeRange);
+    motion.timerMin = Number(*game_, element_, "timer_min", kTimeRange);
+    motion.maxSize = Number(*game_, element_, "max_size", kSizeRange);
+    motion.minSize = Number(*game_, element_, "min_size", kSizeRange);
+    motion.speed = Number(*game_, element_, "speed", kSpeedRange);
+    motion.angleSpeed = Number(*game_, element_, "angle_speed", kSpeedRange);
+    motion.sizeSpeed = Number(*game_, element_, "size_speed", kSpeedRange);
     spawnRadius = Number(*game_, element_, "r", kSizeRange);
     spawnCentre = TVec2(Number(*game_, element_, "x", kCoordinateRange), Number(*game_, element_, "y", kCoordinateRange));
     for (const char* attribute : kKindAttributes)
@@ -246,7 +247,7 @@ CMiniMicroscopeBacteriaEntity::CMiniMicroscopeBacteriaEntity(TXmlNode& element_,
     EngineSrandFromClock();
     for (int i = 0; i < n; ++i) {
         const std::string& k = kinds[static_cast<size_t>(RandIndex(static_cast<int>(kinds.size())))];
-        auto bacterium = std::make_unique<SMicroscopeBacterium>(*game, *element, k, this);
+        auto bacterium = std::make_unique<SMicroscopeBacterium>(*game, motion, k, this);
         const TVec2 at = RandomSpawnPoint();
         bacterium->SetPos(at.x, at.y);
         bacteria.push_back(std::move(bacterium));

@@ -36,10 +36,19 @@ private:
     void NewBulge();
 };
 
+// How a spawner's bacteria move: read once from the spawner's element.
+struct SMicroscopeMotion {
+    float timerMax = 0, timerMin = 0;
+    float maxSize = 0, minSize = 0;
+    float speed = 0;
+    float angleSpeed = 0, sizeSpeed = 0;
+};
+
 // One swimming bacterium of a spawner: its own visual on the layer of its
 // kind, turning, pulsing in size and wandering inside the spawner's circle.
 struct SMicroscopeBacterium {
-    SMicroscopeBacterium(CView& view, TXmlNode& element, const std::string& kind, CMiniMicroscopeBacteriaEntity* owner);
+    SMicroscopeBacterium(CView& view, const SMicroscopeMotion& motion, const std::string& kind,
+                         CMiniMicroscopeBacteriaEntity* owner);
     ~SMicroscopeBacterium();
 
     void Update(float dt);
@@ -99,7 +108,7 @@ public:
     std::vector<std::string> kinds;
     float recycleTimer = 0;
     float respawnTime = 1;
-    std::unique_ptr<TXmlNode> element;
+    SMicroscopeMotion motion;
     bool collect = false;
 
 private:

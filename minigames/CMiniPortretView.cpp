@@ -218,8 +218,8 @@ CMiniPortretKistEntity::CMiniPortretKistEntity(TXmlNode& element, IView* owner_,
     : CMiniGameEntity(element, owner_, visual_)
 {
     kind = "KIST";
-    const float cx = static_cast<float>(ReadWhole(*owner_, element, "cent_x", kCoordinateRange));
-    const float cy = static_cast<float>(ReadWhole(*owner_, element, "cent_y", kCoordinateRange));
+    const TPoint pivot = ReadPivot();
+    const float cx = static_cast<float>(pivot.x), cy = static_cast<float>(pivot.y);
     for (int n = 1; n <= kColorCount; ++n) {
         const std::string color = element.GetAttribute(Numbered("color", n).c_str());
         if (colors.count(color))

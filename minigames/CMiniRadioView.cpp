@@ -183,9 +183,10 @@ CRadioSensorEntity::CRadioSensorEntity(TXmlNode& element, IView* owner_, CVisual
     : CMiniGameEntity(element, owner_, visual_)
 {
     kind = "SENSOR";
-    if (visual)
-        visual->SetVector("entity.center", static_cast<float>(ReadWhole(*owner_, element, "cent_x", kCoordinateRange)),
-                          static_cast<float>(ReadWhole(*owner_, element, "cent_y", kCoordinateRange)));
+    if (visual) {
+        const TPoint pivot = ReadPivot();
+        visual->SetVector("entity.center", static_cast<float>(pivot.x), static_cast<float>(pivot.y));
+    }
     amplitude = baseAmplitude = static_cast<float>(ReadNumber(*owner_, element, "amplitude", kCoordinateRange));
     // A needle of no speed stands still.
     speed = static_cast<float>(ReadPositive(*this, "speed", kSpeedRange, 0));

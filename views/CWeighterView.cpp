@@ -7,6 +7,7 @@
 
 #include "animation/CSpriteAnimModel.h"
 #include "engine/assets/TLayeredImage.h"
+#include "engine/data/NumberRead.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/render/TSprite.h"
 #include "engine/util/Log.h"
@@ -108,9 +109,10 @@ void Weigher::Update(float dt)
         left->SetValue("centered", "true");
         left->RestPos = VisualPos(left->GetVisual());
     }
-    const float offset = static_cast<float>(friction.Read("puzzle view", owner ? owner->GetName() : "",
-                                                          NamedAttribute(GetId(), "friction"), GetValue("friction"),
-                                                          kCoordinateRange));
+    // Read at every update: a script may change it.
+    const float offset = static_cast<float>(ReadNumber("puzzle view", owner ? owner->GetName() : "",
+                                                       NamedAttribute(GetId(), "friction"), GetValue("friction"),
+                                                       kCoordinateRange));
     Imbalance = offset + ((right ? right->Mass : 0.0f) - left->Mass);
     const float step = std::fabs(Imbalance) * 0.001f + 0.005f;
     TargetAngle = std::clamp(Imbalance * kAnglePerMass, -kMaxAngle, kMaxAngle);

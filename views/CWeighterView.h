@@ -1,7 +1,6 @@
 #pragma once
 #include <vector>
 
-#include "engine/data/NumberRead.h"
 #include "engine/util/TMath.h"
 #include "scene/entities/CMiniGameEntity.h"
 #include "views/CMiniGame.h"
@@ -62,8 +61,6 @@ private:
     void PlacePans();
     // The level beam with weight on the left: the tube is done, every weight flies home.
     void Balance();
-
-    TRereadNumber friction;  // the value "friction", read at every update
 };
 
 // A pan ("CHASHA", ids "chasha1" left and "chasha2" right): holds the weights

@@ -23,6 +23,20 @@ ENumberText Shape(const std::string& text, size_t used)
             return ENumberText::kMore;
     return ENumberText::kNumber;
 }
+
+// Says what a text was made into: once in the run of the program for what it
+// is read as (the reader, the name and the attribute, which name the file and
+// the element) and the text itself, however many builds, objects or readers
+// read it.
+void SayOnce(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,
+             const std::string& fault, double used)
+{
+    std::string key = reader;
+    for (const std::string* part : {&name, &attribute, &text})
+        key += '\0' + *part;
+    LogErrorOnceFor(key, "%s %s: %s %s %s: %g is used", reader, name.c_str(), attribute.c_str(), text.c_str(),
+                    fault.c_str(), used);
+}
 } // namespace
 
 double ReadNumber(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,
@@ -32,22 +46,18 @@ double ReadNumber(const char* reader, const std::string& name, const std::string
     const double value = ParseDouble(text, used);
     if (!std::isfinite(value)) {
         const double kept = std::clamp(0.0, range.least, range.most);
-        LogError("%s %s: %s %s is no finite number: %g is used", reader, name.c_str(), attribute.c_str(),
-                 text.c_str(), kept);
+        SayOnce(reader, name, attribute, text, "is no finite number", kept);
         return kept;
     }
     // A mistyped number still reads as atof reads it; the line says what was made of it.
     const double kept = std::clamp(value, range.least, range.most);
     const ENumberText shape = Shape(text, used);
     if (shape == ENumberText::kNoNumber)
-        LogError("%s %s: %s %s is no number: %g is used", reader, name.c_str(), attribute.c_str(), text.c_str(),
-                 kept);
+        SayOnce(reader, name, attribute, text, "is no number", kept);
     else if (shape == ENumberText::kMore)
-        LogError("%s %s: %s %s holds more than a number: %g is used", reader, name.c_str(), attribute.c_str(),
-                 text.c_str(), kept);
+        SayOnce(reader, name, attribute, text, "holds more than a number", kept);
     else if (kept != value)
-        LogError("%s %s: %s %s lies outside %g .. %g: %g is used", reader, name.c_str(), attribute.c_str(),
-                 text.c_str(), range.least, range.most, kept);
+        SayOnce(reader, name, attribute, text, Format("lies outside %g .. %g", range.least, range.most), kept);
     return kept;
 }
 
@@ -65,20 +75,8 @@ double ReadPositive(const char* reader, const std::string& name, const std::stri
     const double value = ParseDouble(text);
     if (value > 0 && std::isfinite(value))
         return ReadNumber(reader, name, attribute, text, range);
-    LogError("%s %s: %s %s is no number above 0: %g is used", reader, name.c_str(), attribute.c_str(), text.c_str(),
-             fallback);
+    SayOnce(reader, name, attribute, text, "is no number above 0", fallback);
     return fallback;
-}
-
-double TRereadNumber::Read(const char* reader, const std::string& name, const std::string& attribute,
-                           const std::string& text, SNumberRange range)
-{
-    if (!read || text != lastText) {
-        lastValue = ReadNumber(reader, name, attribute, text, range);
-        lastText = text;
-        read = true;
-    }
-    return lastValue;
 }
 
 std::string NamedAttribute(const std::string& id, const std::string& attribute)

@@ -37,7 +37,8 @@ inline constexpr SNumberRange kUnitRange{0, 1};
 // nearer end. A text that is not empty yet holds no number, or holds more than
 // a number (spaces aside: "12px", "1,5"), is read all the same, as atof reads
 // it. In each of these cases one line on standard error says "<reader>
-// <name>:", the attribute, the text and the value used.
+// <name>:", the attribute, the text and the value used: once in the run of the
+// program for the reader, name, attribute and text, however often they are read.
 double ReadNumber(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,
                   SNumberRange range);
 // The same, truncated toward zero: a count, an index, a whole coordinate.
@@ -60,17 +61,3 @@ double ReadNumberOr(const char* reader, const std::string& name, const TXmlNode&
 
 // The name of an element's attribute or an entity's value in a line: with the id when there is one.
 std::string NamedAttribute(const std::string& id, const std::string& attribute);
-
-// A number read from a value at every update (a script may change the value):
-// ReadNumber runs, and says what it changes, only when the text differs from
-// the last one read, so a value that is no number is said once, not every frame.
-class TRereadNumber {
-public:
-    double Read(const char* reader, const std::string& name, const std::string& attribute, const std::string& text,
-                SNumberRange range);
-
-private:
-    std::string lastText;
-    double lastValue = 0;
-    bool read = false;
-};

@@ -36,6 +36,15 @@ void WriteLine(const std::string& line)
         [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
     }
 }
+
+// True the first time the key is met in the run of the program; any thread may ask.
+bool FirstTime(const std::string& key)
+{
+    static std::mutex mutex;
+    static std::set<std::string> seen;
+    std::lock_guard<std::mutex> guard(mutex);
+    return seen.insert(key).second;
+}
 } // namespace
 
 void SetLogMirror(int fd) { Mirror() = fd; }
@@ -51,15 +60,24 @@ void LogError(const char* format, ...)
 
 void LogErrorOnce(const char* format, ...)
 {
-    static std::mutex mutex;
-    static std::set<std::string> seen;
     va_list args;
     va_start(args, format);
     std::string line = VFormat(format, args);
     va_end(args);
-    std::lock_guard<std::mutex> guard(mutex);
-    if (seen.insert(line).second)
+    if (FirstTime(line))
         WriteLine(line);
+}
+
+void LogErrorOnceFor(const std::string& key, const char* format, ...)
+{
+    // A key is kept apart from the lines LogErrorOnce has seen: no line starts with a NUL.
+    if (!FirstTime(std::string(1, '\0') + key))
+        return;
+    va_list args;
+    va_start(args, format);
+    std::string line = VFormat(format, args);
+    va_end(args);
+    WriteLine(line);
 }
 
 void FatalError(const char* format, ...)

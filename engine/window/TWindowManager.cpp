@@ -161,9 +161,12 @@ void TWindowManager::HoldInputUntilShown()
     if (handlerDepth == 0)
         return;
     // A frame tick updates, shows the frame the tick before drew, then draws
-    // its own: the frame drawn after the load is on screen once the second
-    // update from now has ended, and input from then on was made at the new scene.
-    inputHeldUntil = updatedFrames + 2;
+    // its own: the frame drawn after the load is shown by the second tick
+    // from now, after its update. Input taken after that tick may have been
+    // made while it was being shown, the old frame still on screen (a first
+    // frame of a new scene can take long to show); input taken after the
+    // third update was made at the new scene.
+    inputHeldUntil = updatedFrames + 3;
 }
 
 bool TWindowManager::DropsHeldInput(const TInputEvent& e)

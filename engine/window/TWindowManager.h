@@ -42,8 +42,9 @@ public:
     void HandleInput(const TInputEvent& event);
     // A scene is being loaded from an input handler or a frame update,
     // blocking the main thread: the presses, releases and keys taken from now
-    // until the frame drawn after the load has been shown were made at a
-    // screen that did not answer, and no window hears them (moves still go
+    // until the tick after the one that shows the frame drawn after the load
+    // were made at a screen that did not answer or did not show the new scene
+    // yet, and no window hears them, whatever handler would (moves still go
     // through, and the buttons, Shift and the mouse are tracked as ever). The
     // release of a dropped left press is dropped too, even after that frame. A
     // load outside both (before the loop runs) holds nothing.

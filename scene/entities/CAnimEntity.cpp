@@ -85,11 +85,8 @@ bool CAnimEntity::IsAnimating()
 }
 
 namespace {
-// The value "speed", the playback speed factor (the visual refuses one not above 0).
-float SpeedValue(CBaseEntity& entity)
-{
-    return static_cast<float>(ReadNumber("entity", entity.GetId(), "speed", entity.GetValue("speed"), kSpeedRange));
-}
+// The value "speed", the playback speed factor, read as the element's speed is.
+float SpeedValue(CBaseEntity& entity) { return ReadAnimSpeed(entity.GetId(), entity.GetValue("speed")); }
 } // namespace
 
 void CAnimEntity::BeginAnimation()
@@ -116,7 +113,9 @@ void CAnimEntity::PlayAnimation(const std::string& name)
     SetValue("animation", v->GetAnimationName());
     SetValue("finished", "false");
     SetValue("oncomplete_done", "false");
-    v->SetSpeed(SpeedValue(*this));
+    // Without a speed the visual keeps its pace.
+    if (!GetValue("speed").empty())
+        v->SetSpeed(SpeedValue(*this));
     if (auto* max = SafeCast<CMaxVisual>(v))
         max->SetReverse(false);
     SetValue("reverse", "");

@@ -11,6 +11,11 @@
 // A speed from data may be tiny or not a number: the frame time saturates.
 int FrameTimeOfSpeed(float speed) { return TruncToInt(33.0f / speed); }
 
+float ReadAnimSpeed(const std::string& id, const std::string& text)
+{
+    return static_cast<float>(ReadPositive("entity", id, "speed", text, kSpeedRange, 1));
+}
+
 void CVisual::AddDynamicModel(TXmlNode& element)
 {
     if (!animator)
@@ -20,12 +25,10 @@ void CVisual::AddDynamicModel(TXmlNode& element)
     // The model description the object reads: the element's file and timing.
     TXmlNode model("MODEL");
     model.AddAttribute("script", element.GetAttribute("script"));
-    // A speed that is no number above 0 plays the object at its own pace (speed 1).
+    // Without a speed the object keeps the pace of its file.
     const std::string speed = element.GetAttribute("speed");
-    if (!speed.empty()) {
-        const double factor = ReadPositive("entity", element.GetAttribute("id"), "speed", speed, kSpeedRange, 1);
-        model.AddIntAttribute("anim_speed", FrameTimeOfSpeed(static_cast<float>(factor)));
-    }
+    if (!speed.empty())
+        model.AddIntAttribute("anim_speed", FrameTimeOfSpeed(ReadAnimSpeed(element.GetAttribute("id"), speed)));
     model.AddAttribute("interpol", element.GetAttribute("interpol") == "true" ? "true" : "false");
     const std::string trans = element.GetAttribute("trans");
     if (!trans.empty())

@@ -74,3 +74,8 @@ public:
 
 // The milliseconds per frame of a playback speed: (int)(33 / speed).
 int FrameTimeOfSpeed(float speed);
+// The playback speed of an animated element or entity (its "speed", text of
+// the entity of that id), one reading wherever it is read: a number above 0,
+// held within the speed range; any other text plays at speed 1, as a state
+// without a speed of its own does (0 would hold a mesh on its frame forever).
+float ReadAnimSpeed(const std::string& id, const std::string& text);

@@ -46,12 +46,13 @@ CComplexAnimEntity::CComplexAnimEntity(TXmlNode& element, IView* owner, CVisual*
         if (key != "id")
             SetValue(key, value);
     element.ResetAttributes();
-    const float elementSpeed =
-        static_cast<float>(ReadNumber("entity", GetId(), "speed", element.GetAttribute("speed"), kSpeedRange));
-    if (!dynamic)
-        SetFadeSpeed(elementSpeed);
+    // The states' default: read as the mesh reads it (AddDynamicModel), 1 unless a number above 0.
+    const std::string speedText = element.GetAttribute("speed");
+    const float defaultSpeed = ReadAnimSpeed(GetId(), speedText);
+    // Without a speed the cross-fade keeps its own timing.
+    if (!dynamic && !speedText.empty())
+        SetFadeSpeed(defaultSpeed);
     hovered = false;
-    const float defaultSpeed = elementSpeed > 0 ? elementSpeed : 1.0f;
     std::string defaultLayer = element.GetAttribute("level");
     if (defaultLayer.empty())
         defaultLayer = id;

@@ -58,8 +58,8 @@ void CEntity::ReadElement(TXmlNode& element)
     element.ResetAttributes();
     if (GetValue("cent_x").empty())
         return;
-    int cx = ReadWhole("entity", GetId(), "cent_x", GetValue("cent_x"), kCoordinateRange);
-    int cy = ReadWhole("entity", GetId(), "cent_y", GetValue("cent_y"), kCoordinateRange);
+    const TPoint read = ReadPivot();
+    const int cx = read.x, cy = read.y;
     const TVec2 pivot(static_cast<float>(cx), static_cast<float>(cy));
     // A visual read back from a save has the pivot and the shifted position
     // already: shifting again would move the picture on every load.
@@ -206,6 +206,12 @@ void CEntity::SetCenter(float x, float y)
 {
     if (visual)
         visual->SetVector("entity.center", x, y);
+}
+
+TPoint CEntity::ReadPivot()
+{
+    const int x = ReadWhole("entity", GetId(), "cent_x", GetValue("cent_x"), kCoordinateRange);
+    return TPoint(x, ReadWhole("entity", GetId(), "cent_y", GetValue("cent_y"), kCoordinateRange));
 }
 
 void CEntity::SetScript(std::unique_ptr<std::string> text, std::unique_ptr<IScript> holder)

@@ -38,6 +38,9 @@ public:
     IView* GetOwner() override { return owner; }
     // The sprite's pivot: the visual's "entity.center".
     virtual void SetCenter(float x, float y);
+    // The pivot the values give ("cent_x", "cent_y"), whole: the one reading
+    // of the constructor and of the pieces that place pictures about it.
+    TPoint ReadPivot();
     // Takes ownership of both (either may be null), deleting the ones held.
     virtual void SetScript(std::unique_ptr<std::string> text, std::unique_ptr<IScript> holder);
     // Adds or removes the close-up shine over the entity's area (nothing in game mode "expert").

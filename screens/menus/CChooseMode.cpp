@@ -55,6 +55,12 @@ void CChooseMode::RefreshHover()
     TDialog::OnMouseMove(p.x, p.y);
 }
 
+bool CChooseMode::OnKey(int key)
+{
+    OkOrCloseOnKey(*this, key);
+    return true;
+}
+
 void CChooseMode::OnCommand(const std::string& name)
 {
     if (name == "relax" || name == "expert") {

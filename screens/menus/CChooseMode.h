@@ -22,6 +22,8 @@ public:
 
     void Draw() override;
     void Update(float dt) override;
+    // Enter is "ok", Escape "cancel"; only while its fader is on top.
+    bool OnKey(int key) override;
     void OnCommand(const std::string& name) override;
 
     bool IsRelaxChosen() const;

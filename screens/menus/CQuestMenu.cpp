@@ -20,6 +20,12 @@ CQuestMenu::CQuestMenu(TDialogFader* fader) : TFadedDialog(fader, "dialogs/menu_
         fader->AddPending(this);
 }
 
+bool CQuestMenu::OnKey(int key)
+{
+    OkOrCloseOnKey(*this, key);
+    return true;
+}
+
 void CQuestMenu::OnCommand(const std::string& name)
 {
     if (name == "resume") {

@@ -29,8 +29,8 @@ T* OpenInMenuFader(Args&&... args)
 // opens over it (its dialog not yet live) do not answer the covered one.
 bool IsOwnFaderOnTop(const TFadedDialog& dialog);
 
-// The keys of a dialog with an "ok": Enter runs its command "ok", Escape asks
-// its fader to close; only while its fader is on top.
+// The keys of a dialog: Enter runs its command "ok" (nothing where it has
+// none), Escape asks its fader to close; only while its fader is on top.
 void OkOrCloseOnKey(TFadedDialog& dialog, int key);
 
 // The rectangle of a layer of the dialog's folder in the dialog's own

@@ -228,25 +228,30 @@ inline const SBlockLeft kBlocksLeft[] = {
 // its finish recorded beside that block and the done build's is allowed.
 using TAllowedDifference = std::function<bool(EBlockLeft block, const std::string& line)>;
 
-// The lines of a look difference that are not allowed.
-inline std::string NotAllowed(const std::string& difference, EBlockLeft block, const TAllowedDifference& allowed)
+// The lines of a look difference that are not allowed (none is without a rule).
+inline std::string NotAllowed(const std::string& difference, const std::function<bool(const std::string&)>& allowed)
 {
     std::string out;
     size_t from = 0;
     for (size_t end = difference.find('\n'); end != std::string::npos; end = difference.find('\n', from)) {
         const std::string line = difference.substr(from, end - from);
-        if (!allowed || !allowed(block, line))
+        if (!allowed || !allowed(line))
             out += line + "\n";
         from = end + 1;
     }
     return out;
 }
 
-// The puzzle won and played until it is done: the frame after its winning
-// move at which its burst started (-1: none) and what the done build from
-// the save then taken looks like. False (with a failure) when it never ends.
+// The puzzle won and played until it is done: the frames after its winning
+// move at which its burst started (-1: none) and ended and at which it was
+// done, and what the done build from the save then taken looks like. False
+// (with a failure) when it never ends.
 struct SDoneRun {
     int burstStart = -1;
+    int burstEnd = -1;
+    int last = 0;
+    // The save taken once it was done, and what its build looks like.
+    std::unique_ptr<TXmlNode> save;
     SViewLook look;
 };
 inline bool PlayedToDone(TClosingRuns& runs, SDoneRun& out)
@@ -256,16 +261,23 @@ inline bool PlayedToDone(TClosingRuns& runs, SDoneRun& out)
     if (!game)
         return false;
     out.burstStart = CurrentMiniFinish ? 0 : -1;
-    for (int frame = 0; frame < 900 && !game->IsDone(); ++frame) {
+    for (out.last = 0; out.last < 900 && !game->IsDone(); ++out.last) {
         game->Update(TClosingRuns::kFrame);
         if (CurrentMiniFinish && out.burstStart < 0)
-            out.burstStart = frame + 1;
+            out.burstStart = out.last + 1;
+        if (!CurrentMiniFinish && out.burstStart >= 0 && out.burstEnd < 0)
+            out.burstEnd = out.last + 1;
     }
+    if (out.burstEnd < 0)
+        out.burstEnd = out.last;
     EXPECT_TRUE(game->IsDone()) << "the winning move does not finish the puzzle";
     if (!game->IsDone())
         return false;
-    TXmlNode after(game->GetKind());
-    game->Save(after);
+    out.save = std::make_unique<TXmlNode>(game->GetKind());
+    game->Save(*out.save);
+    out.save->Flush();
+    TXmlNode after;
+    after.Assign(*out.save);
     CMiniGame* reference = runs.Rebuilt(after);
     EXPECT_NE(reference, nullptr);
     if (!reference)
@@ -305,43 +317,55 @@ inline void ExpectARecordedFinishBuiltDone(TClosingRuns& runs, const SDoneRun& d
             ASSERT_NE(rebuilt, nullptr);
             EXPECT_TRUE(rebuilt->IsDone());
             EXPECT_EQ(runs.Completions() - before, 1) << "completed more than once, or never";
-            EXPECT_EQ(NotAllowed(LookDifference(runs.Look(*rebuilt), done.look), source.block, allowed), "");
+            const auto allowedHere = [&](const std::string& line) { return allowed && allowed(source.block, line); };
+            EXPECT_EQ(NotAllowed(LookDifference(runs.Look(*rebuilt), done.look), allowedHere), "");
         }
 }
 
-// A puzzle won, its close-up closed (by a script: the player's way out may
-// be barred) while the puzzle plays its own ending before the burst, and
-// opened again (its script starting it again, as it does while the puzzle is
-// not done), plays on to its end: it completes once and looks as the same
-// run left open does. A puzzle whose burst starts at its winning move has no
-// such ending.
-inline void ExpectAnEndingClosedCompletesWhenOpenedAgain(TClosingRuns& runs, const SDoneRun& done)
+// A puzzle won, its close-up closed by a script (the player's way out may
+// be barred: a switch, ClosePopups, the steps after a film) at a moment of
+// the ending it plays before its burst, of the burst or of the closing
+// movement after it, and opened again without a rebuild (its script starting
+// it again, as it does while the puzzle is not done), plays on to its end: it
+// completes once and looks as the same run left open does, as long after its
+// winning move; its save then builds as the done save of that run does.
+// allowed: the lines of the difference from the run left open that the
+// puzzle's randomness explains.
+inline void ExpectAWinClosedAtAnyMomentEndsAsLeftOpen(TClosingRuns& runs, const SDoneRun& done,
+                                                     const std::function<bool(const std::string&)>& allowed = {})
 {
-    if (done.burstStart < 2)
-        return;
-    SViewLook open, reopened;
-    for (const bool closed : {false, true}) {
-        SCOPED_TRACE(closed ? "closed half way through its ending, opened again" : "left open");
-        CMiniGame* game = runs.Won();
+    const int seen = done.last + TClosingRuns::kRebuiltFrames;
+    CMiniGame* game = runs.Won();
+    ASSERT_NE(game, nullptr);
+    for (int frame = 0; frame < seen; ++frame)
+        game->Update(TClosingRuns::kFrame);
+    const SViewLook open = runs.Look(*game);
+    for (int moment : ClosingSaveFrames(done.burstStart, done.burstEnd, done.last)) {
+        SCOPED_TRACE("closed at frame " + std::to_string(moment) + " of " + std::to_string(done.last) +
+                     " after the winning move; the burst runs from " + std::to_string(done.burstStart) + " to " +
+                     std::to_string(done.burstEnd));
+        game = runs.Won();
         ASSERT_NE(game, nullptr);
-        for (int frame = 0; frame < done.burstStart / 2; ++frame)
+        int frame = 0;
+        for (; frame < moment; ++frame)
             game->Update(TClosingRuns::kFrame);
         ASSERT_FALSE(game->IsDone());
         const int before = runs.Completions();
-        if (closed) {
-            game->OnClose();
-            game->OnOpen();
-        }
-        int frame = 0;
-        for (; frame < 900 && !game->IsDone(); ++frame)
+        game->OnClose();
+        game->OnOpen();
+        for (; frame < moment + 900 && !game->IsDone(); ++frame)
             game->Update(TClosingRuns::kFrame);
-        EXPECT_TRUE(game->IsDone()) << "the ending never completes";
-        for (; frame < TClosingRuns::kRebuiltFrames; ++frame)
+        EXPECT_TRUE(game->IsDone()) << "it never completes";
+        for (; frame < seen; ++frame)
             game->Update(TClosingRuns::kFrame);
         EXPECT_EQ(runs.Completions() - before, 1) << "completed more than once, or never";
-        (closed ? reopened : open) = runs.Look(*game);
+        EXPECT_EQ(NotAllowed(LookDifference(runs.Look(*game), open), allowed), "");
+        TXmlNode save(game->GetKind());
+        game->Save(save);
+        CMiniGame* rebuilt = runs.Rebuilt(save);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(LookDifference(runs.Look(*rebuilt), done.look), "") << "its save, built";
     }
-    EXPECT_EQ(LookDifference(reopened, open), "");
 }
 
 // ---- a won puzzle takes no more moves ----

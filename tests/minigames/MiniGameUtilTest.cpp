@@ -245,7 +245,8 @@ TEST(MiniGameUtil, NumbersAreHeldInTheirRangeAndWhatIsRefusedOrHeldIsSaid)
     }
     EXPECT_EQ(ReadWhole("room", "a", "-7.9", kCoordinateRange), -7);
 
-    // A positive number: absent text gives the fallback quietly, anything else not above 0 says so.
+    // A positive number: absent text gives the fallback quietly, anything else not above 0 says so
+    // (of another attribute: a text is said once in the run for its attribute).
     const struct {
         const char* text;
         double read;
@@ -253,7 +254,7 @@ TEST(MiniGameUtil, NumbersAreHeldInTheirRangeAndWhatIsRefusedOrHeldIsSaid)
     } positive[] = {{"", 0.5, false}, {"0.2", 0.2, false}, {"0", 0.5, true}, {"nan", 0.5, true}, {"1e9", 3600, true}};
     for (const auto& c : positive) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ReadPositive("room", "a", c.text, kTimeRange, 0.5), c.read) << c.text;
+        EXPECT_EQ(ReadPositive("room", "b", c.text, kTimeRange, 0.5), c.read) << c.text;
         EXPECT_EQ(!testing::internal::GetCapturedStderr().empty(), c.said) << c.text;
     }
 }

@@ -232,3 +232,63 @@ TEST(PuzzleBadData, EveryNumberOfEveryPuzzleIsHeldInItsRange)
         }
     }
 }
+
+// A bad number is said in one line in the run of the program, however many
+// builds of its view read it (each from the save of the one before), however
+// many objects and however many readers: and that line's value is the one
+// every reader takes.
+TEST(PuzzleBadData, ABadNumberIsSaidOnceHoweverOftenAndByWhomeverItIsRead)
+{
+    const struct {
+        const char* slot;
+        const char* from;
+        const char* to;
+        const char* text;   // the attribute and its text as the line names them
+        const char* value;  // the value the line says is used
+    } cases[] = {
+        // Read at every build.
+        {"vault", R"(id="topaz" angle="0.7853982")", R"(id="topaz" angle="1,5")", "topaz angle 1,5 ", ": 1 is used"},
+        // Read for every bacterium of the spawner (held at 500 of them).
+        {"microscope", R"(count="12" timer_max="4" timer_min="2" max_size="1" min_size="0.6")",
+         R"(count="4000" timer_max="4" timer_min="2" max_size="1" min_size="147483648")", "min_size 147483648 ",
+         ": 10000 is used"},
+        // Read by the entity base and by the statue.
+        {"foodchain", R"(id="eagle" start_slot="p2" cent_x="55")", R"(id="eagle" start_slot="p2" cent_x="1,5")",
+         "cent_x 1,5 ", ": 1 is used"},
+        // Read by the vine's mesh and by the vine.
+        {"owlvines", R"(vine_c.dyn" speed="0.5")", R"(vine_c.dyn" speed="0")", "speed 0 ", ": 1 is used"},
+        // Read by the door's mesh and by the door; and by a door without a mesh alone.
+        {"owlvines", R"(<ENTITY id="owl_eyes")",
+         R"(<ANIM id="door" script="assets/quests/quest_start/owlvines/mesh/vine_a.dyn" speed="-"/><ENTITY id="owl_eyes")",
+         "speed - ", ": 1 is used"},
+        {"owlvines", R"(<ENTITY id="owl_eyes")", R"(<ANIM id="gate" speed="-"/><ENTITY id="owl_eyes")", "speed - ",
+         ": 1 is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.slot) + " " + c.to);
+        TDemoPuzzleRig rig(c.slot, c.slot, std::initializer_list<const char*>{});
+        ASSERT_NE(rig.definition.find(c.from), std::string::npos);
+        testing::internal::CaptureStderr();
+        CView* view = rig.Make<CView>(rig.Edited(c.from, c.to));
+        for (int build = 1; build < 4 && view; ++build) {
+            view->Update(0.1f);
+            TXmlNode saved(view->GetKind());
+            view->Save(saved);
+            saved.Flush();
+            saved.RestartChildren();
+            view = SafeCast<CView>(rig.quest->CreateView(saved));
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(view, nullptr);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = said.find('\n', at)) != std::string::npos; at = end + 1)
+            if (said.substr(at, end - at).find(c.text) != std::string::npos)
+                lines.push_back(said.substr(at, end - at));
+        std::string named;
+        for (const std::string& line : lines)
+            named += line + "\n";
+        EXPECT_EQ(lines.size(), 1u) << (lines.size() > 8 ? lines[0] : named);
+        for (const std::string& line : lines)
+            EXPECT_NE(line.find(c.value), std::string::npos) << line;
+    }
+}

@@ -602,7 +602,7 @@ TEST_F(CBottomPanelReadyTest, TheReadyLookIsOnExactlyWhileAClickOnTheFlaskInUseW
         {"the journal over a puzzle and over the room: a click closes it",
          {{Open, "towers", 0, false}, {UntilReady, "", 5, true}, {Journal, "", 0, false}, {Wait, "", 1, false},
           {Hint, "", 0, false}, {UntilReady, "", 5, true}, {Ok, "", 0, true}, {Journal, "", 0, false},
-          {Hint, "", 0, false}, {UntilReady, "", 5, true}, {Hint, "", 0, false}}},
+          {Wait, "", 0.5f, false}, {Hint, "", 0, false}, {UntilReady, "", 5, true}, {Hint, "", 0, false}}},
         {"the guide over a puzzle: a click goes to the guide",
          {{Open, "towers", 0, false}, {UntilReady, "", 5, true}, {Guide, "", 0, false}, {Hint, "", 0, false},
           {UntilReady, "", 30, true}, {Hint, "", 0, false}}},

@@ -167,11 +167,12 @@ TEST(DescriptionNumbers, EveryNumberOfEveryReaderIsHeldInItsRange)
              auto values = Values(d);
              cleaner.LoadFromValues(values);
          }},
-        {"cleaner element", R"(<MODEL id="c" auto_load="true" cells_x="$" cells_y="$" radius="$" prec="$"/>)",
+        // Another cleaner than the one above: a text is said once in the run for its model and attribute.
+        {"cleaner element", R"(<MODEL id="e" auto_load="true" cells_x="$" cells_y="$" radius="$" prec="$"/>)",
          {"cells_x", "cells_y", "radius", "prec"},
          [&](const std::string& d) {
              TParsed parsed(d);
-             CCleaner cleaner(nullptr, "c");
+             CCleaner cleaner(nullptr, "e");
              cleaner.SetTexture(TSafePointer<TTexture*>(&picture));
              cleaner.LoadXml(*parsed.element);
          }},
@@ -493,13 +494,13 @@ TEST(DescriptionNumbers, AMistypedNumberKeepsItsValueAndIsSaidOnceNamingTheAttri
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.find(line) == 0 && said.find('\n') == said.size() - 1, c.said) << said;
         EXPECT_EQ(c.said, !said.empty()) << said;
-        // A value read again at every update is said once, like a number out of range.
-        TRereadNumber value;
+        // Read again (at every update, by another reader of it), it keeps its value and is said no more.
         testing::internal::CaptureStderr();
-        for (int frame = 0; frame < 3; ++frame)
-            EXPECT_EQ(value.Read("model", "m", "x", text, kCoordinateRange), c.value);
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(ReadNumber("model", "m", "x", text, kCoordinateRange), c.value);
+            EXPECT_EQ(ReadNumber("model", "m", *parsed.element, "x", kCoordinateRange), c.value);
+        }
         said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.find(line) == 0 && said.find('\n') == said.size() - 1, c.said) << said;
-        EXPECT_EQ(c.said, !said.empty()) << said;
+        EXPECT_EQ(said, "");
     }
 }

@@ -140,20 +140,26 @@ protected:
 
 } // namespace
 
-TEST_F(CQuestMenuTest, EscapeInTheGameOpensTheMenuOnce)
+TEST_F(CQuestMenuTest, EscapeInTheGameOpensTheMenuAndEscapeInTheMenuResumes)
 {
     env.Key(kVkEscape);
     auto* menu = env.Top<CQuestMenu>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->IsKindOf(TFadedDialog::ClassId()));
-    env.Frames(4);
-    env.Key(kVkEscape);  // the in-game menu has no keys; the scene is covered
+    env.Key(kVkEscape);  // while it fades in: neither another menu nor a close
     EXPECT_EQ(env.Top<CQuestMenu>(), menu);
+    EXPECT_FALSE(menu->GetFader()->IsCloseRequested());
+    env.Frames(4);
     EXPECT_EQ(std::count(ShownWindows.begin(), ShownWindows.end(), menu->GetFader()), 1);
+    env.Key(kVkReturn);  // nothing to confirm
+    EXPECT_FALSE(menu->GetFader()->IsCloseRequested());
 
-    env.ClickLayer(*menu, "_resume");
+    env.Key(kVkEscape);
     EXPECT_TRUE(UntilDeleted(menu));
     EXPECT_EQ(WindowManager->TopWindow(), quest);
+    EXPECT_EQ(WindowManager->GetTopFader(), nullptr);
+    env.Key(kVkEscape);
+    EXPECT_NE(env.Top<CQuestMenu>(), nullptr) << "and opens it again";
 }
 
 TEST_F(CQuestMenuTest, OptionsOpenOverTheMenuAndCloseBackToIt)

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
+#include "animation/CSpriteAnimModel.h"
 #include "engine/app/IGameFlow.h"
 #include "engine/assets/TLayeredImage.h"
 #include "engine/text/CText.h"
+#include "quest/CBottomPanel.h"
 #include "quest/CGameFlow.h"
 #include "quest/CQuest.h"
 #include "quest/Menu.h"
+#include "quest/Professor.h"
 #include "screens/menus/CChooseMode.h"
 #include "screens/menus/CChoosePlayer.h"
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/CEnterName.h"
 #include "screens/menus/CInfo.h"
+#include "screens/menus/CQuestMenu.h"
 #include "screens/menus/TMainMenu.h"
 #include "tests/screens/MenuTestEnv.h"
 
@@ -125,10 +130,13 @@ TEST_F(TMainMenuTest, PlayWithoutAModeAsksForItAndOkStartsTheGameOnTheNextFrame)
         std::vector<std::string> buttons;
         std::string stored;
     };
+    // A layer clicked, or a key: Enter is "ok", Escape "cancel".
     const SCase cases[] = {
         {{"_ok"}, "relax"},
         {{"_expert", "_ok"}, "expert"},
         {{"_cancel"}, ""},
+        {{"_expert", "Return"}, "expert"},
+        {{"_expert", "Escape"}, ""},
     };
     for (const SCase& c : cases) {
         Restart();
@@ -138,8 +146,12 @@ TEST_F(TMainMenuTest, PlayWithoutAModeAsksForItAndOkStartsTheGameOnTheNextFrame)
         auto* mode = env().Top<CChooseMode>();
         ASSERT_NE(mode, nullptr);
         env().Frames(4);
-        for (const std::string& button : c.buttons)
-            env().ClickLayer(*mode, button);
+        for (const std::string& button : c.buttons) {
+            if (button == "Return" || button == "Escape")
+                env().Key(button == "Return" ? kVkReturn : kVkEscape);
+            else
+                env().ClickLayer(*mode, button);
+        }
         EXPECT_EQ(ProfileStore()->GetString("game_mode_Ada", "", "default"), c.stored);
 
         // The dialog fades out, closes, and is deleted at the following update,
@@ -248,4 +260,92 @@ TEST_F(TMainMenuTest, ExitAsksBeforeQuitting)
     EXPECT_FALSE(IsQuitRequested());
     env().ClickLayer(*question, "_yes");
     EXPECT_TRUE(IsQuitRequested()) << "released at the next frame step, not under the button";
+}
+
+TEST_F(TMainMenuTest, ADialogIsNotToldOfPressesMadeBeforeItWasShown)
+{
+    // Every button that opens a dialog or a question, pressed again while its
+    // dialog fades in: two and three clicks 100 ms apart, and a second press
+    // held over into the shown dialog. 2 s later the dialog is open as the
+    // first click left it: not closed by a press "outside" it, no button of it
+    // pressed. Rows in the game open over the game scene (the last two over the
+    // in-game menu).
+    struct SOpener {
+        const char* what;
+        bool inGame;
+        const char* overMenu;  // the opener: a layer of the in-game menu, opened and shown first
+        const char* layer;     // else the opener: a layer of the main menu, a model of the HUD bar
+        const char* folder;    // the dialog it opens
+        bool isButton;
+    };
+    const SOpener openers[] = {
+        {"play", false, nullptr, "_play", "dialogs/mode/", true},
+        {"options", false, nullptr, "_options", "dialogs/options/", true},
+        {"quit", false, nullptr, "_exit", "dialogs/confirm/", true},
+        {"the player list", false, nullptr, "_chooseplayer", "dialogs/change_player/", false},
+        {"the in-game menu", true, nullptr, "_menu", "dialogs/menu_quest/", true},
+        {"the journal", true, nullptr, "book", "diary/back/", true},
+        {"options of the in-game menu", true, "_options", nullptr, "dialogs/options/", true},
+        {"quit of the in-game menu", true, "_exit", nullptr, "dialogs/confirm/", true},
+    };
+    const auto frames = [this](float seconds) { env().Frames(static_cast<int>(seconds / 0.02f + 0.5f), 0.02f); };
+    for (const SOpener& o : openers) {
+        for (const char* way : {"twice", "three times", "held over"}) {
+            const std::string row = std::string(o.what) + ", " + way;
+            Restart();
+            ShowMenu();
+            AddPlayer("Ada", o.inGame ? "relax" : "");
+            env().Frames(1);
+            TPoint at;
+            if (!o.inGame) {
+                at = TMenuTestEnv::Centre(*mainMenu, o.layer);
+            } else {
+                mainMenu->OnCommand("play");
+                auto* quest = SafeCast<CQuest>(CurrentQuest);
+                ASSERT_NE(quest, nullptr) << row;
+                // The guide's welcome takes the bar's presses while it is on screen.
+                for (float t = 0; t < 30 && !quest->GetHudBar()->GetProfessor()->IsDone(); t += 0.1f)
+                    env().Frames(1);
+                auto* model = SafeCast<CSpriteAnimModel>(quest->GetHudBar()->GetModel(o.overMenu ? "_menu" : o.layer));
+                ASSERT_NE(model, nullptr) << row;
+                at = TPoint(static_cast<int>(model->pos.Get().x), static_cast<int>(model->pos.Get().y));
+                if (o.overMenu) {
+                    env().Click(at.x, at.y);
+                    frames(1);
+                    auto* menuDialog = env().Top<CQuestMenu>();
+                    ASSERT_NE(menuDialog, nullptr) << row;
+                    at = TMenuTestEnv::Centre(*menuDialog, o.overMenu);
+                }
+            }
+            const size_t from = env().log.size();
+            env().Click(at.x, at.y);
+            frames(0.1f);
+            if (std::string(way) == "held over") {
+                env().Input(kInputLeftDown, at.x, at.y);
+                frames(0.5f);
+                env().Input(kInputLeftUp, at.x, at.y);
+            } else {
+                env().Click(at.x, at.y);
+                if (std::string(way) == "three times") {
+                    frames(0.1f);
+                    env().Click(at.x, at.y);
+                }
+            }
+            frames(2);
+            const std::vector<std::string> since(env().log.begin() + static_cast<long>(from), env().log.end());
+            const auto count = [&since](const std::string& what) {
+                return std::count(since.begin(), since.end(), "dialog " + what);
+            };
+            EXPECT_EQ(count("open " + std::string(o.folder)), 1) << row;
+            EXPECT_EQ(count("live " + std::string(o.folder)), 1) << row;
+            EXPECT_EQ(count("hide " + std::string(o.folder)), 0) << row;
+            const auto commands = std::count_if(since.begin(), since.end(), [](const std::string& line) {
+                return line.rfind("button ", 0) == 0 && line.size() > 8 && line.substr(line.size() - 8) == " command";
+            });
+            EXPECT_EQ(commands, o.isButton ? 1 : 0) << row << ": only the opener's";
+            EXPECT_EQ(ProfileStore()->GetCurrentUser(), "Ada") << row;
+            EXPECT_EQ(ProfileStore()->GetString("game_mode_Ada", "", "default"), o.inGame ? "relax" : "") << row;
+            EXPECT_FALSE(IsQuitRequested()) << row;
+        }
+    }
 }

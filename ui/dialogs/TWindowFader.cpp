@@ -95,6 +95,21 @@ bool TWindowFader::OnMouseDown(int, int)
 
 bool TWindowFader::OnMouseMove(int, int) { return false; }
 
+bool TWindowFader::OnPreMouseDown(int, int)
+{
+    // The player pressed at what was on screen before: no content there yet.
+    pressBeforeLive = !HasChildren();
+    return pressBeforeLive;
+}
+
+bool TWindowFader::OnPreMouseUp(int, int)
+{
+    // A button fires on a release over it wherever its press began.
+    const bool taken = pressBeforeLive;
+    pressBeforeLive = false;
+    return taken;
+}
+
 void TWindowFader::AddPending(TWindow* window)
 {
     if (!window || HasChildren())
@@ -107,6 +122,8 @@ void TWindowFader::Show()
     if (animator.GetCurrentAnimationName() == "show")
         return;
     LogEvent("dialog", "open %s", ContentName().c_str());
+    // Opened by a press (the player area of the main menu): its release is not one on the content.
+    pressBeforeLive = WindowManager && WindowManager->IsLeftDown();
     animator.SetAnimation("show");
     BackAnimator.SetAnimation("show");
     Capture();

@@ -16,8 +16,8 @@ class TTexture;
 // picture in ("show") over an animated backdrop, and only then makes them its
 // children, drawn live from that moment. Closing runs backwards: the children
 // go back to the pending list, are captured again and the picture animates out
-// ("hide"). A click that no child takes asks it to close. The window manager
-// tells faders from other shown windows by this class.
+// ("hide"). A click that no child takes, once the content is live, asks it to
+// close. The window manager tells faders from other shown windows by this class.
 class TWindowFader : public TWindow {
     QM_CLASS(TWindowFader, TWindow)
 public:
@@ -28,9 +28,15 @@ public:
 
     void Draw() override;
     void Update(float dt) override;
-    // Asks to close (the next Update hides); takes the press.
+    // Asks to close (the next Update hides); takes the press. Reached only
+    // while the content is live: the pre-handler takes the other presses.
     bool OnMouseDown(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
+    // Until the content is live (from the press that opened the fader to the
+    // end of "show"), a press is neither a click outside the content nor one
+    // on it: the press and its release are taken here.
+    bool OnPreMouseDown(int x, int y) override;
+    bool OnPreMouseUp(int x, int y) override;
 
     // Takes the children back into the pending list, captures them and plays "hide".
     virtual void Hide();
@@ -75,6 +81,8 @@ protected:
     TSafePointer<TTexture*> captures[2];
     bool CloseRequested = false;
     bool finishedHiding = false;
+    // The left press now held was made before the content was live.
+    bool pressBeforeLive = false;
 };
 
 // The fader of one dialog: menus, confirmations, options and the journal. Shown

@@ -201,9 +201,15 @@ TEST_F(WindowManagerTest, ButtonsAndShiftAreTracked)
 TEST_F(WindowManagerTest, InputDuringALoadIsNotHeardUntilTheFrameDrawnAfterItIsShown)
 {
     // Names what it hears; the key 'L' loads a scene, the window's update
-    // does when asked.
+    // does when asked. Its pre-key handler hears keys before any child would.
     class TListener : public TWindow {
     public:
+        bool OnPreKey(int key) override
+        {
+            if (key != 'L')
+                heard.push_back("prekey");
+            return false;
+        }
         bool OnMouseDown(int, int) override { return Heard("down"); }
         bool OnMouseUp(int, int) override { return Heard("up"); }
         bool OnMouseMove(int, int) override { return Heard("move"); }
@@ -238,7 +244,7 @@ TEST_F(WindowManagerTest, InputDuringALoadIsNotHeardUntilTheFrameDrawnAfterItIsS
             WindowManager->HandleInput(Mouse(type, 5, 5));
         return w->heard;
     };
-    const std::vector<std::string> everything{"move", "down", "up", "right", "key", "char"};
+    const std::vector<std::string> everything{"move", "down", "up", "right", "prekey", "key", "char"};
     const std::vector<std::string> moves{"move"};
     TInputEvent load;
     load.type = kInputKeyDown;
@@ -259,6 +265,8 @@ TEST_F(WindowManagerTest, InputDuringALoadIsNotHeardUntilTheFrameDrawnAfterItIsS
         EXPECT_EQ(sendAll(), moves) << "the frame drawn after the load is not shown yet";
         EXPECT_EQ(MousePos, TPoint(5, 5));
         WindowManager->Update(0);
+        EXPECT_EQ(sendAll(), moves) << "made while that frame was being shown, the old one on screen";
+        WindowManager->Update(0);
         EXPECT_EQ(sendAll(), everything) << "shown: made at the new scene";
     }
 
@@ -266,8 +274,8 @@ TEST_F(WindowManagerTest, InputDuringALoadIsNotHeardUntilTheFrameDrawnAfterItIsS
     WindowManager->HandleInput(load);
     WindowManager->HandleInput(Mouse(kInputLeftDown, 5, 5));
     EXPECT_TRUE(WindowManager->IsLeftDown()) << "tracked all the same";
-    WindowManager->Update(0);
-    WindowManager->Update(0);
+    for (int tick = 0; tick < 3; ++tick)
+        WindowManager->Update(0);
     w->heard.clear();
     WindowManager->HandleInput(Mouse(kInputLeftUp, 5, 5));
     EXPECT_TRUE(w->heard.empty());
