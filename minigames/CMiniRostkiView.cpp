@@ -196,7 +196,7 @@ void CMiniRostkiView::OnOpen()
     CMiniGame::OnOpen();
     // A shelf won before this build stands with its jars home but has had no
     // arrival to grow its sprouts: they grow now, as the winning one grew them.
-    if (IsWon())
+    if (IsWon() && JarsHome())
         ShowSprouts();
 }
 

@@ -66,7 +66,7 @@ public:
     void CreateEntity(TXmlNode& element) override;
     bool OnMouseDown(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
-    // The puzzle's opening, then a won shelf shows its sprouts.
+    // The puzzle's opening, then a won shelf with its jars home shows its sprouts.
     void OnOpen() override;
     // The view, then the rack's slide.
     void Update(float dt) override;
