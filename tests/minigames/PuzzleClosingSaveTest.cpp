@@ -172,8 +172,9 @@ TEST(PuzzleClosingSave, ADoneBlockBesideAnyRecordPlaysNoBurstAndStaysAsDone)
 namespace {
 
 // The food chain of the demo won by hand: two exchanges put every eater
-// before what it eats; the second one's arrival is the winning move, which
-// starts the burst (its closing show plays after it).
+// before what it eats; the second one is the winning move (the statues' move
+// plays before the burst, which starts at their arrival, and the closing
+// show after it).
 void WinFoodChainByHand(CMiniGame& game)
 {
     Played(game);
@@ -188,8 +189,6 @@ void WinFoodChainByHand(CMiniGame& game)
     for (int frame = 0; frame < 25; ++frame)
         game.Update(kFrame);
     exchange("frog", "fly");
-    for (int frame = 0; frame < 40 && !CurrentMiniFinish; ++frame)
-        game.Update(kFrame);
 }
 
 } // namespace
@@ -199,8 +198,8 @@ void WinFoodChainByHand(CMiniGame& game)
 // it, and opened again without a rebuild, ends as the same run left open
 // does, and its save builds as that run's done save
 // (ExpectAWinClosedAtAnyMomentEndsAsLeftOpen): one row per puzzle and moment,
-// every puzzle skipped, and the food chain also won by hand (no ending before
-// its burst, its closing show after it).
+// every puzzle skipped, and the food chain also won by hand (the statues'
+// move before its burst, its closing show after it).
 TEST(PuzzleClosingSave, AWinClosedByAScriptAtAnyMomentAndOpenedAgainEndsAsLeftOpen)
 {
     ForEachSkippedPuzzle([](const SClosingPuzzle& puzzle, TDemoPuzzleRig&, TClosingRuns& runs) {
