@@ -77,6 +77,23 @@ struct TTowerRig : TPuzzleRig {
         ClickPiece(view, view.TopOf(*view.FindTower(from))->GetId());
         ClickColumn(view, toX);
     }
+
+    // The whole tower from "tower0" onto "dest" in the classic moves: n
+    // pieces from one column to another over the third. The last put is the
+    // winning move.
+    static void MoveTower(CMiniTowersView& view)
+    {
+        const std::map<std::string, int> column = {{"tower0", 100}, {"buf", 300}, {"dest", 500}};
+        std::function<void(int, const std::string&, const std::string&, const std::string&)> hanoi =
+            [&](int n, const std::string& from, const std::string& to, const std::string& over) {
+                if (n == 0)
+                    return;
+                hanoi(n - 1, from, over, to);
+                Move(view, from, column.at(to));
+                hanoi(n - 1, over, to, from);
+            };
+        hanoi(5, "tower0", "dest", "buf");
+    }
 };
 
 } // namespace
@@ -223,17 +240,7 @@ TEST(CMiniTowersView, TheWholeTowerMovedToDestBurstsOnceThenOnReadyAndReopensBui
 {
     TTowerRig rig;
     CMiniTowersView* view = rig.Make();
-    const std::map<std::string, int> column = {{"tower0", 100}, {"buf", 300}, {"dest", 500}};
-    // The classic moves: n pieces from one column to another over the third.
-    std::function<void(int, const std::string&, const std::string&, const std::string&)> hanoi =
-        [&](int n, const std::string& from, const std::string& to, const std::string& over) {
-            if (n == 0)
-                return;
-            hanoi(n - 1, from, over, to);
-            TTowerRig::Move(*view, from, column.at(to));
-            hanoi(n - 1, over, to, from);
-        };
-    hanoi(5, "tower0", "dest", "buf");
+    TTowerRig::MoveTower(*view);
     EXPECT_EQ(TTowerRig::Stack(*view, "dest"), "12345");
     EXPECT_EQ(rig.Count("sound bashni_set"), 31);
     EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
@@ -351,19 +358,7 @@ TEST(CMiniTowersView, AWinByTheLastPieceIsKeptAndTakesNoMoreMoves)
     TTowerRig rig;
     TClosingRuns runs(
         rig, "room", [&rig]() -> CMiniGame* { return rig.Make(); },
-        [](CMiniGame& game) {
-            auto& view = static_cast<CMiniTowersView&>(game);
-            const std::map<std::string, int> column = {{"tower0", 100}, {"buf", 300}, {"dest", 500}};
-            std::function<void(int, const std::string&, const std::string&, const std::string&)> hanoi =
-                [&](int n, const std::string& from, const std::string& to, const std::string& over) {
-                    if (n == 0)
-                        return;
-                    hanoi(n - 1, from, over, to);
-                    TTowerRig::Move(view, from, column.at(to));
-                    hanoi(n - 1, over, to, from);
-                };
-            hanoi(5, "tower0", "dest", "buf");
-        });
+        [](CMiniGame& game) { TTowerRig::MoveTower(static_cast<CMiniTowersView&>(game)); });
     ExpectAWinKeptFromItsWinningMove(runs);
     ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }
