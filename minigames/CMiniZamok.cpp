@@ -110,9 +110,10 @@ CMiniZamok::CMiniZamok(TXmlNode& element, IQuest* quest) : CMiniGame(element, qu
     CheckWheels();
     // A solved lock (or one won before this build) shows its code; an
     // unfinished one starts at rest.
-    if (IsWon())
+    const bool won = IsWon();
+    if (won)
         Solve();
-    LogEvent("view", "%s: %zu wheels %s", GetName().c_str(), letters.size(), IsWon() ? "show the code" : "at rest");
+    LogEvent("view", "%s: %zu wheels %s", GetName().c_str(), letters.size(), won ? "show the code" : "at rest");
 }
 
 CView* CreateMiniZamok(TXmlNode& element, IQuest* quest) { return new CMiniZamok(element, quest); }
