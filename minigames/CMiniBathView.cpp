@@ -255,6 +255,10 @@ bool CMiniBathView::OnMouseDown(int x, int y)
     for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
         if (!piece->IsTurning() && piece->HitPixel(x, y)) {
             piece->StartTurn();
+            // Its openings have turned already: when the water runs through
+            // them, this click wins, and the turn that follows cannot lose it.
+            if (Flows())
+                DecideWin();
             break;
         }
     return true;
@@ -304,6 +308,17 @@ void CMiniBathView::TraceFlow()
 
 bool CMiniBathView::Trace()
 {
+    const bool flows = Flows();
+    for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
+        piece->ShowLeaks();
+    CMiniBathRotatorEntity* goal = FindPiece(kGoal);
+    const bool reached = goal && goal->GetState(0) > 0;
+    LogEvent("view", "%s flow: %d leaks%s", GetName().c_str(), leakCount, reached ? ", the bath fills" : "");
+    return flows;
+}
+
+bool CMiniBathView::Flows()
+{
     leakCount = 0;
     for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
         piece->ResetTrace();
@@ -313,12 +328,8 @@ bool CMiniBathView::Trace()
         ++leakCount;
         source->SetLeak(0);
     }
-    for (CMiniBathRotatorEntity* piece : InView(pieces, *this))
-        piece->ShowLeaks();
     CMiniBathRotatorEntity* goal = FindPiece(kGoal);
-    const bool reached = goal && goal->GetState(0) > 0;
-    LogEvent("view", "%s flow: %d leaks%s", GetName().c_str(), leakCount, reached ? ", the bath fills" : "");
-    return reached && leakCount == 0;
+    return goal && goal->GetState(0) > 0 && leakCount == 0;
 }
 
 CMiniBathRotatorEntity* CMiniBathView::FindPiece(const std::string& id) const

@@ -107,6 +107,8 @@ public:
 private:
     // The trace and its spurts: true when the water reaches "tube_25" without a leak.
     bool Trace();
+    // The trace alone (the leaks found, none shown): the same answer.
+    bool Flows();
 
     std::map<std::string, TPiece<CMiniBathRotatorEntity>> pieces;
     int leakCount = 0;

@@ -355,6 +355,8 @@ void CMiniCogwheelView::PickUp(CCogwheelWheelEntity& wheel)
     wheel.Follow();
     HighlightPins(wheel.starType);
     LogEvent("view", "%s carries %s", GetName().c_str(), wheel.GetId().c_str());
+    // The wheel taken away may have let the drive take another way.
+    DecideWinWhenGoalDriven();
 }
 
 void CMiniCogwheelView::Lift(CCogwheelWheelEntity& wheel)
@@ -408,6 +410,17 @@ void CMiniCogwheelView::DropOn(CCogwheelRotatorEntity& pin)
     }
     // On the new pin, or back on the former one when this pin refused it.
     SetDown(*wheel);
+    DecideWinWhenGoalDriven();
+}
+
+void CMiniCogwheelView::DecideWinWhenGoalDriven()
+{
+    for (CCogwheelWheelEntity* wheel : InView(wheels, *this))
+        if (wheel->starType == kGoalType && wheel->speed * wheel->speedFactor != 0) {
+            KeepSolvedPins();
+            DecideWin();
+            return;
+        }
 }
 
 void CMiniCogwheelView::SetDown(CCogwheelWheelEntity& wheel)

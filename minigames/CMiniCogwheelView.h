@@ -127,6 +127,9 @@ private:
     // The carried wheel is set down on its pin (without one, where it stands)
     // and the drive runs again.
     void SetDown(CCogwheelWheelEntity& wheel);
+    // After a move: once the drive reaches the goal, the goal will turn its
+    // two radians whatever comes, so the move wins and the chain is kept.
+    void DecideWinWhenGoalDriven();
 
     std::map<std::string, TPiece<CCogwheelWheelEntity>> wheels;
     std::map<std::string, TPiece<CCogwheelRotatorEntity>> pins;

@@ -362,6 +362,10 @@ bool CMiniFishView::OnMouseDown(int x, int y)
     // Asked after the click: a click that starts the game makes no remark.
     if (!InitFlag && quest)
         quest->QuestTalk(kRemark, "");
+    // The click whose sparkle will set the last button right wins: its
+    // flight and the variant's fade that follow cannot lose it.
+    else if (InitFlag && EndsRight())
+        DecideWin();
     return answer;
 }
 
@@ -386,6 +390,28 @@ bool CMiniFishView::AllRight()
                 return false;
         }
     return asked || decided;
+}
+
+bool CMiniFishView::EndsRight() const
+{
+    const std::vector<CFishButton*> buttons = GetButtons();
+    if (buttons.empty() || InView(made, *this).size() != made.size())
+        return false;
+    for (CFishButton* button : buttons) {
+        // Each sparkle still to arrive puts the first variant on top.
+        size_t turns = 0;
+        for (int i = 0; i < localEffects.Count(); ++i)
+            if (auto* spark = SafeCast<CFishEffect>(localEffects.At(i)); spark && !spark->HasTurned() &&
+                                                                         spark->GetButton() == button)
+                ++turns;
+        const auto& pieces = button->GetPieces();
+        if (pieces.empty())
+            return false;
+        const std::string& shown = pieces[(pieces.size() - 1 + turns) % pieces.size()]->GetId();
+        if (!shown.ends_with("_1"))
+            return false;
+    }
+    return true;
 }
 
 // ---- puzzle ----

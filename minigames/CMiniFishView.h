@@ -89,6 +89,8 @@ public:
     const char* GetLogName() const override { return "CFishEffect"; }
 
     CFishButton* GetButton() const { return SafeCast<CFishButton>(button.GetRaw()); }
+    // Its turn has happened (or never will: it is done with).
+    bool HasTurned() const { return turned; }
 
 private:
     TSafePointer<CBaseEntity*> button;
@@ -141,6 +143,9 @@ private:
     // Every button asked in list order until one is not right; at least one
     // asked, unless the win is decided (then the buttons that left do not count).
     bool AllRight();
+    // Every button made still in the view, and each shows its right variant
+    // once the sparkles flying to it have turned it.
+    bool EndsRight() const;
     void LogArrangement();
 
     // Every button made, held weakly: until the win is decided, one that has

@@ -97,8 +97,13 @@ bool CMiniFlowerclockCvetEntity::CanPick() const
 
 bool CMiniFlowerclockCvetEntity::IsAtHome() const
 {
-    const TVec2 at = GetPosition();
-    const float turned = visual ? visual->GetFloat("entity.angle") : angle;
+    return IsHomeAt(GetPosition(), visual ? visual->GetFloat("entity.angle") : angle);
+}
+
+bool CMiniFlowerclockCvetEntity::EndsAtHome() const { return moving ? IsHomeAt(end, endAngle) : IsAtHome(); }
+
+bool CMiniFlowerclockCvetEntity::IsHomeAt(const TVec2& at, float turned) const
+{
     return std::fabs(at.x - home.x) < kHomeDistance && std::fabs(at.y - home.y) < kHomeDistance &&
            RadiansToDegrees(turned) < kHomeDegrees;
 }
@@ -248,15 +253,19 @@ void CMiniFlowerclockView::Shuffle()
 
 void CMiniFlowerclockView::CheckFlowers()
 {
-    if (!free)
-        return;
+    if (AllHome(false))
+        Finish();
+}
+
+bool CMiniFlowerclockView::AllHome(bool ending) const
+{
     // A flower that has left the view is never home.
-    if (!AllInView(flowers, *this))
-        return;
+    if (!free || !AllInView(flowers, *this))
+        return false;
     for (CMiniFlowerclockCvetEntity* flower : InView(flowers, *this))
-        if (!flower->IsAtHome())
-            return;
-    Finish();
+        if (!(ending ? flower->EndsAtHome() : flower->IsAtHome()))
+            return false;
+    return true;
 }
 
 void CMiniFlowerclockView::OpenShutters()
@@ -279,6 +288,9 @@ bool CMiniFlowerclockView::OnMouseDown(int x, int y)
         if (quest)
             quest->PlaySound(kSlideSound);
         Take(*flower, true);
+        // The click that sets the last flower down home wins: its move cannot lose it.
+        if (AllHome(true))
+            DecideWin();
         return true;
     }
     return true;

@@ -28,6 +28,8 @@ public:
     bool CanPick() const;
     // Within 5 of its home in x and in y, turned by less than 5 whole degrees.
     bool IsAtHome() const;
+    // At home once its move under way has ended.
+    bool EndsAtHome() const;
     // The glow under the mouse; true while the mouse is over a flower that may be taken.
     bool OnViewHover(const TPoint& point);
     // Glides from where it stands to `to`, turning from its angle to `toAngle`.
@@ -52,6 +54,8 @@ public:
 
 private:
     CMiniFlowerclockView* View() const;
+    // A flower standing there, turned by that angle, is home.
+    bool IsHomeAt(const TVec2& at, float turned) const;
     // The end of a glide: the shutters open once the game is done, else the
     // hole is free again, the view checks the flowers and a flower at home chimes.
     void Arrive();
@@ -113,6 +117,9 @@ public:
     void Shuffle();
     // With no flower lifted and every flower home: Finish.
     void CheckFlowers();
+    // No flower lifted and every flower home, now or (ending) once the moves
+    // under way have ended.
+    bool AllHome(bool ending) const;
     void OpenShutters();
 
     // The pieces standing in the view.

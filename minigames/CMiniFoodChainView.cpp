@@ -310,18 +310,26 @@ bool CMiniFoodChainView::IsRightLink(const CMiniFoodChainArrowEntity& arrow) con
 
 void CMiniFoodChainView::CheckArrows()
 {
-    // An arrow that has left the view is never lit.
-    bool allRight = !arrows.empty() && AllInView(arrows, *this);
     for (CMiniFoodChainArrowEntity* arrow : InView(arrows, *this)) {
         if (IsRightLink(*arrow)) {
             arrow->Light();
         } else {
             arrow->Darken();
-            allRight = false;
         }
     }
-    if (allRight)
+    if (AllLinksRight())
         Finish();
+}
+
+bool CMiniFoodChainView::AllLinksRight() const
+{
+    // An arrow that has left the view is never lit.
+    if (arrows.empty() || !AllInView(arrows, *this))
+        return false;
+    for (CMiniFoodChainArrowEntity* arrow : InView(arrows, *this))
+        if (!IsRightLink(*arrow))
+            return false;
+    return true;
 }
 
 void CMiniFoodChainView::HideArrowExtras()
@@ -384,6 +392,10 @@ void CMiniFoodChainView::Handle(CMiniFoodChainStatueEntity& statue)
     selected = nullptr;
     SortEntities();
     movingCount = 2;
+    // The places record the exchange already: when it makes every arrow
+    // right, it wins, and the statues' move cannot lose it.
+    if (AllLinksRight())
+        DecideWin();
     LogEvent("view", "%s: %s and %s change places", GetName().c_str(), other.GetId().c_str(), statue.GetId().c_str());
 }
 

@@ -141,6 +141,8 @@ public:
     void CheckArrows();
     // The statue on the place src eats the one on the place dest.
     bool IsRightLink(const CMiniFoodChainArrowEntity& arrow) const;
+    // Every arrow is in the view and a right link (false without arrows).
+    bool AllLinksRight() const;
     void HideArrowExtras();
     // A statue's exchange move ended.
     void OnStatueArrived();

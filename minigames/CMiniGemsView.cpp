@@ -90,7 +90,7 @@ void CMiniGemEntity::CheckDestination()
     CMiniGemsView* game = Game();
     if (!game)
         return;
-    const bool there = place && place->id == destPlace;
+    const bool there = HeadsForDestination();
     if (there == atDestination)
         return;
     atDestination = there;
@@ -237,6 +237,9 @@ void CMiniGemsView::ClickGem(CMiniGemEntity& gem)
         return;
     busy = true;
     gem.StartJourney(FindCurve(*from, *target), *target);
+    // The journey that takes the last gem onto its destination wins: its travel cannot lose it.
+    if (EveryGem(&CMiniGemEntity::HeadsForDestination))
+        DecideWin();
     LogEvent("view", "%s: %s goes from %s to %s", GetName().c_str(), gem.GetId().c_str(), from->id.c_str(),
              target->id.c_str());
     if (quest)
@@ -269,13 +272,15 @@ BezierCurve CMiniGemsView::FindCurve(const GemPlace& from, const GemPlace& to) c
     return BezierCurve{a, a, b, b};
 }
 
-void CMiniGemsView::CheckWin()
+void CMiniGemsView::CheckWin() { FinishWhenWon(EveryGem(&CMiniGemEntity::AtDestination)); }
+
+bool CMiniGemsView::EveryGem(bool (CMiniGemEntity::*test)() const) const
 {
     // A gem that has left the view never reaches its destination.
-    bool all = !gems.empty() && AllInView(gems, *this);
-    for (CMiniGemEntity* gem : InView(gems, *this))
-        all = all && gem->AtDestination();
-    FinishWhenWon(all);
+    if (gems.empty() || !AllInView(gems, *this))
+        return false;
+    const std::vector<CMiniGemEntity*> present = InView(gems, *this);
+    return std::all_of(present.begin(), present.end(), [test](const CMiniGemEntity* gem) { return (gem->*test)(); });
 }
 
 GemPlace* CMiniGemsView::FindPlace(const std::string& id) { return FindIn(places, id); }

@@ -57,6 +57,8 @@ public:
     CVisual* GetGlow() const { return glow.get(); }
     bool IsMoving() const { return moving; }
     bool AtDestination() const { return atDestination; }
+    // Its place (where its journey under way ends) is its destination.
+    bool HeadsForDestination() const { return place && place->id == destPlace; }
 
     GemPlace* place = nullptr;
     std::string startPlace, destPlace;
@@ -106,6 +108,8 @@ public:
     BezierCurve FindCurve(const GemPlace& from, const GemPlace& to) const;
     // Finishes the puzzle when every gem stands on its destination.
     void CheckWin();
+    // Every gem in the view and each passes the test (false without gems).
+    bool EveryGem(bool (CMiniGemEntity::*test)() const) const;
     // Ends a journey: the view is free again.
     void SetBusy(bool on) { busy = on; }
     bool IsBusy() const { return busy; }

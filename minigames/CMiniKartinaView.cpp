@@ -63,6 +63,9 @@ bool CMiniKartinaRotatorEntity::OnClick(int x, int y)
         quest->PlaySound(kTurnSound);
     Turn(kTurnSpeed);
     view->TurnLinked(type, std::fabs(kHalfTurn * 16 / 3.14159265f));
+    // The click whose turns set every piece right wins: the turning cannot lose it.
+    if (view->AllCorrect(true))
+        view->DecideWin();
     return true;
 }
 
@@ -73,9 +76,16 @@ void CMiniKartinaRotatorEntity::Turn(float turnSpeed)
     speed = turnSpeed;
 }
 
+bool CMiniKartinaRotatorEntity::ShowsOnAngle(float angle) const
+{
+    return std::abs(RadiansToDegrees(onAngle) - RadiansToDegrees(angle)) < kCorrectDegrees;
+}
+
+bool CMiniKartinaRotatorEntity::EndsCorrect() const { return turning ? ShowsOnAngle(targetAngle) : correct; }
+
 void CMiniKartinaRotatorEntity::TestCorrect()
 {
-    correct = std::abs(RadiansToDegrees(onAngle) - RadiansToDegrees(curAngle)) < kCorrectDegrees;
+    correct = ShowsOnAngle(curAngle);
     if (CMiniKartinaView* view = Game())
         view->NeedCheck();
 }
@@ -190,13 +200,13 @@ void CMiniKartinaView::TurnLinked(int clickedType, float turnSpeed)
             piece->Turn(turnSpeed);
 }
 
-bool CMiniKartinaView::AllCorrect() const
+bool CMiniKartinaView::AllCorrect(bool ending) const
 {
     // A piece that has left the view never stands correct.
     if (pieces.empty() || !AllInView(pieces, *this))
         return false;
     for (CMiniKartinaRotatorEntity* piece : InView(pieces, *this))
-        if (!piece->correct)
+        if (!(ending ? piece->EndsCorrect() : piece->correct))
             return false;
     return true;
 }

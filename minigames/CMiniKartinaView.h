@@ -33,6 +33,8 @@ public:
     // correct := the current angle shows the on angle, in whole degrees
     // (not round the circle: 355 and 2 are 353 apart).
     void TestCorrect();
+    // Correct once its turn under way has ended.
+    bool EndsCorrect() const;
     void HoverTest(int x, int y);
     void FadeOut();
 
@@ -51,6 +53,8 @@ public:
 private:
     // Its puzzle while the piece stands in it, else null.
     CMiniKartinaView* Game() const;
+    // The angle shows the on angle (the correct test).
+    bool ShowsOnAngle(float angle) const;
 
     CMiniKartinaView* game;
     std::unique_ptr<CVisual> gemVisual;
@@ -81,8 +85,9 @@ public:
     void TurnLinked(int clickedType, float turnSpeed);
     // The win test is due: a piece has been tested again.
     void NeedCheck() { checkNeeded = true; }
-    // Every piece stands correct (false without pieces).
-    bool AllCorrect() const;
+    // Every piece stands correct (false without pieces); ending: once the
+    // turns under way have ended.
+    bool AllCorrect(bool ending = false) const;
 
     // The pieces standing in the view.
     std::map<std::string, CMiniKartinaRotatorEntity*> GetPieces() const { return PresentIn(pieces, *this); }

@@ -328,6 +328,9 @@ void CMiniKnightView::ClickCell(CKnightCellEntity& cell)
     state = kJumping;
     if (quest)
         quest->PlaySound(kJumpSound);
+    // The jump onto the last colour wins: the knight's flight cannot lose it.
+    if (KnightsOnTheirColours())
+        DecideWin();
 }
 
 void CMiniKnightView::MarkTargets(CKnightCellEntity& cell, bool on)
@@ -348,7 +351,9 @@ void CMiniKnightView::Landed()
     RefreshPieceHover();
 }
 
-void CMiniKnightView::CheckWin()
+void CMiniKnightView::CheckWin() { FinishWhenWon(KnightsOnTheirColours()); }
+
+bool CMiniKnightView::KnightsOnTheirColours() const
 {
     // A cell that has left the view is never right.
     bool all = AllInView(cells, *this);
@@ -358,7 +363,7 @@ void CMiniKnightView::CheckWin()
         const CKnightGameEntity* knight = FindKnight(cell->knightId);
         all = all && knight && knight->colour == cell->colour;
     }
-    FinishWhenWon(all);
+    return all;
 }
 
 CKnightCellEntity* CMiniKnightView::FindCell(const std::string& id) const { return FindInView(cells, id, *this); }

@@ -115,6 +115,8 @@ public:
     void Landed();
     // Finishes the puzzle when every coloured cell holds a knight of its colour.
     void CheckWin();
+    // Every coloured cell holds (or awaits in a jump) a knight of its colour.
+    bool KnightsOnTheirColours() const;
 
     CKnightCellEntity* FindCell(const std::string& id) const;
     CKnightGameEntity* FindKnight(const std::string& id) const;

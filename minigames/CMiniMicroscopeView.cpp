@@ -434,16 +434,23 @@ void CMiniMicroscopeView::CreateEntity(TXmlNode& element)
 
 void CMiniMicroscopeView::Collect(const std::string& kind)
 {
-    if (CMiniMicroscopeCollectorEntity* collector = FindInView(collectors, kind, *this))
-        collector->Add();
+    CMiniMicroscopeCollectorEntity* collector = FindInView(collectors, kind, *this);
+    if (!collector)
+        return;
+    collector->Add();
+    // The catch that fills the last collector wins: the slot's lighting cannot lose it.
+    if (AllFull(true))
+        DecideWin();
 }
 
-void CMiniMicroscopeView::CheckCollectors()
+void CMiniMicroscopeView::CheckCollectors() { FinishWhenWon(AllFull(false)); }
+
+bool CMiniMicroscopeView::AllFull(bool ending) const
 {
     if (!AllInView(collectors, *this))
-        return;
+        return false;
     for (CMiniMicroscopeCollectorEntity* collector : InView(collectors, *this))
-        if (!collector->full)
-            return;
-    FinishWhenWon(true);
+        if (!(ending ? collector->EndsFull() : collector->full))
+            return false;
+    return true;
 }

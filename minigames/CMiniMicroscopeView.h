@@ -144,6 +144,8 @@ public:
     void Add();
     // Every slot caught and lit: full, and the view's completion test.
     void CheckFull();
+    // Full, or every slot caught (full once the last has lit).
+    bool EndsFull() const { return full || (count > 0 && caught >= count); }
 
     std::map<int, std::unique_ptr<SCollectorSlot>> slots;
     int caught = 0;
@@ -171,6 +173,8 @@ public:
     void Collect(const std::string& kind);
     // Every collector in the view and full finishes the puzzle (once).
     void CheckCollectors();
+    // Every collector in the view, and full (ending: once its slots have lit).
+    bool AllFull(bool ending) const;
 
     // The collectors by the kind they take; the first of a kind only. Held
     // weakly: a collector may leave the view (a script, the hand).

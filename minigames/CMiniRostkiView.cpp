@@ -191,6 +191,15 @@ void CMiniRostkiView::Shuffle()
         jar->GlowIfRight();
 }
 
+void CMiniRostkiView::OnOpen()
+{
+    CMiniGame::OnOpen();
+    // A shelf won before this build stands with its jars home but has had no
+    // arrival to grow its sprouts: they grow now, as the winning one grew them.
+    if (IsWon() && JarsHome())
+        ShowSprouts();
+}
+
 // ---- input ----
 
 bool CMiniRostkiView::OnMouseDown(int x, int y)
@@ -234,6 +243,9 @@ void CMiniRostkiView::Click(CMiniRostkiBankaEntity& jar)
     LogEvent("view", "%s: %s and %s change places", GetName().c_str(), first->GetId().c_str(), jar.GetId().c_str());
     selected = nullptr;
     SortEntities();
+    // The exchange that brings the last jars home wins: their glide cannot lose it.
+    if (JarsHome())
+        DecideWin();
 }
 
 int CMiniRostkiView::GetMovingCount() const
@@ -281,17 +293,27 @@ void CMiniRostkiView::Update(float dt)
 
 void CMiniRostkiView::CheckShelves()
 {
+    FinishWhenWon(JarsHome());
+    ShowSprouts();
+}
+
+bool CMiniRostkiView::JarsHome() const
+{
     // A jar gone from the view is never home.
-    bool all = AllInView(jars, *this);
+    if (!AllInView(jars, *this))
+        return false;
+    for (CMiniRostkiBankaEntity* jar : InView(jars, *this))
+        if (!jar->IsRight())
+            return false;
+    return true;
+}
+
+void CMiniRostkiView::ShowSprouts()
+{
     bool row[kRows + 1] = {false, true, true, true, true};
-    for (CMiniRostkiBankaEntity* jar : InView(jars, *this)) {
-        if (jar->IsRight())
-            continue;
-        all = false;
-        if (jar->targetY >= 1 && jar->targetY <= kRows)
+    for (CMiniRostkiBankaEntity* jar : InView(jars, *this))
+        if (!jar->IsRight() && jar->targetY >= 1 && jar->targetY <= kRows)
             row[jar->targetY] = false;
-    }
-    FinishWhenWon(all);
     for (int r = 1; r <= kRows; ++r)
         for (int n = 1; n <= kSproutsPerRow; ++n) {
             CBaseEntity* sprout = FindEntity(SproutId(r, n));

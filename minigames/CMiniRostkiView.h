@@ -66,6 +66,8 @@ public:
     void CreateEntity(TXmlNode& element) override;
     bool OnMouseDown(int x, int y) override;
     bool OnMouseMove(int x, int y) override;
+    // The puzzle's opening, then a won shelf with its jars home shows its sprouts.
+    void OnOpen() override;
     // The view, then the rack's slide.
     void Update(float dt) override;
 
@@ -75,10 +77,13 @@ public:
 
     // Fifty random exchanges of two jars' places, seeded from the clock.
     void Shuffle();
-    // After every arrival: all home (every jar in the view) finishes the
-    // game; each row's sprouts grow when the row is complete and wither when
-    // it is broken.
+    // After every arrival: all home finishes the game, then the sprouts
+    // follow their rows.
     void CheckShelves();
+    // Every jar is in the view and on its own place.
+    bool JarsHome() const;
+    // Each row's sprouts grow when the row is complete and wither when it is broken.
+    void ShowSprouts();
 
     // The jars of the view still gliding (one that left the view mid-way is not waited for).
     int GetMovingCount() const;

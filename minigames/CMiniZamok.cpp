@@ -108,10 +108,12 @@ CMiniZamok::CMiniZamok(TXmlNode& element, IQuest* quest) : CMiniGame(element, qu
     kind = "MINIZAMOK";
     CMiniGame::Load(element);
     CheckWheels();
-    // A solved lock shows its code; an unfinished one starts at rest.
-    if (DoneFlag)
+    // A solved lock (or one won before this build) shows its code; an
+    // unfinished one starts at rest.
+    const bool won = IsWon();
+    if (won)
         Solve();
-    LogEvent("view", "%s: %zu wheels %s", GetName().c_str(), letters.size(), DoneFlag ? "show the code" : "at rest");
+    LogEvent("view", "%s: %zu wheels %s", GetName().c_str(), letters.size(), won ? "show the code" : "at rest");
 }
 
 CView* CreateMiniZamok(TXmlNode& element, IQuest* quest) { return new CMiniZamok(element, quest); }
@@ -143,17 +145,26 @@ void CMiniZamok::PressButton(CMiniZamokButton& button)
         return;
     }
     letter->Shift(button.GetValue("dir") == "up");
+    // The press that sets the last wheel wins: its slide cannot lose it.
+    if (AllRight())
+        DecideWin();
 }
 
 void CMiniZamok::CheckLetters()
 {
+    // Also after the game is done: the base completes it once and plays its burst once.
+    if (AllRight())
+        Finish();
+}
+
+bool CMiniZamok::AllRight() const
+{
     if (!AllInView(letters, *this))
-        return;
+        return false;
     for (CMiniZamokLetter* letter : GetLetters())
         if (!letter->IsRight())
-            return;
-    // Also after the game is done: the base completes it once and plays its burst once.
-    Finish();
+            return false;
+    return true;
 }
 
 CMiniZamokLetter* CMiniZamok::FindLetter(const std::string& letterId) const

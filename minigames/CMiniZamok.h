@@ -78,6 +78,8 @@ public:
     void PressButton(CMiniZamokButton& button);
     // Finishes the game when every wheel is in the view and stands at its opening shift.
     void CheckLetters();
+    // Every wheel is in the view and set (or sliding) to its opening shift.
+    bool AllRight() const;
 
     // The wheels that stand in the view, in element order.
     std::vector<CMiniZamokLetter*> GetLetters() const { return InView(letters, *this); }

@@ -291,9 +291,13 @@ bool CMinigameDverView::OnMouseDown(int x, int y)
     if (!ready && std::none_of(knobs.begin(), knobs.end(), [](auto* knob) { return knob->IsAwaiting(); }))
         ready = true;
     // Tested once: knobs that overlap at the point all turn in the same click.
-    if (InitFlag && !DoneFlag && ready)
+    if (InitFlag && !DoneFlag && ready) {
         for (CMinigameDverRotatorEntity* rotator : knobs)
             rotator->OnViewClick(TPoint(x, y));
+        // The turn that brings every box home wins: the glides cannot lose it.
+        if (!ready && EndsSolved())
+            DecideWin();
+    }
     return true;
 }
 
@@ -311,6 +315,18 @@ bool CMinigameDverView::IsSolved() const
     for (const auto& [name, slot] : slots)
         if (!slot->box.In(*this) || slot->box.GetId() != name)
             return false;
+    return true;
+}
+
+bool CMinigameDverView::EndsSolved() const
+{
+    for (const auto& [name, slot] : slots) {
+        // A slot a box glides to holds that box once it arrives. (A box
+        // missing from the view leaves its own slot wrong either way.)
+        const TPiece<CMinigameDverBoxEntity>& box = !slot->arrived && slot->incoming.GetRaw() ? slot->incoming : slot->box;
+        if (!box.In(*this) || box.GetId() != name)
+            return false;
+    }
     return true;
 }
 

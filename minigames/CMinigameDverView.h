@@ -113,6 +113,8 @@ public:
     void Shuffle();
     // True when every slot holds its own box.
     bool IsSolved() const;
+    // Every slot will hold its own box once the glides under way have arrived.
+    bool EndsSolved() const;
 
     void SetReady(bool on) { ready = on; }
     bool IsReady() const { return ready; }

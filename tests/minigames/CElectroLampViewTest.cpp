@@ -4,6 +4,7 @@
 
 #include "minigames/CElectroLampView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -326,4 +327,20 @@ TEST(CElectroLampView, OfTwoLampsOfOneIdTheFirstBecomesReachableAndBothGoDarkAga
     TLampRig::Click(*view, "b");
     EXPECT_EQ(TLampRig::InState(*view, CElectroLampEntity::kLit), "start b");
     EXPECT_EQ(TLampRig::InState(*view, CElectroLampEntity::kReachable), "c e");
+}
+
+// The last lamp of the way wins at its click: a save at any frame of the
+// burst builds the board lit and done once, and no press on a lamp or the
+// reset button, then or once done, puts a lamp out.
+TEST(CElectroLampView, AWinByTheLastLampIsKeptAndTakesNoMoreMoves)
+{
+    TLampRig rig;
+    TClosingRuns runs(
+        rig, "elamps", [&rig]() -> CMiniGame* { return rig.Start(); },
+        [](CMiniGame& game) {
+            for (const std::string& lamp : kWay)
+                TLampRig::Click(static_cast<CElectroLampView&>(game), lamp);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

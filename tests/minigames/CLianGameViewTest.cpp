@@ -3,6 +3,7 @@
 #include "animation/CHighlight.h"
 #include "minigames/CLianGameView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "views/effects/CLianFlowerEffect.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
@@ -256,4 +257,24 @@ TEST(CLianGameView, BrokenVinesSaySoAndThePuzzleStillOpens)
                 }
             TVineRig::Run(view, 1.5f);
         });
+}
+
+// The last bud of the last vine wins at its click: a save at any frame of
+// the vine's fading or the burst builds every vine gone and the puzzle done
+// once, and no press on a bud, then or once done, opens one.
+TEST(CLianGameView, AWinByTheLastBudIsKeptAndTakesNoMoreMoves)
+{
+    TVineRig rig;
+    TClosingRuns runs(
+        rig, "flowervines", [&rig]() -> CMiniGame* { return rig.Start(); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CLianGameView&>(game);
+            for (const char* bud : {"bud_a1", "bud_a2", "bud_a3", "bud_b1", "bud_b2", "bud_b3", "bud_c1", "bud_c2"}) {
+                ASSERT_TRUE(TVineRig::Click(view, bud)) << bud;
+                TVineRig::Run(view, 0.4f);
+            }
+            ASSERT_TRUE(TVineRig::Click(view, "bud_c3"));
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -6,6 +6,7 @@
 #include "engine/util/Time.h"
 #include "minigames/CMiniBathView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -186,4 +187,17 @@ TEST(CMiniBathView, LoopsAndMissingPiecesEndTheTrace)
     TBathRig empty;
     CMiniBathView* none = empty.Make("", R"(randomize="9")");
     EXPECT_EQ(none->GetLeakCount(), 0);
+}
+
+// The click that turns the tap's piece so that the water runs through wins
+// before the piece has turned: a save at any frame of the turn or the burst
+// builds the bath done once, and no press on a piece meanwhile turns one.
+TEST(CMiniBathView, AWinByTheClickWhoseTurnLetsTheWaterThroughIsKeptAndTakesNoMoreMoves)
+{
+    TBathRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(TBathRig::Network("011")); },
+        [](CMiniGame& game) { game.OnMouseDown(120, 150); });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

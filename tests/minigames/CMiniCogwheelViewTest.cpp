@@ -8,6 +8,7 @@
 #include "animation/CHighlight.h"
 #include "minigames/CMiniCogwheelView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -392,4 +393,35 @@ TEST(CMiniCogwheelView, AWheelInTheHandWhenThePuzzleIsDoneGoesBackWhereItWasTake
         view->OnMouseMove(400, 50);
         EXPECT_EQ(a.GetPos(), taken) << c.skipped;
     }
+}
+
+// The drop that closes the chain to the goal wins before the goal has turned
+// its two radians: a save at any frame of that turn or the burst builds the
+// wheels on the pins they won on and the puzzle done once, and no press on
+// a wheel or a pin meanwhile lifts one.
+TEST(CMiniCogwheelView, AWinByTheDropThatDrivesTheGoalIsKeptAndTakesNoMoreMoves)
+{
+    TCogRig rig;
+    // A wheel of radius 55 on p1 meshes with the driving wheel and with the goal on p2.
+    TClosingRuns runs(
+        rig, "room",
+        [&rig]() -> CMiniGame* {
+            return rig.MakePuzzle(std::string(kPuzzleScript) +
+                                      R"(<WHEEL id="s_start" star_type="start" r="50" speed="2" rot="p0"/>)"
+                                      R"(<WHEEL id="w_goal" star_type="end" r="50" rot="p2"/>)"
+                                      R"(<WHEEL id="w_a" star_type="x" r="55"/><WHEEL id="w_b" star_type="x" r="40"/>)"
+                                      R"(<ROTATOR id="p0" star_type="start"/><ROTATOR id="p1" star_type="x"/>)"
+                                      R"(<ROTATOR id="p2" star_type="end"/><ROTATOR id="pq" star_type="y"/>)",
+                                  "", "MINICOGWHEEL");
+        },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniCogwheelView&>(game);
+            view.Init();
+            TCogRig::Press(view, 50, 400);
+            ASSERT_EQ(view.GetCarried(), view.FindWheel("w_a"));
+            TCogRig::Press(view, 200, 100);
+            ASSERT_EQ(view.FindWheel("w_a")->Pin(), view.FindPin("p1"));
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

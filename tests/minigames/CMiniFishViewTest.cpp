@@ -3,6 +3,7 @@
 #include "engine/util/TRandom.h"
 #include "minigames/CMiniFishView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -59,6 +60,26 @@ struct TFishRig : TPuzzleRig {
 
 // The middle of button k.
 TPoint Centre(int k) { return TPoint(150 * k, 400); }
+
+// How many turns bring the button's right variant on top (each turn puts the
+// first variant last, on top).
+int TurnsToRight(CFishButton& button)
+{
+    const auto& pieces = button.GetPieces();
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i]->GetId().ends_with("_1"))
+            return i + 1 == pieces.size() ? 0 : static_cast<int>(i) + 1;
+    return 0;
+}
+
+// A player's click on the button's shell, in a frame of its own (a view
+// takes one press a frame).
+void ClickShell(CMiniFishView& view, CFishButton& button)
+{
+    const TPoint at = Centre(button.GetNumber());
+    view.Update(0);
+    view.OnMouseDown(at.x, at.y);
+}
 
 } // namespace
 
@@ -230,4 +251,30 @@ TEST(CMiniFish, AButtonWithoutItsPicturesIsLeftOutWithOneLine)
         TFishRig::Run(*view, 0.5f);
         EXPECT_NE(CurrentMiniFinish, nullptr) << missing;
     }
+}
+
+// The fish won by hand: every button but the first turned right and shown,
+// then the click whose sparkle turns the first right is the winning move. It
+// decides the win before its sparkle has flown: a save at any frame of the
+// flight, the fade or the burst builds the fish done once, and no click on a
+// shell while the sparkle flies or once done turns a piece.
+TEST(CMiniFish, AWinByTheClickWhoseSparkTurnsTheLastButtonRightIsKeptAndTakesNoMoreMoves)
+{
+    const TStillClock still;
+    TFishRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(R"(is_init="true")"); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniFishView&>(game);
+            CFishButton* last = view.FindButton("button_1");
+            ASSERT_GT(TurnsToRight(*last), 0);
+            for (CFishButton* button : view.GetButtons())
+                for (int turn = TurnsToRight(*button) - (button == last ? 1 : 0); turn > 0; --turn)
+                    ClickShell(view, *button);
+            TFishRig::Run(view, 2);
+            ASSERT_EQ(CurrentMiniFinish, nullptr);
+            ClickShell(view, *last);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

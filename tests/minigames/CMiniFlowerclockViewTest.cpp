@@ -4,6 +4,7 @@
 
 #include "minigames/CMiniFlowerclockView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -34,11 +35,17 @@ struct TFlowerRig : TPuzzleRig {
         quest->AddAsset("room", WritePictureFolder("clockroom", pictures));
     }
 
-    // The twelve flowers on their own places, the shutters and the dragonfly, and the extra children.
+    // The twelve flowers on their own places, the shutters and the dragonfly
+    // (which, as in the game, makes a remark when clicked once the clock is
+    // solved), and the extra children.
     CMiniFlowerclockView* Make(const std::string& attributes, const std::string& extra = "")
     {
-        std::string children = std::string(kPuzzleScript) + R"(<ENTITY id="dragonfly" pick="false"/>)" +
-                                R"(<STVORKA id="stvorka_1"/><STVORKA id="stvorka_2"/>)" + extra;
+        std::string children = std::string(kPuzzleScript) +
+                               R"(<ENTITY id="dragonfly" pick="false"><SCRIPT><![CDATA[function Pick()
+  QuestTalk('flowerclock_dragonfly', '')
+  return 'false'
+end]]></SCRIPT></ENTITY>)" +
+                               R"(<STVORKA id="stvorka_1"/><STVORKA id="stvorka_2"/>)" + extra;
         for (int k = 0; k < 12; ++k)
             children += "<CVET id=\"" + FlowerId(k) + "\" cur_pos=\"" + std::to_string(k) + "\"/>";
         return SafeCast<CMiniFlowerclockView>(MakePuzzle(
@@ -280,4 +287,38 @@ TEST(CMiniFlowerclock, BadDataLeavesOutWhatIsBrokenWithOneLine)
         TFlowerRig::Click(*view, RingPoint(2));
         TFlowerRig::Click(*view, kMiddle);
     }
+}
+
+// The click that sets the lifted flower down when every other flower is home
+// and upright wins before the flower has moved: a save at any frame of its
+// move, the burst or the shutters' opening builds the clock done once, and
+// no press on a flower meanwhile lifts one. The clock stands at a second
+// whose shuffle exchanges two neighbours: lifted, the other slid back and
+// the lifted one set down, both are home and upright again.
+TEST(CMiniFlowerclock, AWinBySettingTheLastFlowerDownIsKeptAndTakesNoMoreMoves)
+{
+    uint32_t second = 0;
+    for (;; ++second) {
+        EngineSrand(second);
+        const int a = RandIndex(12);
+        if (AreRingNeighbours(a, RandIndex(12)))
+            break;
+    }
+    const TStillClock still(static_cast<int32_t>(second * 1000));
+    TFlowerRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(R"(randomize="1")"); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniFlowerclockView&>(game);
+            std::vector<int> out;
+            for (const auto& [id, flower] : view.GetFlowers())
+                if (flower->place != std::stoi(id.substr(5)))
+                    out.push_back(flower->place);
+            ASSERT_EQ(out.size(), 2u);
+            TFlowerRig::Click(view, RingPoint(out[0]));
+            TFlowerRig::Click(view, RingPoint(out[1]));
+            view.OnMouseDown(kMiddle.x, kMiddle.y);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

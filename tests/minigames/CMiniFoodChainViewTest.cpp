@@ -2,6 +2,7 @@
 
 #include "minigames/CMiniFoodChainView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 #include "tests/views/PuzzleTestSupport.h"
 
@@ -288,4 +289,21 @@ TEST(CMiniFoodChain, AFinishedGameKeepsItsSlidPicturesThroughEveryRebuild)
         for (const auto& [id, at] : solved)
             EXPECT_EQ(TChainRig::At(*view, id), at) << id << " after build " << build;
     }
+}
+
+// The exchange that makes every arrow right wins before the statues have
+// moved: a save at any frame of their move, the burst or the closing show
+// builds the chain done once, and no press on a statue meanwhile selects one.
+TEST(CMiniFoodChain, AWinByTheExchangeThatMakesTheChainRightIsKeptAndTakesNoMoreMoves)
+{
+    TChainRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniFoodChainView&>(game);
+            Click(view, TChainRig::At(view, "p2"));
+            Click(view, TChainRig::At(view, "p1"));
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -4,6 +4,7 @@
 
 #include "minigames/CMiniGemsView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -286,4 +287,24 @@ TEST(CMiniGemsView, PlacesAndGemsNamingNothingAreSaidOnceAndStayStill)
     EXPECT_FALSE(lost->IsMoving());
     TGemRig::Click(*view, *view->GetGems().at("g1"));
     EXPECT_TRUE(view->GetGems().at("g1")->IsMoving());
+}
+
+// The click that sends the last gem onto its destination wins before the gem
+// has travelled: a save at any frame of its journey or the burst builds
+// every gem on its destination and the puzzle done once, and no press on a
+// gem meanwhile sends one.
+TEST(CMiniGemsView, AWinByTheClickThatSendsTheLastGemHomeIsKeptAndTakesNoMoreMoves)
+{
+    TGemRig rig;
+    TClosingRuns runs(
+        rig, "room",
+        [&rig]() -> CMiniGame* { return rig.Make(TGemRig::Gem(1, "_P", "_N") + TGemRig::Gem(2, "_A", "_P")); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniGemsView&>(game);
+            TGemRig::Click(view, *view.GetGems().at("g1"));
+            TGemRig::Travel(view);
+            TGemRig::Click(view, *view.GetGems().at("g2"));
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

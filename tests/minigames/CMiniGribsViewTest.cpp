@@ -6,6 +6,7 @@
 #include "engine/util/TRandom.h"
 #include "minigames/CMiniGribsView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -363,4 +364,17 @@ TEST(CMiniGribsView, DamagedDataOpensWithoutTheBrokenPart)
         TGribRig::Click(*view, k % 4 + 1);
     }
     EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
+}
+
+// The mushroom set down last wins at its click: a save at any frame of the
+// burst builds the ring solved and done once, and no press on a place, then
+// or once done, takes a mushroom.
+TEST(CMiniGribsView, AWinByTheLastMushroomSetDownIsKeptAndTakesNoMoreMoves)
+{
+    TGribRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(); },
+        [&rig](CMiniGame& game) { rig.Solve(static_cast<CMiniGribsView&>(game)); });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -2,6 +2,7 @@
 
 #include "minigames/CMiniKartinaView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -192,4 +193,21 @@ TEST(CMiniKartinaView, APictureWithoutPiecesNeverCountsAsSetRight)
     rig.Run(*view, 0.1f);
     EXPECT_EQ(CurrentMiniFinish, nullptr);
     EXPECT_FALSE(view->IsDone());
+}
+
+// The click whose half turns set every piece right wins before they have
+// turned: a save at any frame of the turn or the burst builds the puzzle
+// done once, and no press on a piece meanwhile turns one.
+TEST(CMiniKartinaView, AWinByTheClickThatSetsThePictureRightIsKeptAndTakesNoMoreMoves)
+{
+    TKartinaRig rig;
+    TClosingRuns runs(
+        rig, "room",
+        [&rig]() -> CMiniGame* {
+            return rig.Make(TKartinaRig::Piece(1, 1, kHalfTurn, 0) + TKartinaRig::Piece(2, 2, kHalfTurn, 0) +
+                            TKartinaRig::Piece(3, 4, kHalfTurn, 6.2831855f) + TKartinaRig::Piece(4, 3, 0, 0));
+        },
+        [](CMiniGame& game) { game.OnMouseDown(TKartinaRig::Centre(1).x, TKartinaRig::Centre(1).y); });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -6,6 +6,7 @@
 #include "animation/CHighlight.h"
 #include "minigames/CMiniKnightView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -315,4 +316,25 @@ TEST(CMiniKnightView, ACellNamingAnUnknownKnightIsEmptyAndSaysSo)
     // b3's knight may now jump to a1.
     TKnightRig::Jump(*view, "b3", "a1");
     EXPECT_EQ(TKnightRig::Cell(*view, "a1")->knightId, "knight_white_1");
+}
+
+// The jump that brings the last knight onto its colour wins before the
+// knight has landed: a save at any frame of the jump or the burst builds the
+// knights on their cells and the puzzle done once, and no press on a cell
+// meanwhile selects a knight.
+TEST(CMiniKnightView, AWinByTheJumpOntoTheLastColourIsKeptAndTakesNoMoreMoves)
+{
+    TKnightRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(kStart, kGoal); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniKnightView&>(game);
+            for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
+                     {"a1", "b3"}, {"b3", "c1"}, {"c1", "a2"}, {"c3", "b1"}, {"b1", "a3"}, {"a3", "c2"}, {"c2", "a1"}})
+                TKnightRig::Jump(view, from, to);
+            TKnightRig::Click(view, "a2");
+            TKnightRig::Click(view, "c3");
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -5,6 +5,7 @@
 #include "engine/util/TRandom.h"
 #include "minigames/CMiniMadgong.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -240,4 +241,23 @@ TEST(CMiniMadgong, ACountThatPlayCannotReachIsSaidAndOnlyTheSkipEndsTheGame)
             view.OnSkip();
             EXPECT_TRUE(CurrentMiniFinish || view.IsDone());
         });
+}
+
+// The stone that makes the last pair wins at its click: a save at any frame
+// of the fall or the burst builds the board cleared and done once, and no
+// press on a stone, then or once done, selects one. Done, the board still
+// says its line when clicked (its script).
+TEST(CMiniMadgong, AWinByTheLastPairIsKeptAndTakesNoMoreMoves)
+{
+    TGongRig rig;
+    TClosingRuns runs(
+        rig, "gongs", [&rig]() -> CMiniGame* { return rig.Start(); },
+        [](CMiniGame& game) {
+            for (int pair = 1; pair <= 4; ++pair) {
+                TGongRig::Click(static_cast<CMiniMadgong&>(game), pair, 1);
+                TGongRig::Click(static_cast<CMiniMadgong&>(game), pair, 2);
+            }
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs, LinesStarting(rig, "talk gongs_doska"), "doska"));
 }

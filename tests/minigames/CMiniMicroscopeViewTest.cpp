@@ -6,6 +6,7 @@
 #include "engine/util/Time.h"
 #include "minigames/CMiniMicroscopeView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -326,4 +327,28 @@ TEST(CMiniMicroscopeView, ASpawnerWithoutRespawnTimeRecyclesOnceASecond)
     EXPECT_EQ(b.state, 0);
     TMicroscopeRig::Run(*view, 0.2f);
     EXPECT_EQ(b.state, 1);
+}
+
+// The catch that fills the last collector wins before its slot has lit: a
+// save at any frame of the lighting or the burst builds the puzzle done
+// once, and no press on the slide meanwhile catches a bacterium.
+TEST(CMiniMicroscopeView, AWinByTheCatchThatFillsTheLastCollectorIsKeptAndTakesNoMoreMoves)
+{
+    TMicroscopeRig rig;
+    TClosingRuns runs(
+        rig, "room",
+        [&rig]() -> CMiniGame* {
+            return rig.Make(TMicroscopeRig::Spawner(R"(recycle="true" collect="true" respawn_time="100")") +
+                            R"(<COLLECTOR id="c1" count="1" parent="k1"/>)");
+        },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniMicroscopeView&>(game);
+            SMicroscopeBacterium& b = *TMicroscopeRig::SpawnerOf(view)->bacteria[0];
+            ASSERT_EQ(b.kind, "k1");
+            view.Update(0.01f);
+            TMicroscopeRig::ClickOn(view, b);
+            ASSERT_EQ(b.state, 3);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

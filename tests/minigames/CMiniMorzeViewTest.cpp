@@ -3,6 +3,7 @@
 #include "engine/audio/TSound.h"
 #include "minigames/CMiniMorzeView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -231,4 +232,17 @@ TEST(CMiniMorzeView, AThirdLineBreakLeavesTheRulerWhereItIs)
         ruler->Update(1.0f);
         EXPECT_EQ(ruler->GetVisual()->GetPos(), stop) << ruler->GetLine();
     }
+}
+
+// The release that keys the telegram's last sign wins: a save at any frame
+// of the burst builds the telegram keyed and done once, and no press on the
+// key, then or once done, keys a sign.
+TEST(CMiniMorzeView, AWinByTheLastSignIsKeptAndTakesNoMoreMoves)
+{
+    TMorseRig rig;
+    TClosingRuns runs(
+        rig, "morse", [&rig]() -> CMiniGame* { return rig.Start(); },
+        [](CMiniGame& game) { TMorseRig::Key(static_cast<CMiniMorzeView&>(game), "-**--*---*--"); });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

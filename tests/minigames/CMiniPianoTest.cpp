@@ -9,6 +9,7 @@
 #include "engine/window/TWindowManager.h"
 #include "minigames/CMiniPiano.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -499,4 +500,28 @@ TEST(CMiniPiano, TheDemonstrationEndsWhenTheLastKeyOfItsMelodyIsGone)
     TPianoRig::Press(*piano, "clav1");
     EXPECT_EQ(piano->GetPlayed().size(), 1u);
     rig.quest->SetCurrentView(nullptr);
+}
+
+// The sixth melody played back wins when its last note rings out (a phrase
+// is judged then): a save at any frame of the burst builds every sheet shown
+// and the piano done once, and keys pressed, then or once done, change no
+// sheet; a solved piano still sounds every key pressed.
+TEST(CMiniPiano, AWinByTheLastMelodyIsKeptAndTakesNoMoreMoves)
+{
+    TPianoRig rig;
+    TClosingRuns runs(
+        rig, "piano", [&rig]() -> CMiniGame* { return rig.Start(); },
+        [&rig](CMiniGame& game) {
+            auto& piano = static_cast<CMiniPiano&>(game);
+            for (size_t m = 0; m < 6; ++m) {
+                rig.ListenToDemo(piano);
+                for (const TPiece<CMiniPianoKey>& key : piano.GetMelodies()[m]) {
+                    TPianoRig::Press(piano, key.GetId());
+                    rig.Run(piano, 0.5f);
+                }
+                rig.EndNote(piano, piano.GetMelodies()[m].back().GetId());
+            }
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs, LinesStarting(rig, "sound sound/piano/")));
 }

@@ -4,6 +4,7 @@
 #include "minigames/CMiniRostkiView.h"
 #include "minigames/MiniGameUtil.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -198,4 +199,24 @@ TEST(CMiniRostkiView, AJarDeletedOnItsWayIsNotWaitedForAndTheShelfIsNotCompleteW
     TSproutRig::Click(*view, *c);
     EXPECT_EQ(view->GetSelected(), c);
     rig.quest->SetCurrentView(nullptr);
+}
+
+// The exchange that brings the last jars home wins before they have glided:
+// a save at any frame of the glide, the burst or the rack's slide builds the
+// jars home and the puzzle done once, and no press on a jar meanwhile
+// selects one.
+TEST(CMiniRostkiView, AWinByTheExchangeThatBringsTheJarsHomeIsKeptAndTakesNoMoreMoves)
+{
+    TSproutRig rig;
+    TClosingRuns runs(
+        rig, "sprouts", [&rig]() -> CMiniGame* { return rig.StartHome(); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniRostkiView&>(game);
+            CMiniRostkiBankaEntity *a = TSproutRig::Jar(view, 1, 1), *b = TSproutRig::Jar(view, 3, 2);
+            TSproutRig::Exchange(view, *a, *b);
+            TSproutRig::Click(view, *a);
+            TSproutRig::Click(view, *b);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

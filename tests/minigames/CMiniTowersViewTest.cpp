@@ -6,6 +6,7 @@
 #include "animation/CHighlight.h"
 #include "minigames/CMiniTowersView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -75,6 +76,23 @@ struct TTowerRig : TPuzzleRig {
     {
         ClickPiece(view, view.TopOf(*view.FindTower(from))->GetId());
         ClickColumn(view, toX);
+    }
+
+    // The whole tower from "tower0" onto "dest" in the classic moves: n
+    // pieces from one column to another over the third. The last put is the
+    // winning move.
+    static void MoveTower(CMiniTowersView& view)
+    {
+        const std::map<std::string, int> column = {{"tower0", 100}, {"buf", 300}, {"dest", 500}};
+        std::function<void(int, const std::string&, const std::string&, const std::string&)> hanoi =
+            [&](int n, const std::string& from, const std::string& to, const std::string& over) {
+                if (n == 0)
+                    return;
+                hanoi(n - 1, from, over, to);
+                Move(view, from, column.at(to));
+                hanoi(n - 1, over, to, from);
+            };
+        hanoi(5, "tower0", "dest", "buf");
     }
 };
 
@@ -222,17 +240,7 @@ TEST(CMiniTowersView, TheWholeTowerMovedToDestBurstsOnceThenOnReadyAndReopensBui
 {
     TTowerRig rig;
     CMiniTowersView* view = rig.Make();
-    const std::map<std::string, int> column = {{"tower0", 100}, {"buf", 300}, {"dest", 500}};
-    // The classic moves: n pieces from one column to another over the third.
-    std::function<void(int, const std::string&, const std::string&, const std::string&)> hanoi =
-        [&](int n, const std::string& from, const std::string& to, const std::string& over) {
-            if (n == 0)
-                return;
-            hanoi(n - 1, from, over, to);
-            TTowerRig::Move(*view, from, column.at(to));
-            hanoi(n - 1, over, to, from);
-        };
-    hanoi(5, "tower0", "dest", "buf");
+    TTowerRig::MoveTower(*view);
     EXPECT_EQ(TTowerRig::Stack(*view, "dest"), "12345");
     EXPECT_EQ(rig.Count("sound bashni_set"), 31);
     EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 1);
@@ -340,4 +348,17 @@ TEST(CMiniTowersView, DamagedStacksSayWhatIsWrongAndStillPlay)
         view->CheckDest();
         EXPECT_EQ(rig.Count("effect start CMiniFinish (room)"), 0);
     }
+}
+
+// The piece that completes the tower on "dest" wins at its click: a save at
+// any frame of the burst builds the tower on "dest" and the puzzle done
+// once, and no press on a piece or a column, then or once done, lifts one.
+TEST(CMiniTowersView, AWinByTheLastPieceIsKeptAndTakesNoMoreMoves)
+{
+    TTowerRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(); },
+        [](CMiniGame& game) { TTowerRig::MoveTower(static_cast<CMiniTowersView&>(game)); });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -4,6 +4,7 @@
 #include "ui/dialogs/IButton.h"
 #include "minigames/CMiniZamok.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/minigames/DemoPuzzleRig.h"
 
 namespace {
@@ -256,4 +257,27 @@ TEST(CMiniZamok, AWheelDeletedByAScriptIsPassedOverAndTheLockStaysShut)
     EXPECT_FALSE(CurrentMiniFinish);
     EXPECT_FALSE(view->IsDone());
     rig.quest->SetCurrentView(nullptr);
+}
+
+// The press that sets the last wheel on the code wins before the wheel has
+// slid: a save at any frame of the slide or the burst builds the lock showing
+// its code and done once, and no press on a button meanwhile turns a wheel.
+TEST(CMiniZamok, AWinByThePressThatSetsTheCodeIsKeptAndTakesNoMoreMoves)
+{
+    TLockRig rig;
+    TClosingRuns runs(
+        rig, "lock", [&rig]() -> CMiniGame* { return rig.Start(); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMiniZamok&>(game);
+            TLockRig::Press(view, 1, true);
+            TLockRig::Settle(view);
+            TLockRig::Press(view, 1, true);
+            TLockRig::Press(view, 2, false);
+            TLockRig::Press(view, 3, true);
+            TLockRig::Press(view, 4, false);
+            TLockRig::Settle(view);
+            TLockRig::Press(view, 4, false);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -3,6 +3,7 @@
 #include "animation/CHighlight.h"
 #include "minigames/CMinigameDverView.h"
 #include "scene/entities/CVisual.h"
+#include "tests/minigames/ClosingRuns.h"
 #include "tests/views/PuzzleTestSupport.h"
 
 namespace {
@@ -239,4 +240,25 @@ TEST(CMinigameDverView, AKnobNamingNoBoxNeverTurns)
     view->Init();
     view->OnMouseDown(200, 200);
     EXPECT_TRUE(view->IsReady());
+}
+
+// The turn that brings every box home wins before the boxes have glided: a
+// save at any frame of the glide or the burst builds the boxes home and the
+// puzzle done once, and no press on a knob meanwhile turns one.
+TEST(CMinigameDverView, AWinByTheTurnThatBringsTheBoxesHomeIsKeptAndTakesNoMoreMoves)
+{
+    TDverRig rig;
+    TClosingRuns runs(
+        rig, "room", [&rig]() -> CMiniGame* { return rig.Make(TDverRig::Knob("k")); },
+        [](CMiniGame& game) {
+            auto& view = static_cast<CMinigameDverView&>(game);
+            view.Init();
+            for (int turn = 0; turn < 3; ++turn) {
+                view.OnMouseDown(200, 200);
+                TDverRig::Settle(view);
+            }
+            view.OnMouseDown(200, 200);
+        });
+    ExpectAWinKeptFromItsWinningMove(runs);
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -10,11 +10,19 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
+#include "engine/util/Time.h"
 #include "engine/window/TInputEvent.h"
 #include "scene/entities/CVisual.h"
 #include "tests/engine/data/XmlDump.h"
 #include "tests/views/PuzzleTestSupport.h"
 #include "tests/views/ViewLook.h"
+
+// A still clock (at that many milliseconds): every run and every build of a
+// puzzle that seeds its draws with the time shuffles alike.
+struct TStillClock {
+    explicit TStillClock(int32_t ms = 0) { SetTimeSourceForTest([ms] { return ms; }); }
+    ~TStillClock() { SetTimeSourceForTest(nullptr); }
+};
 
 // Runs of one puzzle from its winning move on, each in a view of its own:
 // every view made is taken out of the quest before the next (so that the
@@ -428,6 +436,16 @@ struct SWonRuns {
     std::function<int()> answers;
     std::string answering;
 };
+
+// How many lines of the rig's log so far begin with the text: the answers
+// a done puzzle gives on purpose, for the check below.
+inline std::function<int()> LinesStarting(const TPuzzleRig& rig, std::string text)
+{
+    return [&rig, text = std::move(text)] {
+        return static_cast<int>(std::count_if(rig.log.begin(), rig.log.end(),
+                                              [&text](const std::string& line) { return line.rfind(text, 0) == 0; }));
+    };
+}
 
 // The runs of TClosingRuns, for the check below.
 inline SWonRuns WonRunsOf(TClosingRuns& runs, std::function<int()> answers = {}, const std::string& answering = "")

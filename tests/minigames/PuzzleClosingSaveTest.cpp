@@ -11,7 +11,6 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
-#include "engine/util/Time.h"
 #include "minigames/CMiniClockView.h"
 #include "minigames/CMiniVaultView.h"
 #include "scene/entities/CVisual.h"
@@ -68,15 +67,6 @@ void Played(CMiniGame& game)
     for (int frame = 0; frame < 10; ++frame)
         game.Update(0.1f);
 }
-
-// A still clock: every run and every build shuffles alike.
-struct TStillClock {
-    TStillClock()
-    {
-        SetTimeSourceForTest([] { return 0; });
-    }
-    ~TStillClock() { SetTimeSourceForTest(nullptr); }
-};
 
 // The runs of a puzzle on its demo data played a second and then skipped
 // through the hint button.
@@ -182,8 +172,9 @@ TEST(PuzzleClosingSave, ADoneBlockBesideAnyRecordPlaysNoBurstAndStaysAsDone)
 namespace {
 
 // The food chain of the demo won by hand: two exchanges put every eater
-// before what it eats; the second one's arrival is the winning move, which
-// starts the burst (its closing show plays after it).
+// before what it eats; the second one is the winning move (the statues' move
+// plays before the burst, which starts at their arrival, and the closing
+// show after it).
 void WinFoodChainByHand(CMiniGame& game)
 {
     Played(game);
@@ -198,8 +189,6 @@ void WinFoodChainByHand(CMiniGame& game)
     for (int frame = 0; frame < 25; ++frame)
         game.Update(kFrame);
     exchange("frog", "fly");
-    for (int frame = 0; frame < 40 && !CurrentMiniFinish; ++frame)
-        game.Update(kFrame);
 }
 
 } // namespace
@@ -209,8 +198,8 @@ void WinFoodChainByHand(CMiniGame& game)
 // it, and opened again without a rebuild, ends as the same run left open
 // does, and its save builds as that run's done save
 // (ExpectAWinClosedAtAnyMomentEndsAsLeftOpen): one row per puzzle and moment,
-// every puzzle skipped, and the food chain also won by hand (no ending before
-// its burst, its closing show after it).
+// every puzzle skipped, and the food chain also won by hand (the statues'
+// move before its burst, its closing show after it).
 TEST(PuzzleClosingSave, AWinClosedByAScriptAtAnyMomentAndOpenedAgainEndsAsLeftOpen)
 {
     ForEachSkippedPuzzle([](const SClosingPuzzle& puzzle, TDemoPuzzleRig&, TClosingRuns& runs) {
@@ -278,11 +267,7 @@ TEST(PuzzleClosingSave, AWonPuzzleTakesNoMoreMovesAndKeepsWhatItAnswersOnPurpose
         for (const auto& done : kDoneAnswers)
             if (std::string(done.slot) == puzzle.slot) {
                 answering = done.answering;
-                answers = [&rig, line = std::string(done.answer)] {
-                    return static_cast<int>(std::count_if(rig.log.begin(), rig.log.end(), [&line](const std::string& l) {
-                        return l.rfind(line, 0) == 0;
-                    }));
-                };
+                answers = LinesStarting(rig, done.answer);
             }
         ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs, answers, answering));
     });
