@@ -305,7 +305,7 @@ void CTutorWindow::ShowAnimation(const std::string& animation)
 
 // ---- CTutorEntity ----
 
-CTutorEntity::CTutorEntity(TXmlNode& element, IView* view) : owner(view)
+CTutorEntity::CTutorEntity(TXmlNode& element, IView* view)
 {
     loading = true;
     id = element.GetAttribute("id");

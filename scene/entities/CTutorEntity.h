@@ -163,7 +163,6 @@ private:
     bool ArrowsTakenDown() const;
     void Switch(float dt);
 
-    IView* owner;
     bool loading = false;
     // Watched: the quest window owns it as a child and may delete it first.
     TSafePointer<TWindow*> windowRef;
