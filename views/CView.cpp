@@ -1,6 +1,7 @@
 #include "views/CView.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "animation/CCellSpriteModel.h"
 #include "animation/CSpriteAnimModel.h"
@@ -277,26 +278,45 @@ void CView::Save(TXmlNode& element)
     if (!scriptText.empty())
         if (TXmlNode* s = element.AddChild("SCRIPT"))
             s->AddContent(scriptText);
+    SaveEntities(element);
+    element.Flush();
+}
+
+void CView::SaveEntities(TXmlNode& element)
+{
     // Saving an entity may hand entities back to the view (an animation gives
     // back what it carried): those are written after the ones walked before.
-    std::vector<CBaseEntity*> written;
+    std::unordered_set<const CBaseEntity*> written, inList;
+    // Every unlink sets listChanged: the list is looked at again after one.
+    const bool changedBefore = listChanged;
+    bool changed = false;
+    listChanged = false;
     for (bool more = true; more;) {
         more = false;
+        bool stale = true;
         for (const TSafePointer<CBaseEntity*>& entity : EntitySnapshot(false)) {
-            if (!entity || std::find(written.begin(), written.end(), entity.GetRaw()) != written.end())
+            if (!entity || !written.insert(entity.GetRaw()).second)
                 continue;
-            written.push_back(entity.GetRaw());
             more = true;
+            if (listChanged) {
+                changed = true;
+                listChanged = false;
+                stale = true;
+            }
+            if (stale) {
+                inList.clear();
+                for (const auto& e : entities)
+                    inList.insert(e.get());
+                stale = false;
+            }
             // One that left the view meanwhile (a stage container takes its floor's entities) is not the view's to write.
-            const bool inView = std::any_of(entities.begin(), entities.end(),
-                                            [&entity](const auto& e) { return e.get() == entity.GetRaw(); });
-            if (!entity->persistent || !inView)
+            if (!entity->persistent || !inList.count(entity.GetRaw()))
                 continue;
             if (TXmlNode* child = element.AddChild(entity->GetKind()))
                 entity->Save(*child);
         }
     }
-    element.Flush();
+    listChanged = changedBefore || changed || listChanged;
 }
 
 // ---- puzzles ----

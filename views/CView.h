@@ -164,6 +164,8 @@ private:
     void BuildBackground();
     // The intro animator has played: only the background stays.
     void EndIntroWhenPlayed();
+    // Save's last part: a child per persistent entity, those handed back while saving included.
+    void SaveEntities(TXmlNode& element);
 
     // ---- layer-name entities (CViewLayers.cpp) ----
     // The entity that one marker row asks for on a layer; name is the layer
