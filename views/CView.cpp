@@ -1,6 +1,6 @@
 #include "views/CView.h"
 
-#include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "animation/CCellSpriteModel.h"
@@ -66,6 +66,8 @@ CView::~CView()
 
 void CView::Load(TXmlNode& element)
 {
+    // The last SCRIPT child counts: the script is built once, from it, after the walk.
+    std::optional<std::string> scriptContent;
     TXmlNode* child = nullptr;
     element.RestartChildren();
     while (element.NextChild(&child)) {
@@ -73,7 +75,7 @@ void CView::Load(TXmlNode& element)
         if (child->IsName("LINKS")) {
             ReadLinks(*child);
         } else if (child->IsName("SCRIPT")) {
-            ReadScript(*child);
+            scriptContent = child->GetContent();
         } else if (child->IsName("ANIMATOR")) {
             ReadAnimator(*child);
         } else if (child->IsName("FLAGS")) {
@@ -83,6 +85,8 @@ void CView::Load(TXmlNode& element)
                 SetValue(key, value);
         }
     }
+    if (scriptContent)
+        ReadScript(*scriptContent);
     CreateLayerEntities();
     SortEntities();
     // The view saves these while they stand and its save no longer holds
@@ -105,11 +109,11 @@ void CView::ReadLinks(TXmlNode& links)
     }
 }
 
-void CView::ReadScript(TXmlNode& scriptElement)
+void CView::ReadScript(const std::string& content)
 {
     script.reset();
     // A saved view's text starts with its prefix already: it is not put in front twice.
-    const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";", content = scriptElement.GetContent();
+    const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";";
     scriptText = content.rfind(prefix, 0) == 0 ? content : prefix + content;
     script = std::make_unique<TMScript<IQuest>>(quest, scriptText.c_str(), 2);
 }

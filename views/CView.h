@@ -159,7 +159,8 @@ protected:
 private:
     // ---- loading (CView.cpp) ----
     void ReadLinks(TXmlNode& links);
-    void ReadScript(TXmlNode& scriptElement);
+    // The view script from a SCRIPT child's content.
+    void ReadScript(const std::string& content);
     void ReadAnimator(TXmlNode& animatorElement);
     void BuildBackground();
     // The intro animator has played: only the background stays.

@@ -53,15 +53,19 @@ CStageContainer::CStageContainer(TXmlNode& element, IView* view) : owner(view)
             CBaseEntity::SetValue(key, value);
     element.ResetAttributes();
     int offset = 0;
+    // The last SCRIPT child counts: the script is built once, from it, after the walk.
+    std::optional<std::string> scriptContent;
     TXmlNode* child = nullptr;
     element.RestartChildren();
     while (element.NextChild(&child)) {
         if (child->IsName("SCRIPT"))
-            ReadScript(*child, view);
+            scriptContent = child->GetContent();
         else if (child->IsName("STAGE"))
             ReadStage(*child, offset);
     }
     element.RestartChildren();
+    if (scriptContent)
+        ReadScript(*scriptContent, view);
     AddMoveAnimation();
     std::string start = GetValue("cur_stage");
     if (StageIndex(start) < 0 && !stages.empty()) {
@@ -88,9 +92,8 @@ CStageContainer::~CStageContainer()
         stage->held.clear();
 }
 
-void CStageContainer::ReadScript(TXmlNode& element, IView* view)
+void CStageContainer::ReadScript(std::string text, IView* view)
 {
-    std::string text = element.GetContent();
     if (text.find("myId=") == std::string::npos)
         text = "myId=" + LuaQuoted(id) + ";myView=" + LuaQuoted(view ? view->GetName() : "") + ";" + text;
     script.reset();
