@@ -25,6 +25,8 @@ constexpr float kDeliverAngle = -1.515f;
 const TVec2 kDeliverGoal(585.5f, 274.0f);
 const TVec2 kDeliverStep(215.5f, 12.0f);
 constexpr float kReachWithin = 160;
+// The arm's angle at rest, as it is built.
+constexpr float kRestAngle = 0;
 constexpr float kHomeWithin = 10;
 // A tile glides to its slot three times as fast as its velocity says.
 constexpr float kGlideRate = 3.0f;
@@ -192,6 +194,11 @@ void CArchiArrowEntity::Update(float dt)
     CArchiLetterEntity* const pair[] = {first.In(*view), second.In(*view)};
     switch (state) {
     case kIdle:
+        // Once the word stands there is nothing more to fetch: the arm swings back to rest.
+        if (view->IsWon() && !fetchPending && targetAngle != kRestAngle) {
+            targetAngle = kRestAngle;
+            remainingAngle = std::fabs(targetAngle - curAngle);
+        }
         if (TurnStep(dt) && fetchPending)
             state = kTurned;
         if (visual)
@@ -414,7 +421,8 @@ std::string CArcimboldoView::RowAfterFetch(int e) const
 int CArcimboldoView::SlotUnder(int x, int y)
 {
     int found = -1;
-    if (DoneFlag)
+    // A won row has no tile to hover: the arm stays at rest.
+    if (IsWon())
         return found;
     for (int n = 0; n < kSlots; ++n)
         if (SArchiSlot* slot = GetSlot(n); slot && TileIn(*slot) && TileIn(*slot)->HitTest(TPoint(x, y)))

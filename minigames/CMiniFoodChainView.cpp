@@ -289,7 +289,11 @@ void CMiniFoodChainView::Init()
         dragonfly->SetValue("draw", "true");
     else
         LogErrorOnce("food chain %s: no entity \"%s\" to show", GetName().c_str(), kDragonfly);
-    CheckArrows();
+    // A won chain's arrows belong to its ending: a script starting it again
+    // (its close-up opened again during the closing show) does not judge
+    // them anew (after a skip the places keep the statues they had).
+    if (!IsWon())
+        CheckArrows();
 }
 
 bool CMiniFoodChainView::Playable() const { return InitFlag && !glideRunning && movingCount == 0 && !DoneFlag; }
@@ -487,6 +491,9 @@ bool CMiniFoodChainView::OnSkip()
 
 bool CMiniFoodChainView::PlayEnding(bool fastForward)
 {
+    // The burst is over (or was cut short): a glide still to come leads into
+    // the closing show, not into a second finish.
+    skipped = false;
     for (const FoodChainSlideRecord& record : slideRecords)
         if (CBaseEntity* entity = record.entity.GetRaw())
             HoldForEnding(*entity);

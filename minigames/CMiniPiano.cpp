@@ -471,6 +471,10 @@ void CMiniPiano::Init()
 bool CMiniPiano::OnSkip()
 {
     ShowAllSheets();
+    // Every melody counts as played, as in a solved piano built again: the
+    // keys only sound, and a demonstration under way stops.
+    currentMelody = melodies.size();
+    demo = false;
     return true;
 }
 

@@ -123,6 +123,9 @@ public:
     // The view, then its melodies: a piano rebuilt from its save plays them too.
     void Save(TXmlNode& element) override;
     bool OnMouseDown(int x, int y) override;
+    // A solved piano plays freely: once won its keys still sound (no melody is
+    // demonstrated or judged any more), so its presses are its own.
+    bool TakesMoves() const override { return true; }
     // The queued note ends, then the demonstration's next note.
     void Update(float dt) override;
     void OnOpen() override;
@@ -131,7 +134,7 @@ public:
     // ---- puzzle ----
     // Turns the music down, shows the piano and demonstrates the melody.
     void Init() override;
-    // Shows every sheet; the caller finishes the game.
+    // Shows every sheet and plays freely from then on; the caller finishes the game.
     bool OnSkip() override;
 
     // Demonstrates the current melody (nothing while one is demonstrated).

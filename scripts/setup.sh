@@ -72,7 +72,8 @@ case "${1:-}" in
         # The libFuzzer programs, built by clang in a tree of their own (those
         # programs alone: the tree above replays the same corpora through its
         # own harnesses), each run once over every file of its seed corpus
-        # (named with full paths: the harnesses work in folders of their own).
+        # (named with full paths: the harnesses work in folders of their own);
+        # a run in which no input reached the harness's reader fails.
         cd "$root"
         fuzzers=()
         for src in tests/fuzz/*Fuzz.cpp; do

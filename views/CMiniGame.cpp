@@ -91,9 +91,10 @@ void CMiniGame::Save(TXmlNode& element)
 void CMiniGame::OnOpen()
 {
     CView::OnOpen();
-    // The program ended while the burst played: complete the puzzle now, as
-    // the script function OnMiniFinish would (nothing in probe mode).
-    if (!DoneFlag && IsFinishRecorded() && quest) {
+    // The program ended while the burst played, or the close-up closed: complete
+    // the puzzle now, as the script function OnMiniFinish would (nothing in
+    // probe mode). An ending already handed to the game plays on and finishes it.
+    if (!DoneFlag && afterBurst != EAfterBurst::Handed && IsFinishRecorded() && quest) {
         LogEvent("event", "%s completes the finish cut short", GetName().c_str());
         FinishMiniGameView(*quest, GetName());
     }
@@ -170,6 +171,13 @@ bool CMiniGame::Finish()
     // ended nor starts a second burst; the burst's own end action comes in here.
     if (CurrentMiniFinish && CurrentMiniFinish->GetGame() == this && !CurrentMiniFinish->HasEnded())
         return false;
+    // The burst was cut short and the puzzle is finished again before its
+    // completion ran (a script starts it as its close-up opens again, and its
+    // win test holds): the completion runs now, the game's ending first.
+    if (afterBurst == EAfterBurst::CutShort && !DoneFlag) {
+        CompleteFinish();
+        return DoneFlag;
+    }
     if (IsFinishRecorded()) {
         if (GetValue("is_done") != "true") {
             DoneFlag = true;
@@ -185,6 +193,11 @@ bool CMiniGame::Finish()
     // One burst per view at a time, even when the record could not be kept.
     if (CurrentMiniFinish && CurrentMiniFinish->GetGame() == this)
         return false;
+    // A done view never plays its burst again, whatever record lies beside
+    // it: the burst's end would hand the game its ending a second time. (A
+    // game may raise its flag just before it finishes: "is_done" tells.)
+    if (GetValue("is_done") == "true")
+        return true;
     AddEffect(new CMiniFinish(this), true);
     return false;
 }
@@ -230,10 +243,25 @@ void CMiniGame::CompleteFinish()
 {
     // A puzzle already done (its build completed it) does not play its ending
     // a second time.
-    if (!DoneFlag && PlayEnding(true))
-        return;
+    if (!DoneFlag) {
+        afterBurst = EAfterBurst::Handed;
+        if (PlayEnding(true))
+            return;
+    }
     Finish();
     RunHook("OnClose");
+}
+
+void CMiniGame::OnBurstEnded(bool burntOut)
+{
+    if (!burntOut) {
+        if (!DoneFlag)
+            afterBurst = EAfterBurst::CutShort;
+        return;
+    }
+    afterBurst = EAfterBurst::Handed;
+    if (!PlayEnding(false))
+        Finish();
 }
 
 std::unique_ptr<TSoundInstance> CMiniGame::NewSound(const std::string& name) const

@@ -41,15 +41,22 @@ public:
     void Load(TXmlNode& element) override;
     // The view, then a copy of the state element when it came from a "MINI" child.
     void Save(TXmlNode& element) override;
-    // The view's opening, then the completion of a finish the program's end cut short.
+    // The view's opening, then the completion of a finish cut short (the
+    // program's end, or its close-up closed during the burst), unless the
+    // game's ending has been handed to it already.
     void OnOpen() override;
+    // Once its win is decided (IsWon) no press moves a piece: the last right
+    // move or the skip stands, live and in every build of the done view.
+    bool TakesMoves() const override { return !IsWon(); }
 
     // ---- puzzle ----
     // The finish protocol. The first call starts the completion burst and
     // answers false; further calls while that burst plays answer false and
     // do nothing; once the burst has been recorded and has ended it marks the
     // puzzle done, hides the hint, runs the script's "OnReady" (once) and
-    // answers true.
+    // answers true. After this view's burst was cut short it runs the
+    // completion (CompleteFinish), the game's ending first. A done view
+    // answers true and never starts a burst again.
     virtual bool Finish();
     // Starts the puzzle (script InitMiniGame): the hint shows when the view is
     // the open close-up's; "is_init" := "true". Repeats every step on every call.
@@ -78,6 +85,11 @@ public:
     // (true), unless the puzzle is done; when that answers false (or the
     // puzzle is done), Finish and then the script's "OnClose".
     void CompleteFinish();
+    // The completion burst's end action. Burnt out: the game's ending
+    // (PlayEnding(false)), else Finish. Cut short (the close-up closed):
+    // the completion waits for the view's next opening, or for the next
+    // Finish, whichever comes first.
+    void OnBurstEnded(bool burntOut);
 
     // A new play instance of the sound of that name from the scene's assets
     // (else the shared ones); null for an empty name or without assets. A
@@ -164,6 +176,10 @@ private:
     // Writes the value of the key of a view and the player's profile at once.
     static void StoreFinishValue(const std::string& viewName, const char* value);
 
+    // Where the completion that follows this view's burst stands: not yet
+    // due, due since the burst was cut short, or handed to the game.
+    enum class EAfterBurst { Waiting, CutShort, Handed };
+    EAfterBurst afterBurst = EAfterBurst::Waiting;
     // Without a profile store the records live here, for this run only.
     bool finishRecordedHere = false;
     bool winDecidedHere = false;

@@ -344,6 +344,7 @@ void CView::LoadWithState(TXmlNode& element, TXmlNode& state)
             state.Assign(*child);
         MakePiece(*child);
     }
+    MakeLeftPieces();
     SortEntities();
 }
 

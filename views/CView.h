@@ -48,6 +48,10 @@ public:
     // The held item follows the mouse; active entities get their hover test,
     // topmost first, and the first one hit chooses the cursor.
     bool OnMouseMove(int x, int y) override;
+    // A view that takes no moves (a won puzzle) hears a press as a view
+    // without its pieces would: the HUD bar, then the entities of its own
+    // description (a reward to take, a remark); the puzzle's handler does not.
+    bool OnPreMouseDown(int x, int y) override;
     // IView's update, then the hover is dropped when the mouse left the view,
     // and the intro animator gives way to the background once it has played.
     void Update(float dt) override;
@@ -75,14 +79,23 @@ public:
     virtual void CreateLayerEntities();
     // Something is left for the player here (a puzzle in progress, or an entity to take).
     virtual bool HasPickable();
+    // False once a puzzle's win is decided: its pieces take no more presses.
+    // A plain view always takes moves.
+    virtual bool TakesMoves() const { return true; }
+    // One of the puzzle's pieces: an entity its own build made (SettlePieces),
+    // not one of the plain entities of its description nor one a script
+    // brought in later.
+    virtual bool IsPiece(const CBaseEntity& entity) const;
     // Some entity of the view would take the item.
     virtual bool HasApplyTarget(const std::string& itemId);
 
     // ---- pieces that left (CViewPieces.cpp) ----
     // The view factory's last step for a puzzle view: every entity the built
-    // view holds is one of its pieces from now on, and a piece that had left
-    // the view before the save it was built from (a "LEFT" child of element)
-    // leaves again at once, so the puzzle holds it as gone, as the saved view did.
+    // view holds is one of its pieces from now on (but for those CView::Load
+    // made), and a piece that had left the view before the save it was built
+    // from (a "LEFT" child of element) leaves again at once, so the puzzle
+    // holds it as gone, as the saved view did. A record naming no piece of
+    // the view, or an entity CView::Load made, is said and dropped.
     void SettlePieces(TXmlNode& element);
     // A piece the puzzle takes away by its own rules (a pair found): it
     // leaves the view at its next update, and unlike a piece taken away by a
@@ -133,8 +146,8 @@ protected:
     void RunHook(const std::string& name);
     // The loading of a puzzle that keeps its own state element: every child,
     // in document order, is offered to CreateEntity, a "MINI" child being
-    // copied into state first and a "LEFT" child offering the element it
-    // holds (its piece leaves again once the view is built); then the
+    // copied into state first; then the elements the "LEFT" children hold are
+    // offered (their pieces leave again once the view is built); then the
     // entities are sorted.
     void LoadWithState(TXmlNode& element, TXmlNode& state);
     // Writes a copy of the state element as a child "MINI" of element, when
@@ -203,10 +216,22 @@ private:
     // entity is kept under its id, to be written back should its piece leave.
     // A "LEFT" child is read with ReadLeftPiece.
     void MakePiece(TXmlNode& child);
-    // A "LEFT" child: its id has left the view; with make, the piece is made
-    // again from the element the child holds, when that element has the
-    // child's id and no piece of that id was made before.
+    // A "LEFT" child: its id has left the view; with make, the element the
+    // child holds is kept for MakeLeftPieces when it has the child's id and
+    // no record of that id was read, nor a piece of that id made, before.
     void ReadLeftPiece(TXmlNode& left, bool make);
+    // Once every other child is made: each element kept by ReadLeftPiece
+    // makes its piece again, unless a child made a piece of its id after all
+    // or it is no piece of its own (IsOwnPiece).
+    void MakeLeftPieces();
+    // The element a record holds describes a piece of this view that stands
+    // nowhere else: the view's picture has its layer (named by its "defModel"
+    // or its id), no other piece stands on that layer (places: the layers of
+    // the pieces made, with their ids), and nothing inside it names an entity
+    // the view holds. A copy of a standing piece under a new id (an edit, or
+    // a content update that renamed the piece) is not: made, it would double
+    // that piece or what it brings along.
+    bool IsOwnPiece(TXmlNode& copy, const std::multimap<std::string, std::string>& places);
     // An entity of that id stands in the view.
     bool HoldsPiece(const std::string& id) const;
     // One "LEFT" child (attribute "id") per piece that has left the view,
@@ -222,6 +247,8 @@ private:
     std::set<std::string> leftPieces;
     // Copies of the view's children that made a piece, by the child's id.
     std::map<std::string, std::unique_ptr<TXmlNode>> pieceElements;
+    // The elements the records read so far hold, until MakeLeftPieces.
+    std::vector<std::unique_ptr<TXmlNode>> leftCopies;
 
     // ---- input (CViewInput.cpp) ----
     // The hovered entity is let go: the mouse left the view, another view pops

@@ -69,12 +69,15 @@ bool CView::OnMouseDown(int x, int y)
         return true;
     pressed = true;
     LastApplyTarget.clear();
+    const bool piecesTakePresses = TakesMoves();
     for (const auto& entity : EntitySnapshot(true)) {
         if (!entity)
             continue;
         // Nothing under a blocker gets the press.
         if (auto* blocker = SafeCast<CBlocker>(entity.GetRaw()); blocker && blocker->HitTest(TPoint(x, y)))
             break;
+        if (!piecesTakePresses && IsPiece(*entity.GetRaw()))
+            continue;
         if (entity->OnClick(x, y))
             return true;
     }
@@ -89,6 +92,19 @@ bool CView::OnMouseDown(int x, int y)
     if (GetName() != "vitraj")
         SayWrongApply(target);
     return true;
+}
+
+bool CView::OnPreMouseDown(int x, int y)
+{
+    if (TakesMoves())
+        return false;
+    CView::OnMouseDown(x, y);
+    return true;
+}
+
+bool CView::IsPiece(const CBaseEntity& entity) const
+{
+    return pieceIds.count(entity.GetId()) != 0;
 }
 
 void CView::SayWrongApply(const std::string& target)

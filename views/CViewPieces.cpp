@@ -3,6 +3,7 @@
 // from a save knows which of its pieces had gone and holds them as gone.
 #include <unordered_set>
 
+#include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
 #include "engine/util/Log.h"
@@ -12,6 +13,26 @@
 namespace {
 // One child of a saved puzzle view per piece that had left it.
 const char* const kLeftPieceTag = "LEFT";
+
+// The layer an element's piece stands on: its "defModel", else its id.
+std::string PlaceOf(const TXmlNode& element)
+{
+    const std::string defModel = element.GetAttribute("defModel");
+    return defModel.empty() ? element.GetAttribute("id") : defModel;
+}
+
+// The ids of the elements inside an element, at any depth.
+void InnerIds(TXmlNode& element, std::vector<std::string>& ids)
+{
+    TXmlNode* child = nullptr;
+    element.RestartChildren();
+    while (element.NextChild(&child)) {
+        if (std::string id = child->GetAttribute("id"); !id.empty())
+            ids.push_back(std::move(id));
+        InnerIds(*child, ids);
+    }
+    element.RestartChildren();
+}
 } // namespace
 
 void CView::MakePiece(TXmlNode& child)
@@ -21,7 +42,7 @@ void CView::MakePiece(TXmlNode& child)
         return;
     }
     const std::string id = child.GetAttribute("id");
-    // The piece a record made earlier in the element is not made twice.
+    // A piece a record names is made once, however often the element describes it.
     if (!id.empty() && leftPieces.count(id) && HoldsPiece(id))
         return;
     const size_t before = entities.size();
@@ -50,8 +71,51 @@ void CView::ReadLeftPiece(TXmlNode& left, bool make)
         return;
     // An element of another id is not the piece the record names: made, it
     // would stand in the view as a piece that never left.
-    if (piece->GetAttribute("id") == id)
-        MakePiece(*piece);
+    if (piece->GetAttribute("id") != id)
+        return;
+    // Made once the view's other children are: only then is it known what
+    // they stand on and bring along.
+    auto copy = std::make_unique<TXmlNode>();
+    copy->Assign(*piece);
+    leftCopies.push_back(std::move(copy));
+}
+
+void CView::MakeLeftPieces()
+{
+    if (leftCopies.empty())
+        return;
+    // The layers the pieces made so far stand on, with their ids.
+    std::multimap<std::string, std::string> places;
+    for (const auto& [id, element] : pieceElements)
+        places.emplace(PlaceOf(*element), id);
+    // Refused, the record names no piece of the view: SettlePieces says so and drops it.
+    for (const auto& copy : leftCopies) {
+        const std::string id = copy->GetAttribute("id");
+        if (HoldsPiece(id) || !IsOwnPiece(*copy, places))
+            continue;
+        MakePiece(*copy);
+        places.emplace(PlaceOf(*copy), id);
+    }
+    leftCopies.clear();
+}
+
+bool CView::IsOwnPiece(TXmlNode& copy, const std::multimap<std::string, std::string>& places)
+{
+    const std::string id = copy.GetAttribute("id"), place = PlaceOf(copy);
+    if (!picture || (!picture->FindLayer(place) && !picture->FindLayer(id)))
+        return false;
+    if (place != id && HoldsPiece(place))
+        return false;
+    const auto [first, last] = places.equal_range(place);
+    for (auto other = first; other != last; ++other)
+        if (other->second != id && HoldsPiece(other->second))
+            return false;
+    std::vector<std::string> inner;
+    InnerIds(copy, inner);
+    for (const std::string& part : inner)
+        if (HoldsPiece(part))
+            return false;
+    return true;
 }
 
 bool CView::HoldsPiece(const std::string& id) const
@@ -79,12 +143,19 @@ void CView::SettlePieces(TXmlNode& element)
         if (child->IsName(kLeftPieceTag))
             ReadLeftPiece(*child, false);
     // A record naming no piece the built view holds is said and dropped: the
-    // next save does not carry it on.
+    // next save does not carry it on. Nor does one naming an entity of the
+    // view's own loader: that entity stays (the view saves it while it
+    // stands, and its save no longer holds it once it left).
     std::unordered_set<std::string> held;
     for (const auto& entity : entities)
         held.insert(entity->GetId());
     for (auto id = leftPieces.begin(); id != leftPieces.end();)
-        if (held.count(*id)) {
+        if (loadedIds.count(*id)) {
+            LogError("view %s: a record of a piece that left names an entity the view's loader makes, no piece: "
+                     "\"%s\": dropped",
+                     GetName().c_str(), id->c_str());
+            id = leftPieces.erase(id);
+        } else if (held.count(*id)) {
             ++id;
         } else {
             LogError("view %s: a record of a piece that left names no piece of the view: \"%s\": dropped",

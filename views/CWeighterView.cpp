@@ -54,6 +54,12 @@ CWeighterView::CWeighterView(TXmlNode& element, IQuest* quest) : CMiniGame(eleme
 
 CWeighterView::~CWeighterView() = default;
 
+bool CWeighterView::IsPiece(const CBaseEntity& entity) const
+{
+    return SafeCast<Weigher>(&entity) || SafeCast<Chasha>(&entity) || SafeCast<Gira>(&entity) ||
+           CMiniGame::IsPiece(entity);
+}
+
 CView* CreateWeighterView(TXmlNode& element, IQuest* quest) { return new CWeighterView(element, quest); }
 
 // ---- Weigher ----

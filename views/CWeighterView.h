@@ -20,6 +20,10 @@ public:
     CWeighterView(TXmlNode& element, IQuest* quest);
     ~CWeighterView() override;
 
+    // Its pieces are made from its description by the view's loader: the
+    // beam, the pans and the weights.
+    bool IsPiece(const CBaseEntity& entity) const override;
+
     static constexpr int kSettleUpdates = 500;
 };
 

@@ -243,6 +243,14 @@ void RestoreOrRotate(const SSectionFiles& files)
     SyncFolder(files.set);
 }
 
+// A file number as the settings' file should hold it: decimal digits only.
+// Anything else comes from an edited or damaged file and could name a file
+// outside the data folder.
+bool PlainFileNumber(const std::string& number)
+{
+    return !number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool HoldsWholeRecords(const std::string& path)
 {
     std::vector<uint8_t> bytes;
@@ -431,7 +439,7 @@ void RestoreProfilesAfterCrash()
         ReadSectionRecords(bytes.data(), bytes.size(), settings);
     const std::string user = settings.strings["cur_user"];
     const std::string number = user.empty() || user == "default" ? "0" : settings.strings[user + "_path"];
-    if (number.empty())
+    if (!PlainFileNumber(number))
         return;
     const std::string userSet = ProfileDataFolder() + "/" + number + ".set";
     RecoverSectionFiles(userSet);
@@ -456,12 +464,33 @@ void DeleteSectionFiles(const std::string& setPath)
 
 // The file side of the profile store.
 
+bool TProfileStore::OwnsFileNumber(const std::string& player, const std::string& number) const
+{
+    if (!PlainFileNumber(number) || number == "0")
+        return false;
+    const std::string users = GetString("users", "");
+    size_t start = 1;
+    for (size_t end; start < users.size() && (end = users.find(';', start)) != std::string::npos; start = end + 1) {
+        const std::string name = users.substr(start, end - start);
+        if (name == player)
+            return true;
+        if (!name.empty() && GetString(name + "_path", "") == number)
+            return false;
+    }
+    return true;
+}
+
 std::string TProfileStore::FilePath(const std::string& section) const
 {
     CreateProfileDataFolder();
     std::string number = section == "default" ? "0" : GetString(section + "_path", "");
     if (number.empty())
         return "";
+    if (section != "default" && !OwnsFileNumber(section, number)) {
+        LogErrorOnce("profile: the file number \"%s\" of %s is not its own: its progress is neither read nor saved",
+                     number.c_str(), section.c_str());
+        return "";
+    }
     return ProfileDataFolder() + "/" + number + ".set";
 }
 

@@ -204,10 +204,12 @@ void TProfileStore::AddUser(const std::string& name)
         Section(name).dirty = true;
     }
     if (GetString(name + "_path", "").empty()) {
-        std::string counter = GetString("user_counter", "0");
-        SetString(name + "_path", counter);
-        SetString("user_counter",
-                  IntToString(ReadWhole("profile", "users", "user_counter", counter, {0, 1e9}) + 1));
+        int number = ReadWhole("profile", "users", "user_counter", GetString("user_counter", "0"), {0, 1e9});
+        // A counter from an edited or damaged settings file may name a file in use.
+        while (name != kDefault && !OwnsFileNumber(name, IntToString(number)))
+            ++number;
+        SetString(name + "_path", IntToString(number));
+        SetString("user_counter", IntToString(number + 1));
     }
 }
 

@@ -123,6 +123,11 @@ public:
     std::function<void(bool)> onFullscreenToggle;     // switch the display mode (stores "fullscreen")
 
 private:
+    // Whether a player's file number names a file of its own: decimal digits
+    // (the number comes from the settings' file, which a hand or a damaged
+    // disk may have changed), not the settings' own "0", and not held by a
+    // player before it in the list, whose file it is.
+    bool OwnsFileNumber(const std::string& player, const std::string& number) const;
     TProfileSection& Section(const std::string& name);
     // The section of that name, ready for the next save to write what is set in it.
     TProfileSection& Writable(const std::string& name);

@@ -183,14 +183,41 @@ TInputEvent MouseEvent(int type, int x, int y, int flags = 0)
     return e;
 }
 
+// The flags of a mouse move for SDL's button masks.
+int HeldButtonFlags(Uint32 buttons)
+{
+    return ((buttons & SDL_BUTTON_LMASK) ? kMouseLeftHeld : 0) | ((buttons & SDL_BUTTON_RMASK) ? kMouseRightHeld : 0);
+}
+
+// The window moved, changed its size or came back into focus, perhaps under
+// a pointer that stood still: the windows hear a move where the pointer is
+// now. The window system reports no motion for it, and the motions made
+// while the game was inactive were not taken.
+void FollowPointer(Uint32 windowId, std::vector<SAppMessage>& out)
+{
+    TSdlPointerHold* hold = TSdlPointerHold::OfWindow(windowId);
+    int x = 0, y = 0;
+    Uint32 buttons = 0;
+    if (hold && hold->FollowPointer(x, y, buttons))
+        out.push_back({EAppMessage::Input, MouseEvent(kInputMouseMove, x, y, HeldButtonFlags(buttons))});
+}
+
 void TranslateWindowEvent(const SDL_WindowEvent& w, std::vector<SAppMessage>& out)
 {
     switch (w.event) {
     case SDL_WINDOWEVENT_CLOSE: out.push_back({EAppMessage::Close, {}}); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({EAppMessage::Activate, {}}); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        out.push_back({EAppMessage::Activate, {}});
+        FollowPointer(w.windowID, out);
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({EAppMessage::Deactivate, {}}); break;
     case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({EAppMessage::Maximize, {}}); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({EAppMessage::Resized, {}}); break;
+    case SDL_WINDOWEVENT_MOVED: FollowPointer(w.windowID, out); break;
+    // The new size first: the move is mapped onto the canvas as it lies now.
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        out.push_back({EAppMessage::Resized, {}});
+        FollowPointer(w.windowID, out);
+        break;
     case SDL_WINDOWEVENT_EXPOSED: out.push_back({EAppMessage::Exposed, {}}); break;
     case SDL_WINDOWEVENT_LEAVE: out.push_back({EAppMessage::Input, MouseEvent(kInputMouseLeave, 0, 0)}); break;
     default: break;
@@ -249,8 +276,7 @@ void TranslateSdlEvent(const SDL_Event& e, std::vector<SAppMessage>& out)
             TranslateText(e.text, out);
         break;
     case SDL_MOUSEMOTION: {
-        const int flags = ((e.motion.state & SDL_BUTTON_LMASK) ? kMouseLeftHeld : 0) |
-                          ((e.motion.state & SDL_BUTTON_RMASK) ? kMouseRightHeld : 0);
+        const int flags = HeldButtonFlags(e.motion.state);
         // A held pointer reports the distance it was moved, not where it is.
         if (TSdlPointerHold* hold = TSdlPointerHold::OfWindow(e.motion.windowID)) {
             const bool held = hold->IsPointerHeld();

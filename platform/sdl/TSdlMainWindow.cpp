@@ -161,7 +161,7 @@ void TSdlMainWindow::PlacePointer(int x, int y)
     // goes back here on its release.
     TSdlPointerHold* hold = TSdlPointerHold::OfWindow(SDL_GetWindowID(window));
     if (hold && hold->IsPointerHeld()) {
-        hold->MoveHeldPlace(x, y);
+        hold->MovePlace(x, y);
         return;
     }
     if (SDL_GetMouseFocus() != window || SDL_GetRelativeMouseMode())
@@ -170,6 +170,9 @@ void TSdlMainWindow::PlacePointer(int x, int y)
     // the place it had on the old picture: it happens where the pointer goes.
     PlaceQueuedMouseEvents(SDL_GetWindowID(window), x, y);
     SDL_WarpMouseInWindow(window, x, y);
+    // And so does one made before the warp's motion reaches SDL.
+    if (hold)
+        hold->MovePlace(x, y);
 }
 
 int TSdlMainWindow::GetRefreshRate() const

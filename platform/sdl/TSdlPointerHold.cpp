@@ -3,9 +3,36 @@
 #include "engine/util/Log.h"
 #include "engine/window/TInputEvent.h"
 
+// Last: the X11 headers define macros (None, Status, Bool) that other headers use as names.
+#include <SDL_syswm.h>
+
 namespace {
 const char* const kWindowDataKey = "qm_pointer_hold";
+
+// Where the pointer is in the window now, with the left and right buttons
+// held; false when it is not over the window. The X server is asked;
+// elsewhere SDL's last known place is all there is.
+bool QueryPointer(SDL_Window* window, int& x, int& y, Uint32& buttons)
+{
+    if (SDL_GetMouseFocus() != window)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+            return false;
+        buttons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) | ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
+    } else {
+        buttons = SDL_GetMouseState(&x, &y);
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    return x >= 0 && y >= 0 && x < width && y < height;
 }
+} // namespace
 
 TSdlPointerHold::~TSdlPointerHold()
 {
@@ -57,6 +84,7 @@ bool TSdlPointerHold::TranslateMotion(const SDL_MouseMotionEvent& motion, int bu
     if (!held) {
         lastX = motion.x;
         lastY = motion.y;
+        placeMoved = false;
         return false;
     }
     int dx = motion.xrel, dy = motion.yrel;
@@ -82,16 +110,31 @@ void TSdlPointerHold::PlaceButton(int& x, int& y)
     if (held) {
         x = anchorX;
         y = anchorY;
+    } else if (placeMoved) {
+        x = lastX;
+        y = lastY;
     } else {
         lastX = x;
         lastY = y;
     }
 }
 
-void TSdlPointerHold::MoveHeldPlace(int x, int y)
+void TSdlPointerHold::MovePlace(int x, int y)
 {
-    if (!held)
+    if (held) {
+        anchorX = x;
+        anchorY = y;
         return;
-    anchorX = x;
-    anchorY = y;
+    }
+    lastX = x;
+    lastY = y;
+    placeMoved = true;
+}
+
+bool TSdlPointerHold::FollowPointer(int& x, int& y, Uint32& buttons)
+{
+    if (held || !window || !QueryPointer(window, x, y, buttons))
+        return false;
+    MovePlace(x, y);
+    return true;
 }

@@ -10,8 +10,11 @@ struct TInputEvent;
 // the screen's edge under X11 and Wayland alike, scaled or between black
 // bars); where SDL has no relative mode the pointer is hidden and put back
 // where it was after every motion. On release the pointer is put back where
-// the hold began. Attached to the program's window (the window's data names
-// it), so that the event translation finds it.
+// the hold began. It also keeps where the free pointer is in the window,
+// which SDL may not know: it learns the place only from motions, and X11
+// reports none when the window moves or changes its size under a still
+// pointer. Attached to the program's window (the window's data names it), so
+// that the event translation finds it.
 class TSdlPointerHold : public IPointerHold {
 public:
     TSdlPointerHold() = default;
@@ -30,17 +33,26 @@ public:
     // (false: no motion to report); otherwise only remembered as where the
     // pointer is, and false.
     bool TranslateMotion(const SDL_MouseMotionEvent& motion, int buttonFlags, TInputEvent& out);
-    // Where a button event happens: while held, where the pointer is held.
+    // Where a button event happens: while held, where the pointer is held;
+    // after MovePlace, there until the pointer moves.
     void PlaceButton(int& x, int& y);
-    // While held: the pointer is held at this window position from now on
-    // (the picture moved under it, as a display switch moves it), and its
-    // release puts it back here. Not held: nothing.
-    void MoveHeldPlace(int x, int y);
+    // The pointer is at this window position now, without a motion (the
+    // picture moved under it, as a display switch moves it). While held, it
+    // is held here from now on and its release puts it back here. Free, SDL
+    // still stamps button events with the last place a motion told it, so
+    // they happen here until the pointer moves.
+    void MovePlace(int x, int y);
+    // The window moved, changed its size or came back into focus: where the
+    // pointer is in it as the window system has it now (MovePlace), with the
+    // buttons held (SDL's button masks). False when it is held or not over
+    // the window.
+    bool FollowPointer(int& x, int& y, Uint32& buttons);
 
 private:
     SDL_Window* window = nullptr;
     bool held = false;
     bool relative = false;  // SDL's relative mode is on (else the pointer is put back by hand)
     int lastX = 0, lastY = 0;      // the pointer's last window position
+    bool placeMoved = false;       // MovePlace put the free pointer at lastX, lastY, unknown to SDL
     int anchorX = 0, anchorY = 0;  // where it is held
 };

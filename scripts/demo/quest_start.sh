@@ -207,8 +207,9 @@ prob 620 470
 TXT
 pack weight
 
-# --- Item icons: the inventory's pictures of the key and the medal, and the
-# placeholder "ph" of items without one.
+# --- Item icons: the inventory's pictures of the key and the medal, the key
+# case the walking demo's guide hands over, and the placeholder "ph" of items
+# without one.
 d=$src/icons2
 mkdir -p "$d"
 png -size 80x36 xc:none -fill '#e8c040' -stroke '#6a5010' -strokewidth 3 -draw 'circle 16,18 16,4' \
@@ -218,7 +219,10 @@ png -size 60x80 xc:none -fill '#c03a3a' -draw 'polygon 15,0 45,0 38,35 22,35' \
 png -size 48x48 xc:none -fill '#8a8a90' -stroke '#404048' -strokewidth 3 -draw 'circle 24,24 24,4' "$d/ph.png"
 png -size 48x48 xc:none -fill none -stroke '#e8c040' -strokewidth 7 -draw 'circle 24,27 24,11' \
     -fill '#3ab0d8' -stroke '#1a5a70' -strokewidth 2 -draw 'circle 24,8 24,2' "$d/ring.png"
-printf 'key 0 0\nmedal 0 0\nph 0 0\nring 0 0\n' > "$d/layers.txt"
+png -size 64x48 xc:none -fill '#7a4a2a' -stroke '#3a2010' -strokewidth 3 -draw 'roundrectangle 4,10 59,43 8,8' \
+    -fill '#c89a50' -stroke none -draw 'rectangle 27,20 36,32' -fill none -stroke '#3a2010' -strokewidth 3 \
+    -draw 'arc 22,2 41,20 180,360' "$d/key_case.png"
+printf 'key 0 0\nmedal 0 0\nph 0 0\nring 0 0\nkey_case 0 0\n' > "$d/layers.txt"
 pack icons2
 
 # --- The chest's sound: a short creak going down.

@@ -10,7 +10,6 @@
 // design).
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,17 +17,16 @@
 #include <vector>
 
 #include "engine/assets/TAssetManager.h"
-#include "engine/data/SBinary.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
 #include "engine/render/TTexture.h"
 #include "platform/headless/THeadlessDevice.h"
 #include "quest/CQuest.h"
-#include "scene/dynamic/DynDescription.h"
-#include "scene/dynamic/DynFormat.h"
 #include "scene/entities/CComplexAnimEntity.h"
 #include "scene/entities/CStageContainer.h"
+#include "tests/fuzz/DynRun.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/ViewFuzzSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CLift.h"
@@ -48,32 +46,6 @@ void WriteText(const std::filesystem::path& path, const std::string& text)
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-// The door: two mesh objects, one-shot animations A and B and a looping "spin".
-void WriteDoor(const std::filesystem::path& workDir)
-{
-    const char* description = "frames 0 5\nanimation A 0 2 0\nanimation B 3 5 0\nanimation spin 0 5 1\n"
-                              "material 0 room/sheet0.png\n"
-                              "object door 0 150 150 0\nvertex 110 110 0 0\nvertex 190 110 1 0\n"
-                              "vertex 190 190 1 1\nvertex 110 190 0 1\nface 0 1 2\nface 0 2 3\n"
-                              "frame 110 110 190 110 190 190 110 190\nframe 110 110 180 110 180 190 110 190\n"
-                              "frame 110 110 170 110 170 190 110 190\nframe 110 110 160 110 160 190 110 190\n"
-                              "frame 110 110 150 110 150 190 110 190\nframe 110 110 140 110 140 190 110 190\n"
-                              "object lid 0 150 100 1\nvertex 140 95 0 0\nvertex 160 95 1 0\nvertex 160 105 1 1\n"
-                              "vertex 140 105 0 1\nface 0 1 2\nframe 140 95 160 95 160 105 140 105\n"
-                              "frame 140 95 160 95 160 105 140 105\nframe 140 95 160 95 160 105 140 105\n"
-                              "frame 140 95 160 95 160 105 140 105\nframe 140 95 160 95 160 105 140 105\n"
-                              "frame 140 95 160 95 160 105 140 105\n";
-    SDynFile file;
-    std::string error;
-    SBinary body;
-    if (!ParseDynDescription(description, file, error) || !WriteDynBody(file, body, error))
-        return;
-    std::string bytes(4, '\0');
-    const uint32_t n = body.GetSize();
-    std::memcpy(bytes.data(), &n, 4);
-    WriteText(workDir / "assets/door.dyn", bytes + std::string(reinterpret_cast<const char*>(body.GetData()), n));
 }
 
 void MakeData()
@@ -97,7 +69,7 @@ void MakeData()
                              R"(<POINT t="0" val="0"/><POINT t="1" val="1"/></FUNC></ANIMATION></ANIMATOR>)";
     WriteText(workDir / "assets/effects/cross_fade.xml", fade);
     WriteText(workDir / "assets/effects/cross_fade_instant.xml", fade);
-    WriteDoor(workDir);
+    dynfuzz::WriteDoor(workDir / "assets/door.dyn");
 }
 
 void SetUpOnce()
@@ -236,6 +208,7 @@ void RunInput(const uint8_t* data, size_t size)
         if (CView* view = quest.CreateView(*child))
             views.push_back(view);
     }
+    FuzzReached(views.size());
     for (CView* view : views) {
         quest.SetCurrentView(view);
         Exercise(quest, *view);

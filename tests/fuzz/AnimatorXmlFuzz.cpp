@@ -34,6 +34,7 @@
 #include "scene/entities/CInsectVisual.h"
 #include "scene/SceneModels.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;
@@ -148,6 +149,7 @@ void RunInput(const uint8_t* data, size_t size)
         else
             BuildByCode(*child, animator);
     }
+    FuzzReached(static_cast<size_t>(animator.GetModelCount()) + animator.GetAnimations().size());
     Step(animator);
     std::vector<std::string> names;
     for (const auto& entry : animator.GetAnimations())

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/TApngReader.h"
+#include "tests/fuzz/FuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TApngReader reader("fuzz.apng", bytes);
     if (!reader.IsValid())
         return 0;
+    FuzzReached();
     int w = int(reader.GetWidth()), h = int(reader.GetHeight());
     std::vector<uint8_t> texels(size_t(w) * h * 4);
     if (const TApngFrame* first = reader.NextFrame())

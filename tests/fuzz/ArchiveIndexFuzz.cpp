@@ -11,6 +11,7 @@
 
 #include "engine/assets/TPackedArchives.h"
 #include "engine/data/TXmlNode.h"
+#include "tests/fuzz/FuzzReach.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (std::FILE* volume = fmemopen(archive.data(), archive.size(), "rb"))
             archives.AddVolume(volume);
     archives.ReadIndex(index, [](const std::string&, float, float) {});
+    FuzzReached(archives.Index().size());
 
     volatile unsigned sink = 0;
     for (const auto& [name, entry] : archives.Index()) {

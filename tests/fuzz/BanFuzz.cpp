@@ -10,6 +10,7 @@
 #include "animation/CAnimator.h"
 #include "engine/data/SBinary.h"
 #include "scene/SceneModels.h"
+#include "tests/fuzz/FuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.Attach(body.data(), count);
     CAnimator animator;
     animator.LoadBinary(in);
+    FuzzReached(static_cast<size_t>(animator.GetModelCount()) + animator.GetAnimations().size());
     std::vector<std::string> names;
     for (const auto& entry : animator.GetAnimations())
         names.push_back(entry.first);

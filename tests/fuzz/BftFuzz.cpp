@@ -6,12 +6,14 @@
 
 #include "engine/text/BftFormat.h"
 #include "engine/text/TFontManager.h"
+#include "tests/fuzz/FuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SBftFile file;
     if (!ReadBft(data, size, file, "fuzz"))
         return 0;
+    FuzzReached(file.pages.size());
     std::vector<uint8_t> bytes;
     WriteBft(bytes, file);
     SBftFile again;

@@ -7,6 +7,7 @@
 
 #include "engine/text/CText.h"
 #include "screens/menus/CCredits.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/SettingsFuzz.h"
 
 namespace {
@@ -29,13 +30,17 @@ void SetUpOnce()
                    "</FUNC></ANIMATION></ANIMATOR>");
 }
 
-void CheckLines(CAnimator& lines)
+// Every line has its position model; the lines read.
+size_t CheckLines(CAnimator& lines)
 {
+    size_t count = 0;
     for (int i = 0; i < lines.GetModelCount(); ++i) {
         auto* text = SafeCast<CText>(lines.GetModelAt(i));
         if (text && !lines.GetModel(text->GetName() + "_pos"))
             __builtin_trap();
+        count += text != nullptr;
     }
+    return count;
 }
 } // namespace
 
@@ -45,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFuzzAsset("credits.txt", std::string(reinterpret_cast<const char*>(data), size));
     CCredits* credits = OpenCredits();
     TSafePointer<TWindow*> fader(credits->GetFader());
-    CheckLines(credits->GetTextWindow()->animator);
+    FuzzReached(CheckLines(credits->GetTextWindow()->animator));
     for (int i = 0; i < 4; ++i)
         WindowManager->Update(0.25f);
     WindowManager->Render();

@@ -24,6 +24,7 @@
 #include "engine/window/TInputEvent.h"
 #include "engine/window/TWindowManager.h"
 #include "platform/headless/THeadlessDevice.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TWindowFader.h"
 
@@ -128,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSafePointer<TWindow*> watch(fader);
     auto* dialog = new TDialog("d/");
     if (TLayeredImage* layers = dialog->GetLayers()) {
+        FuzzReached(layers->GetLayers().size());
         for (const TLayerItem& layer : layers->GetLayers()) {
             dialog->AddButton(layer.name, "", "b");
             dialog->SetText(layer.name, layer.name, true, true, "default");

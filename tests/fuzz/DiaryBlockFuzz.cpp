@@ -15,6 +15,7 @@
 #include "engine/data/TXmlNode.h"
 #include "quest/CQuestProgress.h"
 #include "screens/menus/Diary.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/SettingsFuzz.h"
 
 namespace {
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool read = ReadDiaryBlock(block.data(), static_cast<uint32_t>(block.size()), pages);
     if (!read && !pages.empty())
         __builtin_trap();
+    FuzzReached(pages.size());
 
     TXmlNode again("DIARY");
     for (const std::string& page : pages)

@@ -11,6 +11,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "screens/menus/Diary.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/SettingsFuzz.h"
 
 namespace {
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         diary.OnCommand(turn);
         CheckSpread(diary);
     }
+    FuzzReached(static_cast<size_t>(diary.GetPageCount()));
     diary.Update(0.1f);
     diary.RenderTree();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tests/fuzz/DynRun.h"
+#include "tests/fuzz/FuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* o = new CDynamicObject(&animator, "dyn");
         animator.AddModelBack(o);
         const char* path = size > 0 && (data[0] & 1) ? "assets/quests/quest_start/murav/murav.dyn" : "assets/d.dyn";
-        if (o->LoadDynData(data, static_cast<uint32_t>(size), path))
+        if (o->LoadDynData(data, static_cast<uint32_t>(size), path)) {
+            FuzzReached(1 + o->animations.size());
             dynfuzz::Exercise(*o, animator);
+        }
     }
     EndFuzzInput(device);
     return 0;

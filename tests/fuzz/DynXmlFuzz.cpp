@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/fuzz/DynRun.h"
+#include "tests/fuzz/FuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -15,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CAnimator animator;
         auto* o = new CDynamicObject(&animator, "dyn");
         animator.AddModelBack(o);
-        if (o->LoadDynTree(root, "fuzz.xml"))
+        if (o->LoadDynTree(root, "fuzz.xml")) {
+            FuzzReached(1 + o->animations.size());
             dynfuzz::Exercise(*o, animator);
+        }
     }
     EndFuzzInput(device);
     return 0;

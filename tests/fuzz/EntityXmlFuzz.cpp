@@ -28,6 +28,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/ViewFuzzSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
@@ -153,6 +154,7 @@ void RunInput(const uint8_t* data, size_t size)
     // A description of a scene holds a handful of entities; thousands only slow the fuzzer down.
     while (root.NextChild(&child) && count++ < 64)
         view->CreateEntity(*child);
+    FuzzReached(view->GetEntities().size());
     view->SortEntities();
     Exercise(quest, *view);
     SaveAndReload(*view);

@@ -8,6 +8,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "quest/CEventManager.h"
+#include "tests/fuzz/FuzzReach.h"
 
 namespace {
 bool Same(const std::deque<TQuestEvent>& a, const std::deque<TQuestEvent>& b)
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         events.Load(*child);
     if (events.Queue(0).empty() || events.Queue(0).front().type != "waiting")
         std::abort();
+    FuzzReached(events.Queue(0).size() - 1 + events.Queue(1).size());
     TXmlNode saved("EVENT_MANAGER");
     events.Save(saved);
     const std::vector<uint8_t> image = saved.GetImage();

@@ -58,7 +58,8 @@ inline void EndFuzzInput(THeadlessDevice* device)
 
 // Starts an input: the random generator seeded alike for every input, the
 // bytes parsed as XML text (edit may change the parsed tree first) and
-// converted into root, a "file" whose children are the text's top elements.
+// converted into a "file" whose children are the text's top elements, which
+// root then holds whatever it held before (an empty node refuses writes).
 // False when the text does not parse.
 inline bool ReadFuzzXml(const uint8_t* data, size_t size, TXmlNode& root,
                         const std::function<void(XmlNode&)>& edit = nullptr)
@@ -69,7 +70,9 @@ inline bool ReadFuzzXml(const uint8_t* data, size_t size, TXmlNode& root,
         return false;
     if (edit)
         edit(doc);
-    doc.ToBinary(root);
-    root.Flush();
+    TXmlNode file("file");
+    doc.ToBinary(file);
+    file.Flush();
+    root.Assign(file);
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/util/TRandom.h"
 #include "scene/particles/TGridMap.h"
+#include "tests/fuzz/FuzzReach.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t n = static_cast<uint32_t>(size);
     for (int way = 0; way < 3; ++way) {
         TGridMap map;
-        map.ReadBytes(data, n, way == 2, way == 1, "fuzz");
+        if (map.ReadBytes(data, n, way == 2, way == 1, "fuzz") && !map.IsEmpty())
+            FuzzReached();
         Ask(map);
     }
     RoundTrip(data, size);

@@ -24,6 +24,7 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CTutorEntity.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/ViewFuzzSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
@@ -175,6 +176,7 @@ void RunInput(const uint8_t* data, size_t size)
         CView* view = definition ? quest.CreateView(*definition) : nullptr;
         if (!view)
             continue;
+        FuzzReached(view->GetEntities().size());
         quest.SetCurrentView(view);
         quest.AddChild(view);
         Graph(quest, *view);

@@ -26,6 +26,7 @@
 #include "quest/CQuest.h"
 #include "scene/entities/CEntity.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/ViewFuzzSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CHogView.h"
@@ -213,6 +214,7 @@ void RunInput(const uint8_t* data, size_t size)
     for (int views = 0; views < 3 && root.NextChild(&child); ++views) {
         auto* view = new CHogView(*child, &quest);
         quest.AddLoadedView(view);
+        FuzzReached(view->GetEntities().size());
         quest.SetCurrentView(view);
         Exercise(quest, *view, TaskNames(*child));
         SaveAndRebuild(quest, *view);

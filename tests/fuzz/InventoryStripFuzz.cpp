@@ -23,6 +23,7 @@
 #include "quest/TPanel.h"
 #include "scene/entities/CEntity.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
 
@@ -202,6 +203,9 @@ void RunInput(const uint8_t* data, size_t size)
     while (root.NextChild(&child) && count++ < kMaxItems)
         if (!child->IsName("ANIMATOR"))
             Load(*view, *panel->Area(), *child);
+    std::vector<std::string> items;
+    panel->Area()->GetItemNames(items);
+    FuzzReached(items.size());
     Exercise(quest, *panel);
 
     // Saved and loaded into another strip, as the next start of the game would.

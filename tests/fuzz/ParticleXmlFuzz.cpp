@@ -19,6 +19,7 @@
 #include "scene/particles/CParticleSystem.h"
 #include "scene/particles/GridMapFormat.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 
 namespace {
 std::filesystem::path gWorkDir;
@@ -125,6 +126,7 @@ void RunInput(const uint8_t* data, size_t size)
             system->LoadXml(*child);
         }
     }
+    FuzzReached(static_cast<size_t>(animator.GetModelCount()));
     Run(animator);
 }
 } // namespace

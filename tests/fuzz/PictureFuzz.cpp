@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/render/PictureFiles.h"
+#include "tests/fuzz/FuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SPicture picture;
     if (!DecodePicture(data, size, "fuzz.png", picture))
         return 0;
+    FuzzReached();
     unsigned sum = 0;
     for (size_t i = 0; i < size_t(picture.width) * picture.height * 4; ++i)
         sum += picture.Data()[i];

@@ -31,6 +31,7 @@
 #include "screens/menus/CConfirmMenu.h"
 #include "screens/menus/CEnterName.h"
 #include "screens/menus/MenuFader.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "ui/dialogs/TWindowFader.h"
 
 namespace {
@@ -152,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* list = OpenInMenuFader<CChoosePlayer>();
     TSafePointer<TWindow*> watch(list);
     Frames(4);
+    FuzzReached(list->GetLabels().size());
     const uint8_t* at = data + (newline == std::string::npos ? size : newline + 1);
     const uint8_t* end = data + size;
     while (at < end && watch.GetRaw()) {

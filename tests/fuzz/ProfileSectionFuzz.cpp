@@ -7,12 +7,14 @@
 
 #include "engine/data/ProfileFiles.h"
 #include "engine/data/TProfileStore.h"
+#include "tests/fuzz/FuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TProfileSection section("fuzz");
     if (!ReadSectionRecords(data, size, section))
         return 0;
+    FuzzReached(section.ints.size() + section.floats.size() + section.strings.size() + section.binaries.size());
     std::vector<uint8_t> written;
     WriteSectionRecords(section, written);
     TProfileSection again("fuzz");

@@ -39,22 +39,14 @@
 #include "quest/CQuest.h"
 #include "quest/ViewFactoryTable.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
+#include "tests/fuzz/PuzzleFuzz.h"
 #include "tests/fuzz/QuestFuzz.h"
 #include "tests/fuzz/ViewFuzzSupport.h"
 #include "views/CMiniGame.h"
-#include "views/effects/CMiniFinish.h"
 
 namespace {
 THeadlessDevice* gDevice = nullptr;
-
-const std::vector<const char*> kScripts = {
-    "function OnOpen() if GetViewValue(myId, 'is_done') ~= 'true' then InitMiniGame(myId) end return 'true' end "
-    "function OnReady() SetViewValue(myId, 'ready', 'yes') return 'true' end",
-    "function OnOpen() InitMiniGame(myId) return 'true' end function OnClose() return 'true' end",
-    "function OnReady() CloseView(myId) return 'true' end function OnInit() return 'true' end",
-    "function Pick() return 'true' end",
-    "",
-};
 
 // The finish record before each build, and whether that build is skipped.
 struct SBuild {
@@ -92,65 +84,6 @@ bool PlainName(const std::string& name)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
             return false;
     return true;
-}
-
-void Frames(CQuest& quest, CView& game, int count, float dt = 0.1f)
-{
-    for (int frame = 0; frame < count; ++frame) {
-        quest.Update(dt);
-        game.Update(dt);
-        game.DrawView();
-        game.DrawOverlay();
-    }
-}
-
-// Presses, drags and releases over the entities and a few fixed points.
-void Mouse(CView& game)
-{
-    const std::vector<TPoint> points = MouseTargets(game, 24);
-    for (size_t i = 0; i < points.size(); ++i) {
-        const TPoint& p = points[i];
-        const TPoint& next = points[(i + 1) % points.size()];
-        game.OnMouseMove(p.x, p.y);
-        game.OnMouseDown(p.x, p.y);
-        game.Update(0.02f);
-        // The halfway point in 64 bits: entities may stand at the ends of the int range.
-        game.OnMouseMove(static_cast<int>((int64_t{p.x} + next.x) / 2), static_cast<int>((int64_t{p.y} + next.y) / 2));
-        game.OnMouseMove(next.x, next.y);
-        game.OnMouseUp(next.x, next.y);
-        game.Update(0.05f);
-    }
-}
-
-// The skip of the hint button, then the burst run out (bounded).
-void SkipAndFinish(CQuest& quest, CMiniGame& game)
-{
-    if (game.IsInit() && !game.IsDone() && !CurrentMiniFinish && game.OnSkip())
-        game.Finish();
-    for (int i = 0; i < 60 && CurrentMiniFinish; ++i)
-        Frames(quest, game, 1, 0.1f);
-    game.PlayEnding(true);
-    game.Solve();
-    Frames(quest, game, 2);
-}
-
-void Exercise(CQuest& quest, CView& view, bool skip)
-{
-    auto* game = SafeCast<CMiniGame>(&view);
-    if (game)
-        game->Init();
-    else
-        view.SetValue("is_init", "true");
-    view.OnOpen();
-    Frames(quest, view, 4);
-    Mouse(view);
-    Frames(quest, view, 4, 0.25f);
-    Mouse(view);
-    if (game && skip)
-        SkipAndFinish(quest, *game);
-    else if (!game)
-        Frames(quest, view, 20, 0.1f);
-    view.OnClose();
 }
 
 // A copy of an element under another id.
@@ -266,8 +199,9 @@ void Builds(CQuest& quest, TXmlNode& definition, const std::vector<SBuild>& buil
         CView* view = quest.CreateView(*element);
         if (!view)
             return;
+        FuzzReached();
         quest.SetCurrentView(view);
-        Exercise(quest, *view, builds[build].skip);
+        puzzlefuzz::Exercise(quest, *view, builds[build].skip);
         auto saved = std::make_unique<TXmlNode>(view->GetKind());
         view->Save(*saved);
         saved->Flush();
@@ -295,7 +229,7 @@ std::vector<SBuild> ReadBuilds(TXmlNode& root)
 void RunInput(const uint8_t* data, size_t size)
 {
     TXmlNode root("file");
-    if (!ReadViewFuzzXml(data, size, root, kScripts, 5))
+    if (!ReadViewFuzzXml(data, size, root, puzzlefuzz::kScripts, 5))
         return;
     const std::vector<SBuild> builds = ReadBuilds(root);
     CQuest quest;

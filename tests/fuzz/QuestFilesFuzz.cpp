@@ -14,6 +14,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
 #include "quest/QuestFiles.h"
+#include "tests/fuzz/FuzzReach.h"
 
 namespace {
 int CountLayers(TXmlNode& root)
@@ -40,6 +41,7 @@ void CheckPart(TXmlNode& root)
         if (copy.GetAttribute("name") != name)
             __builtin_trap();
         ++views[name];
+        FuzzReached();
     };
     ReadQuestPart(root, reader);
 }
@@ -58,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::map<std::string, TVec2> points;
     ReadHintPoints(root, points);
+    FuzzReached(points.size() + !view.empty());
     if (static_cast<int>(points.size()) > CountLayers(root))
         __builtin_trap();
 

@@ -26,6 +26,7 @@
 #include "quest/CActivePanel.h"
 #include "quest/CQuest.h"
 #include "quest/CQuestPanel.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/QuestFuzz.h"
 #include "tests/fuzz/SettingsFuzz.h"
 #include "tests/support/SheetFixtures.h"
@@ -55,6 +56,9 @@ void SetUpOnce()
     WriteSheetFixture(work, "quests/quest_start/icons",
                       {SheetPicture("key", 40, 20, [](int, int) { return 0xFF808080u; }),
                        SheetPicture("ph", 20, 20, [](int, int) { return 0xFF404040u; }, 50, 0)});
+    // The start view: without it the quest builds no view, and the inventory
+    // and the saved view would never be read.
+    WriteFuzzAsset("quests/quest_start/loc.xml", "<LOC loc=\"hall\"/>");
     WriteFuzzAsset("quests/quest_start/start.xml",
                    R"(<PART><VIEW name="hall"><ENTITY id="key" defModel="icon!key"/></VIEW><VIEW name="attic"/></PART>)");
     gParams.params["cmd"] = "";
@@ -63,20 +67,6 @@ void SetUpOnce()
     ProfileStore()->AddUser("ann");
     ProfileStore()->SetCurrentUser("ann");
     KeepProfilesOffDisk();
-}
-
-std::vector<std::string> SplitBlocks(const std::string& text)
-{
-    std::vector<std::string> blocks;
-    size_t start = 0;
-    while (blocks.size() < std::size(kKeys)) {
-        const size_t at = text.find("\n====\n", start);
-        blocks.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            break;
-        start = at + 6;
-    }
-    return blocks;
 }
 
 // Scripts are switched off below every element, and every message's text
@@ -100,21 +90,8 @@ void TameMessages(XmlNode& doc) { Tame(doc, 0); }
 void StoreBlock(const std::string& key, const std::string& block)
 {
     std::string bytes;
-    if (!block.empty() && block[0] == '#') {
-        bytes = FromHex(block.substr(1), false);
-    } else {
-        TXmlNode root("file");
-        if (!ReadFuzzXml(reinterpret_cast<const uint8_t*>(block.data()), block.size(), root, TameMessages))
-            return;
-        TXmlNode* element = nullptr;
-        if (!root.NextChild(&element))
-            return;
-        TXmlNode copy;
-        copy.Assign(*element);
-        std::vector<uint8_t> image = copy.GetImage();
-        bytes.assign(image.begin(), image.end());
-    }
-    ProfileStore()->SetBinary(key, bytes.data(), static_cast<uint32_t>(bytes.size()), "ann");
+    if (SavedBlockBytes(block, bytes, TameMessages))
+        ProfileStore()->SetBinary(key, bytes.data(), static_cast<uint32_t>(bytes.size()), "ann");
 }
 
 std::vector<std::string> LoadedItems()
@@ -136,10 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TProfileSection* section = ProfileStore()->FindSection("ann");
     if (section)
         section->Clear();
-    const std::vector<std::string> blocks = SplitBlocks(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> blocks = SplitBlocks(text, std::size(kKeys));
     for (size_t i = 0; i < blocks.size(); ++i)
         StoreBlock(kKeys[i], blocks[i]);
     const std::vector<std::string> first = LoadedItems();
+    FuzzReached(first.size());
     // Saved by the first scene as it went: the same inventory again.
     if (LoadedItems() != first)
         __builtin_trap();

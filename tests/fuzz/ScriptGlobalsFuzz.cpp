@@ -1,8 +1,10 @@
 // Feeds calls of the script interface to a game scene holding two views,
-// entities with scripts, a quest script and a profile store: the strings a
-// script passes (ids, view names, numbers, layers, files) come from the
-// input, as do the saved values of a deleted view. Every global must take
-// any strings without crashing.
+// entities with scripts, an animated door, a quest script and a profile
+// store: the strings a script passes (ids, view names, numbers, layers,
+// files) come from the input, as do the saved values of a deleted view. A
+// value a call sets is read later by its reader: the door's "speed" at each
+// of its plays, an entity's centre, a view's values at its frames. Every
+// global must take any strings without crashing.
 //
 // One call per line: "Name<TAB>arg<TAB>arg...". A name that is no global
 // picks one by its hash. Lines "!" switch probe mode, "~" runs a frame, and
@@ -24,7 +26,9 @@
 #include "engine/data/TXmlNode.h"
 #include "quest/CQuest.h"
 #include "quest/LuaMethodBinding.h"
+#include "tests/fuzz/DynRun.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/QuestFuzz.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
@@ -44,6 +48,7 @@ const char* const kScene = R"(<VIEW name="room" type="base" active="false">
 function OnPush() SetValue(myId, 'pushed', 'yes') end]]></SCRIPT></ENTITY>
   <ENTITY id="spot" defModel="spot" pick="false"/>
   <ENTITY id="plain"/>
+  <ANIM id="door" script="assets/door.dyn" level="box"><STATE name="open"/><STATE name="spin" loop="true"/></ANIM>
   <SCRIPT><![CDATA[function OnOpen() return 'true' end function Ask(a, b) return RunGlobal('Nested', a, b) end]]></SCRIPT>
 </VIEW>
 <VIEW name="shelf" type="child"><ENTITY id="jar" defModel="box"/></VIEW>)";
@@ -59,22 +64,10 @@ void SetUpOnce()
     WriteSheetFixture(workDir, "room",
                       {SheetPicture("box", 40, 30, [](int x, int) { return x % 2 ? 0xFF808080u : 0u; }, 100, 100),
                        SheetPicture("spot", 20, 20, [](int, int) { return 0xFF405060u; }, 300, 200)});
+    dynfuzz::WriteDoor(workDir / "assets/door.dyn");
     gDevice = StartHeadlessEngine();
     CreateProfileStore();
     KeepProfilesOffDisk();
-}
-
-std::vector<std::string> Split(const std::string& line, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = line.find(separator, start);
-        parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
 }
 
 // The quest script, the two views and a picture for the scene.
@@ -101,7 +94,9 @@ void BuildScene(CQuest& quest)
 void Call(CQuest& quest, const std::vector<std::string>& parts)
 {
     const SScriptGlobal* global = FindScriptGlobal(parts[0]);
-    if (!global)
+    if (global)
+        FuzzReached();
+    else
         global = &ScriptGlobals()[std::hash<std::string>()(parts[0]) % ScriptGlobalCount()];
     std::string args[SScriptGlobal::kMaxArgs];
     for (size_t i = 1; i < parts.size() && i <= SScriptGlobal::kMaxArgs; ++i)
@@ -130,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BuildScene(quest);
         std::vector<std::string> stored;
         int calls = 0;
-        for (const std::string& line : Split(std::string(reinterpret_cast<const char*>(data), size), '\n')) {
+        for (const std::string& line : SplitText(std::string(reinterpret_cast<const char*>(data), size), '\n')) {
             if (line.empty())
                 continue;
             if (line == "!") {
@@ -138,12 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             } else if (line == "~") {
                 Frame(quest);
             } else if (line[0] == '#') {
-                std::vector<std::string> parts = Split(line.substr(1), '\t');
+                std::vector<std::string> parts = SplitText(line.substr(1), '\t');
                 const std::string bytes = FromHex(parts.size() > 1 ? parts[1] : std::string(), true);
                 ProfileStore()->SetBinary(parts[0], bytes.data(), static_cast<uint32_t>(bytes.size()), player);
                 stored.push_back(parts[0]);
             } else if (++calls <= 256) {
-                Call(quest, Split(line, '\t'));
+                Call(quest, SplitText(line, '\t'));
             }
         }
         quest.probeMode = false;

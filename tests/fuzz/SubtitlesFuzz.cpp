@@ -12,6 +12,7 @@
 
 #include "engine/data/TXmlNode.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "ui/video/TSubtitle.h"
 
 namespace {
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<TSubtitle> list;
     ReadSubtitles(root, found ? name : std::string("video/intro"), list);
     CheckWhole(list);
+    FuzzReached(list.size());
     root.RestartChildren();
     std::vector<TSubtitle> none;
     ReadSubtitles(root, "\x01no such video", none);

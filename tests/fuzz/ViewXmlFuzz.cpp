@@ -28,6 +28,7 @@
 #include "scene/entities/CEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/fuzz/FuzzHeadless.h"
+#include "tests/fuzz/FuzzReach.h"
 #include "tests/fuzz/ViewFuzzSupport.h"
 #include "tests/support/SheetFixtures.h"
 #include "views/CView.h"
@@ -162,6 +163,7 @@ void RunInput(const uint8_t* data, size_t size)
         CView* view = definition ? quest.CreateView(*definition) : nullptr;
         if (!view)
             continue;
+        FuzzReached();
         quest.SetCurrentView(view);
         Exercise(quest, *view);
         SaveAndRebuild(quest, *view);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "tests/fuzz/FuzzReach.h"
 #include "ui/video/TVideoPlayer.h"
 
 namespace {
@@ -36,8 +37,8 @@ void Play(const uint8_t* data, size_t size, unsigned options)
     if (int64_t(width) * height <= kMaxPixels)
         pixels.resize(static_cast<size_t>(width) * height * 4);
     uint8_t* destination = pixels.empty() ? nullptr : pixels.data();
-    for (int i = 0; i < kMaxFrames && DecodeVideoFrame(player, destination, width * 4); ++i) {
-    }
+    for (int i = 0; i < kMaxFrames && DecodeVideoFrame(player, destination, width * 4); ++i)
+        FuzzReached();
     CloseVideoFile(player);
 }
 } // namespace

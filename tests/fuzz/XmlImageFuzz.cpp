@@ -10,6 +10,7 @@
 #include "engine/data/TXmlNode.h"
 #include "engine/data/XmlNode.h"
 #include "engine/util/ICallBack.h"
+#include "tests/fuzz/FuzzReach.h"
 
 namespace {
 struct TCounter : ICallBack {
@@ -36,6 +37,7 @@ void Exercise(TXmlNode& root)
 {
     if (!root.IsValid())
         return;
+    FuzzReached();
     Walk(root, 0);
     TCounter counter;
     root.SetChildHook("MINI", &counter);

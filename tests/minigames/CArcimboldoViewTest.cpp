@@ -307,4 +307,32 @@ TEST(CArcimboldoView, AWinByTheClickThatSpellsTheWordIsKeptAtEveryFrameOfWhatFol
         rig, "room", [&rig]() -> CMiniGame* { return rig.MakeArranged("archimbodol"); },
         [](CMiniGame& game) { TLettersRig::Click(static_cast<CArcimboldoView&>(game), 8); });
     ExpectAWinKeptFromItsWinningMove(runs);
+    // Won by play, it takes no more moves.
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
+}
+
+// Once the word stands, the arm has nothing more to fetch: whether the last
+// move spelt it or the hint button skipped, it swings back to rest and stays
+// there, the pointer still over the row.
+TEST(CArcimboldoView, OnceWonTheArmSwingsBackToRest)
+{
+    for (const bool skipped : {false, true}) {
+        SCOPED_TRACE(skipped ? "skipped" : "spelt by the last move");
+        TLettersRig rig;
+        CArcimboldoView* view = rig.MakeArranged("archimbodol");
+        ASSERT_NE(view, nullptr);
+        view->OnOpen();
+        // The pointer over the pair of slots 8 and 9 aims the arm at it.
+        view->OnMouseMove(TLettersRig::Slot(8).x, TLettersRig::Slot(8).y);
+        view->Update(0.05f);
+        if (skipped)
+            view->Skip();
+        else
+            TLettersRig::Click(*view, 8);
+        for (int frame = 0; frame < 200; ++frame)
+            view->Update(0.05f);
+        ASSERT_TRUE(view->IsDone());
+        EXPECT_EQ(view->GetArm()->curAngle, 0);
+        EXPECT_TRUE(view->GetArm()->IsIdle());
+    }
 }

@@ -73,6 +73,14 @@ struct TGribRig : TPuzzleRig {
         view.OnMouseDown(100 * k + 40, 330);
     }
 
+    // The place's own click rule, the view left out: a done view (built so
+    // to keep the data's arrangement) passes no press to its pieces.
+    void Press(CMiniGribsView& view, int k)
+    {
+        view.Update(0.01f);
+        Place(view, k)->OnClick(100 * k + 40, 330);
+    }
+
     // The places into the order a, b, c, ... by taking a mushroom and setting it where it belongs.
     void Solve(CMiniGribsView& view)
     {
@@ -142,7 +150,8 @@ TEST(CMiniGribsView, TheArrangementStandsTheTwoMushroomsTheFirstNamesOnTheSecond
 TEST(CMiniGribsView, AMushroomIsRightWithItsTwoNeighboursEitherWayRoundOrAgainstAnEmptyPlace)
 {
     TGribRig rig;
-    // is_done: the data's arrangement stays as it is (a, c, e, b, d) and clicks still work.
+    // is_done: the data's arrangement stays as it is (a, c, e, b, d); the
+    // places' own click rule is pressed (Press).
     CMiniGribsView* view = rig.Make(R"(is_init="true" is_done="true")");
     ASSERT_EQ(TGribRig::Ring(*view), "acebd");
     const struct {
@@ -163,13 +172,13 @@ TEST(CMiniGribsView, AMushroomIsRightWithItsTwoNeighboursEitherWayRoundOrAgainst
     CMiniGribPlace* third = rig.Place(*view, 3);
     for (const auto& c : cases) {
         if (c.takeLeftNeighbour)
-            TGribRig::Click(*view, 2);
+            rig.Press(*view, 2);
         third->GetGrib()->SetValue("left", c.wantLeft);
         third->GetGrib()->SetValue("right", c.wantRight);
         EXPECT_EQ(view->TestPlace(*third), c.right) << c.wantLeft << " " << c.wantRight;
         EXPECT_EQ(third->GetGrib()->IsLit(), c.right);
         if (c.takeLeftNeighbour)
-            TGribRig::Click(*view, 2);
+            rig.Press(*view, 2);
     }
 }
 
@@ -193,14 +202,14 @@ TEST(CMiniGribsView, AMushroomPutOnAnOccupiedPlaceSendsTheOtherToTheFirstEmptyPl
         rig.order = c.order;
         CMiniGribsView* view = rig.Make(R"(is_init="true" is_done="true")");
         if (c.emptyFive) {
-            TGribRig::Click(*view, 5);
+            rig.Press(*view, 5);
             ASSERT_NE(rig.quest->GetHandItem(), nullptr);
             rig.quest->ClearHand().reset();
         }
-        TGribRig::Click(*view, c.take);
+        rig.Press(*view, c.take);
         ASSERT_NE(SafeCast<CMiniGrib>(rig.quest->GetHandItem()), nullptr);
         EXPECT_EQ(rig.Place(*view, c.take)->GetGrib(), nullptr);
-        TGribRig::Click(*view, c.put);
+        rig.Press(*view, c.put);
         EXPECT_EQ(rig.quest->GetHandItem(), nullptr);
         EXPECT_EQ(TGribRig::Ring(*view), c.ring) << c.take << " onto " << c.put;
         // Every mushroom stands where its place says, and the place names it.

@@ -159,12 +159,11 @@ TEST(CMiniKartinaView, ASolvedViewFinishesAtConstructionAndAnglesAreNotSaved)
 {
     {
         TKartinaRig rig;
-        // Solved before, but its burst never recorded: the burst plays again.
+        // Solved before, but its burst never recorded: a done view plays no burst again.
         CMiniKartinaView* view = rig.Make(TKartinaRig::Piece(1, 1, kHalfTurn, 0), R"(is_done="true")");
         ASSERT_NE(view, nullptr);
-        EXPECT_NE(CurrentMiniFinish, nullptr);
-        rig.RunBurst(*view);
         EXPECT_EQ(CurrentMiniFinish, nullptr);
+        EXPECT_TRUE(view->IsDone());
     }
     TKartinaRig rig;
     CMiniKartinaView* turned = rig.Make(TKartinaRig::Piece(1, 9, kHalfTurn, 0));

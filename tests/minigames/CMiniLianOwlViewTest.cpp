@@ -232,4 +232,6 @@ TEST(CMiniLianOwlView, AWinByTheLastVineIsKeptAtEveryFrameOfWhatFollows)
                 TOwlRig::Click(static_cast<CMiniLianOwlView&>(game), vine);
         });
     ExpectAWinKeptFromItsWinningMove(runs);
+    // Won by play, it takes no more moves.
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

@@ -416,4 +416,6 @@ TEST(CMiniMachineView, AWinByTheLastLetterIsKeptAtEveryFrameOfWhatFollows)
             TMachineRig::Press(view, 'E');
         });
     ExpectAWinKeptFromItsWinningMove(runs);
+    // Won by play, it takes no more moves.
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

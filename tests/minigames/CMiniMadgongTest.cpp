@@ -96,8 +96,8 @@ TEST(CMiniMadgong, DemoStonesArePairedOnlyOnceStartedAndAWrongSecondStoneBecomes
 
 TEST(CMiniMadgong, CountPairsFinishTheGameAndOnlyThenIsThePlatePickable)
 {
-    // The demo's four pairs, and a count of two: the game ends after two and
-    // the other stones still react.
+    // The demo's four pairs, and a count of two: the game ends after two; the
+    // other stones stay, and a won game takes no more moves: none is selected.
     for (int count : {4, 2}) {
         TGongRig rig;
         CMiniMadgong* view = rig.Start(rig.Edited("count=\"4\"", "count=\"" + std::to_string(count) + "\""));
@@ -114,8 +114,9 @@ TEST(CMiniMadgong, CountPairsFinishTheGameAndOnlyThenIsThePlatePickable)
         EXPECT_EQ(rig.Count("hook OnReady gongs -> true"), 1);
         EXPECT_EQ(view->FindEntity("doska")->GetValue("pick"), "true");
         if (count < 4) {
+            ASSERT_NE(TGongRig::Stone(*view, 4, 1), nullptr);
             TGongRig::Click(*view, 4, 1);
-            EXPECT_EQ(view->GetSelected(), TGongRig::Stone(*view, 4, 1));
+            EXPECT_EQ(view->GetSelected(), nullptr);
         }
     }
 }
@@ -137,11 +138,12 @@ TEST(CMiniMadgong, ASkipDropsThePairsUpToCountStillThereAndAClickAfterItFindsNoD
     EXPECT_NE(TGongRig::Playing(TGongRig::Stone(*view, 4, 1)), "fall");
     EXPECT_EQ(rig.Count("effect start CMiniFinish (gongs)"), 1);
     TGongRig::Fall(*view);
-    // The selected stone is gone, and the selection with it: a stone clicked
-    // now is the new selection (the sanitizers see no use after free).
+    // The selected stone is gone, and the selection with it (the sanitizers
+    // see no use after free); the skipped game takes no more moves: a stone
+    // clicked now is not selected.
     EXPECT_EQ(view->GetSelected(), nullptr);
     TGongRig::Click(*view, 4, 1);
-    EXPECT_EQ(view->GetSelected(), TGongRig::Stone(*view, 4, 1));
+    EXPECT_EQ(view->GetSelected(), nullptr);
     rig.RunBurst(*view);
     EXPECT_TRUE(view->IsDone());
     EXPECT_EQ(view->FindEntity("doska")->GetValue("pick"), "true");

@@ -197,7 +197,8 @@ TEST(CMiniPedestalView, ABrokenRingOrAnAngleThatIsNoNumberIsSaidAndNothingBreaks
 }
 
 // A script deletes a gem while it travels home: the ring no longer waits for
-// it (it takes clicks again) and is never home without it.
+// it and is never home without it. The move that brought the ring home
+// decided the win: that stands, and no gem takes a click any more.
 TEST(CMiniPedestalView, AGemDeletedOnItsWayIsNotWaitedForAndTheRingIsNotHomeWithoutIt)
 {
     TPedestalRig rig;
@@ -213,7 +214,7 @@ TEST(CMiniPedestalView, AGemDeletedOnItsWayIsNotWaitedForAndTheRingIsNotHomeWith
     EXPECT_EQ(TPedestalRig::Gem(*view, 3), nullptr);
     EXPECT_TRUE(TPedestalRig::Gem(*view, 1)->IsRight());
     EXPECT_NE(view->FindEntity("kamen_on")->GetValue("draw"), "true");
-    EXPECT_TRUE(TPedestalRig::Click(*view, 6));
+    EXPECT_FALSE(TPedestalRig::Click(*view, 6));
     rig.quest->SetCurrentView(nullptr);
 }
 
@@ -233,6 +234,8 @@ TEST(CMiniPedestalView, AWinByTheMoveThatBringsTheRingHomeIsKeptAtEveryFrameOfWh
             TPedestalRig::Click(view, 2);
         });
     ExpectAWinKeptFromItsWinningMove(runs);
+    // Won by play, it takes no more moves.
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }
 
 // Played through, the ring home: the stone plays its "done" once, then the

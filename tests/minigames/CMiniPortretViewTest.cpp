@@ -290,4 +290,6 @@ TEST(CMiniPortretView, AWinByTheLastStrokeIsKeptAtEveryFrameOfWhatFollows)
             TPortretRig::Click(view, 60, 240);
         });
     ExpectAWinKeptFromItsWinningMove(runs);
+    // Won by play, it takes no more moves.
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

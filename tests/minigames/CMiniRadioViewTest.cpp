@@ -247,4 +247,6 @@ TEST(CMiniRadioView, AWinByTheTuningClickIsKeptAtEveryFrameOfWhatFollows)
             TRadioRig::Click(view, 1);
         });
     ExpectAWinKeptFromItsWinningMove(runs);
+    // Won by play, it takes no more moves.
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

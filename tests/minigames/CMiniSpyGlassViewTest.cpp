@@ -314,4 +314,6 @@ TEST(CMiniSpyGlassView, AWinByTheFindingPanIsKeptAtEveryFrameOfWhatFollows)
             TSpyRig::Drag(static_cast<CMiniSpyGlassView&>(game), 332, -337);
         });
     ExpectAWinKeptFromItsWinningMove(runs);
+    // Won by play, it takes no more moves.
+    ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
 }

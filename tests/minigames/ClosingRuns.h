@@ -10,6 +10,9 @@
 #include "engine/data/TProfileStore.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/TRandom.h"
+#include "engine/window/TInputEvent.h"
+#include "scene/entities/CVisual.h"
+#include "tests/engine/data/XmlDump.h"
 #include "tests/views/PuzzleTestSupport.h"
 #include "tests/views/ViewLook.h"
 
@@ -217,25 +220,30 @@ inline const SBlockLeft kBlocksLeft[] = {
 // its finish recorded beside that block and the done build's is allowed.
 using TAllowedDifference = std::function<bool(EBlockLeft block, const std::string& line)>;
 
-// The lines of a look difference that are not allowed.
-inline std::string NotAllowed(const std::string& difference, EBlockLeft block, const TAllowedDifference& allowed)
+// The lines of a look difference that are not allowed (none is without a rule).
+inline std::string NotAllowed(const std::string& difference, const std::function<bool(const std::string&)>& allowed)
 {
     std::string out;
     size_t from = 0;
     for (size_t end = difference.find('\n'); end != std::string::npos; end = difference.find('\n', from)) {
         const std::string line = difference.substr(from, end - from);
-        if (!allowed || !allowed(block, line))
+        if (!allowed || !allowed(line))
             out += line + "\n";
         from = end + 1;
     }
     return out;
 }
 
-// The puzzle won and played until it is done: the frame after its winning
-// move at which its burst started (-1: none) and what the done build from
-// the save then taken looks like. False (with a failure) when it never ends.
+// The puzzle won and played until it is done: the frames after its winning
+// move at which its burst started (-1: none) and ended and at which it was
+// done, and what the done build from the save then taken looks like. False
+// (with a failure) when it never ends.
 struct SDoneRun {
     int burstStart = -1;
+    int burstEnd = -1;
+    int last = 0;
+    // The save taken once it was done, and what its build looks like.
+    std::unique_ptr<TXmlNode> save;
     SViewLook look;
 };
 inline bool PlayedToDone(TClosingRuns& runs, SDoneRun& out)
@@ -245,16 +253,23 @@ inline bool PlayedToDone(TClosingRuns& runs, SDoneRun& out)
     if (!game)
         return false;
     out.burstStart = CurrentMiniFinish ? 0 : -1;
-    for (int frame = 0; frame < 900 && !game->IsDone(); ++frame) {
+    for (out.last = 0; out.last < 900 && !game->IsDone(); ++out.last) {
         game->Update(TClosingRuns::kFrame);
         if (CurrentMiniFinish && out.burstStart < 0)
-            out.burstStart = frame + 1;
+            out.burstStart = out.last + 1;
+        if (!CurrentMiniFinish && out.burstStart >= 0 && out.burstEnd < 0)
+            out.burstEnd = out.last + 1;
     }
+    if (out.burstEnd < 0)
+        out.burstEnd = out.last;
     EXPECT_TRUE(game->IsDone()) << "the winning move does not finish the puzzle";
     if (!game->IsDone())
         return false;
-    TXmlNode after(game->GetKind());
-    game->Save(after);
+    out.save = std::make_unique<TXmlNode>(game->GetKind());
+    game->Save(*out.save);
+    out.save->Flush();
+    TXmlNode after;
+    after.Assign(*out.save);
     CMiniGame* reference = runs.Rebuilt(after);
     EXPECT_NE(reference, nullptr);
     if (!reference)
@@ -294,41 +309,195 @@ inline void ExpectARecordedFinishBuiltDone(TClosingRuns& runs, const SDoneRun& d
             ASSERT_NE(rebuilt, nullptr);
             EXPECT_TRUE(rebuilt->IsDone());
             EXPECT_EQ(runs.Completions() - before, 1) << "completed more than once, or never";
-            EXPECT_EQ(NotAllowed(LookDifference(runs.Look(*rebuilt), done.look), source.block, allowed), "");
+            const auto allowedHere = [&](const std::string& line) { return allowed && allowed(source.block, line); };
+            EXPECT_EQ(NotAllowed(LookDifference(runs.Look(*rebuilt), done.look), allowedHere), "");
         }
 }
 
-// A puzzle won, its close-up closed (by a script: the player's way out may
-// be barred) while the puzzle plays its own ending before the burst, and
-// opened again (its script starting it again, as it does while the puzzle is
-// not done), plays on to its end: it completes once and looks as the same
-// run left open does. A puzzle whose burst starts at its winning move has no
-// such ending.
-inline void ExpectAnEndingClosedCompletesWhenOpenedAgain(TClosingRuns& runs, const SDoneRun& done)
+// A puzzle won, its close-up closed by a script (the player's way out may
+// be barred: a switch, ClosePopups, the steps after a film) at a moment of
+// the ending it plays before its burst, of the burst or of the closing
+// movement after it, and opened again without a rebuild (its script starting
+// it again, as it does while the puzzle is not done), plays on to its end: it
+// completes once and looks as the same run left open does, as long after its
+// winning move; its save then builds as the done save of that run does.
+// allowed: the lines of the difference from the run left open that the
+// puzzle's randomness explains.
+inline void ExpectAWinClosedAtAnyMomentEndsAsLeftOpen(TClosingRuns& runs, const SDoneRun& done,
+                                                     const std::function<bool(const std::string&)>& allowed = {})
 {
-    if (done.burstStart < 2)
-        return;
-    SViewLook open, reopened;
-    for (const bool closed : {false, true}) {
-        SCOPED_TRACE(closed ? "closed half way through its ending, opened again" : "left open");
-        CMiniGame* game = runs.Won();
+    const int seen = done.last + TClosingRuns::kRebuiltFrames;
+    CMiniGame* game = runs.Won();
+    ASSERT_NE(game, nullptr);
+    for (int frame = 0; frame < seen; ++frame)
+        game->Update(TClosingRuns::kFrame);
+    const SViewLook open = runs.Look(*game);
+    for (int moment : ClosingSaveFrames(done.burstStart, done.burstEnd, done.last)) {
+        SCOPED_TRACE("closed at frame " + std::to_string(moment) + " of " + std::to_string(done.last) +
+                     " after the winning move; the burst runs from " + std::to_string(done.burstStart) + " to " +
+                     std::to_string(done.burstEnd));
+        game = runs.Won();
         ASSERT_NE(game, nullptr);
-        for (int frame = 0; frame < done.burstStart / 2; ++frame)
+        int frame = 0;
+        for (; frame < moment; ++frame)
             game->Update(TClosingRuns::kFrame);
         ASSERT_FALSE(game->IsDone());
         const int before = runs.Completions();
-        if (closed) {
-            game->OnClose();
-            game->OnOpen();
-        }
-        int frame = 0;
-        for (; frame < 900 && !game->IsDone(); ++frame)
+        game->OnClose();
+        game->OnOpen();
+        for (; frame < moment + 900 && !game->IsDone(); ++frame)
             game->Update(TClosingRuns::kFrame);
-        EXPECT_TRUE(game->IsDone()) << "the ending never completes";
-        for (; frame < TClosingRuns::kRebuiltFrames; ++frame)
+        EXPECT_TRUE(game->IsDone()) << "it never completes";
+        for (; frame < seen; ++frame)
             game->Update(TClosingRuns::kFrame);
         EXPECT_EQ(runs.Completions() - before, 1) << "completed more than once, or never";
-        (closed ? reopened : open) = runs.Look(*game);
+        EXPECT_EQ(NotAllowed(LookDifference(runs.Look(*game), open), allowed), "");
+        TXmlNode save(game->GetKind());
+        game->Save(save);
+        CMiniGame* rebuilt = runs.Rebuilt(save);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(LookDifference(runs.Look(*rebuilt), done.look), "") << "its save, built";
     }
-    EXPECT_EQ(LookDifference(reopened, open), "");
+}
+
+// ---- a won puzzle takes no more moves ----
+
+// What the player can do to a puzzle's pieces, given through the window tree
+// as the game gives its input: on every piece standing in the view (at the
+// point its picture stands on) and on the entity named also, a click, one on
+// the next, a drag onto the next and a right click; then a key. Each event is followed by
+// a frame of no time (a view takes one press a frame). The mouse then leaves
+// for the view's corner, so that what glows under it fades. Left alone, the
+// view gets the same frames and the last move only: a run touched and a run
+// left alone differ by the touches alone.
+inline void TouchEveryPiece(CView& view, bool touch, const std::string& also = "")
+{
+    const TRect& at = view.GetAbsRect();
+    std::vector<TPoint> points;
+    for (const auto& entity : view.GetEntities())
+        if (CVisual* visual = entity->GetVisual(); visual && (view.IsPiece(*entity) || entity->GetId() == also)) {
+            TPoint p = visual->GetPos();
+            view.ViewToScreen(p);
+            points.emplace_back(p.x + at.left, p.y + at.top);
+        }
+    const auto send = [&view](bool given, int type, TPoint point, int key = 0) {
+        if (given) {
+            TInputEvent event;
+            event.type = type;
+            event.x = point.x;
+            event.y = point.y;
+            event.key = key;
+            view.Dispatch(event);
+        }
+        view.Update(0);
+    };
+    const auto click = [&send, touch](TPoint p) {
+        send(touch, kInputMouseMove, p);
+        send(touch, kInputLeftDown, p);
+        send(touch, kInputLeftUp, p);
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TPoint p = points[i], next = points[(i + 1) % points.size()];
+        // A click, and one on the next piece: what picks up and puts down or swaps.
+        click(p);
+        click(next);
+        send(touch, kInputLeftDown, p);
+        send(touch, kInputMouseMove, TPoint((p.x + next.x) / 2, (p.y + next.y) / 2));
+        send(touch, kInputMouseMove, next);
+        send(touch, kInputLeftUp, next);
+        send(touch, kInputRightDown, p);
+        send(touch, kInputRightUp, p);
+    }
+    send(touch, kInputKeyDown, TPoint(), 'A');
+    send(touch, kInputChar, TPoint(), 'a');
+    send(true, kInputMouseMove, TPoint(at.left + 1, at.top + 1));
+}
+
+// A puzzle's runs from its winning move on, for the check below.
+struct SWonRuns {
+    // A new game played up to its winning move (the last right move, or the
+    // skip), no frame after it.
+    std::function<CView*()> won;
+    // The view built from a save and opened, played until done.
+    std::function<CView*(TXmlNode&)> rebuilt;
+    std::function<SViewLook(CView&)> look;
+    // How many answers the puzzle has given on purpose to a touch of its
+    // done view (a remark, a note) so far; null when it gives none. The
+    // entity that answers when it is no piece (a thing of the view's own
+    // description, which the puzzle lets take the click once done).
+    std::function<int()> answers;
+    std::string answering;
+};
+
+// The runs of TClosingRuns, for the check below.
+inline SWonRuns WonRunsOf(TClosingRuns& runs, std::function<int()> answers = {}, const std::string& answering = "")
+{
+    return {[&runs]() -> CView* { return runs.Won(); },
+            [&runs](TXmlNode& save) -> CView* { return runs.Rebuilt(save); },
+            [&runs](CView& view) { return LookOf(view, *runs.rig.render.device); }, std::move(answers), answering};
+}
+
+// A won puzzle takes no more moves: whatever the player does to its pieces
+// (TouchEveryPiece) at its winning move, once it is done and in the done view
+// built from its save, it looks as the same run left alone does, three
+// seconds later, and its save is the same. A done view that answers a touch
+// on purpose (a remark, a note) gives that answer and stays as it was, the
+// entity that answers included.
+inline void ExpectAWonPuzzleTakesNoMove(const SWonRuns& runs)
+{
+    constexpr float kFrame = TClosingRuns::kFrame;
+    const auto settle = [](CView& view) {
+        for (int frame = 0; frame < 60; ++frame)
+            view.Update(kFrame);
+    };
+    const auto saved = [](CView& view) {
+        TXmlNode save(view.GetKind());
+        view.Save(save);
+        save.Flush();
+        save.RestartChildren();
+        return DumpXmlTree(save);
+    };
+    const auto done = [](CView& view) { return view.GetValue("is_done") == "true"; };
+    SViewLook look[2];
+    std::string save[2];
+    std::unique_ptr<TXmlNode> left;
+    for (const bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "touched at the winning move and once done" : "left alone");
+        CView* view = runs.won();
+        ASSERT_NE(view, nullptr);
+        TouchEveryPiece(*view, touched);
+        for (int frame = 0; frame < 900 && !done(*view); ++frame)
+            view->Update(kFrame);
+        ASSERT_TRUE(done(*view)) << "the winning move does not finish the puzzle";
+        TouchEveryPiece(*view, touched);
+        settle(*view);
+        look[touched] = runs.look(*view);
+        save[touched] = saved(*view);
+        if (!touched) {
+            left = std::make_unique<TXmlNode>(view->GetKind());
+            view->Save(*left);
+            left->Flush();
+        }
+    }
+    EXPECT_EQ(LookDifference(look[1], look[0]), "") << "the live view touched once won";
+    EXPECT_EQ(save[1], save[0]) << "the save of the live view touched once won";
+
+    for (const bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "the done view built from its save, touched" : "the done view built, left alone");
+        TXmlNode copy;
+        copy.Assign(*left);
+        CView* view = runs.rebuilt(copy);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(done(*view));
+        const int before = runs.answers ? runs.answers() : 0;
+        TouchEveryPiece(*view, touched, runs.answering);
+        settle(*view);
+        if (runs.answers) {
+            EXPECT_EQ(runs.answers() > before, touched) << "the answer a done view gives on purpose";
+        }
+        look[touched] = runs.look(*view);
+        save[touched] = saved(*view);
+    }
+    EXPECT_EQ(LookDifference(look[1], look[0]), "") << "the done view built from its save, touched";
+    EXPECT_EQ(save[1], save[0]) << "the save of the done view built from its save, touched";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,18 @@ struct TStillClock {
     ~TStillClock() { SetTimeSourceForTest(nullptr); }
 };
 
+// The runs of a puzzle on its demo data played a second and then skipped
+// through the hint button.
+TClosingRuns SkippedRuns(TDemoPuzzleRig& rig)
+{
+    return TClosingRuns(
+        rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
+        [&rig](CMiniGame& game) {
+            Played(game);
+            rig.quest->ShowHint();
+        });
+}
+
 // Every puzzle of the table on its demo data, each run of it played a
 // second and then skipped through the hint button, the clock still.
 void ForEachSkippedPuzzle(
@@ -88,12 +101,7 @@ void ForEachSkippedPuzzle(
         TDemoPuzzleRig rig(puzzle.slot, puzzle.slot, std::initializer_list<const char*>{});
         for (const char* file : puzzle.files)
             rig.CopyAsset(file);
-        TClosingRuns runs(
-            rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); },
-            [&rig](CMiniGame& game) {
-                Played(game);
-                rig.quest->ShowHint();
-            });
+        TClosingRuns runs = SkippedRuns(rig);
         check(puzzle, rig, runs);
     }
 }
@@ -135,8 +143,159 @@ TEST(PuzzleClosingSave, APuzzleBuiltWithItsFinishRecordedLooksDoneWhateverBlockI
         SDoneRun done;
         ASSERT_TRUE(PlayedToDone(runs, done));
         ExpectARecordedFinishBuiltDone(runs, done, *description, Played, allowed);
-        ExpectAnEndingClosedCompletesWhenOpenedAgain(runs, done);
     });
+}
+
+// A done puzzle's block beside a record of its finish that is not "true"
+// ("won" is left only by a damaged or edited profile; none by a lost one)
+// or beside "true": built and opened, it plays no burst, completes no
+// more and looks as the done build does; so does the build of its save.
+TEST(PuzzleClosingSave, ADoneBlockBesideAnyRecordPlaysNoBurstAndStaysAsDone)
+{
+    ForEachSkippedPuzzle([](const SClosingPuzzle&, TDemoPuzzleRig& rig, TClosingRuns& runs) {
+        SDoneRun done;
+        ASSERT_TRUE(PlayedToDone(runs, done));
+        for (const char* value : {CMiniGame::kWinDecided, "", CMiniGame::kFinishRecorded}) {
+            SCOPED_TRACE(std::string("eff_done = \"") + value + "\"");
+            TXmlNode block;
+            block.Assign(*done.save);
+            TProfileStore* store = ProfileStore();
+            store->SetString(CMiniGame::FinishKey(runs.view), value, store->GetCurrentUser());
+            const int completions = runs.Completions();
+            const std::string burst = "effect CMiniFinish starts over " + runs.view;
+            const int bursts = rig.Count(burst);
+            CMiniGame* rebuilt = runs.Rebuilt(block);
+            ASSERT_NE(rebuilt, nullptr);
+            EXPECT_TRUE(rebuilt->IsDone());
+            EXPECT_EQ(LookDifference(runs.Look(*rebuilt), done.look), "");
+            TXmlNode again(rebuilt->GetKind());
+            rebuilt->Save(again);
+            rebuilt = runs.Rebuilt(again);
+            ASSERT_NE(rebuilt, nullptr);
+            EXPECT_EQ(LookDifference(runs.Look(*rebuilt), done.look), "") << "its save, built";
+            EXPECT_EQ(rig.Count(burst) - bursts, 0) << "the burst played again";
+            EXPECT_EQ(runs.Completions() - completions, 0);
+        }
+    });
+}
+
+namespace {
+
+// The food chain of the demo won by hand: two exchanges put every eater
+// before what it eats; the second one's arrival is the winning move, which
+// starts the burst (its closing show plays after it).
+void WinFoodChainByHand(CMiniGame& game)
+{
+    Played(game);
+    const auto exchange = [&game](const char* a, const char* b) {
+        for (const char* id : {a, b})
+            if (CBaseEntity* statue = game.FindEntity(id); statue && statue->GetVisual()) {
+                const TVec2 at = statue->GetVisual()->GetVector("entity.pos");
+                game.OnMouseDown(static_cast<int>(at.x), static_cast<int>(at.y));
+            }
+    };
+    exchange("eagle", "snake");
+    for (int frame = 0; frame < 25; ++frame)
+        game.Update(kFrame);
+    exchange("frog", "fly");
+    for (int frame = 0; frame < 40 && !CurrentMiniFinish; ++frame)
+        game.Update(kFrame);
+}
+
+} // namespace
+
+// A puzzle won, its close-up closed by a script at any moment of the ending
+// it plays before its burst, of the burst or of the closing movement after
+// it, and opened again without a rebuild, ends as the same run left open
+// does, and its save builds as that run's done save
+// (ExpectAWinClosedAtAnyMomentEndsAsLeftOpen): one row per puzzle and moment,
+// every puzzle skipped, and the food chain also won by hand (no ending before
+// its burst, its closing show after it).
+TEST(PuzzleClosingSave, AWinClosedByAScriptAtAnyMomentAndOpenedAgainEndsAsLeftOpen)
+{
+    ForEachSkippedPuzzle([](const SClosingPuzzle& puzzle, TDemoPuzzleRig&, TClosingRuns& runs) {
+        // The microscope's bacteria swim on courses drawn from the generator
+        // that the burst's sparks draw from too: a burst cut short before it
+        // has thrown them leaves the bacteria on other courses.
+        const std::string slot = puzzle.slot;
+        const auto allowed = [slot](const std::string& line) {
+            return slot == "microscope" && (line.rfind("coccus", 0) == 0 || line.rfind("mote", 0) == 0);
+        };
+        SDoneRun done;
+        ASSERT_TRUE(PlayedToDone(runs, done));
+        ExpectAWinClosedAtAnyMomentEndsAsLeftOpen(runs, done, allowed);
+    });
+
+    SCOPED_TRACE("foodchain won by hand");
+    const TStillClock still;
+    TDemoPuzzleRig rig("foodchain", "foodchain", {"sound/vitraj.ogg"});
+    TClosingRuns runs(
+        rig, rig.view, [&rig] { return rig.Make<CMiniGame>(); }, WinFoodChainByHand);
+    SDoneRun done;
+    ASSERT_TRUE(PlayedToDone(runs, done));
+    ExpectAWinClosedAtAnyMomentEndsAsLeftOpen(runs, done);
+}
+
+namespace {
+
+// What a done puzzle answers on purpose when the player touches it: the
+// lines of the log that say so begin with the text. The flower clock's
+// dragonfly and the gong board, things of the view's description that the
+// puzzle lets take the click once done, make the guide say a line (their
+// scripts); a solved piano plays freely, the note of every key pressed.
+const struct {
+    const char* slot;
+    const char* answering;  // the thing that answers, "" for the pieces
+    const char* answer;
+} kDoneAnswers[] = {
+    {"flowerclock", "dragonfly", "talk flowerclock_dragonfly"},
+    {"gongs", "doska", "talk gongs_doska"},
+    {"piano", "", "sound sound/piano/"},
+};
+
+// The game's effect files into the sandbox: the pieces look and move as in the game.
+void CopyEffects(TDemoPuzzleRig& rig)
+{
+    const std::filesystem::path assets = SourceDir() / "data/assets";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets / "effects"))
+        if (entry.is_regular_file())
+            rig.CopyAsset(entry.path().lexically_relative(assets).string());
+}
+
+} // namespace
+
+// Once a puzzle is won (here by the hint button's skip) no click, drag, right
+// click or key on any of its pieces changes what a player sees of it or its
+// save: at the skip, once done, and in the done view built from its save
+// (ExpectAWonPuzzleTakesNoMove). The same for the demo's bricks and balance.
+// What a done puzzle answers on purpose (kDoneAnswers) it still answers.
+TEST(PuzzleClosingSave, AWonPuzzleTakesNoMoreMovesAndKeepsWhatItAnswersOnPurpose)
+{
+    ForEachSkippedPuzzle([](const SClosingPuzzle& puzzle, TDemoPuzzleRig& rig, TClosingRuns& runs) {
+        CopyEffects(rig);
+        std::function<int()> answers;
+        std::string answering;
+        for (const auto& done : kDoneAnswers)
+            if (std::string(done.slot) == puzzle.slot) {
+                answering = done.answering;
+                answers = [&rig, line = std::string(done.answer)] {
+                    return static_cast<int>(std::count_if(rig.log.begin(), rig.log.end(), [&line](const std::string& l) {
+                        return l.rfind(line, 0) == 0;
+                    }));
+                };
+            }
+        ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs, answers, answering));
+    });
+    const TStillClock still;
+    for (const char* view : {"bricks", "weight"}) {
+        SCOPED_TRACE(view);
+        const std::string name = view;
+        TDemoPuzzleRig rig("demo/puzzles/" + name + ".xml", name == "bricks" ? "BRICKGAMEVIEW" : "WEIGHTER", name,
+                           "demo/puzzles/" + name + "/");
+        CopyEffects(rig);
+        TClosingRuns runs = SkippedRuns(rig);
+        ExpectAWonPuzzleTakesNoMove(WonRunsOf(runs));
+    }
 }
 
 namespace {
@@ -214,11 +373,12 @@ int Count(const std::vector<std::string>& log, const std::string& line)
 
 // The clock and the vault, played by hand (they have no skip): saved at any
 // frame from the winning move on and built again, each completes once and a
-// player sees what the save taken once it was done shows; the done view
+// player sees what the save taken once it was done shows; closed by a script
+// at those frames and opened again, each ends as the run left open; the done view
 // built from its save shows what the player saw when it was saved (the
 // vault's bolts open, the clock's hands on the time), the same at every build.
 // The vault built with its win recorded beside any block a kill can leave
-// opens done once, looking the same.
+// opens done once, looking the same. Won, neither takes any more moves.
 TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasLeft)
 {
     for (const SOwnKindPuzzle& puzzle : kOwnKindPuzzles) {
@@ -315,6 +475,29 @@ TEST(PuzzleClosingSave, AClockOrAVaultSavedFromItsWinningMoveOnIsRebuiltAsItWasL
             EXPECT_EQ(Count(rig.log, "value view " + rig.view + ".is_done = true") - before + (done(*view) ? 1 : 0), 1);
             EXPECT_EQ(LookDifference(look(*again), finished), "");
         }
+
+        // Closed by a script at those frames and opened again without a
+        // rebuild, it ends as the run left open, and its save builds done.
+        for (int frame : frames) {
+            SCOPED_TRACE("closed at frame " + std::to_string(frame) + " of " + std::to_string(last) +
+                         " after the winning move");
+            view = won();
+            int f = 0;
+            for (; f < frame; ++f)
+                view->Update(kFrame);
+            view->OnClose();
+            view->OnOpen();
+            for (; f < last + kRebuiltFrames; ++f)
+                view->Update(kFrame);
+            EXPECT_TRUE(done(*view));
+            EXPECT_EQ(LookDifference(look(*view), seen), "");
+            TXmlNode save(view->GetKind());
+            view->Save(save);
+            EXPECT_EQ(LookDifference(look(*rebuilt(save)), finished), "") << "its save, built";
+        }
+
+        // Won by hand, it takes no more moves either.
+        ExpectAWonPuzzleTakesNoMove({won, rebuilt, look, {}, ""});
 
         // Its win recorded ("won", or "true" as older records have it) beside
         // whatever block a kill right after it left, the view opens done once.

@@ -13,6 +13,7 @@
 #include "minigames/CMiniMicroscopeView.h"
 #include "minigames/CMiniMorzeView.h"
 #include "minigames/CMiniPedestalView.h"
+#include "quest/ViewFactoryTable.h"
 #include "scene/entities/CBrickGameEntity.h"
 #include "scene/entities/CVisual.h"
 #include "tests/minigames/DemoPuzzleRig.h"
@@ -633,11 +634,14 @@ TEST(PuzzlePieceEndings, MorseKeyingGoesOnPastALetterThatLeftOnceKeyed)
     }
 }
 
-// Records of pieces that left, as a hand may edit a save: a record naming no
-// piece of the view is said once on standard error and dropped (the view's
-// next save holds it no more); a piece is made and leaves once, however
-// often it is named. Each edited definition is built, and built again from
-// its save, looking as the definition it stands for does.
+// Records of pieces that left, as a hand may edit a save or as a save older
+// than its content holds them: a record naming no piece of the view, or an
+// entity the view's own loader makes, is said once on standard error at the
+// first build and dropped (the view's next save holds it no more); a piece is
+// made and leaves once, however often it is named; a record holding a copy of
+// a standing piece under a new id makes nothing. Each edited definition is
+// built, and built again from its save, looking as the definition it stands
+// for does.
 
 namespace {
 
@@ -646,9 +650,12 @@ struct SLeftRecordRow {
     // What replaces the first vine's element in the edited and in the expected
     // definition: "@" stands for that element, "*" for a record of it.
     std::string edited, expected;
-    // The id said on standard error (once), none when empty.
-    const char* said;
+    // The end of the line said on standard error at the first build, none when empty.
+    std::string said;
 };
+
+// What every line about a record says.
+const char* const kRecordLine = "a record of a piece that left ";
 
 std::string Repeated(const std::string& text, int times)
 {
@@ -658,23 +665,35 @@ std::string Repeated(const std::string& text, int times)
     return all;
 }
 
-// The look of the view built from the text and of the view built from its save.
-std::vector<SViewLook> LooksOfBuilds(TDemoPuzzleRig& rig, const std::string& text, std::set<std::string>& left)
-{
+// The view built from a text and the view built from its save: how each
+// looks, what each build said on standard error, and the records of pieces
+// that left the second one's save holds.
+struct SBuilds {
     std::vector<SViewLook> looks;
+    std::vector<std::string> said;
+    std::set<std::string> left;
+};
+
+SBuilds BuildTwice(TDemoPuzzleRig& rig, const std::string& text)
+{
+    SBuilds builds;
+    testing::internal::CaptureStderr();
     CView* view = rig.Make<CView>(text);
+    builds.said.push_back(testing::internal::GetCapturedStderr());
     if (!view)
-        return looks;
-    looks.push_back(LookOf(*view, *rig.render.device));
+        return builds;
+    builds.looks.push_back(LookOf(*view, *rig.render.device));
     TXmlNode saved(view->GetKind());
     view->Save(saved);
     saved.Flush();
     delete view;
     saved.RestartChildren();
+    testing::internal::CaptureStderr();
     CView* again = rig.quest->CreateView(saved);
+    builds.said.push_back(testing::internal::GetCapturedStderr());
     if (!again)
-        return looks;
-    looks.push_back(LookOf(*again, *rig.render.device));
+        return builds;
+    builds.looks.push_back(LookOf(*again, *rig.render.device));
     TXmlNode resaved(again->GetKind());
     again->Save(resaved);
     resaved.Flush();
@@ -683,8 +702,25 @@ std::vector<SViewLook> LooksOfBuilds(TDemoPuzzleRig& rig, const std::string& tex
     TXmlNode* child = nullptr;
     while (resaved.NextChild(&child))
         if (child->IsName("LEFT"))
-            left.insert(child->GetAttribute("id"));
-    return looks;
+            builds.left.insert(child->GetAttribute("id"));
+    return builds;
+}
+
+// Each line is said once at the first build, and nothing about a record
+// at the second.
+void ExpectSaidOnce(const SBuilds& builds, const std::vector<std::string>& lines)
+{
+    ASSERT_EQ(builds.said.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_NE(builds.said[0].find(line), std::string::npos) << "not said: " << line << "\n" << builds.said[0];
+    // Once each, and nothing else about a record.
+    size_t lineCount = 0;
+    for (size_t at = builds.said[0].find(kRecordLine); at != std::string::npos;
+         at = builds.said[0].find(kRecordLine, at + 1))
+        ++lineCount;
+    EXPECT_EQ(lineCount, lines.size()) << builds.said[0];
+    EXPECT_EQ(builds.said[1].find(kRecordLine), std::string::npos) << "said again at the second build:\n"
+                                                                   << builds.said[1];
 }
 
 } // namespace
@@ -697,13 +733,28 @@ TEST(PuzzleLeftRecords, ARecordNamesAPieceOnceOrIsDropped)
     ASSERT_NE(from, std::string::npos);
     const std::string vine = rig.definition.substr(from, to - from);
     const std::string record = "<LEFT id=\"vine_a\">" + vine + "</LEFT>";
+    // A copy of the standing vine under a new id: on no layer, on the vine's,
+    // and on a layer of its own but with the vine's buds.
+    const auto renamed = [&](const std::string& attributes) {
+        std::string copy = vine;
+        copy.replace(copy.find("id=\"vine_a\""), 11, "id=\"vine_q\"" + attributes);
+        return "<LEFT id=\"vine_q\">" + copy + "</LEFT>";
+    };
+    const std::string loaders = "<ENTITY id=\"leaf\" defModel=\"bloom_c3\" pick=\"false\"/>";
+    const std::string noPiece = "names no piece of the view: \"vine_q\"";
     const SLeftRecordRow rows[] = {
-        {"no such piece", "@" + Repeated("<LEFT id=\"vine_q\"/>", 3), "@", "vine_q"},
+        {"no such piece", "@" + Repeated("<LEFT id=\"vine_q\"/>", 3), "@", noPiece},
         {"copies", Repeated("*", 40), "*", ""},
         {"a copy beside its piece", "@*", "*", ""},
         {"a copy of a piece beside it", "*@", "*", ""},
-        {"nested", "<LEFT id=\"vine_a\">*</LEFT>", "", "vine_a"},
-        {"mismatched", "<LEFT id=\"vine_q\">" + vine + "</LEFT>", "", "vine_q"},
+        {"nested", "<LEFT id=\"vine_a\">*</LEFT>", "", "names no piece of the view: \"vine_a\""},
+        {"mismatched", "<LEFT id=\"vine_q\">" + vine + "</LEFT>", "", noPiece},
+        {"a renamed copy", "@" + renamed(""), "@", noPiece},
+        {"a renamed copy on its piece's layer", "@" + renamed(" defModel=\"vine_a\""), "@", noPiece},
+        {"a renamed copy with its piece's buds, before its piece", renamed(" defModel=\"bloom_c3\"") + "@", "@",
+         noPiece},
+        {"an entity of the loader", loaders + "@<LEFT id=\"leaf\"/>", loaders + "@",
+         "names an entity the view's loader makes, no piece: \"leaf\""},
     };
     const auto definition = [&](const std::string& replacement) {
         std::string part;
@@ -713,23 +764,88 @@ TEST(PuzzleLeftRecords, ARecordNamesAPieceOnceOrIsDropped)
     };
     for (const SLeftRecordRow& row : rows) {
         SCOPED_TRACE(row.name);
-        std::set<std::string> leftAfter, leftExpected;
-        testing::internal::CaptureStderr();
-        const std::vector<SViewLook> seen = LooksOfBuilds(rig, definition(row.edited), leftAfter);
-        const std::string said = testing::internal::GetCapturedStderr();
-        const std::vector<SViewLook> expected = LooksOfBuilds(rig, definition(row.expected), leftExpected);
-        ASSERT_EQ(seen.size(), 2u);
-        ASSERT_EQ(expected.size(), 2u);
-        for (size_t build = 0; build < seen.size(); ++build) {
-            EXPECT_EQ(seen[build].entities.size(), expected[build].entities.size()) << "build " << build;
-            EXPECT_EQ(LookDifference(seen[build], expected[build]), "") << "build " << build;
+        const SBuilds seen = BuildTwice(rig, definition(row.edited));
+        const SBuilds expected = BuildTwice(rig, definition(row.expected));
+        ASSERT_EQ(seen.looks.size(), 2u);
+        ASSERT_EQ(expected.looks.size(), 2u);
+        for (size_t build = 0; build < seen.looks.size(); ++build) {
+            EXPECT_EQ(seen.looks[build].entities.size(), expected.looks[build].entities.size()) << "build " << build;
+            EXPECT_EQ(LookDifference(seen.looks[build], expected.looks[build]), "") << "build " << build;
         }
-        EXPECT_EQ(leftAfter, leftExpected);
-        const std::string line = std::string("names no piece of the view: \"") + row.said + "\"";
-        const size_t at = said.find(*row.said ? line : "names no piece");
-        EXPECT_EQ(at != std::string::npos, *row.said != 0) << said;
-        if (at != std::string::npos) {
-            EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said more than once:\n" << said;
-        }
+        EXPECT_EQ(seen.left, expected.left);
+        ExpectSaidOnce(seen, row.said.empty() ? std::vector<std::string>() : std::vector<std::string>{row.said});
     }
 }
+
+// Both shapes in every puzzle whose view keeps records: a record holding a
+// copy of the puzzle's first piece under a new id, and one naming the first
+// entity of its view's own loader (an "ENTITY" child). Each is said once at
+// the first build and dropped: both builds hold the entities the definition
+// alone gives, and no save carries the records on.
+class PuzzleLeftRecordShapes : public PuzzlePieceLeaves {};
+
+TEST_P(PuzzleLeftRecordShapes, ARenamedCopyAndALoadersEntityAreSaidOnceAndDropped)
+{
+    const SLeavingRow& row = GetParam();
+    const std::unique_ptr<TDemoPuzzleRig> rig = RowRig(row);
+    ASSERT_FALSE(rig->definition.empty());
+    TXmlNode root("file");
+    ParseXml(rig->definition, root);
+    TXmlNode* element = nullptr;
+    ASSERT_TRUE(root.NextChild(&element));
+    // The views whose pieces are not settled read no records.
+    if (const SViewMaker* maker = FindViewMaker(element->GetName()); !maker || !maker->pieces)
+        return;
+    const std::vector<std::string> pieces = PieceIds(*rig);
+    std::string tag, piece, loaders;
+    TXmlNode* child = nullptr;
+    while (element->NextChild(&child)) {
+        const std::string id = child->GetAttribute("id");
+        if (child->IsName("ENTITY") && loaders.empty())
+            loaders = id;
+        else if (!child->IsName("ENTITY") && piece.empty() &&
+                 std::find(pieces.begin(), pieces.end(), id) != pieces.end())
+            tag = child->GetName(), piece = id;
+    }
+    std::string records;
+    std::vector<std::string> lines;
+    if (!piece.empty()) {
+        const std::string& text = rig->definition;
+        const std::string open = "<" + tag + " id=\"" + piece + "\"";
+        const size_t from = text.find(open);
+        ASSERT_NE(from, std::string::npos) << open;
+        const size_t head = text.find('>', from);
+        const size_t to = text[head - 1] == '/' ? head + 1 : text.find("</" + tag + ">", head) + tag.size() + 3;
+        const std::string renamed = piece + "_renamed";
+        records += "<LEFT id=\"" + renamed + "\"><" + tag + " id=\"" + renamed + "\"" +
+                   text.substr(from + open.size(), to - from - open.size()) + "</LEFT>";
+        lines.push_back("names no piece of the view: \"" + renamed + "\"");
+    }
+    if (!loaders.empty()) {
+        records += "<LEFT id=\"" + loaders + "\"/>";
+        lines.push_back("names an entity the view's loader makes, no piece: \"" + loaders + "\"");
+    }
+    // The fish makes every entity in code: neither shape is there.
+    if (records.empty())
+        return;
+    const size_t close = rig->definition.rfind("</");
+    const SBuilds seen = BuildTwice(*rig, rig->definition.substr(0, close) + records + rig->definition.substr(close));
+    const SBuilds plain = BuildTwice(*rig, rig->definition);
+    ASSERT_EQ(seen.looks.size(), 2u);
+    ASSERT_EQ(plain.looks.size(), 2u);
+    for (size_t build = 0; build < seen.looks.size(); ++build) {
+        std::vector<std::string> held, given;
+        for (const SViewLook::SPart& part : seen.looks[build].entities)
+            held.push_back(part.id);
+        for (const SViewLook::SPart& part : plain.looks[build].entities)
+            given.push_back(part.id);
+        std::sort(held.begin(), held.end());
+        std::sort(given.begin(), given.end());
+        EXPECT_EQ(held, given) << "build " << build;
+    }
+    EXPECT_EQ(seen.left, plain.left);
+    ExpectSaidOnce(seen, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoPuzzles, PuzzleLeftRecordShapes, testing::ValuesIn(kLeavingRows),
+                         [](const testing::TestParamInfo<SLeavingRow>& info) { return std::string(info.param.slot); });

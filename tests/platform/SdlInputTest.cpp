@@ -172,7 +172,7 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
         EXPECT_TRUE(Translate(Motion(id, 100, 50, 0, 0, SDL_BUTTON_LMASK)).empty());
         // A display switch moved the picture under the held pointer: it is held
         // (and released) at the place that shows the same point now.
-        hold.MoveHeldPlace(180, 90);
+        hold.MovePlace(180, 90);
         out = Translate(LeftRelease(id, 300, 190));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].event.type, kInputLeftUp);
@@ -183,6 +183,35 @@ TEST(SdlInput, AHeldPointerReportsDistancesAndPressesWhereItIsHeld)
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].event.type, kInputMouseMove);
         EXPECT_EQ(out[0].event.x, 140);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A free pointer put at a place of the window without a motion (a display
+// switch puts it back over its point, the window moved under it): SDL
+// stamps a press with the place of the last motion it saw, yet the press
+// happens where the pointer is, until a motion tells the place again.
+TEST(SdlInput, APointerPlacedWithoutAMotionPressesThereUntilItMoves)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("place", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        TSdlPointerHold hold;
+        hold.Attach(window);
+        const Uint32 id = SDL_GetWindowID(window);
+        Translate(Motion(id, 100, 50, 0, 0, 0));
+        hold.MovePlace(300, 150);
+        std::vector<SAppMessage> out = Translate(LeftRelease(id, 100, 50));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].event.x, 300);
+        EXPECT_EQ(out[0].event.y, 150);
+        Translate(Motion(id, 120, 60, -180, -90, 0));
+        out = Translate(LeftRelease(id, 120, 60));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].event.x, 120);
+        EXPECT_EQ(out[0].event.y, 60);
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

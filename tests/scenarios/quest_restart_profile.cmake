@@ -1,6 +1,6 @@
 # After the quest-restart scenario: the player's saved progress, printed by
 # profiledump from the run's profile folder, holds the view the player was in,
-# the inventory with the three items and the blocks of the pending messages,
+# the inventory with the four items and the blocks of the pending messages,
 # the event manager's queues, the journal and the loop sounds.
 # cmake -DPROFILEDUMP=<tool> -DDATA_HOME=<folder> -DPLAYER=<name> -P quest_restart_profile.cmake
 set(ENV{XDG_DATA_HOME} "${DATA_HOME}")
@@ -13,6 +13,7 @@ foreach(pattern
     "panel: [0-9]+ bytes\n  <PANEL>"
     "id=\"key\""
     "id=\"coin\""
+    "id=\"key_case\""
     "id=\"book\""
     "messages: [0-9]+ bytes\n  <MESSAGES"
     "events: [0-9]+ bytes\n  <EVENT_MANAGER>\n *<OPENERS />\n *<CLOSERS />"

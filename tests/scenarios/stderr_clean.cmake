@@ -6,6 +6,8 @@ message("${output}")
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "scenerun ended with ${result}\n${errors}")
 endif()
+# What the offscreen video driver lacks is said by the platform layer, not by our data.
+string(REGEX REPLACE "sdl: no relative mouse mode[^\n]*\n" "" errors "${errors}")
 if(NOT errors STREQUAL "")
   message(FATAL_ERROR "the game wrote on standard error:\n${errors}")
 endif()

@@ -55,6 +55,26 @@ public:
     float ending = -1;
 };
 
+// A game whose start judges its board and finishes when it is right, as the
+// food chain's does, and whose ending plays after the burst: handed over,
+// it runs two seconds and then calls Finish.
+class TJudgedGame : public TEndingGame {
+public:
+    using TEndingGame::TEndingGame;
+    void Init() override
+    {
+        CMiniGame::Init();
+        FinishWhenWon(true);
+    }
+    bool PlayEnding(bool) override
+    {
+        ++endings;
+        ending = 0;
+        return true;
+    }
+    int endings = 0;
+};
+
 // The definition of the room as the ending game's, with the hooks.
 const std::string kEndingRoom = std::string(R"(<ENDING name="room" type="child">)") + kPuzzleScript + "</ENDING>";
 
@@ -226,6 +246,33 @@ TEST(CMiniGame, ClosingMidBurstQueuesOneCompletionThatRunsWhenTheViewIsMadeAgain
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
 }
 
+// A script closes the close-up during the burst; opened again, its script
+// starts the puzzle (InitMiniGame) before the view completes what the burst
+// left, and the board, right, finishes at once: the completion runs then,
+// the game's ending first and once, and the puzzle is done when that ending
+// has played, with "OnReady" once.
+TEST(CMiniGame, AFinishAfterTheBurstWasCutShortPlaysTheEndingOnceBeforeTheCompletion)
+{
+    TPuzzleRig rig;
+    TElement element(kEndingRoom);
+    TJudgedGame game(*element, rig.quest.get());
+    game.Init();
+    ASSERT_EQ(Bursts(game), 1);
+    game.Update(0.1f);
+    game.OnClose();
+    ASSERT_FALSE(game.IsDone());
+    game.Init();
+    game.OnOpen();
+    EXPECT_EQ(game.endings, 1);
+    EXPECT_FALSE(game.IsDone()) << "done before its ending";
+    for (int i = 0; i < 50; ++i)
+        game.Update(0.05f);
+    EXPECT_TRUE(game.IsDone());
+    EXPECT_EQ(game.endings, 1);
+    EXPECT_EQ(Bursts(game), 0);
+    EXPECT_EQ(rig.Count("hook OnReady room -> true"), 1);
+}
+
 TEST(CMiniGame, InitOutsideTheOpenCloseUpStartsThePuzzleWithoutAHint)
 {
     TPuzzleRig rig;
@@ -323,10 +370,10 @@ TEST(CMiniSimple, StartedPuzzleAdvancesFiveSecondsAndSolvedOneFinishesInItsConst
     EXPECT_NEAR(started->animator.GetFloat("f"), 5.0f, 0.1f);
     delete started;
 
-    // Solved without a record of its burst: the burst plays again.
+    // Solved without a record of its burst: a done view plays no burst again.
     CMiniGame* solved = rig.MakePuzzle(kPuzzleScript, "is_done=\"true\"");
-    EXPECT_EQ(Bursts(*solved), 1);
-    rig.RunBurst(*solved);
+    EXPECT_EQ(Bursts(*solved), 0);
+    EXPECT_TRUE(solved->IsDone());
     EXPECT_EQ(rig.Count("hook OnReady room -> true"), 0);
     delete solved;
     // Solved and recorded: nothing plays.

@@ -60,13 +60,15 @@ void CMiniFinish::OnFinish()
     CMiniGame* view = GetGame();
     if (burstOver) {
         LogEvent("effect", "CMiniFinish over %s ends", gameName.c_str());
-        if (view && !view->PlayEnding(false))
-            view->Finish();
+        if (view)
+            view->OnBurstEnded(true);
         return;
     }
-    // Cut short: the puzzle completes when its view is next created.
+    // Cut short: the puzzle completes when its view is next opened or created.
     IQuest* quest = view && view->GetQuest() ? view->GetQuest() : CurrentQuest;
     LogEvent("effect", "CMiniFinish over %s cut short", gameName.c_str());
+    if (view)
+        view->OnBurstEnded(false);
     if (quest && !gameName.empty())
         quest->PushMessage(gameName, "OnMiniFinish(" + LuaQuoted(gameName) + ");");
 }

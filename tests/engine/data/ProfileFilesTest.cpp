@@ -319,3 +319,65 @@ TEST(ProfileFiles, UnwritableSectionKeepsPreviousFilesAndReportsFailure)
     TProfileStore next;
     EXPECT_EQ(next.GetString("v", ""), "kept");
 }
+
+// A player's file number comes from the settings' file, which a hand or a
+// damaged disk may have changed: only a number of its own names the player's
+// section file, so that no save lands outside the data folder or over the
+// file of another section, and the crash restore follows the same rule.
+TEST(ProfileFiles, OnlyAFileNumberOfItsOwnNamesAPlayersFile)
+{
+    TSandbox sandbox;
+    const std::string folder = ProfileDataFolder();
+    struct Case {
+        const char* number;
+        bool own;
+    } cases[] = {{"2", true},      {"17", true},      {"0", false},  {"1", false}, {"../out", false},
+                 {"/tmp/x", false}, {"2/../1", false}, {"-2", false}, {" 2", false}, {"2b", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        fs::remove_all(folder);
+        fs::remove_all(fs::path(folder).parent_path() / "out.set");
+        {
+            TProfileStore store;
+            store.AddUser("ann");
+            store.AddUser("bob");
+            store.SetString("bob_path", c.number);
+            EXPECT_EQ(store.FilePath("bob"), c.own ? folder + "/" + c.number + ".set" : "");
+            store.SetCurrentUser("ann");
+            store.SetString("v", "ann's", "ann");
+            ASSERT_TRUE(store.SaveAll(true));
+            store.SetCurrentUser("bob");
+            store.SetString("v", "bob's", "bob");
+            store.SaveAll(true);
+        }
+        EXPECT_FALSE(FileExists(fs::path(folder).parent_path() / "out.set"));
+        TProfileStore next;
+        EXPECT_EQ(next.GetString("users", ""), ";ann;bob;");
+        next.SetCurrentUser("ann");
+        next.Reload();
+        EXPECT_EQ(next.GetString("v", "", "ann"), "ann's");
+    }
+    // A new player never gets a number in use, whatever the counter says.
+    fs::remove_all(folder);
+    {
+        TProfileStore store;
+        store.AddUser("ann");
+        store.SetString("user_counter", "0");
+        store.AddUser("bob");
+        EXPECT_EQ(store.GetString("bob_path", ""), "2");
+        EXPECT_EQ(store.GetString("user_counter", ""), "3");
+    }
+    // A crash while such a player's game started restores nothing outside the folder.
+    fs::remove_all(folder);
+    {
+        TProfileStore store;
+        store.AddUser("bob");
+        store.SetString("bob_path", "../out");
+        store.SetCurrentUser("bob");
+        ASSERT_TRUE(store.SaveAll(true));
+        ASSERT_TRUE(store.SaveAll(true));
+    }
+    Put(folder + "/../out.bac", "x");
+    RestoreProfilesAfterCrash();
+    EXPECT_FALSE(FileExists(fs::path(folder).parent_path() / "out.set"));
+}

@@ -1,8 +1,9 @@
-// The real program on X servers of its own, as a new player meets it: full
+// The real program on X servers of its own, as a player meets it: full
 // screen at the first start under a window manager (openbox) on a 1920 × 1080
-// and a 1280 × 800 desktop, and in a window resized from outside. Every click
-// goes where a screenshot shows the thing to click, never where the layout
-// says it should be: the test sees what the player sees.
+// and a 1280 × 800 desktop, in a window resized from outside, and under a
+// pointer that rests still. Every click goes where a screenshot shows the
+// thing to click, never where the layout says it should be: the test sees
+// what the player sees.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,8 +14,10 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/data/TProfileStore.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -56,13 +59,19 @@ struct SBox {
     int Height() const { return bottom - top; }
 };
 
+// The colour of a pixel, 0xRRGGBB.
+unsigned Pixel(const SPicture& picture, unsigned x, unsigned y)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(&picture.rgb[(size_t(y) * picture.width + x) * 3]);
+    return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+}
+
 SBox FindColours(const SPicture& picture, std::initializer_list<unsigned> colours)
 {
     SBox box;
     for (unsigned y = 0; y < picture.height; ++y)
         for (unsigned x = 0; x < picture.width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(&picture.rgb[(size_t(y) * picture.width + x) * 3]);
-            const unsigned rgb = (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+            const unsigned rgb = Pixel(picture, x, y);
             for (unsigned c : colours)
                 if (rgb == c) {
                     box.left = std::min(box.left, static_cast<int>(x));
@@ -87,16 +96,21 @@ bool IsDialog(const SBox& frame, double heightPerWidth)
 constexpr double kNameEntry = 293.0 / 553, kModeChoice = 353.0 / 553;
 
 // An X server of its own (with openbox when asked), the program on it with
-// an empty profile folder, and the player's hands: xdotool and screenshots.
+// the sandbox's profile folder (empty unless the test wrote one) and the
+// arguments given, and the player's hands: xdotool and screenshots. The
+// pointer rests at (pointerX, pointerY) from before the start when given.
 class TDesktop {
 public:
-    TDesktop(const TSandbox& sandbox, int width, int height, bool windowManager)
+    TDesktop(const TSandbox& sandbox, int width, int height, bool windowManager, const std::string& args = "",
+             int pointerX = -1, int pointerY = -1)
         : dir(sandbox.Dir().Str()), server(dir, width, height, windowManager), display(server.Display())
     {
+        if (pointerX >= 0)
+            Do("mousemove " + std::to_string(pointerX) + " " + std::to_string(pointerY));
         // The program's own errors go to its terminal file; leak reports are
         // off (the X and D-Bus libraries keep allocations until exit).
         server.Spawn("cd '" + dir + "' && DISPLAY=" + display + " exec env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
-                         dir + "/xdg' '" + Program() + "' 2>'" + dir + "/terminal.txt'",
+                         dir + "/xdg' '" + Program() + "' " + args + " 2>'" + dir + "/terminal.txt'",
                      "game");
     }
     ~TDesktop() { server.Stop("game", "INT"); }
@@ -177,6 +191,34 @@ SBox PlayOpensTheModeChoice(const TDesktop& desktop, const SBox& play)
     return buttons;
 }
 
+// The glass of the magnifier cursor, the pixels of one colour in its picture,
+// as (x, y) from the picture's top-left corner, the cursor's hot spot.
+constexpr unsigned kMagnifierGlass = 0xBFE3F0;
+std::vector<std::pair<int, int>> MagnifierGlass(const TSandbox& sandbox)
+{
+    const std::string file = sandbox.Dir().Str() + "/lupa.ppm";
+    std::system(("convert '" + (SourceDir() / "data/assets/cursors/pictures/lupa.png").string() +
+                 "' -background black -flatten -depth 8 'ppm:" + file + "' 2>/dev/null")
+                    .c_str());
+    const SPicture picture = ReadPpm(ReadFileBytes(file));
+    std::vector<std::pair<int, int>> glass;
+    for (unsigned y = 0; y < picture.height; ++y)
+        for (unsigned x = 0; x < picture.width; ++x)
+            if (Pixel(picture, x, y) == kMagnifierGlass)
+                glass.emplace_back(x, y);
+    return glass;
+}
+
+// The magnifier is drawn with its hot spot at (x, y) of the screen.
+bool MagnifierAt(const SPicture& screen, const std::vector<std::pair<int, int>>& glass, int x, int y)
+{
+    for (const auto& [gx, gy] : glass)
+        if (unsigned(x + gx) >= screen.width || unsigned(y + gy) >= screen.height ||
+            Pixel(screen, x + gx, y + gy) != kMagnifierGlass)
+            return false;
+    return !glass.empty();
+}
+
 class DesktopStart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -199,6 +241,39 @@ TEST_F(DesktopStart, FullScreenOnAWideDesktopUnderAWindowManagerTakesTheClickOnP
     EXPECT_NEAR(play.left + play.Width() / 2, 960, 3);
     EXPECT_NEAR(play.top + play.Height() / 2, 156 + 335, 3);
     EXPECT_FALSE(PlayOpensTheModeChoice(desktop, play).Empty()) << desktop.Terminal();
+}
+
+// A player who has chosen a game mode starts the game with the pointer
+// resting where "play" comes up, and presses it without moving the mouse.
+// The window went full screen under the still pointer, which the window
+// system reports by no motion: the press takes "play" all the same, and once
+// the scene it loads (the gallery, named on the command line) is shown, the
+// cursor is drawn at the pointer: the magnifier of the microscope's frame
+// under it.
+TEST_F(DesktopStart, AStillPointerPressesPlayAndTheSceneLoadedDrawsTheCursorAtIt)
+{
+    CreateProfileStore();
+    ProfileStore()->AddUser("Ada");
+    ProfileStore()->SetCurrentUser("Ada");
+    ProfileStore()->SetString("game_mode_Ada", "relax", "default");
+    ProfileStore()->SaveAll(true);
+    DestroyProfileStore();
+    const std::vector<std::pair<int, int>> glass = MagnifierGlass(sandbox);
+    ASSERT_FALSE(glass.empty());
+    // On "play" (the canvas's (640, 354)), where the gallery has the microscope's frame.
+    const int x = 960, y = 510;
+    TDesktop desktop(sandbox, 1920, 1080, true, "gallery", x, y);
+    ASSERT_TRUE(desktop.Ok());
+    SBox play;
+    ASSERT_TRUE(desktop.WaitFor([&](const SPicture& p) { return !(play = FindPlay(p, 1)).Empty(); }))
+        << desktop.Terminal();
+    ASSERT_TRUE(play.left <= x && x < play.right && play.top <= y && y < play.bottom);
+    desktop.Do("click 1");
+    SBox seen;
+    EXPECT_TRUE(desktop.WaitFor([&](const SPicture& p) {
+        seen = FindColours(p, {kMagnifierGlass});
+        return MagnifierAt(p, glass, x, y);
+    })) << "the glass's colour last seen from (" << seen.left << ", " << seen.top << ")\n" << desktop.Terminal();
 }
 
 TEST_F(DesktopStart, FullScreenOn1280x800ThenAWindowResizedFromOutsideTakeTheClickOnPlay)
