@@ -36,10 +36,14 @@
 //   bench_PieceBuilds [--data=DIR] [benchmark options]
 // DIR holds assets/ (default "data": run it from the source tree's root). The
 // generated pictures, each with a copy of the sheet of the demo's cogwheel
-// puzzle, go to a scratch folder that links the rest of DIR/assets/.
+// puzzle, go to a scratch folder of the run's own (removed at its end) that
+// links the rest of DIR/assets/.
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -331,9 +335,18 @@ int main(int argc, char** argv)
             data = std::string(argv[i]).substr(7);
     if (!EnterDataFolder("bench_PieceBuilds", data, kSheet + 7))
         return 1;
+    // Read before the scratch folder is made: an option that ends the program leaves none behind.
+    TRatioReporter reporter;
+    if (!InitInterleaved(argc, argv, reporter, {"--data="}))
+        return 1;
     const std::filesystem::path sheet = std::filesystem::absolute(kSheet);
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "qm_bench_PieceBuilds";
-    std::filesystem::remove_all(scratch);
+    // A folder of this run's own: two runs at once never write into each other's.
+    std::string scratchName = (std::filesystem::temp_directory_path() / "qm_bench_PieceBuilds.XXXXXX").string();
+    if (!mkdtemp(scratchName.data())) {
+        std::fprintf(stderr, "bench_PieceBuilds: no scratch folder %s: %s\n", scratchName.c_str(), std::strerror(errno));
+        return 1;
+    }
+    const std::filesystem::path scratch = scratchName;
     for (int pieces : {kFew, kMany})
         WritePictureFolder(scratch, sheet, pieces);
     // The rest of the game's assets beside them: a game scene loads its panels and dialogs.
@@ -342,9 +355,6 @@ int main(int argc, char** argv)
                                         scratch / "assets" / entry.path().filename());
     std::filesystem::current_path(scratch);
 
-    TRatioReporter reporter;
-    if (!InitInterleaved(argc, argv, reporter, {"--data="}))
-        return 1;
     TRender::Create();
     RenderContext->CreateDevice(std::make_unique<THeadlessDevice>());
     InstallSceneModels();
