@@ -33,16 +33,20 @@ CTextTask::CTextTask(TXmlNode& text, CStaticPanel* owner) : IVisualTask(text)
     const TPoint at = automatic ? AutoPos(owner ? static_cast<int>(owner->GetSlots().size()) : 0) : storedPos;
     SetPos(at.x, at.y);
     name = text.GetAttribute("id");
+    // The last SCRIPT child counts: the script is built once, from it, after the walk.
+    bool scripted = false;
     TXmlNode* child = nullptr;
     text.RestartChildren();
     while (text.NextChild(&child)) {
         if (child->IsName("SCRIPT")) {
             scriptText = child->GetContent();
-            CreateScript();
+            scripted = true;
         } else if (child->IsName("TARGET")) {
             targets.push_back(child->GetAttribute("id"));
         }
     }
+    if (scripted)
+        CreateScript();
     total = static_cast<int>(targets.size());
     if (!text.GetAttribute("entity").empty())
         targets.push_back(text.GetAttribute("entity"));

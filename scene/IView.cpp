@@ -184,6 +184,28 @@ std::unique_ptr<CBaseEntity> IView::DetachEntity(CBaseEntity* entity)
     return owned;
 }
 
+std::vector<std::unique_ptr<CBaseEntity>> IView::DetachEntities(const std::unordered_set<const CBaseEntity*>& which)
+{
+    std::vector<std::unique_ptr<CBaseEntity>> out;
+    if (which.empty())
+        return out;
+    // The staying entities close up behind the ones taken, keeping their order.
+    auto kept = entities.begin();
+    for (auto& entity : entities) {
+        if (which.count(entity.get())) {
+            out.push_back(std::move(entity));
+        } else {
+            if (&*kept != &entity)
+                *kept = std::move(entity);
+            ++kept;
+        }
+    }
+    entities.erase(kept, entities.end());
+    if (!out.empty())
+        listChanged = true;
+    return out;
+}
+
 std::unique_ptr<CBaseEntity> IView::ReleaseEntity(CBaseEntity* entity)
 {
     if (entity && quest && entity == quest->GetHandItem())

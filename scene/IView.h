@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/script/IScript.h"
@@ -80,6 +81,10 @@ public:
     void RemoveEntity(CBaseEntity* entity);
     // Unlinks the entity and hands it to the caller; null when it is not in the list.
     [[nodiscard]] std::unique_ptr<CBaseEntity> DetachEntity(CBaseEntity* entity);
+    // DetachEntity of many at once, in one pass over the list: the entities of
+    // `which` that are in the list, handed to the caller in list order.
+    [[nodiscard]] std::vector<std::unique_ptr<CBaseEntity>>
+    DetachEntities(const std::unordered_set<const CBaseEntity*>& which);
     // Clears the hand of the held item, or detaches the entity from the view
     // for the caller to take over (null when it is not in the view).
     [[nodiscard]] std::unique_ptr<CBaseEntity> ReleaseEntity(CBaseEntity* entity);

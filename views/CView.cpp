@@ -1,6 +1,7 @@
 #include "views/CView.h"
 
-#include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 #include "animation/CCellSpriteModel.h"
 #include "animation/CSpriteAnimModel.h"
@@ -65,6 +66,8 @@ CView::~CView()
 
 void CView::Load(TXmlNode& element)
 {
+    // The last SCRIPT child counts: the script is built once, from it, after the walk.
+    std::optional<std::string> scriptContent;
     TXmlNode* child = nullptr;
     element.RestartChildren();
     while (element.NextChild(&child)) {
@@ -72,7 +75,7 @@ void CView::Load(TXmlNode& element)
         if (child->IsName("LINKS")) {
             ReadLinks(*child);
         } else if (child->IsName("SCRIPT")) {
-            ReadScript(*child);
+            scriptContent = child->GetContent();
         } else if (child->IsName("ANIMATOR")) {
             ReadAnimator(*child);
         } else if (child->IsName("FLAGS")) {
@@ -82,6 +85,8 @@ void CView::Load(TXmlNode& element)
                 SetValue(key, value);
         }
     }
+    if (scriptContent)
+        ReadScript(*scriptContent);
     CreateLayerEntities();
     SortEntities();
     // The view saves these while they stand and its save no longer holds
@@ -104,11 +109,11 @@ void CView::ReadLinks(TXmlNode& links)
     }
 }
 
-void CView::ReadScript(TXmlNode& scriptElement)
+void CView::ReadScript(const std::string& content)
 {
     script.reset();
     // A saved view's text starts with its prefix already: it is not put in front twice.
-    const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";", content = scriptElement.GetContent();
+    const std::string prefix = "myId=" + LuaQuoted(GetName()) + ";";
     scriptText = content.rfind(prefix, 0) == 0 ? content : prefix + content;
     script = std::make_unique<TMScript<IQuest>>(quest, scriptText.c_str(), 2);
 }
@@ -277,26 +282,45 @@ void CView::Save(TXmlNode& element)
     if (!scriptText.empty())
         if (TXmlNode* s = element.AddChild("SCRIPT"))
             s->AddContent(scriptText);
+    SaveEntities(element);
+    element.Flush();
+}
+
+void CView::SaveEntities(TXmlNode& element)
+{
     // Saving an entity may hand entities back to the view (an animation gives
     // back what it carried): those are written after the ones walked before.
-    std::vector<CBaseEntity*> written;
+    std::unordered_set<const CBaseEntity*> written, inList;
+    // Every unlink sets listChanged: the list is looked at again after one.
+    const bool changedBefore = listChanged;
+    bool changed = false;
+    listChanged = false;
     for (bool more = true; more;) {
         more = false;
+        bool stale = true;
         for (const TSafePointer<CBaseEntity*>& entity : EntitySnapshot(false)) {
-            if (!entity || std::find(written.begin(), written.end(), entity.GetRaw()) != written.end())
+            if (!entity || !written.insert(entity.GetRaw()).second)
                 continue;
-            written.push_back(entity.GetRaw());
             more = true;
+            if (listChanged) {
+                changed = true;
+                listChanged = false;
+                stale = true;
+            }
+            if (stale) {
+                inList.clear();
+                for (const auto& e : entities)
+                    inList.insert(e.get());
+                stale = false;
+            }
             // One that left the view meanwhile (a stage container takes its floor's entities) is not the view's to write.
-            const bool inView = std::any_of(entities.begin(), entities.end(),
-                                            [&entity](const auto& e) { return e.get() == entity.GetRaw(); });
-            if (!entity->persistent || !inView)
+            if (!entity->persistent || !inList.count(entity.GetRaw()))
                 continue;
             if (TXmlNode* child = element.AddChild(entity->GetKind()))
                 entity->Save(*child);
         }
     }
-    element.Flush();
+    listChanged = changedBefore || changed || listChanged;
 }
 
 // ---- puzzles ----

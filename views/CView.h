@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/util/TSafePointer.h"
@@ -172,17 +173,21 @@ protected:
 private:
     // ---- loading (CView.cpp) ----
     void ReadLinks(TXmlNode& links);
-    void ReadScript(TXmlNode& scriptElement);
+    // The view script from a SCRIPT child's content.
+    void ReadScript(const std::string& content);
     void ReadAnimator(TXmlNode& animatorElement);
     void BuildBackground();
     // The intro animator has played: only the background stays.
     void EndIntroWhenPlayed();
+    // Save's last part: a child per persistent entity, those handed back while saving included.
+    void SaveEntities(TXmlNode& element);
 
     // ---- layer-name entities (CViewLayers.cpp) ----
     // The entity that one marker row asks for on a layer; name is the layer
     // name without the markers met so far.
+    // ids: those FindEntity finds, kept up to date with the entity made.
     void MakeLayerEntity(const std::string& tag, const std::string& marker, const std::string& animatorFile,
-                         const std::string& name, const TLayerItem& layer);
+                         const std::string& name, const TLayerItem& layer, std::unordered_set<std::string>& ids);
     // The sway pivot and strength of a tree, then its animation "start".
     void SwayPlant(CEntity& plant, const TLayerItem& tree);
 

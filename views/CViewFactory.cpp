@@ -136,12 +136,10 @@ CVisual* CView::MakeAnimEntity(TXmlNode& element, const std::string& id)
     CVisual* shown = visual.get();
     auto* entity = new CComplexAnimEntity(element, this, visual.release());
     entities.emplace_back(entity);
+    // Only the last SCRIPT child stays: the ones before it would each build a Lua state to be thrown away.
     const bool builtIn = id == "lian" && GetName() == "statuya";
-    TXmlNode* child = nullptr;
-    element.RestartChildren();
-    while (element.NextChild(&child))
-        if (child->IsName("SCRIPT"))
-            GiveScript(*entity, builtIn ? kLianScript : child->GetContent());
+    if (std::string text; LastScript(element, text))
+        GiveScript(*entity, builtIn ? kLianScript : text);
     return shown;
 }
 
@@ -197,13 +195,8 @@ CVisual* CView::MakeSceneryEntity(TXmlNode& element, const std::string& id)
     if (!entity)
         return nullptr;
     entities.emplace_back(entity);
-    if (tag == "SCROLLTEXT") {
-        TXmlNode* child = nullptr;
-        element.RestartChildren();
-        while (element.NextChild(&child))
-            if (child->IsName("SCRIPT"))
-                GiveScript(*entity, child->GetContent());
-    }
+    if (std::string text; tag == "SCROLLTEXT" && LastScript(element, text))
+        GiveScript(*entity, text);
     return entity->GetVisual();
 }
 

@@ -2,6 +2,7 @@
 // ("@hog_cup", "_@fog_mist" ...): made once, at the first construction of the
 // view, through the view's own entity factory.
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/NumberRead.h"
@@ -9,6 +10,7 @@
 #include "engine/util/Log.h"
 #include "engine/util/StringUtil.h"
 #include "scene/entities/CEntity.h"
+#include "scene/entities/CStageContainer.h"
 #include "scene/entities/CVisual.h"
 #include "views/CSky.h"
 #include "views/CView.h"
@@ -73,6 +75,21 @@ std::string LampAnimator(const std::string& id)
     return "effects/light_lamp.xml";
 }
 
+// The ids FindEntity finds in the view: its entities' and those of its floors.
+std::unordered_set<std::string> FindableIds(const IView& view)
+{
+    std::unordered_set<std::string> ids;
+    for (const auto& entity : view.GetEntities()) {
+        ids.insert(entity->GetId());
+        if (const auto* stages = SafeCast<CStageContainer>(entity.get()))
+            for (const auto& stage : stages->GetStages())
+                for (const TSafePointer<CBaseEntity*>& held : stage->entities)
+                    if (held)
+                        ids.insert(held->GetId());
+    }
+    return ids;
+}
+
 // Insects are made by their unnumbered layer; "_@butterfly_a1" is a resting spot of "a".
 bool IsRestArea(const std::string& layerName)
 {
@@ -90,6 +107,8 @@ void CView::CreateLayerEntities()
         return;
     // Entities made below may not add layers, but copying keeps the walk safe whatever they do.
     const std::vector<TLayerItem> layers = picture->GetLayers();
+    // Kept as entities are made: one look at the list, not one per layer.
+    std::unordered_set<std::string> ids = FindableIds(*this);
     for (const TLayerItem& layer : layers) {
         std::string name = layer.name;
         for (const SLayerMarker& row : kMarkers) {
@@ -97,25 +116,28 @@ void CView::CreateLayerEntities()
             if (name.rfind(marker, 0) != 0)
                 continue;
             if (marker == "_@sky") {
-                if (TLayerItem* area = picture->FindLayer(layer.name))
-                    AddEntity(new CSky(area, this));
+                if (TLayerItem* area = picture->FindLayer(layer.name)) {
+                    auto* sky = new CSky(area, this);
+                    ids.insert(sky->GetId());
+                    AddEntity(sky);
+                }
                 continue;
             }
             ReplaceAll(name, marker + "_", "");
-            MakeLayerEntity(row.tag, marker, row.animator, name, layer);
+            MakeLayerEntity(row.tag, marker, row.animator, name, layer, ids);
         }
     }
 }
 
 void CView::MakeLayerEntity(const std::string& tag, const std::string& marker, const std::string& animatorFile,
-                            const std::string& name, const TLayerItem& layer)
+                            const std::string& name, const TLayerItem& layer, std::unordered_set<std::string>& ids)
 {
     if ((tag == "BUTTERFLY" || tag == "DRAGONFLY") && IsRestArea(layer.name))
         return;
     std::string id = name, group;
     if (tag == "HOG" || tag == "TEXT")
         SplitGroup(name, "default", group, id);
-    if (FindEntity(id))
+    if (ids.count(id))
         return;
     // The order of the attributes does not matter: each becomes a value of the entity.
     TXmlNode element(tag);
@@ -135,8 +157,18 @@ void CView::MakeLayerEntity(const std::string& tag, const std::string& marker, c
     if (tag != "BUG")
         element.AddAttribute("defModel", layer.name);
     element.Flush();
+    const size_t before = entities.size();
     CreateEntity(element);
-    auto* entity = SafeCast<CEntity>(FindEntity(id));
+    // No entity had this id before: the one just appended is the first of it.
+    CBaseEntity* made = nullptr;
+    if (entities.size() == before + 1 && entities.back()->GetId() == id) {
+        made = entities.back().get();
+        ids.insert(id);
+    } else if (entities.size() != before) {
+        made = FindEntity(id);
+        ids = FindableIds(*this);
+    }
+    auto* entity = SafeCast<CEntity>(made);
     CVisual* visual = entity ? entity->GetVisual() : nullptr;
     if (!visual)
         return;

@@ -1,6 +1,8 @@
 // The pieces of a puzzle view that left it (a script's DeleteObj or PickObj,
 // the hand, a move to another view), kept over its saves: a view built again
 // from a save knows which of its pieces had gone and holds them as gone.
+#include <unordered_set>
+
 #include "engine/assets/TLayeredImage.h"
 #include "engine/data/TXmlNode.h"
 #include "engine/util/EventLog.h"
@@ -144,31 +146,34 @@ void CView::SettlePieces(TXmlNode& element)
     // next save does not carry it on. Nor does one naming an entity of the
     // view's own loader: that entity stays (the view saves it while it
     // stands, and its save no longer holds it once it left).
+    std::unordered_set<std::string> held;
+    for (const auto& entity : entities)
+        held.insert(entity->GetId());
     for (auto id = leftPieces.begin(); id != leftPieces.end();)
         if (loadedIds.count(*id)) {
             LogError("view %s: a record of a piece that left names an entity the view's loader makes, no piece: "
                      "\"%s\": dropped",
                      GetName().c_str(), id->c_str());
             id = leftPieces.erase(id);
-        } else if (HoldsPiece(*id)) {
+        } else if (held.count(*id)) {
             ++id;
         } else {
             LogError("view %s: a record of a piece that left names no piece of the view: \"%s\": dropped",
                      GetName().c_str(), id->c_str());
             id = leftPieces.erase(id);
         }
-    std::vector<CBaseEntity*> out;
+    std::unordered_set<const CBaseEntity*> out;
     for (const auto& entity : entities)
         if (leftPieces.count(entity->GetId()))
-            out.push_back(entity.get());
+            out.insert(entity.get());
         else if (!entity->GetId().empty() && !loadedIds.count(entity->GetId()))
             pieceIds.insert(entity->GetId());
     // Deleted now, not at the next update: the puzzle holds its pieces
-    // weakly and finds these gone from its first look on.
-    for (CBaseEntity* entity : out) {
-        LogEvent("view", "%s: piece %s had left the view and leaves again", GetName().c_str(),
-                 entity->GetId().c_str());
-        std::unique_ptr<CBaseEntity> gone = DetachEntity(entity);
+    // weakly and finds these gone from its first look on. All leave the list
+    // in one pass; each is said and deleted in list order.
+    for (std::unique_ptr<CBaseEntity>& gone : DetachEntities(out)) {
+        LogEvent("view", "%s: piece %s had left the view and leaves again", GetName().c_str(), gone->GetId().c_str());
+        gone.reset();
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "animation/CAnimFunction.h"
 #include "animation/CCommonHandles.h"
@@ -50,15 +53,19 @@ CStageContainer::CStageContainer(TXmlNode& element, IView* view) : owner(view)
             CBaseEntity::SetValue(key, value);
     element.ResetAttributes();
     int offset = 0;
+    // The last SCRIPT child counts: the script is built once, from it, after the walk.
+    std::optional<std::string> scriptContent;
     TXmlNode* child = nullptr;
     element.RestartChildren();
     while (element.NextChild(&child)) {
         if (child->IsName("SCRIPT"))
-            ReadScript(*child, view);
+            scriptContent = child->GetContent();
         else if (child->IsName("STAGE"))
             ReadStage(*child, offset);
     }
     element.RestartChildren();
+    if (scriptContent)
+        ReadScript(*scriptContent, view);
     AddMoveAnimation();
     std::string start = GetValue("cur_stage");
     if (StageIndex(start) < 0 && !stages.empty()) {
@@ -85,9 +92,8 @@ CStageContainer::~CStageContainer()
         stage->held.clear();
 }
 
-void CStageContainer::ReadScript(TXmlNode& element, IView* view)
+void CStageContainer::ReadScript(std::string text, IView* view)
 {
-    std::string text = element.GetContent();
     if (text.find("myId=") == std::string::npos)
         text = "myId=" + LuaQuoted(id) + ";myView=" + LuaQuoted(view ? view->GetName() : "") + ";" + text;
     script.reset();
@@ -175,18 +181,52 @@ void CStageContainer::SetStage(const std::string& name)
     current = stages[static_cast<size_t>(index)].get();
     std::vector<std::unique_ptr<CBaseEntity>> entering;
     entering.swap(current->held);
+    if (!owner)
+        return;
+    // Appended and sorted once: the order of adding them one by one, at the cost of one sort.
+    const TEntityBuild build(*owner);
     for (auto& entity : entering)
-        if (owner)
-            owner->AddEntity(entity.release());
+        owner->AddEntity(entity.release());
 }
 
 void CStageContainer::TakeCurrentOut()
 {
-    if (!current)
+    if (!current || !owner)
         return;
-    for (const TSafePointer<CBaseEntity*>& entity : current->entities)
-        if (std::unique_ptr<CBaseEntity> taken = TakeFromView(owner, entity.GetRaw()))
-            current->held.push_back(std::move(taken));
+    // As ReleaseEntity of each in turn, with one pass over the view's list for
+    // all of them: the held item leaves the hand where it comes, the others
+    // leave the view; the stage holds them in its own order.
+    IQuest* quest = owner->GetQuest();
+    std::unordered_set<const CBaseEntity*> inView;
+    for (const auto& entity : owner->GetEntities())
+        inView.insert(entity.get());
+    // One slot per entity taken, in the stage's order: the one from the hand
+    // at once, those from the view (leaving) once they are detached together.
+    std::vector<std::unique_ptr<CBaseEntity>> taken;
+    std::vector<CBaseEntity*> leaving;
+    std::unordered_set<const CBaseEntity*> fromView;
+    for (const TSafePointer<CBaseEntity*>& entity : current->entities) {
+        CBaseEntity* raw = entity.GetRaw();
+        if (raw && quest && raw == quest->GetHandItem()) {
+            taken.push_back(quest->ClearHand());
+            leaving.push_back(nullptr);
+        } else if (raw && inView.erase(raw)) {
+            taken.emplace_back();
+            leaving.push_back(raw);
+            fromView.insert(raw);
+        }
+    }
+    std::unordered_map<const CBaseEntity*, std::unique_ptr<CBaseEntity>> detached;
+    for (std::unique_ptr<CBaseEntity>& entity : owner->DetachEntities(fromView)) {
+        const CBaseEntity* key = entity.get();
+        detached.emplace(key, std::move(entity));
+    }
+    for (size_t i = 0; i < taken.size(); ++i) {
+        if (leaving[i])
+            taken[i] = std::move(detached[leaving[i]]);
+        if (taken[i])
+            current->held.push_back(std::move(taken[i]));
+    }
 }
 
 void CStageContainer::ReturnAfterSave() { SetStage(GetValue("cur_stage")); }

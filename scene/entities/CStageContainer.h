@@ -66,7 +66,8 @@ public:
     static constexpr float kSecondsPerStage = 3.0f;
 
 private:
-    void ReadScript(TXmlNode& script, IView* view);
+    // The container's script from a SCRIPT child's content.
+    void ReadScript(std::string text, IView* view);
     void ReadStage(TXmlNode& element, int& offset);
     void AddMoveAnimation();
     // Takes the live entities of the current stage out of the view (or the hand).

@@ -22,13 +22,13 @@
 // replaced by one of a few sound puzzle scripts chosen by that text. The data
 // folder comes from QM_SOURCE_DIR (set by the tests' environment), else the
 // source folder this harness was built from.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,8 +154,10 @@ void AddLeftRecords(TXmlNode& saved, CView& view, int build)
         const std::string id = piece->GetAttribute("id");
         for (int copy = 0; copy < 3; ++copy)
             AddRecord(records, id, piece, id, false);
+        // Looked up in a set: a search of the list for every piece would cost the square of the pieces.
+        const std::set<std::string> fromElements(elementIds.begin(), elementIds.end());
         for (const std::string& made : ids)
-            if (std::find(elementIds.begin(), elementIds.end(), made) == elementIds.end()) {
+            if (!fromElements.count(made)) {
                 AddRecord(records, made, piece, made, false);
                 break;
             }

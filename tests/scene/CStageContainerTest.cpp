@@ -149,6 +149,34 @@ TEST(CStageContainer, SavingDuringAMoveCompletesItFirst)
     EXPECT_TRUE(InView(rig, "coin"));
 }
 
+TEST(CStageContainer, AFloorThatComesBackStandsBehindTheViewsEntitiesOfItsLevelInItsOwnOrder)
+{
+    // "a" on the coin's layer (drawn above the box's), the rest on the box's;
+    // "w" is read after the container, so at first the floor stands before it.
+    TLiftRig rig;
+    const std::string floor = R"(<STAGES id="stages" defModel="floor1" cur_stage="1">)"
+                              R"(<STAGE id="1" back="floor1"><ENTITY id="a" defModel="coin"/>)"
+                              R"(<ENTITY id="b" defModel="box"/><ENTITY id="c" defModel="box"/></STAGE>)"
+                              R"(<STAGE id="2" back="floor2"/></STAGES>)";
+    CView* view = rig.MakeView("VIEW", "lift", R"(<ENTITY id="v" defModel="box"/>)" + floor +
+                                                   R"(<ENTITY id="w" defModel="box"/>)");
+    rig.quest->SetCurrentView(view);
+    CStageContainer* c = rig.Container(view);
+    ASSERT_NE(c, nullptr);
+    const auto order = [view] {
+        std::string ids;
+        for (const auto& e : view->GetEntities())
+            ids += e->GetId() + " ";
+        return ids;
+    };
+    EXPECT_EQ(order(), "stages v b c w a ");
+    TXmlNode saved("STAGES");
+    c->Save(saved);
+    EXPECT_EQ(order(), "stages v w ");
+    c->ReturnAfterSave();
+    EXPECT_EQ(order(), "stages v w b c a ");
+}
+
 TEST(CStageContainer, TheHeldItemOfAStageLeavesTheHand)
 {
     TLiftRig rig;

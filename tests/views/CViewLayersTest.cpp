@@ -155,6 +155,29 @@ TEST(CViewLayers, EverySkyLayerMakesASkyAndARebuildMakesNothingAgain)
     EXPECT_TRUE(none.GetEntities().empty());
 }
 
+TEST(CViewLayers, ALayerNamingAnIdTheViewFindsMakesNothing)
+{
+    // "cup" stands in the view, "coin" waits on another floor of its lift and
+    // two layers name "jar": only "jar" is made, once, by the first of them.
+    TRoomRig rig;
+    rig.quest->AddAsset("garden", rig.WritePictureFolder("garden", {{"back", 0, 0, 8, 8},
+                                                                    {"floor1", 0, 100, 50, 50},
+                                                                    {"floor2", 0, 100, 50, 50},
+                                                                    {"@hog_cup", 0, 0, 10, 10},
+                                                                    {"@hog_coin", 20, 0, 10, 10},
+                                                                    {"@hog_kitchen_jar", 40, 0, 10, 10},
+                                                                    {"@draw_jar", 60, 0, 10, 10}}));
+    TElement element(R"(<VIEW name="garden" type="base"><ENTITY id="cup" defModel="back"/>)"
+                     R"(<STAGES id="stages" defModel="floor1" cur_stage="1"><STAGE id="1" back="floor1"/>)"
+                     R"(<STAGE id="2" back="floor2"><ENTITY id="coin" defModel="back"/></STAGE></STAGES></VIEW>)");
+    CView view(*element, rig.quest.get());
+    std::string made;
+    for (const auto& entity : view.GetEntities())
+        made += entity->GetKind() + ":" + entity->GetId() + " ";
+    EXPECT_EQ(made, "ENTITY:cup STAGES:stages HOG:jar ");
+    EXPECT_EQ(view.FindEntity("jar")->GetValue("hog"), "kitchen");
+}
+
 TEST(CViewLayers, BindLayerVisualPlacesAndDressesAVisualByTheLayerName)
 {
     TRoomRig rig;

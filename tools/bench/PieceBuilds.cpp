@@ -8,8 +8,19 @@
 //     pointing weakly at the one shared sheet;
 //   Dialog: a dialog of that many layers, each a model with three link models
 //     found by name as the layers are tied together.
-// The picture is loaded before the clock starts; only the build is timed, and
-// the view or dialog is taken down with the clock stopped. And one move:
+// Four more over the same pictures, each timing the build and what follows it:
+//   BathMoves: a bath-pipe puzzle of that many pipe pieces, then 50 mouse
+//     moves over pieces spread over it (every move offers every piece the hover);
+//   Lift: a lift view of that many floors, each holding an entity and the floor
+//     the cabin stands at that many more, then saved as the game scene saves it
+//     (the cabin's floor leaves the view and comes back);
+//   CogwheelPlay: the cogwheel puzzle of Cogwheels, started, then 50 mouse
+//     moves, a press and a release on wheels, and saved;
+//   AnimScripts: a view holding one ANIM entity with that many SCRIPT children
+//     (the last one is its script).
+// The picture is loaded before the clock starts; only the build (and what
+// follows it) is timed, and the view or dialog is taken down with the clock
+// stopped. And one move:
 //   PedestalMove: one mouse move over a started pedestal puzzle of 100 and of
 //     1,000 gems, none on its place, at a point over none of them, so that
 //     every gem is offered the hover (the view is built before the clock starts).
@@ -25,10 +36,14 @@
 //   bench_PieceBuilds [--data=DIR] [benchmark options]
 // DIR holds assets/ (default "data": run it from the source tree's root). The
 // generated pictures, each with a copy of the sheet of the demo's cogwheel
-// puzzle, go to a scratch folder that links the rest of DIR/assets/.
+// puzzle, go to a scratch folder of the run's own (removed at its end) that
+// links the rest of DIR/assets/.
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,6 +60,7 @@
 #include "tools/bench/BenchEngine.h"
 #include "tools/bench/BenchRatio.h"
 #include "ui/dialogs/TDialog.h"
+#include "views/CMiniGame.h"
 #include "views/CView.h"
 
 namespace {
@@ -52,6 +68,8 @@ namespace {
 constexpr const char* kSheet = "assets/quests/quest_start/cogwheels/sheet0.png";
 constexpr int kFew = 300, kMany = 3000;
 constexpr int kFewGems = 100, kManyGems = 1000;
+// The rows built of kFew and of kMany pieces.
+constexpr const char* kBuildRows[] = {"Cogwheels", "Hog", "Dialog", "BathMoves", "Lift", "CogwheelPlay", "AnimScripts"};
 constexpr double kGoal = 12;
 // The moves timed per repetition, and the memory walked before each.
 constexpr int kMoves = 300;
@@ -73,6 +91,32 @@ void WritePedestal(const std::filesystem::path& folder, int gems)
     ring << "</MINIPEDESTALVIEW>\n";
 }
 
+// Beside the picture of that many pieces: "bath.xml" (a pipe piece on each
+// layer "p0".., each open towards its two neighbours), "lift.xml" (a floor on
+// each such layer holding an entity "f0".., the first floor also the entities
+// "e0".. on those layers) and "anim.xml" (an ANIM of that many SCRIPT children).
+void WritePlayDefinitions(const std::filesystem::path& folder, int pieces)
+{
+    std::ofstream bath(folder / "bath.xml"), lift(folder / "lift.xml"), anim(folder / "anim.xml");
+    bath << "<MINIBATHVIEW name=\"pieces\" type=\"child\" back=\"back\">\n";
+    lift << "<LIFT name=\"pieces\" type=\"base\" back=\"back\">\n"
+            " <STAGES id=\"stages\" defModel=\"back\" cur_stage=\"1\">\n";
+    anim << "<VIEW name=\"pieces\" type=\"child\" back=\"back\">\n <ANIM id=\"a\">\n";
+    for (int i = 0; i < pieces; ++i) {
+        bath << "  <ROTATOR id=\"p" << i << "\" type=\"" << 1 + i % 2 << "\" s0=\"1\" s1=\"1\" s2=\"0\" slot0rot=\"p"
+             << (i + 1) % pieces << "\" slot1rot=\"p" << (i + pieces - 1) % pieces << "\"/>\n";
+        lift << "  <STAGE id=\"" << i + 1 << "\" back=\"p" << i << "\"><ENTITY id=\"f" << i << "\" defModel=\"p" << i
+             << "\"/>";
+        for (int j = 0; i == 0 && j < pieces; ++j)
+            lift << "<ENTITY id=\"e" << j << "\" defModel=\"p" << j << "\"/>";
+        lift << "</STAGE>\n";
+        anim << "  <SCRIPT content=\"function Pick() return 'p" << i << "' end\"/>\n";
+    }
+    bath << "</MINIBATHVIEW>\n";
+    lift << " </STAGES>\n</LIFT>\n";
+    anim << " </ANIM>\n</VIEW>\n";
+}
+
 // assets/piecesN/: one 1024 x 1024 sheet, the region "back" and N regions
 // "p0".. on the same small square of it; the layer "back" first (the
 // dialog's frame), then one layer a piece on a grid. Beside them the view
@@ -90,7 +134,7 @@ void WritePictureFolder(const std::filesystem::path& root, const std::filesystem
     wheels << "<MINICOGWHEEL name=\"pieces\" type=\"child\" back=\"back\">\n";
     hog << "<HOG name=\"pieces\" type=\"base\" back=\"back\">\n";
     for (int i = 0; i < pieces; ++i) {
-        const std::string id = "p" + std::to_string(i);
+        const std::string id = 'p' + std::to_string(i);
         batch << "  <ITEM id=\"" << id << "\" left=\"0\" top=\"0\" right=\"16\" bottom=\"12\"/>\n";
         layers << "<LAYER tex=\"" << id << "\" x=\"" << (i % 64) * 20 << "\" y=\"" << (i / 64) * 16
                << "\" w=\"16\" h=\"12\"/>\n";
@@ -100,6 +144,7 @@ void WritePictureFolder(const std::filesystem::path& root, const std::filesystem
     batch << "</BATCH>\n";
     wheels << "</MINICOGWHEEL>\n";
     hog << "</HOG>\n";
+    WritePlayDefinitions(folder, pieces);
     for (int gems : {kFewGems, kManyGems})
         if (gems <= pieces)
             WritePedestal(folder, gems);
@@ -132,7 +177,49 @@ struct TFreshScene {
     TXmlNode* element = nullptr;
 };
 
-void BuildView(benchmark::State& state, int pieces, const char* definition)
+// What a row does with the view it built, timed with the build.
+using TPlay = void (*)(CView&);
+
+// The middles of the pieces' layers (on their grid), spread over that many pieces.
+std::vector<TPoint> OverPieces(int pieces, int points)
+{
+    std::vector<TPoint> out;
+    for (int k = 0; k < points; ++k) {
+        const int i = k * pieces / points;
+        out.emplace_back((i % 64) * 20 + 8, (i / 64) * 16 + 6);
+    }
+    return out;
+}
+
+constexpr int kPlayMoves = 50;
+
+void MoveOverPieces(CView& view)
+{
+    const int pieces = static_cast<int>(view.GetEntities().size());
+    for (const TPoint& p : OverPieces(pieces, kPlayMoves))
+        view.OnMouseMove(p.x, p.y);
+}
+
+// As the game scene saves a view it leaves.
+void SaveView(CView& view)
+{
+    TXmlNode saved(view.GetKind());
+    view.Save(saved);
+    saved.Flush();
+}
+
+void PlayCogwheels(CView& view)
+{
+    if (auto* game = SafeCast<CMiniGame>(&view))
+        game->Init();
+    MoveOverPieces(view);
+    const TPoint wheel = OverPieces(static_cast<int>(view.GetEntities().size()), 2)[1];
+    view.OnMouseDown(wheel.x, wheel.y);
+    view.OnMouseUp(wheel.x, wheel.y);
+    SaveView(view);
+}
+
+void BuildView(benchmark::State& state, int pieces, const char* definition, TPlay play)
 {
     size_t entities = 0;
     for (auto _ : state) {
@@ -140,6 +227,8 @@ void BuildView(benchmark::State& state, int pieces, const char* definition)
         auto scene = std::make_unique<TFreshScene>(pieces, definition);
         state.ResumeTiming();
         CView* view = scene->element ? scene->quest->CreateView(*scene->element) : nullptr;
+        if (view && play)
+            play(*view);
         benchmark::DoNotOptimize(view);
         state.PauseTiming();
         entities = view ? view->GetEntities().size() : 0;
@@ -207,10 +296,19 @@ void Register(const std::string& name, int pieces)
 {
     const std::string full = name + "/" + std::to_string(pieces);
     benchmark::internal::Benchmark* b = nullptr;
+    const TPlay none = nullptr;
     if (name == "Cogwheels")
-        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "cogwheels.xml");
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "cogwheels.xml", none);
     else if (name == "Hog")
-        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "hog.xml");
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "hog.xml", none);
+    else if (name == "BathMoves")
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "bath.xml", &MoveOverPieces);
+    else if (name == "Lift")
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "lift.xml", &SaveView);
+    else if (name == "CogwheelPlay")
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "cogwheels.xml", &PlayCogwheels);
+    else if (name == "AnimScripts")
+        b = benchmark::RegisterBenchmark(full.c_str(), BuildView, pieces, "anim.xml", none);
     else if (name == "PedestalMove")
         b = benchmark::RegisterBenchmark(full.c_str(), MoveOverGems, pieces)->UseManualTime()->Iterations(kMoves);
     else
@@ -237,9 +335,18 @@ int main(int argc, char** argv)
             data = std::string(argv[i]).substr(7);
     if (!EnterDataFolder("bench_PieceBuilds", data, kSheet + 7))
         return 1;
+    // Read before the scratch folder is made: an option that ends the program leaves none behind.
+    TRatioReporter reporter;
+    if (!InitInterleaved(argc, argv, reporter, {"--data="}))
+        return 1;
     const std::filesystem::path sheet = std::filesystem::absolute(kSheet);
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "qm_bench_PieceBuilds";
-    std::filesystem::remove_all(scratch);
+    // A folder of this run's own: two runs at once never write into each other's.
+    std::string scratchName = (std::filesystem::temp_directory_path() / "qm_bench_PieceBuilds.XXXXXX").string();
+    if (!mkdtemp(scratchName.data())) {
+        std::fprintf(stderr, "bench_PieceBuilds: no scratch folder %s: %s\n", scratchName.c_str(), std::strerror(errno));
+        return 1;
+    }
+    const std::filesystem::path scratch = scratchName;
     for (int pieces : {kFew, kMany})
         WritePictureFolder(scratch, sheet, pieces);
     // The rest of the game's assets beside them: a game scene loads its panels and dialogs.
@@ -248,13 +355,10 @@ int main(int argc, char** argv)
                                         scratch / "assets" / entry.path().filename());
     std::filesystem::current_path(scratch);
 
-    TRatioReporter reporter;
-    if (!InitInterleaved(argc, argv, reporter, {"--data="}))
-        return 1;
     TRender::Create();
     RenderContext->CreateDevice(std::make_unique<THeadlessDevice>());
     InstallSceneModels();
-    for (const char* name : {"Cogwheels", "Hog", "Dialog"})
+    for (const char* name : kBuildRows)
         for (int pieces : {kFew, kMany})
             Register(name, pieces);
     for (int gems : {kFewGems, kManyGems})
@@ -265,7 +369,7 @@ int main(int argc, char** argv)
     std::printf("\nTime ratio, many pieces / few (builds: processor time; the move: its own clock time; linear:"
                 " about 10x; square: about 100x):\n");
     bool met = true;
-    for (const char* name : {"Cogwheels", "Hog", "Dialog"})
+    for (const char* name : kBuildRows)
         met = Judge(reporter, name, kMany, kFew) && met;
     met = Judge(reporter, "PedestalMove", kManyGems, kFewGems) && met;
     benchmark::Shutdown();
