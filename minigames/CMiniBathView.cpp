@@ -244,6 +244,7 @@ void CMiniBathView::CreateEntity(TXmlNode& element)
         return;
     auto* piece = MakePuzzleEntity<CMiniBathRotatorEntity>(*this, element);
     pieces[piece->GetId()] = piece;
+    inOrder.clear();
 }
 
 bool CMiniBathView::OnMouseDown(int x, int y)
@@ -267,8 +268,18 @@ bool CMiniBathView::OnMouseDown(int x, int y)
 bool CMiniBathView::OnMouseMove(int x, int y)
 {
     CView::OnMouseMove(x, y);
+    // Every move tests every piece: the pieces are walked in a list of their
+    // own, not through the map's nodes.
+    if (inOrder.size() != pieces.size()) {
+        inOrder.clear();
+        for (const auto& entry : pieces)
+            inOrder.push_back(&entry.second);
+    }
     bool found = false;
-    for (CMiniBathRotatorEntity* piece : InView(pieces, *this)) {
+    for (const TPiece<CMiniBathRotatorEntity>* item : inOrder) {
+        CMiniBathRotatorEntity* piece = item->In(*this);
+        if (!piece)
+            continue;
         const bool still = !piece->IsTurning();
         if (!found && still && piece->HitPixel(x, y)) {
             piece->SetHover(true);

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "minigames/MiniGameUtil.h"
 #include "scene/entities/CMiniGameEntity.h"
@@ -111,6 +112,8 @@ private:
     bool Flows();
 
     std::map<std::string, TPiece<CMiniBathRotatorEntity>> pieces;
+    // The map's pieces in its order (made again once a piece was added).
+    std::vector<const TPiece<CMiniBathRotatorEntity>*> inOrder;
     int leakCount = 0;
     int randomTurns = 0;
 };

@@ -1,5 +1,6 @@
 #include "views/CView.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -194,19 +195,32 @@ void CView::DeleteEntity(CBaseEntity* entity)
     RemoveEntity(entity);
 }
 
-std::vector<TSafePointer<CBaseEntity*>> CView::EntitySnapshot(bool topFirst) const
+CView::TEntitySnapshot CView::EntitySnapshot(bool topFirst) const
 {
+    std::shared_ptr<const TEntitySnapshot::TList>& kept = snapshots[topFirst ? 1 : 0];
+    // The one kept names the list's entities in this order, each alive (a weak
+    // pointer whose entity is gone reads null and names none): it is the
+    // snapshot a new one would be.
+    const auto same = [](const TSafePointer<CBaseEntity*>& weak, const std::unique_ptr<CBaseEntity>& entity) {
+        return weak.GetRaw() == entity.get();
+    };
+    if (kept && kept->size() == entities.size() &&
+        (topFirst ? std::equal(kept->begin(), kept->end(), entities.rbegin(), same)
+                  : std::equal(kept->begin(), kept->end(), entities.begin(), same)))
+        return TEntitySnapshot(kept);
     // Built in the order asked: reversing afterwards would swap weak
-    // pointers, and every swap registers them anew with their targets.
-    std::vector<TSafePointer<CBaseEntity*>> out;
-    out.reserve(entities.size());
+    // pointers, and every swap registers them anew with their targets. A walk
+    // still holding the one replaced keeps it until it ends.
+    auto out = std::make_shared<TEntitySnapshot::TList>();
+    out->reserve(entities.size());
     if (topFirst)
         for (auto entity = entities.rbegin(); entity != entities.rend(); ++entity)
-            out.emplace_back(entity->get());
+            out->emplace_back(entity->get());
     else
         for (const auto& entity : entities)
-            out.emplace_back(entity.get());
-    return out;
+            out->emplace_back(entity.get());
+    kept = std::move(out);
+    return TEntitySnapshot(kept);
 }
 
 void CView::AddEffect(CBaseEffect* effect, bool local)

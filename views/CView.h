@@ -160,8 +160,19 @@ protected:
     // Releases the hovered entity (its hover flag cleared).
     void DropHover();
     // Weak pointers to the entities: bottom first, or topmost first. Scripts
-    // run while walking may remove entities or change the list.
-    std::vector<TSafePointer<CBaseEntity*>> EntitySnapshot(bool topFirst) const;
+    // run while walking may remove entities or change the list: a walk holds
+    // the snapshot it was given, whatever is taken after.
+    class TEntitySnapshot {
+    public:
+        using TList = std::vector<TSafePointer<CBaseEntity*>>;
+        explicit TEntitySnapshot(std::shared_ptr<const TList> list) : list(std::move(list)) {}
+        TList::const_iterator begin() const { return list->begin(); }
+        TList::const_iterator end() const { return list->end(); }
+
+    private:
+        std::shared_ptr<const TList> list;
+    };
+    TEntitySnapshot EntitySnapshot(bool topFirst) const;
 
     std::string kind = "VIEW";
     std::vector<std::string> linkedViews;
@@ -249,6 +260,12 @@ private:
     std::map<std::string, std::unique_ptr<TXmlNode>> pieceElements;
     // The elements the records read so far hold, until MakeLeftPieces.
     std::vector<std::unique_ptr<TXmlNode>> leftCopies;
+
+    // The last snapshot of each order (bottom first, topmost first), given
+    // again while the list holds the same entities in the same order: a
+    // puzzle walks it on every mouse move, and a new one registers a weak
+    // pointer with every entity and takes it back after the walk.
+    mutable std::shared_ptr<const TEntitySnapshot::TList> snapshots[2];
 
     // ---- input (CViewInput.cpp) ----
     // The hovered entity is let go: the mouse left the view, another view pops

@@ -402,7 +402,13 @@ void TXmlNode::StartOwnedBlock(uint32_t capacity)
 {
     Reset();
     ownBlock = std::make_unique<TBlock>();
-    ownBlock->Reserve(capacity);
+    // Sized to the image, not to the first block of a tree being written: a
+    // view keeps a copy per piece, thousands of them. A write to a copy grows
+    // it as any block.
+    if (capacity > 0) {
+        ownBlock->bytes = static_cast<uint8_t*>(std::malloc(capacity));
+        ownBlock->capacity = ownBlock->bytes ? capacity : 0;
+    }
     block = ownBlock.get();
     imageOffset = 0;
 }
